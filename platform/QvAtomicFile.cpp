@@ -1,0 +1,120 @@
+#include "platform/QvAtomicFile.h"
+
+#include "platform/QvError.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QvFiles {
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+[[noreturn]] void fail(const QString& step, const QString& path, int err) {
+    throw QvIoError(QStringLiteral("Cannot %1 \"%2\": %3").arg(step, path, errnoText(err)), err);
+}
+
+// Opens a fresh temporary file beside path; the umask applies as for any new file.
+int openTemporary(const QString& path, QString& tmpPath) {
+    const QFileInfo info(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmpPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' +
+                  QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
+        const int fd = ::open(native(tmpPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void writeAll(int fd, const QByteArray& bytes, const QString& tmpPath) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("write"), tmpPath, errno);
+        }
+        if (n == 0)
+            fail(QStringLiteral("write"), tmpPath, ENOSPC);
+        p += n;
+        left -= n;
+    }
+}
+
+void syncFolder(const QString& path) {
+    const int dfd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return;  // the rename has happened; a folder we cannot open for sync is not worth a failure
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
+}  // namespace
+
+QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lockedFd) {
+    QString tmpPath;
+    const int fd = openTemporary(path, tmpPath);
+    if (fd < 0)
+        fail(QStringLiteral("create a temporary file for"), path, errno);
+    try {
+        struct stat st {};
+        if (::stat(native(path).constData(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
+            fail(QStringLiteral("set the mode of"), tmpPath, errno);
+        writeAll(fd, bytes, tmpPath);
+        if (::fsync(fd) != 0)
+            fail(QStringLiteral("flush"), tmpPath, errno);
+        if (lockedFd && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            fail(QStringLiteral("lock"), tmpPath, errno);
+        if (::rename(native(tmpPath).constData(), native(path).constData()) != 0)
+            fail(QStringLiteral("rename the temporary file over"), path, errno);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(native(tmpPath).constData());
+        throw;
+    }
+    syncFolder(path);
+    if (lockedFd) {
+        *lockedFd = fd;
+    } else if (::close(fd) != 0) {
+        fail(QStringLiteral("close"), path, errno);
+    }
+}
+
+bool renameNoReplace(const QString& from, const QString& to) {
+    const QByteArray f = native(from), t = native(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the no-replace flag: a hard link fails on an existing target.
+    struct stat st {};
+    if (::lstat(f.constData(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        if (::access(t.constData(), F_OK) == 0) {
+            errno = EEXIST;
+            return false;
+        }
+        return ::rename(f.constData(), t.constData()) == 0;
+    }
+    if (::link(f.constData(), t.constData()) != 0)
+        return false;
+    ::unlink(f.constData());
+    return true;
+}
+
+}  // namespace QvFiles

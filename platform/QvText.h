@@ -1,0 +1,44 @@
+#pragma once
+// Text helpers shared by every stored record: the Windows-1252 codec of stored 8-bit text and the
+// string-list behaviour that name=value records rely on.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace QvText {
+
+// Stored streams and list files hold 8-bit Windows-1252 text. The five bytes the code page leaves
+// undefined map to the C1 controls of the same value, so any byte sequence survives a round trip.
+QString fromWin1252(const QByteArray& bytes);
+QString fromWin1252(const char* data, qsizetype size);
+// Characters the code page cannot hold become '?'.
+QByteArray toWin1252(const QString& text);
+bool isWin1252Encodable(const QString& text);
+
+// Splits text into lines ended by CR, LF or CR LF; a final line end adds no empty line.
+QStringList splitLines(const QString& text);
+
+// Removes every character up to and including blank (code <= 32) from both ends.
+QString trim(const QString& text);
+QString trimLeft(const QString& text);
+QString trimRight(const QString& text);
+
+// name=value lines: the name is the text before the first "=", compared without case;
+// the first matching line wins.
+int indexOfName(const QStringList& lines, const QString& name);
+QString valueOf(const QStringList& lines, const QString& name);
+bool hasName(const QStringList& lines, const QString& name);
+// Replaces the value of the first line of that name, or appends a line; an empty value
+// deletes the line, as the list's own Values property does.
+void setValue(QStringList& lines, const QString& name, const QString& value);
+QString namePart(const QString& line);   // text before the first "=" (the whole line when none)
+QString valuePart(const QString& line);  // text after the first "=" (empty when none)
+
+// Comma text: items joined by ","; an item holding a blank, a control character, a comma or a
+// double quote is quoted with doubled inner quotes; a single empty item is written "".
+QString commaText(const QStringList& items);
+// Reads comma text back: blanks outside quotes also separate items, a quoted item may hold them.
+QStringList fromCommaText(const QString& text);
+
+}  // namespace QvText

@@ -1,0 +1,539 @@
+#include "platform/QvTree.h"
+
+#include "platform/QvError.h"
+#include "platform/QvText.h"
+
+#include <algorithm>
+
+// Every walk over a subtree is iterative: an outline may nest as deep as it has lines, and a
+// recursive walk would run out of stack long before the tree runs out of memory.
+template <typename F>
+void QvTree::walk(QvTreeNode* top, F&& fn) {
+    QvTreeNode* n = top;
+    int depth = 0;
+    while (n) {
+        fn(n, depth);
+        if (!n->children_.empty()) {
+            n = n->children_.front();
+            ++depth;
+            continue;
+        }
+        while (n != top && n->index_ + 1 >= int(n->parent_->children_.size())) {
+            n = n->parent_;
+            --depth;
+        }
+        n = n == top ? nullptr : n->parent_->children_[n->index_ + 1];
+    }
+}
+
+template <typename F>
+void QvTree::notify(F&& f) {
+    if (updateDepth_ > 0 || observers_.empty())
+        return;
+    const auto observers = observers_;  // an observer may remove itself from its callback
+    for (QvTreeObserver* o : observers)
+        f(o);
+}
+
+namespace {
+
+// Keeps the tree in a batch for the scope, so observers reset once even when loading throws.
+class UpdateScope {
+public:
+    explicit UpdateScope(QvTree& tree) : tree_(tree) { tree_.beginUpdate(); }
+    ~UpdateScope() { tree_.endUpdate(); }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+    QvTree& tree_;
+};
+
+// Leading TABs and blanks alike: hand-edited outlines mix them, and each one is one level.
+int outlineLevel(const QString& line) {
+    int n = 0;
+    while (n < line.size() && (line.at(n) == u'\t' || line.at(n) == u' '))
+        ++n;
+    return n;
+}
+
+// Outline text quoted in a message: short, and with control characters made visible.
+QString sample(const QString& text) {
+    constexpr int kMax = 60;
+    QString out = text.left(kMax);
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = u'?';
+    return text.size() > kMax ? out + QStringLiteral("...") : out;
+}
+
+// One multi-argument arg() call: a "%1" inside the line's text must stay as it is.
+QString outlineJumpMessage(qsizetype lineNo, const QString& text, int level, int previous) {
+    if (previous < 0)
+        return QStringLiteral("Outline line %1: \"%2\" is indented %3 levels, but the first line must not be indented")
+            .arg(QString::number(lineNo), sample(text), QString::number(level));
+    return QStringLiteral("Outline line %1: \"%2\" is %3 levels below the line before it "
+                          "(level %4 after level %5; one level deeper at most)")
+        .arg(QString::number(lineNo), sample(text), QString::number(level - previous),
+             QString::number(level), QString::number(previous));
+}
+
+bool lessByText(const QvTreeNode* a, const QvTreeNode* b) {
+    return a->text().compare(b->text(), Qt::CaseInsensitive) < 0;
+}
+
+}  // namespace
+
+// ---- QvNodeRef ----
+
+QvNodeRef::QvNodeRef(QvTreeNode* node) {
+    if (!node)
+        return;
+    // The cell is made on the first reference only: most nodes are never referenced.
+    if (!node->refCell_) {
+        node->refCell_ = std::make_shared<Cell>();
+        node->refCell_->node = node;
+    }
+    cell_ = node->refCell_;
+}
+
+QvTreeNode* QvNodeRef::get() const { return cell_ ? cell_->node : nullptr; }
+
+// ---- QvTreeNode ----
+
+QvTreeNode::~QvTreeNode() {
+    if (refCell_)
+        refCell_->node = nullptr;
+}
+
+void QvTreeNode::changed() {
+    tree_->notify([this](QvTreeObserver* o) { o->nodeChanged(this); });
+}
+
+void QvTreeNode::setText(const QString& text) {
+    if (text_ == text)
+        return;
+    text_ = text;
+    changed();
+}
+
+void QvTreeNode::setImageIndex(int i) {
+    if (image_ == i)
+        return;
+    image_ = i;
+    changed();
+}
+
+void QvTreeNode::setSelectedIndex(int i) {
+    if (selectedImage_ == i)
+        return;
+    selectedImage_ = i;
+    changed();
+}
+
+void QvTreeNode::setStateIndex(int i) {
+    if (stateImage_ == i)
+        return;
+    stateImage_ = i;
+    changed();
+}
+
+// The tree holds one selection; the node's flag only mirrors it.
+void QvTreeNode::setSelected(bool on) {
+    if (on)
+        tree_->setSelected(this);
+    else if (tree_->selected_ == this)
+        tree_->setSelected(nullptr);
+}
+
+void QvTreeNode::setExpanded(bool on, bool recursive) {
+    auto apply = [on](QvTreeNode* n, int) {
+        if (n->expanded_ == on)
+            return;
+        n->expanded_ = on;
+        n->changed();
+    };
+    if (recursive)
+        QvTree::walk(this, apply);
+    else
+        apply(this, 0);
+}
+
+QvTreeNode* QvTreeNode::parent() const { return parent_ == tree_->root_ ? nullptr : parent_; }
+
+QvTreeNode* QvTreeNode::firstChild() const { return children_.empty() ? nullptr : children_.front(); }
+
+QvTreeNode* QvTreeNode::lastChild() const { return children_.empty() ? nullptr : children_.back(); }
+
+QvTreeNode* QvTreeNode::nextSibling() const {
+    return parent_ && index_ + 1 < parent_->childCount() ? parent_->children_[index_ + 1] : nullptr;
+}
+
+QvTreeNode* QvTreeNode::prevSibling() const {
+    return parent_ && index_ > 0 ? parent_->children_[index_ - 1] : nullptr;
+}
+
+QvTreeNode* QvTreeNode::child(int i) const { return i >= 0 && i < childCount() ? children_[i] : nullptr; }
+
+int QvTreeNode::level() const {
+    int level = 0;
+    for (const QvTreeNode* p = parent_; p && p != tree_->root_; p = p->parent_)
+        ++level;
+    return level;
+}
+
+int QvTreeNode::absoluteIndex() const {
+    if (tree_->absDirty_)
+        tree_->rebuildAbsolute();
+    return absIndex_;
+}
+
+// Climbs only as far as the first ancestor with a later sibling: a full walk is linear.
+QvTreeNode* QvTreeNode::next() const {
+    if (!children_.empty())
+        return children_.front();
+    for (const QvTreeNode* n = this; n->parent_; n = n->parent_)
+        if (QvTreeNode* s = n->nextSibling())
+            return s;
+    return nullptr;
+}
+
+QvTreeNode* QvTreeNode::prev() const {
+    if (QvTreeNode* s = prevSibling())
+        return s->lastDescendant();
+    return parent();
+}
+
+bool QvTreeNode::isDescendantOf(const QvTreeNode* ancestor) const {
+    if (!ancestor)
+        return false;
+    for (const QvTreeNode* n = this; n; n = n->parent_)
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+QvTreeNode* QvTreeNode::lastDescendant() const {
+    const QvTreeNode* n = this;
+    while (!n->children_.empty())
+        n = n->children_.back();
+    return const_cast<QvTreeNode*>(n);
+}
+
+// ---- QvTree: structure ----
+
+QvTree::QvTree() : root_(new QvTreeNode(this, QString(), nullptr)) {}
+
+// Owners tear down node data in their own order, so data objects are not told here; weak
+// references still turn null through the node destructor.
+QvTree::~QvTree() {
+    for (QvTreeNode* n : root_->children_)
+        destroySubtree(n, false);
+    delete root_;
+}
+
+void QvTree::renumber(QvTreeNode* parent, int from) {
+    for (int i = from; i < parent->childCount(); ++i)
+        parent->children_[i]->index_ = i;
+}
+
+void QvTree::link(QvTreeNode* node, QvTreeNode* parent, int row) {
+    Q_ASSERT(row >= 0 && row <= parent->childCount());
+    parent->children_.insert(parent->children_.begin() + row, node);
+    node->parent_ = parent;
+    renumber(parent, row);
+    structureChanged();
+}
+
+void QvTree::unlink(QvTreeNode* node) {
+    QvTreeNode* parent = node->parent_;
+    parent->children_.erase(parent->children_.begin() + node->index_);
+    renumber(parent, node->index_);
+    node->parent_ = nullptr;
+    structureChanged();
+}
+
+// Reverse preorder puts every node after its descendants: data hears of the children before
+// their parent, and a parent is still alive while its children's data is told.
+void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
+    std::vector<QvTreeNode*> nodes;
+    walk(node, [&nodes](QvTreeNode* n, int) { nodes.push_back(n); });
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        QvTreeNode* n = *it;
+        if (n == selected_)
+            selected_ = nullptr;
+        if (detachData && n->data_)
+            n->data_->nodeDetached(n);
+        delete n;
+    }
+    count_ -= int(nodes.size());
+}
+
+QvTreeNode* QvTree::insertNode(QvTreeNode* parent, int row, const QString& text, QvNodeData* data) {
+    notify([&](QvTreeObserver* o) { o->aboutToInsert(visible(parent), row); });
+    auto* node = new QvTreeNode(this, text, data);
+    link(node, parent, row);
+    ++count_;
+    notify([node](QvTreeObserver* o) { o->inserted(node); });
+    return node;
+}
+
+QvTreeNode* QvTree::resolveAttach(QvTreeNode* target, QvAttach mode, int& row) const {
+    Q_ASSERT(!target || target->tree_ == this);
+    if (!target) {
+        // Without a target every mode means the top level; the "first" modes go to its front.
+        const bool front = mode == QvAttach::AddChildFirst || mode == QvAttach::AddFirst;
+        row = front ? 0 : root_->childCount();
+        return root_;
+    }
+    QvTreeNode* siblings = target->parent_;
+    switch (mode) {
+    case QvAttach::AddChild: row = target->childCount(); return target;
+    case QvAttach::AddChildFirst: row = 0; return target;
+    case QvAttach::Insert: row = target->index_; return siblings;
+    case QvAttach::InsertAfter: row = target->index_ + 1; return siblings;
+    case QvAttach::Add: row = siblings->childCount(); return siblings;
+    case QvAttach::AddFirst: row = 0; return siblings;
+    }
+    Q_UNREACHABLE();
+}
+
+void QvTree::rebuildAbsolute() const {
+    preorder_.clear();
+    preorder_.reserve(count_);
+    walk(root_, [this](QvTreeNode* n, int) {
+        if (n == root_)
+            return;
+        n->absIndex_ = int(preorder_.size());
+        preorder_.push_back(n);
+    });
+    absDirty_ = false;
+}
+
+// ---- QvTree: queries ----
+
+int QvTree::topLevelCount() const { return root_->childCount(); }
+
+QvTreeNode* QvTree::topLevel(int i) const { return root_->child(i); }
+
+QvTreeNode* QvTree::first() const { return root_->firstChild(); }
+
+QvTreeNode* QvTree::last() const { return root_->hasChildren() ? root_->lastDescendant() : nullptr; }
+
+int QvTree::count() const { return count_; }
+
+QvTreeNode* QvTree::nodeAt(int absoluteIndex) const {
+    if (absDirty_)
+        rebuildAbsolute();
+    return absoluteIndex >= 0 && absoluteIndex < int(preorder_.size()) ? preorder_[absoluteIndex] : nullptr;
+}
+
+void QvTree::forEach(const std::function<void(QvTreeNode*)>& fn) const {
+    walk(root_, [this, &fn](QvTreeNode* n, int) {
+        if (n != root_)
+            fn(n);
+    });
+}
+
+// ---- QvTree: editing ----
+
+QvTreeNode* QvTree::addChild(QvTreeNode* parent, const QString& text, QvNodeData* data) {
+    return attach(parent, QvAttach::AddChild, text, data);
+}
+
+QvTreeNode* QvTree::addChildFirst(QvTreeNode* parent, const QString& text, QvNodeData* data) {
+    return attach(parent, QvAttach::AddChildFirst, text, data);
+}
+
+QvTreeNode* QvTree::add(QvTreeNode* sibling, const QString& text, QvNodeData* data) {
+    return attach(sibling, QvAttach::Add, text, data);
+}
+
+QvTreeNode* QvTree::addFirst(QvTreeNode* sibling, const QString& text, QvNodeData* data) {
+    return attach(sibling, QvAttach::AddFirst, text, data);
+}
+
+QvTreeNode* QvTree::insertBefore(QvTreeNode* sibling, const QString& text, QvNodeData* data) {
+    return attach(sibling, QvAttach::Insert, text, data);
+}
+
+QvTreeNode* QvTree::insertAfter(QvTreeNode* sibling, const QString& text, QvNodeData* data) {
+    return attach(sibling, QvAttach::InsertAfter, text, data);
+}
+
+QvTreeNode* QvTree::attach(QvTreeNode* target, QvAttach mode, const QString& text, QvNodeData* data) {
+    int row = 0;
+    QvTreeNode* parent = resolveAttach(target, mode, row);
+    return insertNode(parent, row, text, data);
+}
+
+bool QvTree::move(QvTreeNode* node, QvTreeNode* target, QvAttach mode) {
+    Q_ASSERT(!node || node->tree_ == this);
+    if (!node || (target && target->isDescendantOf(node)))
+        return false;
+    int row = 0;
+    QvTreeNode* parent = resolveAttach(target, mode, row);
+    const bool sameParent = parent == node->parent_;
+    // The row was counted with the node still in place; taking it out shifts later rows up.
+    if (sameParent && row > node->index_)
+        --row;
+    if (sameParent && row == node->index_)
+        return true;
+    notify([&](QvTreeObserver* o) { o->aboutToMove(node, visible(parent), row); });
+    unlink(node);
+    link(node, parent, row);
+    notify([node](QvTreeObserver* o) { o->moved(node); });
+    return true;
+}
+
+void QvTree::remove(QvTreeNode* node) {
+    if (!node)
+        return;
+    Q_ASSERT(node->tree_ == this && node != root_);
+    QvTreeNode* parent = node->parent_;
+    const int row = node->index_;
+    notify([node](QvTreeObserver* o) { o->aboutToRemove(node); });
+    unlink(node);
+    destroySubtree(node, true);
+    notify([&](QvTreeObserver* o) { o->removed(visible(parent), row); });
+}
+
+void QvTree::removeChildren(QvTreeNode* node) {
+    if (!node) {
+        clear();
+        return;
+    }
+    // From the back: each removal is then O(1) and no sibling needs renumbering.
+    while (node->hasChildren())
+        remove(node->lastChild());
+}
+
+void QvTree::clear() {
+    if (!root_->hasChildren())
+        return;
+    notify([](QvTreeObserver* o) { o->aboutToReset(); });
+    std::vector<QvTreeNode*> top;
+    top.swap(root_->children_);
+    structureChanged();
+    for (QvTreeNode* n : top) {
+        n->parent_ = nullptr;
+        destroySubtree(n, true);
+    }
+    Q_ASSERT(count_ == 0);
+    notify([](QvTreeObserver* o) { o->reset(); });
+}
+
+// Observers have no call for a reorder, so a sort reaches them as one batch.
+void QvTree::sortChildren(QvTreeNode* parent, bool recursive,
+                          const std::function<bool(const QvTreeNode*, const QvTreeNode*)>& less) {
+    QvTreeNode* top = parent ? parent : root_;
+    std::vector<QvTreeNode*> parents;
+    if (recursive)
+        walk(top, [&parents](QvTreeNode* n, int) {
+            if (n->childCount() > 1)
+                parents.push_back(n);
+        });
+    else if (top->childCount() > 1)
+        parents.push_back(top);
+    if (parents.empty())
+        return;
+    UpdateScope scope(*this);
+    for (QvTreeNode* p : parents) {
+        if (less)
+            std::stable_sort(p->children_.begin(), p->children_.end(), less);
+        else
+            std::stable_sort(p->children_.begin(), p->children_.end(), lessByText);
+        renumber(p, 0);
+    }
+    structureChanged();
+}
+
+// ---- QvTree: batches, selection, observers ----
+
+void QvTree::beginUpdate() {
+    if (updateDepth_++ > 0)
+        return;
+    const auto observers = observers_;
+    for (QvTreeObserver* o : observers)
+        o->beginBatch();
+}
+
+void QvTree::endUpdate() {
+    Q_ASSERT(updateDepth_ > 0);
+    if (updateDepth_ == 0 || --updateDepth_ > 0)
+        return;
+    const auto observers = observers_;
+    for (QvTreeObserver* o : observers)
+        o->endBatch();
+}
+
+void QvTree::setSelected(QvTreeNode* node) {
+    Q_ASSERT(!node || node->tree_ == this);
+    if (node == selected_)
+        return;
+    QvTreeNode* old = selected_;
+    selected_ = node;
+    if (old) {
+        old->selected_ = false;
+        old->changed();
+    }
+    if (node) {
+        node->selected_ = true;
+        node->changed();
+    }
+}
+
+void QvTree::addObserver(QvTreeObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void QvTree::removeObserver(QvTreeObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+// ---- QvTree: outline ----
+
+QStringList QvTree::outlineLines() const {
+    QStringList lines;
+    lines.reserve(count_);
+    walk(root_, [this, &lines](QvTreeNode* n, int depth) {
+        if (n != root_)
+            lines.append(QString(depth - 1, u'\t') + n->text_);
+    });
+    return lines;
+}
+
+QByteArray QvTree::saveOutline() const {
+    const QStringList lines = outlineLines();
+    if (lines.isEmpty())
+        return QByteArray();
+    return QvText::toWin1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+void QvTree::loadOutline(const QByteArray& bytes) {
+    loadOutlineLines(QvText::splitLines(QvText::fromWin1252(bytes)));
+}
+
+// lastAt holds the path to the latest node: lastAt[l] is the newest node of level l, and its
+// size minus one is the level of the line before. A line goes under lastAt[level - 1].
+// A line holding only TABs or blanks is a node with empty text; only empty lines are skipped.
+void QvTree::loadOutlineLines(const QStringList& lines) {
+    UpdateScope scope(*this);
+    clear();
+    std::vector<QvTreeNode*> lastAt;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        const int level = outlineLevel(line);
+        const int previous = int(lastAt.size()) - 1;
+        if (level > previous + 1) {
+            clear();
+            throw QvFormatError(outlineJumpMessage(i + 1, line.mid(level), level, previous));
+        }
+        QvTreeNode* parent = level == 0 ? root_ : lastAt[level - 1];
+        lastAt.resize(level + 1);
+        lastAt[level] = insertNode(parent, parent->childCount(), line.mid(level), nullptr);
+    }
+}

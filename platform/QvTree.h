@@ -1,0 +1,220 @@
+#pragma once
+// A non-GUI tree container: holds every profile, parse and value tree of the program.
+// Windows show a QvTree through an item-model adapter; the model and engine layers use it headless.
+//
+// Ownership: the tree owns its nodes. A node never owns its data: whoever deletes a node frees
+// its data object. Before a node is destroyed its data gets nodeDetached() so it can forget the node.
+// Not thread-safe: a tree is used by one thread at a time.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QvTree;
+class QvTreeNode;
+
+// Base of every object carried as a node's data (elements, parse results, data-link nodes).
+class QvNodeData {
+public:
+    virtual ~QvNodeData() = default;
+    // Called just before `node` (which carries this data) is destroyed.
+    virtual void nodeDetached(QvTreeNode* node) {}
+};
+
+// Where a moved or inserted node goes, relative to a target node.
+enum class QvAttach {
+    AddChild,       // last child of the target (top level when the target is null)
+    AddChildFirst,  // first child of the target (top level when the target is null)
+    Insert,         // before the target, as its sibling
+    InsertAfter,    // after the target, as its sibling
+    Add,            // last sibling of the target (last top-level node when the target is null)
+    AddFirst,       // first sibling of the target
+};
+
+// A weak reference to a node: becomes null once the node is removed from its tree.
+class QvNodeRef {
+public:
+    QvNodeRef() = default;
+    explicit QvNodeRef(QvTreeNode* node);
+    QvTreeNode* get() const;
+    QvTreeNode* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const QvNodeRef& other) const { return get() == other.get(); }
+    void reset() { cell_.reset(); }
+
+private:
+    friend class QvTreeNode;
+    struct Cell {
+        QvTreeNode* node = nullptr;
+    };
+    std::shared_ptr<Cell> cell_;
+};
+
+class QvTreeNode {
+public:
+    QvTreeNode(const QvTreeNode&) = delete;
+    QvTreeNode& operator=(const QvTreeNode&) = delete;
+
+    QvTree* tree() const { return tree_; }
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    QvNodeData* data() const { return data_; }
+    void setData(QvNodeData* data) { data_ = data; }
+    int imageIndex() const { return image_; }
+    void setImageIndex(int i);
+    int selectedIndex() const { return selectedImage_; }
+    void setSelectedIndex(int i);
+    int stateIndex() const { return stateImage_; }
+    void setStateIndex(int i);
+    bool isSelected() const { return selected_; }
+    void setSelected(bool on);
+    bool isExpanded() const { return expanded_; }
+    void setExpanded(bool on, bool recursive = false);
+    qint64 tag() const { return tag_; }
+    void setTag(qint64 tag) { tag_ = tag; }
+
+    // Navigation. A top-level node has no parent (null); its siblings are the other top-level nodes.
+    QvTreeNode* parent() const;
+    QvTreeNode* firstChild() const;
+    QvTreeNode* lastChild() const;
+    QvTreeNode* nextSibling() const;
+    QvTreeNode* prevSibling() const;
+    QvTreeNode* child(int i) const;  // null when out of range
+    int childCount() const { return int(children_.size()); }
+    bool hasChildren() const { return !children_.empty(); }
+    int index() const { return index_; }  // among its siblings
+    int level() const;                    // 0 for a top-level node
+    int absoluteIndex() const;            // preorder position in the whole tree
+    QvTreeNode* next() const;             // preorder successor, null at the end
+    QvTreeNode* prev() const;             // preorder predecessor, null at the start
+    QvTreeNode* nextSameLevel() const { return nextSibling(); }
+    bool isDescendantOf(const QvTreeNode* ancestor) const;  // true for the node itself too
+    QvTreeNode* lastDescendant() const;   // deepest last node of the subtree (the node itself when a leaf)
+
+private:
+    friend class QvTree;
+    friend class QvNodeRef;
+    QvTreeNode(QvTree* tree, const QString& text, QvNodeData* data) : tree_(tree), text_(text), data_(data) {}
+    ~QvTreeNode();
+    void changed();
+
+    QvTree* tree_;
+    QvTreeNode* parent_ = nullptr;  // the tree's hidden root for top-level nodes
+    std::vector<QvTreeNode*> children_;
+    int index_ = 0;
+    mutable int absIndex_ = -1;
+    QString text_;
+    QvNodeData* data_ = nullptr;
+    int image_ = -1;
+    int selectedImage_ = -1;
+    int stateImage_ = -1;
+    bool selected_ = false;
+    bool expanded_ = false;
+    qint64 tag_ = 0;
+    std::shared_ptr<QvNodeRef::Cell> refCell_;
+};
+
+// Told of every change, so an item model can follow the tree. Between beginBatch and endBatch
+// (an outer beginUpdate/endUpdate) no fine-grained call is made: the observer resets once at the end.
+class QvTreeObserver {
+public:
+    virtual ~QvTreeObserver() = default;
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+    // parent is null for the top level
+    virtual void aboutToInsert(QvTreeNode* parent, int row) {}
+    virtual void inserted(QvTreeNode* node) {}
+    virtual void aboutToRemove(QvTreeNode* node) {}
+    virtual void removed(QvTreeNode* parent, int row) {}
+    // newRow is the row the node holds once moved; node->parent() and index() are still the old ones
+    virtual void aboutToMove(QvTreeNode* node, QvTreeNode* newParent, int newRow) {}
+    virtual void moved(QvTreeNode* node) {}
+    virtual void aboutToReset() {}
+    virtual void reset() {}
+    virtual void nodeChanged(QvTreeNode* node) {}
+};
+
+class QvTree {
+public:
+    QvTree();
+    ~QvTree();  // deletes the nodes, not their data; data objects are not told (no nodeDetached)
+    QvTree(const QvTree&) = delete;
+    QvTree& operator=(const QvTree&) = delete;
+
+    int topLevelCount() const;
+    QvTreeNode* topLevel(int i) const;
+    QvTreeNode* first() const;          // first top-level node
+    QvTreeNode* last() const;           // last node in preorder
+    int count() const;                  // every node of the tree
+    bool isEmpty() const { return count() == 0; }
+    QvTreeNode* nodeAt(int absoluteIndex) const;  // null when out of range
+
+    // Editing. A null parent or target means the top level.
+    QvTreeNode* addChild(QvTreeNode* parent, const QString& text, QvNodeData* data = nullptr);
+    QvTreeNode* addChildFirst(QvTreeNode* parent, const QString& text, QvNodeData* data = nullptr);
+    QvTreeNode* add(QvTreeNode* sibling, const QString& text, QvNodeData* data = nullptr);  // last sibling
+    QvTreeNode* addFirst(QvTreeNode* sibling, const QString& text, QvNodeData* data = nullptr);
+    QvTreeNode* insertBefore(QvTreeNode* sibling, const QString& text, QvNodeData* data = nullptr);
+    QvTreeNode* insertAfter(QvTreeNode* sibling, const QString& text, QvNodeData* data = nullptr);
+    QvTreeNode* attach(QvTreeNode* target, QvAttach mode, const QString& text, QvNodeData* data = nullptr);
+    // Moves node with its subtree. Returns false (nothing changes) when the target lies inside the
+    // moved node's subtree, or when the target is the node itself.
+    bool move(QvTreeNode* node, QvTreeNode* target, QvAttach mode);
+    // Removes the node and its subtree; every removed node's data gets nodeDetached first,
+    // children before their parent.
+    void remove(QvTreeNode* node);
+    void removeChildren(QvTreeNode* node);  // null: the whole tree
+    void clear();
+    // Sorts the children of parent (null: the top level); default order is text without case.
+    void sortChildren(QvTreeNode* parent, bool recursive = false,
+                      const std::function<bool(const QvTreeNode*, const QvTreeNode*)>& less = {});
+
+    void beginUpdate();
+    void endUpdate();
+    bool isUpdating() const { return updateDepth_ > 0; }
+
+    QvTreeNode* selected() const { return selected_; }
+    void setSelected(QvTreeNode* node);  // null clears the selection
+
+    void addObserver(QvTreeObserver* observer);
+    void removeObserver(QvTreeObserver* observer);
+
+    // Tab-indented outline: one node a line, one TAB per level, each line ended by CR LF.
+    QStringList outlineLines() const;
+    QByteArray saveOutline() const;  // Windows-1252 bytes
+    // Replaces the tree's content with the outline. Leading TABs or blanks each count one level;
+    // empty lines are skipped. Throws QvFormatError when a line is more than one level deeper than
+    // the line before it (the tree is then left empty).
+    void loadOutline(const QByteArray& bytes);
+    void loadOutlineLines(const QStringList& lines);
+
+    // Calls fn for every node in preorder; fn must not add, move or remove nodes.
+    void forEach(const std::function<void(QvTreeNode*)>& fn) const;
+
+private:
+    friend class QvTreeNode;
+    QvTreeNode* insertNode(QvTreeNode* parent, int row, const QString& text, QvNodeData* data);
+    void unlink(QvTreeNode* node);
+    void link(QvTreeNode* node, QvTreeNode* parent, int row);
+    static void renumber(QvTreeNode* parent, int from);
+    void destroySubtree(QvTreeNode* node, bool detachData);
+    QvTreeNode* visible(QvTreeNode* parent) const { return parent == root_ ? nullptr : parent; }
+    template <typename F> static void walk(QvTreeNode* top, F&& fn);
+    void structureChanged() { absDirty_ = true; }
+    void rebuildAbsolute() const;
+    QvTreeNode* resolveAttach(QvTreeNode* target, QvAttach mode, int& row) const;
+    template <typename F> void notify(F&& f);
+
+    QvTreeNode* root_;  // hidden: its children are the top-level nodes
+    int count_ = 0;
+    mutable bool absDirty_ = false;
+    mutable std::vector<QvTreeNode*> preorder_;
+    QvTreeNode* selected_ = nullptr;
+    int updateDepth_ = 0;
+    std::vector<QvTreeObserver*> observers_;
+};

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build, the tests and the program need; only what is missing,
+# so a second run costs a dpkg query.
+set -e
+PACKAGES="build-essential cmake ninja-build ccache pkg-config git
+qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+libgsf-1-dev libxml2-dev libxslt1-dev libpcre2-dev zlib1g-dev libjpeg-dev libzip-dev
+libhunspell-dev libcurl4-openssl-dev
+libgtest-dev libgmock-dev libbenchmark-dev
+python3 python3-olefile python3-hl7"
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing="$missing $p"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends $missing

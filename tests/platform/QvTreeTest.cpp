@@ -1,0 +1,522 @@
+#include "platform/QvTree.h"
+
+#include "platform/QvError.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// Builds a tree from "A[B C[D]] E": names separated by blanks, brackets hold children.
+void build(QvTree& tree, const QString& shape) {
+    std::vector<QvTreeNode*> parents{nullptr};
+    QvTreeNode* last = nullptr;
+    QString name;
+    auto flush = [&] {
+        if (!name.isEmpty())
+            last = tree.addChild(parents.back(), name);
+        name.clear();
+    };
+    for (QChar c : shape) {
+        if (c == u' ' || c == u'[' || c == u']')
+            flush();
+        if (c == u'[')
+            parents.push_back(last);
+        else if (c == u']')
+            parents.pop_back();
+        else if (c != u' ')
+            name += c;
+    }
+    flush();
+}
+
+// The inverse of build, read through the public navigation only (not the cached indexes).
+QString shapeOf(const QvTreeNode* first) {
+    QStringList parts;
+    for (const QvTreeNode* n = first; n; n = n->nextSibling())
+        parts << (n->hasChildren() ? n->text() + u'[' + shapeOf(n->firstChild()) + u']' : n->text());
+    return parts.join(u' ');
+}
+
+QString shapeOf(const QvTree& tree) { return shapeOf(tree.first()); }
+
+QvTreeNode* find(const QvTree& tree, const QString& text) {
+    QvTreeNode* found = nullptr;
+    tree.forEach([&](QvTreeNode* n) {
+        if (n->text() == text)
+            found = n;
+    });
+    return found;
+}
+
+QString textsOf(const std::vector<QvTreeNode*>& nodes) {
+    QStringList texts;
+    for (const QvTreeNode* n : nodes)
+        texts << n->text();
+    return texts.join(u' ');
+}
+
+std::vector<QvTreeNode*> preorder(const QvTree& tree) {
+    std::vector<QvTreeNode*> nodes;
+    tree.forEach([&](QvTreeNode* n) { nodes.push_back(n); });
+    return nodes;
+}
+
+// Checks every cached number against the structure: index among siblings, absolute index,
+// nodeAt and count. Stale caches after an edit show up here.
+void expectConsistent(const QvTree& tree) {
+    const auto nodes = preorder(tree);
+    ASSERT_EQ(tree.count(), int(nodes.size()));
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        QvTreeNode* n = nodes[i];
+        SCOPED_TRACE(n->text().toStdString());
+        EXPECT_EQ(n->absoluteIndex(), i);
+        EXPECT_EQ(tree.nodeAt(i), n);
+        const QvTreeNode* p = n->parent();
+        EXPECT_EQ(p ? p->child(n->index()) : tree.topLevel(n->index()), n);
+    }
+    EXPECT_EQ(tree.nodeAt(int(nodes.size())), nullptr);
+    EXPECT_EQ(tree.nodeAt(-1), nullptr);
+}
+
+using Convenience = QvTreeNode* (QvTree::*)(QvTreeNode*, const QString&, QvNodeData*);
+
+struct AttachCase {
+    const char* fault;
+    QString target;  // empty: null target
+    QvAttach mode;
+    Convenience convenience;  // the short form that must behave as attach with this mode
+    QString expected;
+};
+
+TEST(QvTree, AttachModesPlaceNodeWhereTheModeSays) {
+    const QString start = QStringLiteral("A[B C] D");
+    const std::vector<AttachCase> cases = {
+        {"AddChild not last child", "C", QvAttach::AddChild, &QvTree::addChild, "A[B C[X]] D"},
+        {"AddChild null not top level end", "", QvAttach::AddChild, &QvTree::addChild, "A[B C] D X"},
+        {"AddChildFirst not first child", "A", QvAttach::AddChildFirst, &QvTree::addChildFirst, "A[X B C] D"},
+        {"AddChildFirst null not top front", "", QvAttach::AddChildFirst, &QvTree::addChildFirst, "X A[B C] D"},
+        {"Insert not before target", "C", QvAttach::Insert, &QvTree::insertBefore, "A[B X C] D"},
+        {"Insert null not top level end", "", QvAttach::Insert, &QvTree::insertBefore, "A[B C] D X"},
+        {"InsertAfter not after target", "B", QvAttach::InsertAfter, &QvTree::insertAfter, "A[B X C] D"},
+        {"InsertAfter null not top level end", "", QvAttach::InsertAfter, &QvTree::insertAfter, "A[B C] D X"},
+        {"Add not last sibling", "B", QvAttach::Add, &QvTree::add, "A[B C X] D"},
+        {"Add null not last top level", "", QvAttach::Add, &QvTree::add, "A[B C] D X"},
+        {"AddFirst not first sibling", "C", QvAttach::AddFirst, &QvTree::addFirst, "A[X B C] D"},
+        {"AddFirst null not top front", "", QvAttach::AddFirst, &QvTree::addFirst, "X A[B C] D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        for (bool shortForm : {false, true}) {
+            SCOPED_TRACE(shortForm ? "short form" : "attach");
+            QvTree tree;
+            build(tree, start);
+            QvTreeNode* target = c.target.isEmpty() ? nullptr : find(tree, c.target);
+            QvTreeNode* x = shortForm ? (tree.*c.convenience)(target, "X", nullptr)
+                                      : tree.attach(target, c.mode, "X");
+            EXPECT_EQ(shapeOf(tree), c.expected);
+            EXPECT_EQ(find(tree, "X"), x);
+            expectConsistent(tree);
+        }
+    }
+}
+
+struct MoveCase {
+    const char* fault;
+    QString node;
+    QString target;  // empty: null target
+    QvAttach mode;
+    bool accepted;
+    QString expected;
+};
+
+TEST(QvTree, MovePlacesSubtreeAndRefusesItsOwnSubtree) {
+    const QString start = QStringLiteral("A[B C[D] F] E");
+    const std::vector<MoveCase> cases = {
+        {"target inside subtree accepted", "A", "D", QvAttach::AddChild, false, start},
+        {"target child accepted as sibling", "C", "D", QvAttach::Insert, false, start},
+        {"target self accepted", "C", "C", QvAttach::AddChild, false, start},
+        {"target self accepted as sibling", "C", "C", QvAttach::InsertAfter, false, start},
+        {"subtree left behind", "C", "", QvAttach::AddChild, true, "A[B F] E C[D]"},
+        {"same parent forward off by one", "B", "C", QvAttach::InsertAfter, true, "A[C[D] B F] E"},
+        {"same parent forward to end off by one", "B", "F", QvAttach::Add, true, "A[C[D] F B] E"},
+        {"same parent backward off by one", "F", "B", QvAttach::Insert, true, "A[F B C[D]] E"},
+        {"same parent backward to front", "F", "C", QvAttach::AddFirst, true, "A[F B C[D]] E"},
+        {"top level forward off by one", "A", "E", QvAttach::InsertAfter, true, "E A[B C[D] F]"},
+        {"move to own place changes tree", "C", "B", QvAttach::InsertAfter, true, start},
+        {"first child of other parent", "E", "C", QvAttach::AddChildFirst, true, "A[B C[E D] F]"},
+        {"into sibling's subtree", "B", "C", QvAttach::AddChild, true, "A[C[D B] F] E"},
+        {"up to grandparent level", "D", "A", QvAttach::Insert, true, "D A[B C F] E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvTree tree;
+        build(tree, start);
+        QvTreeNode* node = find(tree, c.node);
+        QvTreeNode* target = c.target.isEmpty() ? nullptr : find(tree, c.target);
+        tree.nodeAt(0);  // builds the cache, so a stale one after the move is caught
+        EXPECT_EQ(tree.move(node, target, c.mode), c.accepted);
+        EXPECT_EQ(shapeOf(tree), c.expected);
+        expectConsistent(tree);
+    }
+}
+
+TEST(QvTree, AbsoluteIndexNotStaleAfterInsertMoveRemove) {
+    QvTree tree;
+    build(tree, "A[B C] D");
+    QvTreeNode* d = find(tree, "D");
+    EXPECT_EQ(d->absoluteIndex(), 3);
+    tree.insertBefore(find(tree, "B"), "X");
+    EXPECT_EQ(d->absoluteIndex(), 4);
+    EXPECT_EQ(tree.nodeAt(1)->text(), "X");
+    tree.move(d, nullptr, QvAttach::AddChildFirst);
+    EXPECT_EQ(d->absoluteIndex(), 0);
+    EXPECT_EQ(tree.nodeAt(4)->text(), "C");
+    tree.remove(find(tree, "A"));
+    EXPECT_EQ(tree.count(), 1);
+    EXPECT_EQ(tree.nodeAt(0), d);
+    EXPECT_EQ(tree.nodeAt(1), nullptr);
+}
+
+TEST(QvTree, IndexOfLaterSiblingsRenumberedAfterEdits) {
+    QvTree tree;
+    build(tree, "A[B C D E]");
+    QvTreeNode* a = find(tree, "A");
+    QvTreeNode* e = find(tree, "E");
+    tree.addChildFirst(a, "X");
+    EXPECT_EQ(e->index(), 4);
+    tree.remove(find(tree, "C"));
+    EXPECT_EQ(e->index(), 3);
+    tree.move(e, find(tree, "B"), QvAttach::Insert);
+    EXPECT_EQ(e->index(), 1);
+    EXPECT_EQ(find(tree, "D")->index(), 3);
+    expectConsistent(tree);
+}
+
+TEST(QvTree, NextAndPrevWalkEqualsPreorder) {
+    QvTree tree;
+    // Deep last children force next() to climb several levels at once.
+    build(tree, "A[B[C[D]] E] F[G[H[I]]] J K[L]");
+    const auto expected = preorder(tree);
+    std::vector<QvTreeNode*> forward, backward;
+    for (QvTreeNode* n = tree.first(); n; n = n->next())
+        forward.push_back(n);
+    for (QvTreeNode* n = tree.last(); n; n = n->prev())
+        backward.insert(backward.begin(), n);
+    EXPECT_EQ(textsOf(forward), textsOf(expected));
+    EXPECT_EQ(textsOf(backward), textsOf(expected));
+    EXPECT_EQ(tree.last()->text(), "L");
+}
+
+TEST(QvTree, NavigationHelpersReportLevelAncestryAndLastDescendant) {
+    QvTree tree;
+    build(tree, "A[B[C] D[E[F]]] G");
+    QvTreeNode* a = find(tree, "A");
+    QvTreeNode* f = find(tree, "F");
+    EXPECT_EQ(a->parent(), nullptr);  // the hidden root must not show
+    EXPECT_EQ(a->level(), 0);
+    EXPECT_EQ(f->level(), 3);
+    EXPECT_TRUE(f->isDescendantOf(a));
+    EXPECT_TRUE(f->isDescendantOf(f));
+    EXPECT_FALSE(a->isDescendantOf(f));
+    EXPECT_FALSE(find(tree, "G")->isDescendantOf(a));
+    EXPECT_EQ(a->lastDescendant(), f);
+    EXPECT_EQ(f->lastDescendant(), f);
+    EXPECT_EQ(a->nextSibling()->text(), "G");
+    EXPECT_EQ(a->prevSibling(), nullptr);
+    EXPECT_EQ(a->child(2), nullptr);
+    EXPECT_EQ(tree.topLevel(2), nullptr);
+}
+
+TEST(QvTree, WeakRefNullOnceNodeOrAncestorRemoved) {
+    QvTree tree;
+    build(tree, "A[B[C] D] E");
+    QvNodeRef c(find(tree, "C"));
+    QvNodeRef c2(find(tree, "C"));  // a second ref shares the cell
+    QvNodeRef d(find(tree, "D"));
+    QvNodeRef e(find(tree, "E"));
+    tree.remove(find(tree, "B"));
+    EXPECT_FALSE(c);
+    EXPECT_EQ(c2.get(), nullptr);
+    EXPECT_EQ(d.get(), find(tree, "D"));
+    EXPECT_EQ(e->text(), "E");
+    tree.clear();
+    EXPECT_FALSE(d);
+    EXPECT_FALSE(e);
+    EXPECT_FALSE(QvNodeRef(nullptr));
+}
+
+TEST(QvTree, WeakRefNullAfterTreeDestroyed) {
+    auto tree = std::make_unique<QvTree>();
+    QvNodeRef a(tree->addChild(nullptr, "A"));
+    tree.reset();
+    EXPECT_FALSE(a);
+}
+
+class RecordingData : public QvNodeData {
+public:
+    RecordingData(QStringList* log, bool* alive) : log_(log), alive_(alive) { *alive_ = true; }
+    ~RecordingData() override { *alive_ = false; }
+    void nodeDetached(QvTreeNode* node) override { *log_ << node->text(); }
+
+private:
+    QStringList* log_;
+    bool* alive_;
+};
+
+TEST(QvTree, RemoveDetachesEveryNodeDataChildrenFirstAndDeletesNone) {
+    QStringList log;
+    bool alive[5] = {};
+    std::vector<std::unique_ptr<RecordingData>> data;
+    for (bool& a : alive)
+        data.push_back(std::make_unique<RecordingData>(&log, &a));
+    QvTree tree;
+    QvTreeNode* a = tree.addChild(nullptr, "A", data[0].get());
+    QvTreeNode* b = tree.addChild(a, "B", data[1].get());
+    tree.addChild(b, "C", data[2].get());
+    tree.addChild(a, "D", data[3].get());
+    tree.addChild(nullptr, "E", data[4].get());
+    tree.addChild(b, "nodata");  // a node without data must not be dereferenced
+    tree.remove(a);
+    EXPECT_EQ(log, QStringList({"D", "C", "B", "A"}));
+    for (bool on : alive)
+        EXPECT_TRUE(on);
+    log.clear();
+    tree.removeChildren(nullptr);
+    EXPECT_EQ(log, QStringList({"E"}));
+    EXPECT_TRUE(tree.isEmpty());
+}
+
+TEST(QvTree, DestructorDoesNotTellDataThatMayAlreadyBeGone) {
+    QStringList log;
+    bool alive = false;
+    RecordingData data(&log, &alive);
+    {
+        QvTree tree;
+        tree.addChild(nullptr, "A", &data);
+    }
+    EXPECT_TRUE(log.isEmpty());
+}
+
+TEST(QvTree, RemoveChildrenKeepsTheNodeItself) {
+    QvTree tree;
+    build(tree, "A[B C[D]] E");
+    tree.removeChildren(find(tree, "A"));
+    EXPECT_EQ(shapeOf(tree), "A E");
+    expectConsistent(tree);
+}
+
+TEST(QvTree, SelectionSingleAndClearedWhenSelectedNodeRemoved) {
+    QvTree tree;
+    build(tree, "A[B C]");
+    QvTreeNode* b = find(tree, "B");
+    QvTreeNode* c = find(tree, "C");
+    b->setSelected(true);
+    c->setSelected(true);
+    EXPECT_FALSE(b->isSelected());
+    EXPECT_TRUE(c->isSelected());
+    EXPECT_EQ(tree.selected(), c);
+    b->setSelected(false);  // deselecting another node must not drop the selection
+    EXPECT_EQ(tree.selected(), c);
+    tree.remove(find(tree, "A"));
+    EXPECT_EQ(tree.selected(), nullptr);
+}
+
+TEST(QvTree, SetExpandedRecursiveReachesEveryDescendant) {
+    QvTree tree;
+    build(tree, "A[B[C] D] E");
+    find(tree, "A")->setExpanded(true, true);
+    EXPECT_TRUE(find(tree, "C")->isExpanded());
+    EXPECT_TRUE(find(tree, "D")->isExpanded());
+    EXPECT_FALSE(find(tree, "E")->isExpanded());
+    find(tree, "A")->setExpanded(false);
+    EXPECT_FALSE(find(tree, "A")->isExpanded());
+    EXPECT_TRUE(find(tree, "B")->isExpanded());
+}
+
+TEST(QvTree, SaveOutlineBytesExact) {
+    QvTree tree;
+    EXPECT_EQ(tree.saveOutline(), QByteArray());
+    build(tree, "A[B[C] D]");
+    EXPECT_EQ(tree.saveOutline(), QByteArray("A\r\n\tB\r\n\t\tC\r\n\tD\r\n"));
+}
+
+TEST(QvTree, OutlineRoundTripKeepsWindows1252Characters) {
+    QvTree tree;
+    QvTreeNode* a = tree.addChild(nullptr, QStringLiteral("Caf\u00e9"));
+    tree.addChild(a, QStringLiteral("Preis \u20ac"));
+    const QByteArray bytes = tree.saveOutline();
+    EXPECT_EQ(bytes, QByteArray("Caf\xe9\r\n\tPreis \x80\r\n"));
+    QvTree back;
+    back.loadOutline(bytes);
+    EXPECT_EQ(back.outlineLines(), QStringList({QStringLiteral("Caf\u00e9"), QStringLiteral("\tPreis \u20ac")}));
+}
+
+TEST(QvTree, LoadOutlineCountsBlanksAsLevelsAndSkipsEmptyLines) {
+    QvTree tree;
+    tree.loadOutline("A\n B\r\n \tC\r\n\r\nD\rE\n\tF");
+    EXPECT_EQ(shapeOf(tree), "A[B[C]] D E[F]");
+    expectConsistent(tree);
+}
+
+TEST(QvTree, LoadOutlineReplacesPreviousContent) {
+    QvTree tree;
+    build(tree, "Old[Stuff]");
+    tree.loadOutlineLines({"New"});
+    EXPECT_EQ(shapeOf(tree), "New");
+}
+
+struct OutlineErrorCase {
+    const char* fault;
+    QStringList lines;
+    QStringList inMessage;
+};
+
+TEST(QvTree, LoadOutlineRejectsJumpOfMoreThanOneLevelAndLeavesTreeEmpty) {
+    const QString longText(80, u'x');
+    const std::vector<OutlineErrorCase> cases = {
+        {"two-level jump accepted", {"MSH", "\tEVN", "\t\t\tPID"}, {"line 3", "\"PID\"", "2 levels below"}},
+        {"indented first line accepted", {"", "\tPID"}, {"line 2", "\"PID\"", "first line"}},
+        {"empty line not counted in line number", {"A", "", "\t\tB"}, {"line 3", "\"B\""}},
+        {"text not cut", {"A", "\t\t" + longText}, {"\"" + QString(60, u'x') + "...\""}},
+        // A "%1" in the text would be replaced by chained arg() calls.
+        {"placeholders in text expanded", {"A", "\t\t%2 %1"}, {"\"%2 %1\"", "line 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvTree tree;
+        build(tree, "Old");
+        try {
+            tree.loadOutlineLines(c.lines);
+            ADD_FAILURE() << "no QvFormatError";
+        } catch (const QvFormatError& e) {
+            for (const QString& part : c.inMessage)
+                EXPECT_TRUE(e.message().contains(part)) << e.what() << " lacks " << part.toStdString();
+            EXPECT_FALSE(e.message().contains(longText));
+        }
+        EXPECT_TRUE(tree.isEmpty());
+        EXPECT_EQ(tree.first(), nullptr);
+        EXPECT_FALSE(tree.isUpdating());
+    }
+}
+
+TEST(QvTree, LoadOutlineOfManyLines) {
+    QStringList lines;
+    for (int i = 0; i < 100000; ++i)
+        lines << QString(i % 4, u'\t') + QString::number(i);
+    QvTree tree;
+    tree.loadOutlineLines(lines);
+    EXPECT_EQ(tree.count(), 100000);
+    EXPECT_EQ(tree.topLevelCount(), 25000);
+    EXPECT_EQ(tree.outlineLines(), lines);
+    EXPECT_EQ(tree.nodeAt(99999)->text(), "99999");
+}
+
+TEST(QvTree, DeepChainDoesNotOverflowStack) {
+    constexpr int kDepth = 200000;
+    QvTree tree;
+    QvTreeNode* n = nullptr;
+    for (int i = 0; i < kDepth; ++i)
+        n = tree.addChild(n, "n");
+    EXPECT_EQ(tree.last(), n);
+    EXPECT_EQ(n->absoluteIndex(), kDepth - 1);
+    EXPECT_EQ(n->level(), kDepth - 1);
+    tree.sortChildren(nullptr, true);
+    tree.first()->setExpanded(true, true);
+    EXPECT_TRUE(n->isExpanded());
+    tree.remove(tree.first()->firstChild());
+    EXPECT_EQ(tree.count(), 1);
+}
+
+struct LogObserver : QvTreeObserver {
+    QStringList log;
+    static QString name(const QvTreeNode* n) { return n ? n->text() : QStringLiteral("-"); }
+    void beginBatch() override { log << "beginBatch"; }
+    void endBatch() override { log << "endBatch"; }
+    void aboutToInsert(QvTreeNode* p, int row) override { log << QString("aboutToInsert %1 %2").arg(name(p)).arg(row); }
+    void inserted(QvTreeNode* n) override { log << "inserted " + name(n); }
+    void aboutToRemove(QvTreeNode* n) override { log << "aboutToRemove " + name(n); }
+    void removed(QvTreeNode* p, int row) override { log << QString("removed %1 %2").arg(name(p)).arg(row); }
+    void aboutToMove(QvTreeNode* n, QvTreeNode* p, int row) override {
+        log << QString("aboutToMove %1 %2 %3").arg(name(n), name(p)).arg(row);
+    }
+    void moved(QvTreeNode* n) override { log << "moved " + name(n); }
+    void aboutToReset() override { log << "aboutToReset"; }
+    void reset() override { log << "reset"; }
+    void nodeChanged(QvTreeNode* n) override { log << "changed " + name(n); }
+};
+
+TEST(QvTree, ObserversToldEachEditOutsideBatch) {
+    QvTree tree;
+    build(tree, "A[B C]");
+    LogObserver obs;
+    tree.addObserver(&obs);
+    QvTreeNode* a = find(tree, "A");
+    tree.addChildFirst(a, "X");
+    tree.move(find(tree, "X"), find(tree, "C"), QvAttach::InsertAfter);
+    find(tree, "B")->setText("B2");
+    find(tree, "B2")->setText("B2");  // no change, no call
+    tree.remove(find(tree, "C"));
+    tree.clear();
+    EXPECT_EQ(obs.log, QStringList({"aboutToInsert A 0", "inserted X", "aboutToMove X A 2", "moved X",
+                                    "changed B2", "aboutToRemove C", "removed A 1", "aboutToReset",
+                                    "reset"}));
+    tree.removeObserver(&obs);
+    tree.addChild(nullptr, "Y");
+    EXPECT_EQ(obs.log.size(), 9);
+}
+
+TEST(QvTree, BatchSuppressesFineGrainedCallsAndNests) {
+    QvTree tree;
+    LogObserver obs;
+    tree.addObserver(&obs);
+    tree.beginUpdate();
+    tree.beginUpdate();
+    QvTreeNode* a = tree.addChild(nullptr, "A");
+    tree.addChild(a, "B")->setSelected(true);
+    tree.endUpdate();
+    tree.move(find(tree, "B"), nullptr, QvAttach::Add);
+    tree.clear();
+    EXPECT_TRUE(tree.isUpdating());
+    tree.endUpdate();
+    EXPECT_FALSE(tree.isUpdating());
+    EXPECT_EQ(obs.log, QStringList({"beginBatch", "endBatch"}));
+}
+
+TEST(QvTree, SortChildrenStableCaseInsensitiveAndRecursiveOnlyWhenAsked) {
+    QvTree tree;
+    build(tree, "r[b a[z y] B A]");
+    QvTreeNode* r = find(tree, "r");
+    LogObserver obs;
+    tree.addObserver(&obs);
+    tree.sortChildren(r);
+    // "a" before "A" and "b" before "B": equal without case, so the old order stays.
+    EXPECT_EQ(shapeOf(tree), "r[a[z y] A b B]");
+    EXPECT_EQ(obs.log, QStringList({"beginBatch", "endBatch"}));
+    tree.sortChildren(nullptr, true);
+    EXPECT_EQ(shapeOf(tree), "r[a[y z] A b B]");
+    tree.sortChildren(r, false, [](const QvTreeNode* x, const QvTreeNode* y) { return x->text() > y->text(); });
+    EXPECT_EQ(shapeOf(tree), "r[b a[y z] B A]");
+    expectConsistent(tree);
+}
+
+TEST(QvTree, SortChildrenKeepsOrderOfEqualTextsInLongLists) {
+    // Short ranges are insertion-sorted, which is stable anyway: an unstable sort only shows
+    // with more than 16 children.
+    QvTree tree;
+    for (int i = 0; i < 40; ++i)
+        tree.addChild(nullptr, i % 3 == 0 ? "z" : (i % 2 ? "k" : "K"))->setTag(i);
+    tree.sortChildren(nullptr);
+    qint64 lastTag = -1;
+    for (QvTreeNode* n = tree.first(); n && n->text() != "z"; n = n->nextSibling()) {
+        EXPECT_GT(n->tag(), lastTag) << "equal texts reordered";
+        lastTag = n->tag();
+    }
+    EXPECT_EQ(tree.topLevel(39)->text(), "z");
+    expectConsistent(tree);
+}
+
+}  // namespace
