@@ -1,7 +1,7 @@
 #include "platform/QvCompoundFile.h"
 
 #include "platform/QvAtomicFile.h"
-#include "platform/QvGsfCodec.h"
+#include "platform/QvCfbCodec.h"
 #include "platform/QvPrompter.h"
 
 #include <QFile>
@@ -108,13 +108,27 @@ bool qvIsValidElementName(const QString& name) {
     return true;
 }
 
+namespace {
+
+// Names are compared often (every lookup); most are ASCII.
+char16_t upper(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
+    return c.toUpper().unicode();
+}
+
+}  // namespace
+
 bool qvElementNameLess(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return a.size() < b.size();
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
     for (qsizetype i = 0; i < a.size(); ++i) {
-        const char16_t x = a.at(i).toUpper().unicode(), y = b.at(i).toUpper().unicode();
-        if (x != y)
-            return x < y;
+        const char16_t ux = upper(x[i]), uy = upper(y[i]);
+        if (ux != uy)
+            return ux < uy;
     }
     return false;
 }
@@ -252,7 +266,7 @@ QvStorageRef QvCompoundFile::open(const QString& path, QvStorage::Access access)
     if (bytes.size() < 8 || !std::equal(bytes.constData(), bytes.constData() + 8, reinterpret_cast<const char*>(kSignature)))
         qvThrowStorage(QvStorageCode::InvalidHeader, path);
     QString error;
-    file->root_ = QvGsfCodec::read(bytes, error);
+    file->root_ = QvCfbCodec::read(bytes, error);
     if (!file->root_)
         throw QvStorageError(int(QvStorageCode::DocFileCorrupt),
                              qvStorageCodeText(QvStorageCode::DocFileCorrupt, path) + u' ' + error);
@@ -279,11 +293,7 @@ QvStorageRef QvCompoundFile::create(const QString& path) {
 void QvCompoundFile::commit() {
     if (!modified_ || readOnly_)
         return;
-    QByteArray bytes;
-    QString error;
-    if (!QvGsfCodec::write(*root_, bytes, error))
-        throw QvStorageError(int(QvStorageCode::WriteFault),
-                             qvStorageCodeText(QvStorageCode::WriteFault, path_) + u' ' + error);
+    const QByteArray bytes = QvCfbCodec::write(*root_);
     int newFd = -1;
     try {
         QvFiles::writeFileAtomically(path_, bytes, &newFd);

@@ -267,18 +267,13 @@ TEST_F(StorageLayerTest, ManyStreamsRoundTripAndAnotherReaderAgrees) {
     EXPECT_EQ(StorageChecksum(root), expectedSum);
     root.reset();
 
-    // The reader walks sibling chains recursively: give it room, as any deep walk needs.
     const QString script = QStringLiteral(
-        "import olefile,sys,threading\n"
-        "sys.setrecursionlimit(1000000)\n"
-        "threading.stack_size(512*1024*1024)\n"
-        "def main():\n"
-        " o=olefile.OleFileIO(sys.argv[1])\n"
-        " names=[e for e in o.listdir(streams=True, storages=False)]\n"
-        " print(len(names))\n"
-        " print(o.openstream('Nodes/4321').read().decode().strip())\n"
-        " print(o.openstream('Nodes/Inner/deep').read().decode())\n"
-        "t=threading.Thread(target=main)\nt.start()\nt.join()\n");
+        "import olefile,sys\n"
+        "o=olefile.OleFileIO(sys.argv[1])\n"
+        "names=[e for e in o.listdir(streams=True, storages=False)]\n"
+        "print(len(names))\n"
+        "print(o.openstream('Nodes/4321').read().decode().strip())\n"
+        "print(o.openstream('Nodes/Inner/deep').read().decode())\n");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path()});
     ASSERT_TRUE(python.waitForFinished(60000));

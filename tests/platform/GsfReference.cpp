@@ -1,4 +1,4 @@
-#include "platform/QvGsfCodec.h"
+#include "GsfReference.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -15,7 +15,7 @@
 #include <mutex>
 #include <pthread.h>
 
-namespace QvGsfCodec {
+namespace GsfReference {
 namespace {
 
 // libgsf's reader recurses once per sibling: a storage with tens of thousands of streams needs
@@ -192,4 +192,4 @@ bool write(const QvCfNode& root, QByteArray& out, QString& error) {
     return ok;
 }
 
-}  // namespace QvGsfCodec
+}  // namespace GsfReference
