@@ -118,12 +118,15 @@ TEST_F(FileOperationsTest, ShellRenameNeverOverwrites) {
 }
 
 TEST_F(FileOperationsTest, RecycleMovesToTheTrash) {
+    // The trash lives under XDG_DATA_HOME; it must exist, or the file lands in the working folder.
+    QDir().mkpath(path(QStringLiteral("xdg")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("xdg"))));
     const QString a = make(QStringLiteral("a.txt"), "A");
     EXPECT_FALSE(RecycleFile(path(QStringLiteral("missing.txt"))));
     EXPECT_FALSE(RecycleFile(dir.path()));  // a folder is not a file
     ASSERT_TRUE(RecycleFile(a));
     EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_FALSE(QDir(path(QStringLiteral("xdg"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     qunsetenv("XDG_DATA_HOME");
 }
 
