@@ -52,6 +52,14 @@ bool isWin1252Encodable(const QString& text) {
     return true;
 }
 
+QString sample(const QString& text, int max) {
+    QString out = text.left(max);
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = u'?';
+    return text.size() > max ? out + QStringLiteral("...") : out;
+}
+
 QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;

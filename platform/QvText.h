@@ -16,6 +16,10 @@ QString fromWin1252(const char* data, qsizetype size);
 QByteArray toWin1252(const QString& text);
 bool isWin1252Encodable(const QString& text);
 
+// Outside text quoted in a message: cut to max characters ("..." added) with control characters
+// shown as "?".
+QString sample(const QString& text, int max = 60);
+
 // Splits text into lines ended by CR, LF or CR LF; a final line end adds no empty line.
 QStringList splitLines(const QString& text);
 

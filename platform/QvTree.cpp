@@ -57,24 +57,14 @@ int outlineLevel(const QString& line) {
     return n;
 }
 
-// Outline text quoted in a message: short, and with control characters made visible.
-QString sample(const QString& text) {
-    constexpr int kMax = 60;
-    QString out = text.left(kMax);
-    for (QChar& c : out)
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            c = u'?';
-    return text.size() > kMax ? out + QStringLiteral("...") : out;
-}
-
 // One multi-argument arg() call: a "%1" inside the line's text must stay as it is.
 QString outlineJumpMessage(qsizetype lineNo, const QString& text, int level, int previous) {
     if (previous < 0)
         return QStringLiteral("Outline line %1: \"%2\" is indented %3 levels, but the first line must not be indented")
-            .arg(QString::number(lineNo), sample(text), QString::number(level));
+            .arg(QString::number(lineNo), QvText::sample(text), QString::number(level));
     return QStringLiteral("Outline line %1: \"%2\" is %3 levels below the line before it "
                           "(level %4 after level %5; one level deeper at most)")
-        .arg(QString::number(lineNo), sample(text), QString::number(level - previous),
+        .arg(QString::number(lineNo), QvText::sample(text), QString::number(level - previous),
              QString::number(level), QString::number(previous));
 }
 
