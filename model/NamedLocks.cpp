@@ -1,5 +1,7 @@
 #include "model/NamedLocks.h"
 
+#include "model/ModelHelpers.h"
+
 #include "model/Checksums.h"
 #include "model/TempFiles.h"
 #include "platform/QvAtomicFile.h"
@@ -197,8 +199,7 @@ void UnlockPath(const QString& displayName) {
 }
 
 QString NewGuidCrcId() {
-    const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    return Crc32Text(StringCrc32(guid));
+    return Crc32Text(StringCrc32(NewBracedGuidText()));
 }
 
 const QString& InstanceId() {

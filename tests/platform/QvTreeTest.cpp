@@ -1,4 +1,5 @@
 #include "platform/QvTree.h"
+#include "tests/TreeTestSupport.h"
 
 #include "platform/QvError.h"
 
@@ -43,14 +44,7 @@ QString shapeOf(const QvTreeNode* first) {
 
 QString shapeOf(const QvTree& tree) { return shapeOf(tree.first()); }
 
-QvTreeNode* find(const QvTree& tree, const QString& text) {
-    QvTreeNode* found = nullptr;
-    tree.forEach([&](QvTreeNode* n) {
-        if (n->text() == text)
-            found = n;
-    });
-    return found;
-}
+QvTreeNode* find(const QvTree& tree, const QString& text) { return findByText(tree, text); }
 
 QString textsOf(const std::vector<QvTreeNode*>& nodes) {
     QStringList texts;

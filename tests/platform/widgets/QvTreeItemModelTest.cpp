@@ -1,3 +1,4 @@
+#include "tests/TreeTestSupport.h"
 #include "platform/widgets/QvTreeItemModel.h"
 
 #include <QAbstractItemModelTester>
@@ -17,14 +18,7 @@ namespace {
 // A and B have children and A2 a grandchild, so moves can go up, down, across and out a level.
 const QStringList kOutline{"A", "\tA1", "\tA2", "\t\tA2a", "\tA3", "B", "\tB1", "C"};
 
-QvTreeNode* find(const QvTree& tree, const QString& text) {
-    QvTreeNode* found = nullptr;
-    tree.forEach([&](QvTreeNode* n) {
-        if (n->text() == text)
-            found = n;
-    });
-    return found;
-}
+QvTreeNode* find(const QvTree& tree, const QString& text) { return findByText(tree, text); }
 
 // The tree as the model shows it, in the outline form of QvTree::outlineLines, checking on the
 // way that every index names its parent.

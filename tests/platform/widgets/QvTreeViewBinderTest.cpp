@@ -1,3 +1,4 @@
+#include "tests/TreeTestSupport.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 
 #include "platform/widgets/QvTreeItemModel.h"
@@ -16,14 +17,7 @@ namespace {
 // A has children and a grandchild, so a hidden node needs two ancestors expanded to be seen.
 const QStringList kOutline{"A", "\tA1", "\tA2", "\t\tA2a", "\tA3", "B", "\tB1", "C"};
 
-QvTreeNode* find(const QvTree& tree, const QString& text) {
-    QvTreeNode* found = nullptr;
-    tree.forEach([&](QvTreeNode* n) {
-        if (n->text() == text)
-            found = n;
-    });
-    return found;
-}
+QvTreeNode* find(const QvTree& tree, const QString& text) { return findByText(tree, text); }
 
 // Members go in reverse order: the binder before the view, the view before the tree.
 struct Bound {
