@@ -1,5 +1,7 @@
 #include "model/Hl7Delimiters.h"
 
+#include "platform/QvRegex.h"
+
 #include <QStringList>
 
 namespace {
@@ -76,4 +78,17 @@ QString BuildDelimiterClass(const QvDelimiterSet& set) {
     for (const QString* d : {&set.fieldSep, &set.componentSep, &set.subcomponentSep, &set.repetitionSep, &set.escapeChar})
         members << classMember(*d, members.isEmpty());
     return u'[' + members.join(u',') + u']';
+}
+
+bool IsEscapedHl7Text(const QString& text, QvRegex& regex) {
+    const QvDelimiterSet& d = CurrentDelimiters();
+    if (d.escapeChar.isEmpty() || text.isEmpty() || !text.contains(d.escapeChar))
+        return false;
+    if (!regex.compile(EscapeSequenceRegex()) || !regex.match(text))
+        return false;
+    const QString rest = regex.removeAll(text);
+    if (rest.isEmpty())
+        return true;
+    QvRegex delimiters(BuildDelimiterClass(d));
+    return delimiters.isValid() && !delimiters.match(rest);
 }

@@ -46,3 +46,14 @@ QString EscapeSequenceRegex();
 // "[" + field, component, subcomponent, repetition and escape delimiters separated by commas
 // (a backslash doubled) + "]".
 QString BuildDelimiterClass(const QvDelimiterSet& set);
+
+class QvRegex;
+// True when the text holds the current escape character and is made of valid escape sequences
+// and text without raw delimiters. regex is the pattern object to work with.
+bool IsEscapedHl7Text(const QString& text, QvRegex& regex);
+
+class QvTree;
+// Resets CurrentDelimiters to the defaults, then takes the field separator and the encoding
+// characters from the examples of fields 1 and 2 of the tree's header segment (MSH, BHS, FHS),
+// when they are one and four characters long.
+void LoadDelimitersFromProfile(const QvTree& tree);

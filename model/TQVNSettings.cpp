@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <variant>
 
 namespace {
@@ -330,18 +331,7 @@ QString TQVNSettings::GetVersion() {
     return VersionText;
 }
 
-bool TQVNSettings::IsEscapedText(const QString& text) {
-    const QvDelimiterSet& d = CurrentDelimiters();
-    if (d.escapeChar.isEmpty() || text.isEmpty() || !text.contains(d.escapeChar))
-        return false;
-    if (!Regex.compile(EscapeSequenceRegex()) || !Regex.match(text))
-        return false;
-    const QString rest = Regex.removeAll(text);
-    if (rest.isEmpty())
-        return true;
-    QvRegex delimiters(BuildDelimiterClass(d));
-    return delimiters.isValid() && !delimiters.match(rest);
-}
+bool TQVNSettings::IsEscapedText(const QString& text) { return IsEscapedHl7Text(text, Regex); }
 
 void TQVNSettings::RecordTempFile(const QString& path) { ::RecordTempFile(TempFileList, TempFileFile, path); }
 
@@ -349,7 +339,9 @@ void TQVNSettings::PurgeOrphanTempFiles() {
     ::PurgeOrphanTempFiles(TempFileList, TempFileFile, {LibDir, ProjectDir, HomeDir});
 }
 
-TQVNSettings& QVNSettings() {
-    static TQVNSettings settings;
-    return settings;
+namespace {
+std::atomic<TQVNSettings*> g_settings{nullptr};
 }
+
+TQVNSettings* QVNSettings() { return g_settings.load(); }
+void SetQVNSettings(TQVNSettings* settings) { g_settings.store(settings); }

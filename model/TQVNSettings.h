@@ -134,5 +134,7 @@ private:
     void afterLoad();
 };
 
-// The one settings object of the program.
-TQVNSettings& QVNSettings();
+// The program's settings object, installed by the main program at start-up; null while none is
+// (tools and tests that run without one). Model code reads its options through this.
+TQVNSettings* QVNSettings();
+void SetQVNSettings(TQVNSettings* settings);

@@ -60,6 +60,16 @@ QString sample(const QString& text, int max) {
     return text.size() > max ? out + QStringLiteral("...") : out;
 }
 
+QString oneLine(const QString& text) {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    out.replace(u'\r', u' ');
+    out.replace(u'\n', u' ');
+    return out;
+}
+
 QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
@@ -134,6 +144,22 @@ void setValue(QStringList& lines, const QString& name, const QString& value) {
     else
         lines[i] = line;
 }
+
+QvNameValueIndex::QvNameValueIndex(const QStringList& lines) {
+    values_.reserve(lines.size());
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = line.left(eq).toCaseFolded();
+        if (!values_.contains(key))
+            values_.insert(key, line.mid(eq + 1));
+    }
+}
+
+bool QvNameValueIndex::contains(const QString& name) const { return values_.contains(name.toCaseFolded()); }
+
+QString QvNameValueIndex::value(const QString& name) const { return values_.value(name.toCaseFolded()); }
 
 QString commaText(const QStringList& items) {
     if (items.size() == 1 && items.first().isEmpty())

@@ -3,6 +3,7 @@
 // string-list behaviour that name=value records rely on.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,10 @@ bool isWin1252Encodable(const QString& text);
 // Outside text quoted in a message: cut to max characters ("..." added) with control characters
 // shown as "?".
 QString sample(const QString& text, int max = 60);
+
+// The text with every line break (CR LF, CR or LF) replaced by one blank: a stored name=value
+// line holds one line of text.
+QString oneLine(const QString& text);
 
 // Splits text into lines ended by CR, LF or CR LF; a final line end adds no empty line.
 QStringList splitLines(const QString& text);
@@ -38,6 +43,18 @@ bool hasName(const QStringList& lines, const QString& name);
 void setValue(QStringList& lines, const QString& name, const QString& value);
 QString namePart(const QString& line);   // text before the first "=" (the whole line when none)
 QString valuePart(const QString& line);  // text after the first "=" (empty when none)
+
+// A name=value list indexed once for many lookups: names without case, the first line of a name
+// winning, as valueOf does.
+class QvNameValueIndex {
+public:
+    explicit QvNameValueIndex(const QStringList& lines);
+    bool contains(const QString& name) const;
+    QString value(const QString& name) const;  // empty when missing
+
+private:
+    QHash<QString, QString> values_;  // keyed by the case-folded name
+};
 
 // Comma text: items joined by ","; an item holding a blank, a control character, a comma or a
 // double quote is quoted with doubled inner quotes; a single empty item is written "".

@@ -45,6 +45,8 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const QvNodeRef& other) const { return get() == other.get(); }
     void reset() { cell_.reset(); }
+    // True when the reference was bound to a node that has since been removed.
+    bool expired() const { return cell_ && !cell_->node; }
 
 private:
     friend class QvTreeNode;

@@ -1,0 +1,12 @@
+#pragma once
+// The link-status table: four flag digits (in use, required, has unlinked parts, primitive),
+// "=" and the TDataLinkType ordinal the main window's tree images are chosen by.
+
+#include <QStringList>
+
+// Builds the table; called once while the program starts. Until then every status reads 0.
+void InitLinkStatusTable();
+// The table's 16 lines, or null before InitLinkStatusTable.
+const QStringList* LinkStatusTable();
+// The ordinal for a four-digit key; 0 without the table or for an unknown key.
+int LookUpLinkStatus(const QString& key);
