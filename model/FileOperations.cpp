@@ -1,6 +1,9 @@
 #include "model/FileOperations.h"
 
+#include "model/StorageLayer.h"
 #include "platform/QvAtomicFile.h"
+#include "platform/QvError.h"
+#include "platform/QvText.h"
 #include "platform/QvPrompter.h"
 
 #include <QDir>
@@ -180,4 +183,15 @@ std::unique_ptr<QStringList> ListFiles(const QString& folder, const QString& mas
     for (const QFileInfo& entry : entries)
         list->append(entry.absoluteFilePath());
     return list;
+}
+
+QStringList ReadTextLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QvIoError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return ListFromStreamBytes(file.readAll());
+}
+
+void WriteTextLines(const QString& path, const QStringList& lines) {
+    QvFiles::writeFileAtomically(path, ListStreamBytes(lines));
 }

@@ -107,6 +107,7 @@ public:
     // breaks, trims, and stores without mirroring.
     QString Regex() const;
     void SetRegex(const QString& commaText);
+    bool stringProperty(const QString& name, QString& value) const override;
 
 protected:
     void saveLines(QStringList& lines) override;

@@ -9,6 +9,7 @@
 // its element: whoever deletes a node frees its element. Node links are weak: they read null
 // once their node is gone. Used on one thread.
 
+#include "model/NamedStrings.h"
 #include "model/StorageLayer.h"
 #include "platform/QvTree.h"
 
@@ -59,7 +60,7 @@ bool IsValueBearingUsage(TMEOption usage);  // R, C, RE, CE
 
 class TMEField;
 
-class TMsgElement : public QvNodeData, public QvStreamObject {
+class TMsgElement : public QvNodeData, public QvStreamObject, public QvNamedStrings {
 public:
     TMsgElement();
     ~TMsgElement() override;
@@ -96,6 +97,7 @@ public:
     void SetSequence(int v) { FSequence = v; }
     bool Repeatable() const { return FRepeatable; }
     void SetRepeatable(bool v);
+    void SetRepeatableDirect(bool v) { FRepeatable = v; }
     int Quantity() const { return FQuantity; }
     void SetQuantity(int v);
     int QuantityMin() const { return FQuantityMin; }
@@ -216,6 +218,32 @@ public:
 
     // The element carried by node, or null.
     static TMsgElement* Of(const QvTreeNode* node);
+
+    // ---- paths and tree questions (ElementPaths.cpp) ----
+    // Names of groups and segments and sequence numbers of fields and below from the top of the
+    // tree, joined by separator; with repetitions a repetition node adds "(n)" after its part.
+    // "nil node" for an element without a tree node.
+    QString GetPath(const QString& separator, bool withRepetitions) const;
+    QString GetPathRep(const QString& separator) const { return GetPath(separator, true); }
+    // As GetPath, but starting at the nearest segment (or group, or message).
+    QString GetSegmentPath(const QString& separator, bool withRepetitions) const;
+    QString GetSegmentPathRep(const QString& separator) const { return GetSegmentPath(separator, true); }
+    // The names from the top of the tree down to the element, joined by ".".
+    QString GetNamePath() const;
+    // The usage of the element or of an ancestor is in the not-supported group.
+    bool BranchIsNS() const;
+    // Null for the message and groups, the element for a segment, else its parent's.
+    TMsgElement* ParentSeg() const;
+    QString GroupCharacter() const;
+    QString GroupCharacterDeep() const;
+    // The parent element through the tree (the stored Parent when the element has no node).
+    TMsgElement* TreeParent() const;
+
+    bool stringProperty(const QString& name, QString& value) const override;
+
+    // Direct access to the stored length, for the length checks that raise it.
+    int StoredLength() const { return FLength; }
+    void SetStoredLength(int length) { FLength = length; }
 
 protected:
     // Writes the element keys; a field element appends its value-source keys.

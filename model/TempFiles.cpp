@@ -52,19 +52,6 @@ QString reserveUnique(const QString& folder, const QString& prefix, const QStrin
     }
 }
 
-QStringList readListFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw QvIoError(QStringLiteral("Cannot read the temporary-file list %1: %2").arg(path, file.errorString()));
-    return QvText::splitLines(QvText::fromWin1252(file.readAll()));
-}
-
-void writeListFile(const QString& path, const QStringList& lines) {
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += QvText::toWin1252(line) + "\r\n";
-    QvFiles::writeFileAtomically(path, bytes);
-}
 
 // Canonical forms of the folders whose files a purge may delete; missing folders are left out.
 QStringList ownRoots(const QStringList& ownFolders) {
@@ -230,26 +217,26 @@ void RecordTempFile(QString& tempFileList, const QString& tempFileFile, const QS
     entries.append(InstanceId() + u'=' + path);
     tempFileList = QvText::commaText(entries);
     if (!tempFileFile.isEmpty())
-        writeListFile(tempFileFile, entries);
+        WriteTextLines(tempFileFile, entries);
 }
 
 void PurgeOrphanTempFiles(QString& tempFileList, const QString& tempFileFile, const QStringList& ownFolders) {
     const QStringList roots = ownRoots(ownFolders);
     if (!tempFileFile.isEmpty() && QFileInfo::exists(tempFileFile)) {
-        QStringList lines = readListFile(tempFileFile);
+        QStringList lines = ReadTextLines(tempFileFile);
         purgeList(lines, roots);
-        writeListFile(tempFileFile, lines);
+        WriteTextLines(tempFileFile, lines);
     }
     QStringList entries = QvText::fromCommaText(tempFileList);
     purgeList(entries, roots);
     tempFileList = QvText::commaText(entries);
     if (!tempFileFile.isEmpty())
-        writeListFile(tempFileFile, entries);
+        WriteTextLines(tempFileFile, entries);
 }
 
 void EnsureTempFileFile(QString& tempFileFile, const QString& tempFileList, const QString& homeDir) {
     if (!tempFileFile.isEmpty() && QFileInfo::exists(tempFileFile))
         return;
     tempFileFile = UniqueTempFileName(homeDir, QStringLiteral("QVNtmplist"));
-    writeListFile(tempFileFile, QvText::fromCommaText(tempFileList));
+    WriteTextLines(tempFileFile, QvText::fromCommaText(tempFileList));
 }
