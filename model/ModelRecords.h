@@ -2,6 +2,8 @@
 // Small records other parts create and pass around: the error location of an ERR segment built
 // from a profile element, a name/value pair, and the data of one node of a parsed message.
 
+#include "platform/QvTree.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,13 @@ public:
     // Writes each pair's text as a line of a text file (CR LF); false when it cannot be written.
     static bool SaveListToFile(const QList<TNameValuePair>& pairs, const QString& path);
     static void AddValues(const QList<TNameValuePair>& pairs, QStringList& target);
+};
+
+// The pair of profile node and instance node a validation finding points at; either may be
+// absent, and both read null once their node is removed.
+struct TMsgValidationNodePair {
+    QvNodeRef ProfileNode;
+    QvNodeRef InstanceNode;
 };
 
 // The data of one node of a parsed message.

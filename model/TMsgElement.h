@@ -195,6 +195,8 @@ public:
     TMEField& EnsureCompactCopy();
     TMEField* BaseCopy() const { return FBaseCopy.get(); }
     void SetBaseCopy(std::unique_ptr<TMEField> copy);
+    // How often a repetition branch check selected this element's branch.
+    int BranchSelections = 0;
     const QString& MessageNoteText() const { return FMessageNoteText; }
     void SetMessageNoteText(const QString& v) { FMessageNoteText = v; }
 

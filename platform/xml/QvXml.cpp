@@ -1,0 +1,454 @@
+#include "platform/xml/QvXml.h"
+
+#include "platform/QvPrompter.h"
+#include "platform/QvText.h"
+
+#include <libexslt/exslt.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+#include <libxslt/imports.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <cstdarg>
+#include <mutex>
+
+namespace QvXml {
+namespace {
+
+// ---- error capture -------------------------------------------------------------------------------
+
+// The first error libxml2 or libxslt reports while a capture is active on this thread.
+struct Capture {
+    ParseError first;
+    QStringList messages;  // every message, for the failures that have no position
+};
+thread_local Capture* t_capture = nullptr;
+// Documents the program chose may read their local includes; outside input may read nothing.
+thread_local int t_trusted = 0;
+
+QString cleaned(const char* message) { return QString::fromUtf8(message).trimmed(); }
+
+void structuredError(void*, xmlErrorPtr error) {
+    if (!t_capture || !error || error->level < XML_ERR_ERROR)
+        return;
+    t_capture->messages << cleaned(error->message);
+    if (t_capture->first.code != 0)
+        return;
+    t_capture->first.code = error->code;
+    t_capture->first.line = error->line;
+    t_capture->first.column = error->int2;
+    t_capture->first.reason = cleaned(error->message);
+}
+
+void genericError(void*, const char* format, ...) {
+    if (!t_capture)
+        return;
+    char buffer[2048];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    const QString text = cleaned(buffer);
+    if (text.isEmpty())
+        return;
+    t_capture->messages << text;
+    if (t_capture->first.reason.isEmpty())
+        t_capture->first.reason = text;
+}
+
+class CaptureScope {
+public:
+    CaptureScope() : previous_(t_capture) {
+        t_capture = &capture;
+        xmlSetStructuredErrorFunc(nullptr, structuredError);
+        xmlSetGenericErrorFunc(nullptr, genericError);
+    }
+    ~CaptureScope() { t_capture = previous_; }
+    Capture capture;
+
+private:
+    Capture* previous_;
+};
+
+class TrustScope {
+public:
+    explicit TrustScope(bool trusted) : trusted_(trusted) { t_trusted += trusted ? 1 : 0; }
+    ~TrustScope() { t_trusted -= trusted_ ? 1 : 0; }
+
+private:
+    bool trusted_;
+};
+
+xmlExternalEntityLoader g_defaultLoader = nullptr;
+
+// Every external resource goes through here: local files only, and only for trusted documents.
+xmlParserInputPtr entityLoader(const char* url, const char* id, xmlParserCtxtPtr context) {
+    const QString target = QString::fromUtf8(url ? url : "");
+    const bool local = !target.contains(QStringLiteral("://")) || target.startsWith(QStringLiteral("file://"));
+    if (t_trusted > 0 && local)
+        return g_defaultLoader(url, id, context);
+    if (t_capture)
+        t_capture->messages << QStringLiteral("external resource refused: %1").arg(QvText::sample(target));
+    return nullptr;
+}
+
+void initialise() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        exsltRegisterAll();
+        g_defaultLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(entityLoader);
+        xsltSetGenericErrorFunc(nullptr, genericError);
+    });
+}
+
+// No network, no entity substitution, no external DTD: outside input stays inert.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOWARNING;
+
+QString toQString(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
+
+QString lineOf(const QString& text, int line) {
+    if (line <= 0)
+        return {};
+    return QvText::splitLines(text).value(line - 1);
+}
+
+// Whether the document carries declarations of its own to validate against.
+bool hasOwnDtd(xmlDocPtr doc) { return doc->intSubset && doc->intSubset->children && !doc->intSubset->SystemID; }
+
+}  // namespace
+
+// ---- nodes -----------------------------------------------------------------------------------------
+
+Node::Type Node::type() const {
+    if (!node_)
+        return Type::Other;
+    switch (node_->type) {
+    case XML_ELEMENT_NODE: return Type::Element;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE: return Type::Text;
+    case XML_PI_NODE: return Type::ProcessingInstruction;
+    case XML_DTD_NODE:
+    case XML_DOCUMENT_TYPE_NODE: return Type::DocumentType;
+    case XML_COMMENT_NODE: return Type::Comment;
+    default: return Type::Other;
+    }
+}
+
+QString Node::name() const { return node_ ? toQString(node_->name) : QString(); }
+
+QString Node::text() const {
+    if (!node_)
+        return {};
+    xmlChar* content = xmlNodeGetContent(node_);
+    const QString out = toQString(content);
+    xmlFree(content);
+    return out;
+}
+
+int Node::childCount() const {
+    int n = 0;
+    for (xmlNodePtr c = node_ ? node_->children : nullptr; c; c = c->next)
+        ++n;
+    return n;
+}
+
+Node Node::child(int index) const {
+    xmlNodePtr c = node_ ? node_->children : nullptr;
+    for (; c && index > 0; c = c->next)
+        --index;
+    return Node(index == 0 ? c : nullptr);
+}
+
+int Node::attributeCount() const {
+    if (!node_ || node_->type != XML_ELEMENT_NODE)
+        return 0;
+    int n = 0;
+    for (xmlAttrPtr a = node_->properties; a; a = a->next)
+        ++n;
+    return n;
+}
+
+QString Node::attributeName(int index) const {
+    xmlAttrPtr a = node_ && node_->type == XML_ELEMENT_NODE ? node_->properties : nullptr;
+    for (; a && index > 0; a = a->next)
+        --index;
+    return a ? toQString(a->name) : QString();
+}
+
+QString Node::attributeValue(int index) const {
+    xmlAttrPtr a = node_ && node_->type == XML_ELEMENT_NODE ? node_->properties : nullptr;
+    for (; a && index > 0; a = a->next)
+        --index;
+    if (!a)
+        return {};
+    xmlChar* value = xmlNodeListGetString(node_->doc, a->children, 1);
+    const QString out = toQString(value);
+    xmlFree(value);
+    return out;
+}
+
+QString Node::attribute(const QString& name) const {
+    if (!node_ || node_->type != XML_ELEMENT_NODE)
+        return {};
+    xmlChar* value = xmlGetProp(node_, reinterpret_cast<const xmlChar*>(name.toUtf8().constData()));
+    const QString out = toQString(value);
+    xmlFree(value);
+    return out;
+}
+
+// ---- documents -------------------------------------------------------------------------------------
+
+Document::Document() { initialise(); }
+
+Document::~Document() { reset(); }
+
+void Document::reset() {
+    if (doc_)
+        xmlFreeDoc(doc_);
+    doc_ = nullptr;
+    error_ = {};
+}
+
+bool Document::finishLoad(xmlDocPtr doc, const QString& text) {
+    if (!doc) {
+        if (error_.reason.isEmpty())
+            error_.reason = QStringLiteral("The document could not be read");
+        if (error_.code == 0)
+            error_.code = XML_ERR_DOCUMENT_EMPTY;
+        error_.sourceText = lineOf(text, error_.line);
+        return false;
+    }
+    if (validateOnParse_ && hasOwnDtd(doc)) {
+        CaptureScope capture;
+        xmlValidCtxtPtr valid = xmlNewValidCtxt();
+        const int ok = xmlValidateDocument(valid, doc);
+        xmlFreeValidCtxt(valid);
+        if (!ok) {
+            error_ = capture.capture.first;
+            if (error_.code == 0)
+                error_.code = XML_DTD_UNKNOWN_ELEM;
+            error_.sourceText = lineOf(text, error_.line);
+            xmlFreeDoc(doc);
+            return false;
+        }
+    }
+    doc_ = doc;
+    return true;
+}
+
+bool Document::loadXml(const QString& text) {
+    reset();
+    const QByteArray utf8 = text.toUtf8();
+    CaptureScope capture;
+    TrustScope trust(false);
+    xmlDocPtr doc = xmlReadMemory(utf8.constData(), int(utf8.size()), "document.xml", "UTF-8", kParseOptions);
+    error_ = capture.capture.first;
+    return finishLoad(doc, text);
+}
+
+bool Document::load(const QString& path, bool trusted) {
+    reset();
+    QString local = path;
+    if (local.startsWith(QStringLiteral("file://")))
+        local = local.mid(7);
+    if (local.contains(QStringLiteral("://"))) {
+        error_.reason = QStringLiteral("Only local files are read: %1").arg(QvText::sample(path));
+        error_.code = XML_IO_NETWORK_ATTEMPT;
+        return false;
+    }
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error_.reason = QStringLiteral("Cannot read %1: %2").arg(local, file.errorString());
+        error_.code = XML_IO_LOAD_ERROR;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    CaptureScope capture;
+    TrustScope trust(trusted);
+    const QByteArray url = QFile::encodeName(local);
+    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), url.constData(), nullptr, kParseOptions);
+    error_ = capture.capture.first;
+    return finishLoad(doc, QString::fromUtf8(bytes));
+}
+
+Node Document::documentElement() const { return Node(doc_ ? xmlDocGetRootElement(doc_) : nullptr); }
+
+Node Document::firstChild() const { return Node(doc_ ? doc_->children : nullptr); }
+
+int Document::childCount() const {
+    int n = 0;
+    for (xmlNodePtr c = doc_ ? doc_->children : nullptr; c; c = c->next)
+        ++n;
+    return n;
+}
+
+Node Document::child(int index) const {
+    xmlNodePtr c = doc_ ? doc_->children : nullptr;
+    for (; c && index > 0; c = c->next)
+        --index;
+    return Node(index == 0 ? c : nullptr);
+}
+
+QString Document::toString() const {
+    if (!doc_)
+        return {};
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc_, &buffer, &size, "UTF-8", 1);
+    const QString out = QString::fromUtf8(reinterpret_cast<const char*>(buffer), size);
+    xmlFree(buffer);
+    return out;
+}
+
+bool Document::validateWithDtd(const QString& dtdPath, ParseError& error) const {
+    error = {};
+    if (!doc_) {
+        error.reason = QStringLiteral("No document to validate");
+        error.code = XML_ERR_DOCUMENT_EMPTY;
+        return false;
+    }
+    CaptureScope capture;
+    TrustScope trust(true);
+    const QByteArray path = QFile::encodeName(dtdPath);
+    xmlDtdPtr dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.constData()));
+    if (!dtd) {
+        error = capture.capture.first;
+        error.reason = QStringLiteral("Cannot read the DTD %1: %2").arg(dtdPath, error.reason);
+        if (error.code == 0)
+            error.code = XML_IO_LOAD_ERROR;
+        return false;
+    }
+    xmlValidCtxtPtr valid = xmlNewValidCtxt();
+    const int ok = xmlValidateDtd(valid, doc_, dtd);
+    xmlFreeValidCtxt(valid);
+    xmlFreeDtd(dtd);
+    if (ok)
+        return true;
+    error = capture.capture.first;
+    if (error.code == 0)
+        error.code = XML_DTD_UNKNOWN_ELEM;
+    return false;
+}
+
+// ---- schemas ---------------------------------------------------------------------------------------
+
+SchemaCache::SchemaCache() { initialise(); }
+
+SchemaCache::~SchemaCache() {
+    if (schema_)
+        xmlSchemaFree(schema_);
+}
+
+bool SchemaCache::add(const QString& schemaPath, QString& error) {
+    if (schema_) {
+        xmlSchemaFree(schema_);
+        schema_ = nullptr;
+    }
+    CaptureScope capture;
+    TrustScope trust(true);
+    const QByteArray path = QFile::encodeName(schemaPath);
+    xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.constData());
+    xmlSchemaSetParserStructuredErrors(parser, structuredError, nullptr);
+    schema_ = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (schema_)
+        return true;
+    const Capture& c = capture.capture;
+    error = c.first.reason.isEmpty() ? QStringLiteral("The schema %1 cannot be read").arg(schemaPath) : c.first.reason;
+    return false;
+}
+
+bool SchemaCache::validate(const Document& document, ParseError& error) const {
+    error = {};
+    if (!schema_ || !document.isLoaded()) {
+        error.reason = schema_ ? QStringLiteral("No document to validate") : QStringLiteral("No schema to validate against");
+        error.code = XML_SCHEMAV_INTERNAL;
+        return false;
+    }
+    CaptureScope capture;
+    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(schema_);
+    xmlSchemaSetValidStructuredErrors(valid, structuredError, nullptr);
+    const int rc = xmlSchemaValidateDoc(valid, document.raw());
+    xmlSchemaFreeValidCtxt(valid);
+    if (rc == 0)
+        return true;
+    error = capture.capture.first;
+    if (error.code == 0)
+        error.code = rc;
+    if (error.reason.isEmpty())
+        error.reason = QStringLiteral("The document is not valid against the schema");
+    return false;
+}
+
+// ---- transformation ----------------------------------------------------------------------------------
+
+QString TransformResult::text() const {
+    const QString name = encoding.toLower();
+    if (name == u"windows-1252" || name == u"cp1252")
+        return QvText::fromWin1252(bytes);
+    auto codec = QStringConverter::encodingForName(encoding.toUtf8().constData());
+    QStringDecoder decoder(codec.value_or(QStringConverter::Utf8));
+    return decoder.decode(bytes);
+}
+
+TransformResult transform(const Document& source, const Document& stylesheet) {
+    initialise();
+    if (!source.isLoaded() || !stylesheet.isLoaded())
+        throw XmlError(QStringLiteral("The transformation needs a loaded document and stylesheet"));
+    CaptureScope capture;
+    TrustScope trust(true);  // the stylesheet's own includes
+    xsltStylesheetPtr style = xsltParseStylesheetDoc(xmlCopyDoc(stylesheet.raw(), 1));
+    if (!style)
+        throw XmlError(QStringLiteral("The stylesheet cannot be used: ") + capture.capture.messages.join(QStringLiteral("; ")));
+    xsltTransformContextPtr context = xsltNewTransformContext(style, source.raw());
+    xsltSecurityPrefsPtr security = xsltNewSecurityPrefs();
+    xsltSetSecurityPrefs(security, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+    xsltSetSecurityPrefs(security, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+    xsltSetSecurityPrefs(security, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+    xsltSetSecurityPrefs(security, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+    xsltSetCtxtSecurityPrefs(security, context);
+    xmlDocPtr result = xsltApplyStylesheetUser(style, source.raw(), nullptr, nullptr, nullptr, context);
+    const bool failed = !result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED;
+    TransformResult out;
+    if (!failed) {
+        xmlChar* buffer = nullptr;
+        int size = 0;
+        xsltSaveResultToString(&buffer, &size, result, style);
+        out.bytes = QByteArray(reinterpret_cast<const char*>(buffer), size);
+        xmlFree(buffer);
+        const xmlChar* encoding = nullptr;
+        XSLT_GET_IMPORT_PTR(encoding, style, encoding)
+        out.encoding = encoding ? toQString(encoding) : QStringLiteral("UTF-8");
+    }
+    if (result)
+        xmlFreeDoc(result);
+    xsltFreeTransformContext(context);
+    xsltFreeSecurityPrefs(security);
+    xsltFreeStylesheet(style);
+    if (failed)
+        throw XmlError(QStringLiteral("The transformation failed: ") +
+                       (capture.capture.messages.isEmpty() ? QStringLiteral("unknown reason")
+                                                           : capture.capture.messages.join(QStringLiteral("; "))));
+    return out;
+}
+
+}  // namespace QvXml
+
+void ShowXmlParseError(const QvXml::ParseError& error) {
+    const QString text = QStringLiteral("Invalid XML file!\n\nReason: ") + error.reason + QStringLiteral("\nLine#: ") +
+                         QString::number(error.line) + QStringLiteral("\nCharacter: ") + QString::number(error.column) +
+                         QStringLiteral("\nSource Text: ") + error.sourceText + QStringLiteral("\nError Code: ") +
+                         QString::number(error.code);
+    QvPrompter::current().messageDialog(text, QvPrompter::Kind::Error, QvPrompter::Buttons::Ok);
+}
