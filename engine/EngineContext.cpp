@@ -4,10 +4,12 @@ namespace {
 thread_local QvEngineContext* t_context = nullptr;
 }
 
-QvEngineContext& EngineContext() {
+QvEngineContext& ProgramEngineContext() {
     static QvEngineContext program;
-    return t_context ? *t_context : program;
+    return program;
 }
+
+QvEngineContext& EngineContext() { return t_context ? *t_context : ProgramEngineContext(); }
 
 QvEngineContextScope::QvEngineContextScope(QvEngineContext& context)
     : previous_(t_context), delimiters_(&context.OwnDelimiters) {

@@ -26,6 +26,8 @@ public:
 
 // The calling thread's context: the one a scope installed, else the program's default.
 QvEngineContext& EngineContext();
+// The program's default context, whatever the calling thread has installed.
+QvEngineContext& ProgramEngineContext();
 
 // Installs a context, with its own delimiter set, for the calling thread while it lives.
 class QvEngineContextScope {

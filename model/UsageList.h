@@ -14,6 +14,8 @@ public:
     QString Code;
     QString Name;
     bool Flag = false;
+    // The usage code, "=" and the usage name, such as R=Required.
+    QString GetCodeNameText() const { return Code + u'=' + Name; }
 };
 
 // A pick list: one line of text per entry, each carrying its usage object.

@@ -1,0 +1,6 @@
+#include "engine/TQVNDB.h"
+
+TQVNDB& QVNDB() {
+    static TQVNDB module;
+    return module;
+}
