@@ -51,8 +51,8 @@ struct TMsgValidationNodePair {
     QvNodeRef InstanceNode;
 };
 
-// The data of one node of a parsed message.
-struct TCapResults {
+// The data of one node of a parsed message; parse trees own their records.
+struct TCapResults : QvNodeData {
     QString Value;         // escape sequences resolved
     QString RawValue;      // escape sequences as written
     QString DisplayText;   // the value, or a marker when it is too long to show

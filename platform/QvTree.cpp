@@ -214,8 +214,8 @@ QvTreeNode* QvTreeNode::lastDescendant() const {
 
 QvTree::QvTree() : root_(new QvTreeNode(this, QString(), nullptr)) {}
 
-// Owners tear down node data in their own order, so data objects are not told here; weak
-// references still turn null through the node destructor.
+// Owners tear down node data in their own order, so data objects are not told here (a tree that
+// owns its data deletes it); weak references still turn null through the node destructor.
 QvTree::~QvTree() {
     for (QvTreeNode* n : root_->children_)
         destroySubtree(n, false);
@@ -254,6 +254,8 @@ void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
             selected_ = nullptr;
         if (detachData && n->data_)
             n->data_->nodeDetached(n);
+        if (ownsData_)
+            delete n->data_;
         delete n;
     }
     count_ -= int(nodes.size());

@@ -3,7 +3,8 @@
 // Windows show a QvTree through an item-model adapter; the model and engine layers use it headless.
 //
 // Ownership: the tree owns its nodes. A node never owns its data: whoever deletes a node frees
-// its data object. Before a node is destroyed its data gets nodeDetached() so it can forget the node.
+// its data object -- except in a tree set to own its data (parse and value trees, whose records
+// live exactly as long as their nodes), which deletes a node's data with the node. Before a node is destroyed its data gets nodeDetached() so it can forget the node.
 // Not thread-safe: a tree is used by one thread at a time.
 
 #include <QByteArray>
@@ -176,6 +177,10 @@ public:
     void sortChildren(QvTreeNode* parent, bool recursive = false,
                       const std::function<bool(const QvTreeNode*, const QvTreeNode*)>& less = {});
 
+    // With owned data, removing a node (or clearing or destroying the tree) deletes its data.
+    void setOwnsData(bool owns) { ownsData_ = owns; }
+    bool ownsData() const { return ownsData_; }
+
     void beginUpdate();
     void endUpdate();
     bool isUpdating() const { return updateDepth_ > 0; }
@@ -218,5 +223,6 @@ private:
     mutable std::vector<QvTreeNode*> preorder_;
     QvTreeNode* selected_ = nullptr;
     int updateDepth_ = 0;
+    bool ownsData_ = false;
     std::vector<QvTreeObserver*> observers_;
 };

@@ -514,3 +514,27 @@ TEST(QvTree, SortChildrenKeepsOrderOfEqualTextsInLongLists) {
 }
 
 }  // namespace
+
+TEST(QvTree, ATreeThatOwnsItsDataDeletesItWithTheNodes) {
+    struct Counted : QvNodeData {
+        int* alive;
+        explicit Counted(int* a) : alive(a) { ++*alive; }
+        ~Counted() override { --*alive; }
+    };
+    int alive = 0;
+    {
+        QvTree tree;
+        tree.setOwnsData(true);
+        QvTreeNode* a = tree.addChild(nullptr, QStringLiteral("a"), new Counted(&alive));
+        tree.addChild(a, QStringLiteral("b"), new Counted(&alive));
+        QvTreeNode* c = tree.addChild(nullptr, QStringLiteral("c"), new Counted(&alive));
+        tree.addChild(c, QStringLiteral("d"), new Counted(&alive));
+        tree.addChild(nullptr, QStringLiteral("e"), new Counted(&alive));
+        EXPECT_EQ(alive, 5);
+        tree.remove(a);
+        EXPECT_EQ(alive, 3);
+        tree.removeChildren(c);
+        EXPECT_EQ(alive, 2);
+    }
+    EXPECT_EQ(alive, 0);  // the rest went with the tree
+}
