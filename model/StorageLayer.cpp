@@ -1,6 +1,7 @@
 #include "model/StorageLayer.h"
 
 #include "model/Checksums.h"
+#include "model/LibraryRecords.h"
 #include "platform/QvAtomicFile.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
@@ -397,6 +398,12 @@ QString WriteObjectStream(const QvStorageRef& storage, const QvStreamObject* obj
         if (object)
             object->writeToStream(s);
     });
+}
+
+QString WriteObjectStream(const QvStorageRef& storage, const QvTreeNode* node, const QString& name) {
+    const auto* dataNode = node ? dynamic_cast<const TDataNode*>(node->data()) : nullptr;
+    const int index = dataNode ? dataNode->GetLinkIndex() : -1;
+    return writeObject(storage, name, [&](QIODevice& s) { s.write(QByteArray::number(index)); });
 }
 
 // ---- compaction ----------------------------------------------------------------------------------------

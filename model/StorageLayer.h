@@ -16,6 +16,7 @@
 #include <memory>
 
 class QvTree;
+class QvTreeNode;
 
 using TOleStream = QvOleStream;
 using TOleStreamPtr = std::unique_ptr<QvOleStream>;
@@ -94,6 +95,8 @@ QString WriteObjectStream(const QvStorageRef& storage, const QvTree& tree, const
 QString WriteObjectStream(const QvStorageRef& storage, const QStringList& list, const QString& name);
 // A null object (a class with no stream form) leaves an empty stream: checksum "0".
 QString WriteObjectStream(const QvStorageRef& storage, const QvStreamObject* object, const QString& name);
+// A data-source tree node: the decimal link index of its TDataNode (-1 when none), without line end.
+QString WriteObjectStream(const QvStorageRef& storage, const QvTreeNode* node, const QString& name);
 
 // ---- compaction ----
 // Rewrites the file without its free space. Unless deleteOldFile is set the previous file is kept

@@ -1,0 +1,154 @@
+#pragma once
+// One captured HL7 v2 message: its lines, delimiters and header values, and the ER7 parser that
+// fills a parse tree, reports illegal escape sequences and characters as "PARSE" findings and
+// derives the segment-structure strings.
+//
+// Thread safety: a THLMessage is used by one thread. A parse touches no state of other threads:
+// findings go to EngineContext().DiscrepancyList and escape codes are resolved through
+// CurrentDelimiters(), both those of the engine context installed for the calling thread.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+
+class QvTree;
+
+// Delimiter kinds and parse-tree levels, stored and compared by ordinal.
+enum TElementType {
+    etSeg = 0,      // carriage return: end of a segment
+    etFld = 1,      // field separator
+    etComp = 2,     // component separator
+    etSubComp = 3,  // subcomponent separator
+    etRep = 4,      // repetition separator
+    etMsg = 5,      // line feed, or the end of the working text
+    etTerm = 6,     // never produced by the parser
+    etUNK = 7,      // any other character
+    etEsc = 8,      // escape character
+};
+
+// A row of flags of fixed length, kept as a text of "0" and "1" (all "0" when created).
+// Positions outside the row read as clear and are not set.
+class TMapBits {
+public:
+    explicit TMapBits(int length) : bits_(qMax(length, 0), '0') {}
+
+    bool test(int n) const { return n >= 0 && n < bits_.size() && bits_.at(n) == '1'; }
+    void set(int n, bool on = true);
+    void clear(int n) { set(n, false); }
+    bool any() const { return bits_.contains('1'); }
+    // Sets every flag that is set in other, position by position over the shorter length.
+    void orMerge(const TMapBits& other);
+    const QByteArray& text() const { return bits_; }
+
+    bool ToBeRemoved = false;
+    bool Kept = false;
+
+private:
+    QByteArray bits_;
+};
+
+class THLMessage {
+public:
+    THLMessage() = default;
+
+    QStringList InputLines;  // one segment per entry, without its terminator (filled by the caller)
+    QStringList Lines;       // the cleaned lines the parser works on (built by ReadHeader)
+    QString MsgEncoding;     // "ER7" or "XML", set by the caller
+    QString FieldSep, CompSep, RepeatSep, EscapeChr, SubCompSep;
+    // LF, the field, component, repetition, escape and subcomponent delimiters, CR.
+    QString DelimiterSet;
+    QString SendApp, SendFac, RecApp, RecFac;  // MSH-3 to MSH-6 in display form (FormatHDName)
+    QString MsgDT;                             // MSH-7
+    QString MT, ET, MS;                        // the components of MSH-9
+    QString ControlID;                         // MSH-10
+    QString Ver;                               // MSH-12, the whole field
+    QString AcceptAck, AppAck;                 // MSH-15, MSH-16
+    QString Country;                           // MSH-17
+    QString Charset;                           // MSH-18
+    QString Lang;                              // MSH-19 in display form
+    QString AltCharsetScheme;                  // MSH-20
+    QString ProfileIDs;                        // MSH-21, repetitions separated by ","
+    QString ProfileID;                         // the first entry of ProfileIDs
+    QString MSAAckCode, MSAControlID;          // MSA-1 and MSA-2 of the last MSA segment
+    QString AckControlID;                      // set by the acknowledgement builder
+    QString PrincipalLang;                     // kept for the header stream; never set by the parser
+    QString SimpleMsgStruct;                   // the segment names joined by ","
+    QString ConsMsgStruct;                     // the same with repeated runs folded into braces
+    bool Consolidated = true;                  // which structure string is the current one
+    QString Structure;
+    bool SyntaxValid = true;                   // set by the validation service
+    bool Quiet = false;                        // problems become findings instead of messages
+
+    // Owned by the caller, never by the message. The parse fills ParseTree (null: no tree is
+    // built, the structure strings and findings still are); it must be empty or own its data,
+    // and the parse sets it to own its data, since every node it adds carries a new TCapResults.
+    QvTree* ParseTree = nullptr;
+    QvTree* DomTree = nullptr;
+    QvTree* ProfileTree = nullptr;
+    QStringList WalkList;  // name=value working list of the validation walk
+
+    // The "ParseDebug" trace window: when set, an ER7 parse collects its trace (a header row of
+    // tab-separated titles, one row per value read, an empty row after each segment) and calls
+    // this once at the end with the rows; the window shows them modally.
+    std::function<void(const QStringList& rows)> ParseTrace;
+
+    // Counts the parse in the settings (when installed), then mode 0 runs ParseER7ToTree. Mode 1,
+    // building the tree from a loaded XML document, and any other mode throw QvError: this build
+    // cannot do it, and pretending would leave an empty tree that looks like an empty message.
+    void Parse(int mode, bool ignoreReplicates);
+    // Sets Structure to ConsMsgStruct or SimpleMsgStruct and keeps the choice; returns it.
+    bool SelectStructure(bool consolidated);
+    // Cleans InputLines into Lines, reads the delimiters from line 1 and the header values from
+    // MSH and the last MSA. False, with Lines empty and message saying why, when line 1 is too
+    // short or its delimiters are not unique.
+    bool ReadHeader(QString& message);
+    // The whole ER7 parse. False when the header is unusable: the reason is shown (with a beep),
+    // or with Quiet added as an "Initialization" finding, and nothing else happens.
+    bool ParseER7ToTree(bool ignoreReplicates);
+    // The character an escape code stands for with this message's delimiters ("F" gives the
+    // field separator); empty for H, N and every longer code.
+    QString DecodeEscapeCode(QStringView code) const;
+    // Escape character, code letter, escape character for 0 "H", 1 "N", 2 "F", 3 "S", 4 "T",
+    // 5 "R", 6 "E"; empty for any other index.
+    QString EscapeSequenceText(int index) const;
+    // "c2 (c1)" for a value c1^c2 with c2 not empty, else c1.
+    QString FormatHDName(const QString& value) const;
+
+    // Folds immediately repeated runs of 1 to 11 segment names into braces:
+    // "MSH,PID,OBR,OBX,OBX,OBR,OBX,OBX" gives "MSH,PID,{OBR,{OBX}}".
+    static QString ConsolidateStructure(const QString& structure);
+
+private:
+    void clearHeaderValues();
+    void protectEncodingCharacters(QString& line) const;
+    void readHeaderFields();
+    void reportUnusableHeader(const QString& message) const;
+    void checkEscapes(QStringView line, const QString& segment) const;
+    void checkCharacters(QStringView line, const QString& segment) const;
+};
+
+// ---- ER7 paths; both use CurrentDelimiters() ----
+// The element path at the end of a partial segment line: "PID|1||A~B^C" gives "PID.3(1).2";
+// MSH, BHS and FHS count fields as the standard numbers them ("MSH|^~\&|A^B" gives "MSH.3.2").
+QString Er7PathAtPosition(const QString& partialLine);
+// Where the element of path (field(repetition).component.subcomponent, without the segment
+// name) starts in line: the number of characters before it, so that Er7PathAtPosition of that
+// many characters gives the element back. 0 when the line has no such element or the path is not
+// of that form; for MSH-1 (and BHS-1, FHS-1) the number of characters before the field separator.
+int Er7PositionOfPath(const QString& line, const QString& path);
+
+// ---- raw message text ----
+// The segment lines of a message file or frame: a UTF-8 byte-order mark is dropped; the bytes
+// are read as Latin-1 unless MSH-18 of the first MSH names UTF-8 (invalid UTF-8 then gives
+// replacement characters); lines end at CR, LF or CR LF; blank lines at the end are dropped,
+// blank lines between messages are kept (ReadHeader drops them within a message).
+QStringList SplitMessageText(const QByteArray& bytes);
+
+// The text with every valid escape sequence of the escape character removed, as the escape
+// check sees it: the same as removing, from left to right, the matches of the caseless pattern
+// e([f,s,t,e,r,h,n]|[X,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|
+// [.](sp([+,-]\d+)*|br|fi|nf|in([+,-]\d+)|ti[+,-]\d+|sk([+,-]\d+)|ce))e, in linear time.
+QString RemoveValidEscapeSequences(QStringView text, QChar escape);

@@ -1,0 +1,59 @@
+#pragma once
+// The active segment libraries and the active data type library: which libraries the program
+// builds profiles from, in priority order, and the operations that choose them.
+
+#include <QString>
+#include <QStringList>
+
+class TQVNSettings;
+
+// Program-wide library state.
+struct QvActiveLibraries {
+    // One line per library: its ".mcf" path, "=", its library identity (or nothing). Earlier lines
+    // win: a segment comes from the first library that holds it, and the first line's library
+    // decides the active data type library.
+    QStringList ActiveLibraryList;
+    QString ActiveDatatypeFile;
+    QString HL7DocFolder;
+    // The data type names of the active data type library, sorted (the main window's list).
+    QStringList DatatypeNames;
+
+    static QvActiveLibraries& program();
+};
+
+// The library folder of the settings (ends with "/"), empty without settings.
+QString LibraryFolder();
+// The name the data type library falls back to when a library names none that exists.
+QString FallbackDatatypeFile();
+
+// Reads the identity of the library's data type file: its documentation folder becomes the HL7
+// documentation folder (or the library folder's "HL7HTML" when that folder does not exist); the
+// file it names becomes the active data type library when it exists, else the fallback; the data
+// type names of that file are listed, sorted. Returns the active data type library.
+QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry);
+// The documentation folder of the library's data type file when it exists; else DBHTMLDir with the
+// folder's last name appended when that setting is set; else the library folder's "HL7HTML" with
+// that name.
+QString GetLibraryDocPath(const QString& libraryEntry);
+// Adds the local default library (else the standard one) as path "=" to the active list, applies
+// its data type file and stores the active data type library in the settings; false, changing
+// nothing, when neither default is set.
+bool AddDefaultSegmentLibrary(QvActiveLibraries& state, TQVNSettings& settings);
+
+// The message listing the active libraries, the data type library and the master table library.
+QString ActiveLibrariesMessage(const QvActiveLibraries& state, const QString& masterTableFile, bool localTablesInUse);
+// Every segment name of the active libraries once, from the first library that holds it, joined
+// by "," (the structure that rebuilds a library holding them all).
+QString ActiveLibrarySegmentStructure(const QvActiveLibraries& state);
+// Restores a library backup (".~mcf") to its ".mcf" name; an existing library is replaced only
+// when the prompter's "Replace existing library?" is answered Yes. False when nothing changed.
+bool RestoreLibraryBackup(const QString& backupPath);
+
+// The selection window's lists: the available libraries of the library folder not yet chosen
+// (file name "=" identity, or the file name alone when the file is no compound file), and the
+// chosen list made from the window's result (library folder + file name "=" identity).
+QStringList AvailableLibraries(const QStringList& chosen);
+QStringList ChosenLibraryLines(const QList<std::pair<QString, QString>>& fileNamesAndIds);
+// Applies the window's OK: the active list becomes the chosen lines; with any chosen, the data
+// type library of the first becomes active (and the setting DatatypeFile).
+void ApplyLibrarySelection(QvActiveLibraries& state, TQVNSettings* settings, const QStringList& chosenLines);
