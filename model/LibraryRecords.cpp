@@ -728,5 +728,8 @@ bool WriteStorageFileKeepingBackup(const QString& path, const QString& backupPat
         QFile::remove(temp);
         return false;
     }
+    // The temporary name was reserved privately; the library keeps the mode of the file it
+    // replaces, or a new file's usual mode.
+    QvFiles::setModeOfReplacement(temp, path);
     return ReplaceKeepingBackup(temp, path, backupPath);
 }

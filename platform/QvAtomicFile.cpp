@@ -94,6 +94,24 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lock
     }
 }
 
+unsigned defaultFileMode() {
+    // The umask can only be read without changing it through the process status.
+    QFile status(QStringLiteral("/proc/self/status"));
+    unsigned mask = 022;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                mask = line.mid(6).trimmed().toUInt(nullptr, 8);
+    }
+    return 0666 & ~mask;
+}
+
+void setModeOfReplacement(const QString& newFile, const QString& replaced) {
+    struct stat st {};
+    const unsigned mode = ::stat(native(replaced).constData(), &st) == 0 ? (st.st_mode & 07777) : defaultFileMode();
+    ::chmod(native(newFile).constData(), mode);
+}
+
 bool renameNoReplace(const QString& from, const QString& to) {
     const QByteArray f = native(from), t = native(to);
     if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)

@@ -18,6 +18,11 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lock
 // Renames without ever replacing an existing target; returns false (errno set) on failure.
 bool renameNoReplace(const QString& from, const QString& to);
 
+// The mode bits a new file gets from the process's umask (0666 less the umask).
+unsigned defaultFileMode();
+// Gives newFile the mode of the file it is about to replace, or defaultFileMode() when there is none.
+void setModeOfReplacement(const QString& newFile, const QString& replaced);
+
 // Text of an errno value.
 QString errnoText(int err);
 

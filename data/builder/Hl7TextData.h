@@ -1,0 +1,64 @@
+#pragma once
+// Reading the HL7 v2 definitions kept as text under data/hl7 (segments, data types, code tables),
+// shared by the library builder and the tests that check the built libraries against the text.
+
+#include "model/TMsgElement.h"
+
+#include <QList>
+#include <QString>
+
+struct Hl7Field {
+    QString name;
+    int sequence = 0;
+    QString dataType;
+    int length = 0;  // 0 when unknown
+    QString usage;   // R, O, C, B or W
+    int maxRepetitions = 1;  // 1 not repeating, 0 unbounded
+    QString table;   // 4 digits or empty
+};
+
+struct Hl7Segment {
+    QString name;
+    QString description;
+    QList<Hl7Field> fields;
+};
+
+struct Hl7Component {
+    int sequence = 0;
+    QString name;
+    QString dataType;
+    int length = 0;
+    QString usage;
+    QString table;
+};
+
+struct Hl7DataType {
+    QString name;
+    QString description;
+    QList<Hl7Component> components;
+};
+
+struct Hl7VersionData {
+    QList<Hl7Segment> segments;
+    QList<Hl7DataType> dataTypes;
+    const Hl7DataType* dataType(const QString& name) const;
+    bool isComposite(const QString& name) const;
+    const Hl7Segment* segment(const QString& name) const;
+};
+
+struct Hl7Table {
+    QString id;
+    QString name;
+    bool user = false;
+    QList<std::pair<QString, QString>> values;  // code, description
+};
+
+// Reads segments.txt and datatypes.txt of a version folder; throws QvFormatError naming the file
+// and line of a malformed line.
+Hl7VersionData ReadHl7Version(const QString& folder);
+QList<Hl7Table> ReadHl7Tables(const QString& path);
+
+// R, O, C, B, W to the element usage; anything else is optional.
+TMEOption UsageOf(const QString& code);
+// The value pattern shipped for a primitive data type; empty to keep the library's default.
+QString PrimitivePattern(const QString& dataType);
