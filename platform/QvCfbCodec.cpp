@@ -116,7 +116,7 @@ QByteArray Writer::write() {
     for (OutEntry& e : entries_) {
         if (e.type != kStream)
             continue;
-        e.size = quint32(e.node->data.size());
+        e.size = quint32(e.node->byteSize());
         if (e.size == 0)
             continue;
         if (e.size < kMiniStreamCutoff)
@@ -164,7 +164,7 @@ QByteArray Writer::write() {
     for (OutEntry& e : entries_) {
         if (e.type != kStream || e.size == 0)
             continue;
-        const QByteArray& data = e.node->data;
+        const QByteArray& data = e.node->bytes();
         if (e.size < kMiniStreamCutoff) {
             const qsizetype count = ceilDiv(e.size, kMiniSectorSize);
             e.start = nextMini;
@@ -238,9 +238,50 @@ struct InEntry {
     quint64 size = 0;
 };
 
+// The file as read, with its allocation tables: streams are copied out of it when first used.
+// Every chain was checked when the file was opened, so a load cannot fail.
+class Layout : public QvCfStreamSource {
+public:
+    QByteArray bytes;
+    qsizetype sectorSize = kSectorSize;
+    qsizetype headerSpan = kHeaderSize;  // version 4 files keep the header in a whole first sector
+    quint32 sectorCount = 0;
+    quint32 miniCutoff = kMiniStreamCutoff;
+    std::vector<quint32> fat, miniFat;
+    std::vector<quint32> miniStreamSectors;  // the regular sectors holding the mini stream, in order
+
+    const char* sector(quint32 s) const { return bytes.constData() + headerSpan + qsizetype(s) * sectorSize; }
+    bool validSector(quint32 s) const { return s <= kMaxRegSect && s < sectorCount; }
+    // The bytes available in regular sector s (the last sector of a file may be cut short).
+    qsizetype availableIn(quint32 s) const {
+        return std::max<qsizetype>(0, bytes.size() - (headerSpan + qsizetype(s) * sectorSize));
+    }
+    const char* miniSector(quint32 s) const {
+        const qsizetype offset = qsizetype(s) * kMiniSectorSize;
+        return sector(miniStreamSectors[size_t(offset / sectorSize)]) + offset % sectorSize;
+    }
+    bool isMini(quint64 size) const { return size < miniCutoff; }
+
+    QByteArray load(quint32 start, quint64 size) const override {
+        QByteArray out(qsizetype(size), Qt::Uninitialized);
+        const bool mini = isMini(size);
+        const std::vector<quint32>& table = mini ? miniFat : fat;
+        const qsizetype unit = mini ? kMiniSectorSize : sectorSize;
+        qsizetype done = 0;
+        for (quint32 s = start; done < out.size(); s = table[s]) {
+            const qsizetype n = std::min(unit, out.size() - done);
+            std::memcpy(out.data() + done, mini ? miniSector(s) : sector(s), size_t(n));
+            done += n;
+        }
+        return out;
+    }
+};
+
 class Reader {
 public:
-    Reader(const QByteArray& bytes, QString& error) : bytes_(bytes), error_(error) {}
+    Reader(const QByteArray& bytes, QString& error) : layout_(std::make_shared<Layout>()), error_(error) {
+        layout_->bytes = bytes;
+    }
     std::unique_ptr<QvCfNode> read();
 
 private:
@@ -249,36 +290,30 @@ private:
             error_ = why;
         return false;
     }
-    // Version 4 files keep the header in a whole first sector.
-    const char* sector(quint32 s) const { return bytes_.constData() + headerSpan_ + qsizetype(s) * sectorSize_; }
-    bool validSector(quint32 s) const { return s <= kMaxRegSect && s < sectorCount_; }
+    const QByteArray& bytes() const { return layout_->bytes; }
+    const char* sector(quint32 s) const { return layout_->sector(s); }
+    bool validSector(quint32 s) const { return layout_->validSector(s); }
     bool readHeader();
     bool readFat();
     bool followChain(const std::vector<quint32>& table, quint32 start, qsizetype limit, std::vector<quint32>& out,
-                     const QString& what) const;
-    bool readChainBytes(quint32 start, qsizetype size, QByteArray& out, const QString& what);
+                     const QString& what);
+    bool checkRegularChain(const std::vector<quint32>& chain, qsizetype size, const QString& what);
     bool readDirectory();
     bool readMiniStream();
-    bool readStream(const InEntry& e, QByteArray& out);
+    bool checkStream(const InEntry& e);
     bool buildTree(QvCfNode& root);
 
-    const QByteArray& bytes_;
+    std::shared_ptr<Layout> layout_;
     QString& error_;
-    qsizetype sectorSize_ = kSectorSize;
-    qsizetype headerSpan_ = kHeaderSize;
-    quint32 sectorCount_ = 0;
     quint32 fatCount_ = 0, dirStart_ = 0, miniFatStart_ = 0, miniFatCount_ = 0, difatStart_ = 0, difatCount_ = 0;
-    quint32 miniCutoff_ = kMiniStreamCutoff;
     int majorVersion_ = 3;
-    std::vector<quint32> fat_, miniFat_;
     std::vector<InEntry> entries_;
-    QByteArray miniStream_;
 };
 
 bool Reader::readHeader() {
-    if (bytes_.size() < kHeaderSize || std::memcmp(bytes_.constData(), kSignature, 8) != 0)
+    if (bytes().size() < kHeaderSize || std::memcmp(bytes().constData(), kSignature, 8) != 0)
         return fail(QStringLiteral("no compound-file signature"));
-    const char* h = bytes_.constData();
+    const char* h = bytes().constData();
     majorVersion_ = get16(h + 26);
     const int shift = get16(h + 30);
     if (get16(h + 28) != 0xFFFE)
@@ -287,96 +322,90 @@ bool Reader::readHeader() {
         return fail(QStringLiteral("unsupported version %1 with sector shift %2").arg(majorVersion_).arg(shift));
     if (get16(h + 32) != 6)
         return fail(QStringLiteral("unsupported mini sector size"));
-    sectorSize_ = qsizetype(1) << shift;
-    headerSpan_ = majorVersion_ == 4 ? sectorSize_ : kHeaderSize;
-    const qsizetype body = bytes_.size() - headerSpan_;
-    sectorCount_ = quint32(std::max<qsizetype>(0, ceilDiv(body, sectorSize_)));
+    Layout& l = *layout_;
+    l.sectorSize = qsizetype(1) << shift;
+    l.headerSpan = majorVersion_ == 4 ? l.sectorSize : kHeaderSize;
+    const qsizetype body = bytes().size() - l.headerSpan;
+    l.sectorCount = quint32(std::max<qsizetype>(0, ceilDiv(body, l.sectorSize)));
     fatCount_ = get32(h + 44);
     dirStart_ = get32(h + 48);
-    miniCutoff_ = get32(h + 56);
+    l.miniCutoff = get32(h + 56);
     miniFatStart_ = get32(h + 60);
     miniFatCount_ = get32(h + 64);
     difatStart_ = get32(h + 68);
     difatCount_ = get32(h + 72);
-    if (fatCount_ > sectorCount_ || difatCount_ > sectorCount_ || miniFatCount_ > sectorCount_)
-        return fail(QStringLiteral("header counts exceed the file's %1 sectors").arg(sectorCount_));
+    if (fatCount_ > l.sectorCount || difatCount_ > l.sectorCount || miniFatCount_ > l.sectorCount)
+        return fail(QStringLiteral("header counts exceed the file's %1 sectors").arg(l.sectorCount));
     return true;
 }
 
 bool Reader::readFat() {
     std::vector<quint32> fatSectors;
-    const char* h = bytes_.constData();
+    const char* h = bytes().constData();
     for (int i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatCount_; ++i)
         fatSectors.push_back(get32(h + 76 + 4 * i));
     quint32 difat = difatStart_;
-    const int perDifat = int(sectorSize_ / 4) - 1;
+    const int perDifat = int(layout_->sectorSize / 4) - 1;
     for (quint32 n = 0; fatSectors.size() < fatCount_; ++n) {
-        if (n >= difatCount_ || !validSector(difat))
+        if (n >= difatCount_ || !validSector(difat) || layout_->availableIn(difat) < layout_->sectorSize)
             return fail(QStringLiteral("the list of FAT sectors is broken"));
         const char* p = sector(difat);
         for (int i = 0; i < perDifat && fatSectors.size() < fatCount_; ++i)
             fatSectors.push_back(get32(p + 4 * i));
         difat = get32(p + 4 * perDifat);
     }
-    const qsizetype perSector = sectorSize_ / 4;
-    fat_.reserve(size_t(fatSectors.size() * perSector));
+    const qsizetype perSector = layout_->sectorSize / 4;
+    std::vector<quint32>& fat = layout_->fat;
+    fat.reserve(size_t(fatSectors.size() * perSector));
     for (quint32 s : fatSectors) {
-        if (!validSector(s))
+        if (!validSector(s) || layout_->availableIn(s) < layout_->sectorSize)
             return fail(QStringLiteral("FAT sector %1 lies outside the file").arg(s));
         const char* p = sector(s);
         for (qsizetype i = 0; i < perSector; ++i)
-            fat_.push_back(get32(p + 4 * i));
+            fat.push_back(get32(p + 4 * i));
     }
     return true;
 }
 
 // Collects the sectors of a chain; a chain that leaves the table, loops or runs past limit fails.
-bool Reader::followChain(const std::vector<quint32>& table, quint32 start, qsizetype limit,
-                         std::vector<quint32>& out, const QString& what) const {
+bool Reader::followChain(const std::vector<quint32>& table, quint32 start, qsizetype limit, std::vector<quint32>& out,
+                         const QString& what) {
     out.clear();
     for (quint32 s = start; s != kEndOfChain;) {
-        if (s >= table.size() || qsizetype(out.size()) >= limit) {
-            const_cast<Reader*>(this)->fail(QStringLiteral("the sector chain of %1 is broken").arg(what));
-            return false;
-        }
+        if (s >= table.size() || qsizetype(out.size()) >= limit)
+            return fail(QStringLiteral("the sector chain of %1 is broken").arg(what));
         out.push_back(s);
         s = table[s];
     }
     return true;
 }
 
-bool Reader::readChainBytes(quint32 start, qsizetype size, QByteArray& out, const QString& what) {
-    std::vector<quint32> chain;
-    if (!followChain(fat_, start, sectorCount_, chain, what))
-        return false;
-    if (qsizetype(chain.size()) * sectorSize_ < size)
+// A chain of regular sectors that holds size bytes inside the file.
+bool Reader::checkRegularChain(const std::vector<quint32>& chain, qsizetype size, const QString& what) {
+    if (qsizetype(chain.size()) * layout_->sectorSize < size)
         return fail(QStringLiteral("%1 is shorter than its recorded size").arg(what));
-    out.resize(size);
-    qsizetype done = 0;
+    qsizetype left = size;
     for (quint32 s : chain) {
-        if (done >= size)
+        if (left <= 0)
             break;
         if (!validSector(s))
             return fail(QStringLiteral("%1 points outside the file").arg(what));
-        const qsizetype n = std::min(sectorSize_, size - done);
-        const qsizetype available = bytes_.size() - (sector(s) - bytes_.constData());
-        if (available < n)
+        const qsizetype n = std::min(layout_->sectorSize, left);
+        if (layout_->availableIn(s) < n)
             return fail(QStringLiteral("%1 is cut short by the end of the file").arg(what));
-        std::memcpy(out.data() + done, sector(s), size_t(n));
-        done += n;
+        left -= n;
     }
     return true;
 }
 
 bool Reader::readDirectory() {
     std::vector<quint32> chain;
-    if (!followChain(fat_, dirStart_, sectorCount_, chain, QStringLiteral("the directory")))
+    if (!followChain(layout_->fat, dirStart_, layout_->sectorCount, chain, QStringLiteral("the directory")) ||
+        !checkRegularChain(chain, qsizetype(chain.size()) * layout_->sectorSize, QStringLiteral("the directory")))
         return false;
-    const qsizetype perSector = sectorSize_ / kDirEntrySize;
+    const qsizetype perSector = layout_->sectorSize / kDirEntrySize;
     entries_.reserve(size_t(chain.size() * perSector));
     for (quint32 s : chain) {
-        if (!validSector(s))
-            return fail(QStringLiteral("the directory points outside the file"));
         for (qsizetype i = 0; i < perSector; ++i) {
             const char* p = sector(s) + i * kDirEntrySize;
             InEntry e;
@@ -385,15 +414,16 @@ bool Reader::readDirectory() {
             if (e.type != kUnused) {
                 if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2)
                     return fail(QStringLiteral("directory entry %1 has a bad name length").arg(entries_.size()));
+                e.name.resize(nameBytes / 2 - 1);
                 for (int k = 0; k < nameBytes / 2 - 1; ++k)
-                    e.name.append(QChar(get16(p + 2 * k)));
+                    e.name[k] = QChar(get16(p + 2 * k));
             }
             e.left = get32(p + 68);
             e.right = get32(p + 72);
             e.child = get32(p + 76);
             e.start = get32(p + 116);
             e.size = majorVersion_ == 3 ? get32(p + 120) : (quint64(get32(p + 124)) << 32 | get32(p + 120));
-            entries_.push_back(e);
+            entries_.push_back(std::move(e));
         }
     }
     if (entries_.empty() || entries_[0].type != kRoot)
@@ -405,49 +435,51 @@ bool Reader::readMiniStream() {
     const InEntry& root = entries_[0];
     if (root.size == 0)
         return true;
-    if (!readChainBytes(root.start, qsizetype(root.size), miniStream_, QStringLiteral("the mini stream")))
+    if (root.size > quint64(bytes().size()))
+        return fail(QStringLiteral("the mini stream claims more bytes than the file holds"));
+    if (!followChain(layout_->fat, root.start, layout_->sectorCount, layout_->miniStreamSectors,
+                     QStringLiteral("the mini stream")) ||
+        !checkRegularChain(layout_->miniStreamSectors, qsizetype(root.size), QStringLiteral("the mini stream")))
         return false;
-    std::vector<quint32> chain;
-    if (!followChain(fat_, miniFatStart_, sectorCount_, chain, QStringLiteral("the mini FAT")))
-        return false;
-    const qsizetype perSector = sectorSize_ / 4;
-    for (quint32 s : chain) {
-        if (!validSector(s))
-            return fail(QStringLiteral("the mini FAT points outside the file"));
-        for (qsizetype i = 0; i < perSector; ++i)
-            miniFat_.push_back(get32(sector(s) + 4 * i));
+    // Only whole sectors count as mini stream: a mini sector must lie inside a complete one.
+    qsizetype whole = 0;
+    for (quint32 s : layout_->miniStreamSectors) {
+        if (layout_->availableIn(s) < layout_->sectorSize)
+            break;
+        ++whole;
     }
+    layout_->miniStreamSectors.resize(size_t(std::min<qsizetype>(whole, ceilDiv(qsizetype(root.size), layout_->sectorSize))));
+    std::vector<quint32> chain;
+    if (!followChain(layout_->fat, miniFatStart_, layout_->sectorCount, chain, QStringLiteral("the mini FAT")) ||
+        !checkRegularChain(chain, qsizetype(chain.size()) * layout_->sectorSize, QStringLiteral("the mini FAT")))
+        return false;
+    const qsizetype perSector = layout_->sectorSize / 4;
+    for (quint32 s : chain)
+        for (qsizetype i = 0; i < perSector; ++i)
+            layout_->miniFat.push_back(get32(sector(s) + 4 * i));
     return true;
 }
 
-bool Reader::readStream(const InEntry& e, QByteArray& out) {
+// Checks that the stream's whole content can be read, without reading it.
+bool Reader::checkStream(const InEntry& e) {
     const QString what = QStringLiteral("stream \"%1\"").arg(e.name);
-    if (e.size > quint64(bytes_.size()))
+    if (e.size > quint64(bytes().size()))
         return fail(QStringLiteral("%1 claims more bytes than the file holds").arg(what));
-    const qsizetype size = qsizetype(e.size);
-    if (size == 0) {
-        out.clear();
+    if (e.size == 0)
         return true;
-    }
-    if (e.size >= miniCutoff_)
-        return readChainBytes(e.start, size, out, what);
     std::vector<quint32> chain;
-    const qsizetype miniCount = miniStream_.size() / kMiniSectorSize;
-    if (!followChain(miniFat_, e.start, miniCount, chain, what))
-        return false;
-    if (qsizetype(chain.size()) * kMiniSectorSize < size)
-        return fail(QStringLiteral("%1 is shorter than its recorded size").arg(what));
-    out.resize(size);
-    qsizetype done = 0;
-    for (quint32 s : chain) {
-        if (done >= size)
-            break;
-        if (s >= miniCount)
-            return fail(QStringLiteral("%1 points outside the mini stream").arg(what));
-        const qsizetype n = std::min<qsizetype>(kMiniSectorSize, size - done);
-        std::memcpy(out.data() + done, miniStream_.constData() + qsizetype(s) * kMiniSectorSize, size_t(n));
-        done += n;
+    if (!layout_->isMini(e.size)) {
+        return followChain(layout_->fat, e.start, layout_->sectorCount, chain, what) &&
+               checkRegularChain(chain, qsizetype(e.size), what);
     }
+    const qsizetype miniCount = qsizetype(layout_->miniStreamSectors.size()) * (layout_->sectorSize / kMiniSectorSize);
+    if (!followChain(layout_->miniFat, e.start, miniCount, chain, what))
+        return false;
+    if (qsizetype(chain.size()) * kMiniSectorSize < qsizetype(e.size))
+        return fail(QStringLiteral("%1 is shorter than its recorded size").arg(what));
+    for (quint32 s : chain)
+        if (qsizetype(s) >= miniCount)
+            return fail(QStringLiteral("%1 points outside the mini stream").arg(what));
     return true;
 }
 
@@ -479,8 +511,12 @@ bool Reader::buildTree(QvCfNode& root) {
             element->name = e.name;
             element->isStorage = e.type == kStorage;
             element->parent = storageNode;
-            if (!element->isStorage && !readStream(e, element->data))
-                return false;
+            if (!element->isStorage) {
+                if (!checkStream(e))
+                    return false;
+                if (e.size > 0)
+                    element->setSource(layout_, e.start, e.size);
+            }
             if (element->isStorage)
                 storages.emplace_back(id, element.get());
             storageNode->children.push_back(std::move(element));

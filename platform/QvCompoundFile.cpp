@@ -177,7 +177,10 @@ std::unique_ptr<QvCfNode> QvCfNode::clone() const {
     auto copy = std::make_unique<QvCfNode>();
     copy->name = name;
     copy->isStorage = isStorage;
-    copy->data = data;
+    copy->data_ = data_;
+    copy->source_ = source_;
+    copy->sourceStart_ = sourceStart_;
+    copy->sourceSize_ = sourceSize_;
     copy->children.reserve(children.size());
     for (const auto& c : children) {
         auto cc = c->clone();
@@ -185,6 +188,31 @@ std::unique_ptr<QvCfNode> QvCfNode::clone() const {
         copy->children.push_back(std::move(cc));
     }
     return copy;
+}
+
+const QByteArray& QvCfNode::bytes() const {
+    if (source_) {
+        data_ = source_->load(sourceStart_, sourceSize_);
+        source_.reset();
+    }
+    return data_;
+}
+
+QByteArray& QvCfNode::mutableBytes() {
+    bytes();
+    return data_;
+}
+
+void QvCfNode::setBytes(QByteArray content) {
+    source_.reset();
+    data_ = std::move(content);
+}
+
+void QvCfNode::setSource(std::shared_ptr<const QvCfStreamSource> source, quint32 start, quint64 size) {
+    data_.clear();
+    source_ = std::move(source);
+    sourceStart_ = start;
+    sourceSize_ = size;
 }
 
 void QvCfNode::sortChildren() {
@@ -453,15 +481,15 @@ QvOleStream::~QvOleStream() {
     --node_->openCount;
 }
 
-qint64 QvOleStream::size() const { return node_->data.size(); }
+qint64 QvOleStream::size() const { return node_->byteSize(); }
 QString QvOleStream::name() const { return node_->name; }
-const QByteArray& QvOleStream::content() const { return node_->data; }
+const QByteArray& QvOleStream::content() const { return node_->bytes(); }
 
 bool QvOleStream::resize(qint64 newSize) {
     if (!isWritable() || newSize < 0)
         return false;
-    if (newSize != node_->data.size()) {
-        node_->data.resize(qsizetype(newSize), '\0');
+    if (newSize != node_->byteSize()) {
+        node_->mutableBytes().resize(qsizetype(newSize), '\0');
         file_->markModified();
     }
     return true;
@@ -469,10 +497,11 @@ bool QvOleStream::resize(qint64 newSize) {
 
 qint64 QvOleStream::readData(char* data, qint64 maxSize) {
     const qint64 at = pos();
-    const qint64 n = std::min(maxSize, qint64(node_->data.size()) - at);
+    const QByteArray& content = node_->bytes();
+    const qint64 n = std::min(maxSize, qint64(content.size()) - at);
     if (n <= 0)
         return 0;
-    std::copy_n(node_->data.constData() + at, n, data);
+    std::copy_n(content.constData() + at, n, data);
     return n;
 }
 
@@ -480,7 +509,7 @@ qint64 QvOleStream::writeData(const char* data, qint64 size) {
     if (file_->isReadOnly())
         return -1;
     const qint64 at = pos();
-    QByteArray& buf = node_->data;
+    QByteArray& buf = node_->mutableBytes();
     if (at + size > buf.size())
         buf.resize(qsizetype(at + size), '\0');
     std::copy_n(data, size, buf.data() + at);

@@ -60,11 +60,18 @@ bool qvIsValidElementName(const QString& name);
 bool qvElementNameLess(const QString& a, const QString& b);
 bool qvElementNameEqual(const QString& a, const QString& b);
 
+// Where a stream's content still lies in the file it was read from, so that opening a large
+// file costs the directory only and a stream is copied out when it is first used.
+class QvCfStreamSource {
+public:
+    virtual ~QvCfStreamSource() = default;
+    virtual QByteArray load(quint32 start, quint64 size) const = 0;
+};
+
 // One element of the in-memory tree. Children are kept in enumeration order.
 struct QvCfNode {
     QString name;
     bool isStorage = false;
-    QByteArray data;  // stream content
     QvCfNode* parent = nullptr;
     std::vector<std::unique_ptr<QvCfNode>> children;
     int openCount = 0;
@@ -77,6 +84,19 @@ struct QvCfNode {
     std::unique_ptr<QvCfNode> clone() const;
     // Sorts children after a bulk build (the reader); recursive.
     void sortChildren();
+
+    // Stream content (read from the file on first use).
+    const QByteArray& bytes() const;
+    QByteArray& mutableBytes();
+    void setBytes(QByteArray content);
+    qsizetype byteSize() const { return source_ ? qsizetype(sourceSize_) : data_.size(); }
+    void setSource(std::shared_ptr<const QvCfStreamSource> source, quint32 start, quint64 size);
+
+private:
+    mutable QByteArray data_;
+    mutable std::shared_ptr<const QvCfStreamSource> source_;
+    quint32 sourceStart_ = 0;
+    quint64 sourceSize_ = 0;
 };
 
 class QvCompoundFile;

@@ -10,6 +10,7 @@
 #include "libraries/TableFiles.h"
 #include "model/LibraryRecords.h"
 #include "model/TMEField.h"
+#include "model/TQVNSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 
@@ -174,6 +175,10 @@ int main(int argc, char* argv[]) {
     }
     FailingPrompter prompter;
     QvPrompterScope scope(&prompter);
+    // Lengths are stored as the definitions give them, not raised to the sum of the components.
+    TQVNSettings settings;
+    settings.AutoAdjMaxLen = false;
+    SetQVNSettings(&settings);
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString lib = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
     QDir().mkpath(lib);

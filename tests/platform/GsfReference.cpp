@@ -87,8 +87,8 @@ bool readChildren(GsfInfile* infile, QvCfNode& node, QString& error) {
             ok = readChildren(GSF_INFILE(child), *element, error);
         } else {
             const gsf_off_t size = gsf_input_size(child);
-            element->data.resize(qsizetype(size));
-            if (size > 0 && !gsf_input_read(child, size_t(size), reinterpret_cast<guint8*>(element->data.data()))) {
+            element->mutableBytes().resize(qsizetype(size));
+            if (size > 0 && !gsf_input_read(child, size_t(size), reinterpret_cast<guint8*>(element->mutableBytes().data()))) {
                 error = QStringLiteral("stream \"%1\" cannot be read").arg(element->name);
                 ok = false;
             }
@@ -114,9 +114,9 @@ bool writeChildren(GsfOutfile* outfile, const QvCfNode& node, QString& error) {
         bool ok = true;
         if (element.isStorage)
             ok = writeChildren(GSF_OUTFILE(child), element, error);
-        else if (!element.data.isEmpty() &&
-                 !gsf_output_write(child, size_t(element.data.size()),
-                                   reinterpret_cast<const guint8*>(element.data.constData()))) {
+        else if (!element.bytes().isEmpty() &&
+                 !gsf_output_write(child, size_t(element.bytes().size()),
+                                   reinterpret_cast<const guint8*>(element.bytes().constData()))) {
             error = QStringLiteral("cannot write \"%1\"").arg(element.name);
             ok = false;
         }

@@ -18,7 +18,7 @@ QvCfNode* addStorage(QvCfNode& parent, const QString& name) {
 void addStream(QvCfNode& parent, const QString& name, const QByteArray& data) {
     auto n = std::make_unique<QvCfNode>();
     n->name = name;
-    n->data = data;
+    n->setBytes(data);
     parent.insert(std::move(n));
 }
 
@@ -34,7 +34,7 @@ void describe(const QvCfNode& node, int depth, QStringList& out) {
     for (const auto& c : node.children) {
         out << QString(depth, u' ') + c->name +
                    (c->isStorage ? QStringLiteral("/")
-                                 : QStringLiteral(" %1 %2").arg(c->data.size()).arg(qHash(c->data)));
+                                 : QStringLiteral(" %1 %2").arg(c->bytes().size()).arg(qHash(c->bytes())));
         describe(*c, depth + 1, out);
     }
 }
