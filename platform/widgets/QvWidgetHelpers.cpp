@@ -1,0 +1,27 @@
+#include "platform/widgets/QvWidgetHelpers.h"
+
+#include <QFontMetrics>
+#include <QListWidget>
+#include <QTableWidget>
+
+void DeleteGridRow(QTableWidget* grid, int row) {
+    if (!grid || row < 0 || row >= grid->rowCount())
+        return;
+    grid->removeRow(row);
+    if (grid->rowCount() > 0)
+        grid->setCurrentCell(std::min(row, grid->rowCount() - 1), std::max(grid->currentColumn(), 0));
+}
+
+void FitListBoxExtent(QListWidget* list) {
+    if (!list)
+        return;
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(list->item(i)->text()));
+    // The list widget sizes its horizontal range from its items; a minimum width per item makes the
+    // range reach the widest text plus the margin.
+    const int height = metrics.height() + 2;
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSizeHint(QSize(widest + 25, height));
+}
