@@ -13,6 +13,7 @@
 #include "platform/QvText.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,21 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
     }
 }
 
-// Every 2.5 structure builds from the 2.5 library without a stub segment, and writing the tree
-// gives a text that builds the same tree and writes the same text again.
+// A structure text in a form that ignores what writing changes on purpose: letter case,
+// generated group names (an optional repeating named group is written as an optional generated
+// group around the repeating one), {[X]} for a segment's [{X}], and the separators.
+QString comparable(QString text) {
+    // A generated name is the group's path whose last part is G<n>R or G<n>O.
+    static const QRegularExpression generated(
+        QStringLiteral("\\((?:[A-Z0-9_]+(?:\\(\\d+\\))?\\.)*G\\d+[RO](?:\\(\\d+\\))?\\)"));
+    static const QRegularExpression optionalRepeating(QStringLiteral("\\[\\{([A-Z0-9]+)\\}\\]"));
+    text = text.toUpper().remove(generated);
+    text.replace(optionalRepeating, QStringLiteral("{[\\1]}"));  // a segment's [{X}] is written {[X]}
+    return text.remove(u',').remove(u' ');
+}
+
+// Every 2.5 structure builds from the 2.5 library without a stub segment; writing the tree gives
+// the line again up to those forms, and a text that builds the same tree and writes the same text.
 TEST_F(DefaultLibrariesTest, Every25StructureBuildsAndWritesBackToAFixedPoint) {
     const QStringList lines = ReadTextLines(kLib + QStringLiteral("MsgStructs/HL725structs.txt"));
     ASSERT_GT(lines.size(), 300);
@@ -157,7 +171,8 @@ TEST_F(DefaultLibrariesTest, Every25StructureBuildsAndWritesBackToAFixedPoint) {
         const QString written = first.ok ? StructureTextFromTree(first.tree.first()) : QString();
         LibraryTree second(library, written);
         const QString again = second.ok ? StructureTextFromTree(second.tree.first()) : QString();
-        if (!first.ok || stub || written.isEmpty() || again != written || first.tree.count() != second.tree.count())
+        if (!first.ok || stub || written.isEmpty() || again != written || first.tree.count() != second.tree.count() ||
+            comparable(written) != comparable(structure))
             failures << key + QStringLiteral(": ") + structure + QStringLiteral(" -> ") + written + QStringLiteral(" -> ") + again;
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
