@@ -59,7 +59,7 @@ std::unique_ptr<TMsgElement> LoadSegmentFromLibraries(const QString& segmentName
     for (const QString& line : libraries) {
         QvStorageRef root, segment;
         TOleStreamPtr stream;
-        if (!OpenStorageFileQuiet(QvText::namePart(line), root) || !OpenSubStorageQuiet(root, segmentName, segment) ||
+        if (!OpenStorageSnapshotQuiet(QvText::namePart(line), root) || !OpenSubStorageQuiet(root, segmentName, segment) ||
             !OpenStreamQuiet(segment, QStringLiteral("0"), stream))
             continue;
         auto element = std::make_unique<TMsgElement>();

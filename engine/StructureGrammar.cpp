@@ -412,7 +412,7 @@ QvStorageRef QvStructureParser::library(const QString& path) {
         return it->second;
     if (failedLibraries_.contains(path))
         return nullptr;
-    QvStorageRef root = OpenStorageFile(path);
+    QvStorageRef root = OpenStorageSnapshot(path);
     if (!root) {
         failedLibraries_.insert(path);
         return nullptr;

@@ -135,6 +135,26 @@ QvStorageRef OpenStorageFile(const QString& path) {
                               [&] { return QvCompoundFile::open(path, QvStorage::Access::ReadWrite); });
 }
 
+QvStorageRef OpenStorageSnapshot(const QString& path) {
+    if (!QvCompoundFile::isCompoundFile(path)) {
+        QvPrompter::current().showMessage(path + QStringLiteral(" is not a structured storage file."));
+        return {};
+    }
+    return reportAndYieldNone("Message File Open Error: ", [&] { return QvCompoundFile::openSnapshot(path); });
+}
+
+bool OpenStorageSnapshotQuiet(const QString& path, QvStorageRef& root) {
+    root.reset();
+    if (!QvCompoundFile::isCompoundFile(path))
+        return false;
+    try {
+        root = QvCompoundFile::openSnapshot(path);
+    } catch (const QvStorageError&) {
+        return false;
+    }
+    return true;
+}
+
 QvStorageRef CreateStorageFile(const QString& path) {
     return reportAndYieldNone("Message File Creation Error: ", [&] { return QvCompoundFile::create(path); });
 }

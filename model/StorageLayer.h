@@ -37,6 +37,11 @@ bool OpenStorageFileQuiet(const QString& path, QvStorageRef& root);
 QvStorageRef OpenStorageFile(const QString& path);
 // "Message File Creation Error: " + text; null on failure.
 QvStorageRef CreateStorageFile(const QString& path);
+// Read-only opens of a library file as it stands, without waiting for its lock (libraries are
+// only ever replaced whole); the parsed file is reused while it does not change. The same
+// messages as OpenStorageFile, or quietly false.
+QvStorageRef OpenStorageSnapshot(const QString& path);
+bool OpenStorageSnapshotQuiet(const QString& path, QvStorageRef& root);
 
 // ---- sub-storages ----
 bool OpenSubStorageQuiet(const QvStorageRef& storage, const QString& name, QvStorageRef& sub);

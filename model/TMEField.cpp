@@ -186,13 +186,14 @@ void TMEField::saveLines(QStringList& lines) {
 }
 
 void TMEField::LoadFromStream(QIODevice& stream) {
-    const QStringList lines = ListFromStreamBytes(stream.readAll());
-    LoadFromList(lines);
-    LoadValueSourceFromList(lines);
+    const QvText::QvNameValueIndex keys(ListFromStreamBytes(stream.readAll()));
+    loadFromKeys(keys);
+    loadValueSourceFromKeys(keys);
 }
 
-void TMEField::LoadValueSourceFromList(const QStringList& lines) {
-    const QvText::QvNameValueIndex keys(lines);
+void TMEField::LoadValueSourceFromList(const QStringList& lines) { loadValueSourceFromKeys(QvText::QvNameValueIndex(lines)); }
+
+void TMEField::loadValueSourceFromKeys(const QvText::QvNameValueIndex& keys) {
     const auto text = [&](const char16_t* key) { return keys.value(QString::fromUtf16(key)); };
     const auto number = [&](const char16_t* key) { return text(key).trimmed().toInt(); };  // 0 when malformed
     TValueSource& vs = *valueSource_;

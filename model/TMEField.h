@@ -92,6 +92,7 @@ public:
     void Assign(const TMsgElement& source) override;
     void LoadFromStream(QIODevice& stream) override;
     void LoadValueSourceFromList(const QStringList& lines);
+    void loadValueSourceFromKeys(const QvText::QvNameValueIndex& keys);
 
     TValueSource& ValueSource() { return *valueSource_; }
     const TValueSource& ValueSource() const { return *valueSource_; }

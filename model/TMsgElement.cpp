@@ -662,8 +662,9 @@ void TMsgElement::LoadFromStreamAt(QIODevice& stream, QvTreeNode* node) {
     LoadFromStream(stream);
 }
 
-void TMsgElement::LoadFromList(const QStringList& lines) {
-    const QvText::QvNameValueIndex keys(lines);
+void TMsgElement::LoadFromList(const QStringList& lines) { loadFromKeys(QvText::QvNameValueIndex(lines)); }
+
+void TMsgElement::loadFromKeys(const QvText::QvNameValueIndex& keys) {
     // Stored directly: no setter runs, so a stored NS stays NS and "-" leaves the usage alone.
     const QString table = QvText::trim(readText(keys, u"fTable"));
     FTable = (table == u"0000" || table == u"0") ? QString() : table;

@@ -11,6 +11,7 @@
 
 #include "model/NamedStrings.h"
 #include "model/StorageLayer.h"
+#include "platform/QvText.h"
 #include "platform/QvTree.h"
 
 #include <QIODevice>
@@ -77,6 +78,8 @@ public:
     // use counts and images are built while reading.
     virtual void LoadFromStreamAt(QIODevice& stream, QvTreeNode* node);
     void LoadFromList(const QStringList& lines);
+    // The element keys from lines already indexed.
+    void loadFromKeys(const QvText::QvNameValueIndex& keys);
     // The element's stream lines (with SaveToStream's side effects).
     void GetPropertyList(QStringList& lines);
     void writeToStream(QIODevice& stream) const override;

@@ -5,6 +5,7 @@
 #include "platform/QvPrompter.h"
 
 #include <QFile>
+#include <QMutex>
 
 #include <algorithm>
 #include <cerrno>
@@ -276,6 +277,21 @@ int QvCompoundFile::lockFile(const QString& path, bool writable, bool create, bo
 QvCompoundFile::QvCompoundFile(QString path, int fd, bool readOnly, bool createdEmpty)
     : path_(std::move(path)), fd_(fd), readOnly_(readOnly), createdEmpty_(createdEmpty) {}
 
+std::unique_ptr<QvCfNode> QvCompoundFile::parse(const QString& path, int fd) {
+    QByteArray bytes;
+    if (!readWholeFile(fd, bytes))
+        qvThrowStorage(QvStorageCode::ReadFault, path);
+    if (bytes.size() < 8 || !std::equal(bytes.constData(), bytes.constData() + 8, reinterpret_cast<const char*>(kSignature)))
+        qvThrowStorage(QvStorageCode::InvalidHeader, path);
+    QString error;
+    auto root = QvCfbCodec::read(bytes, error);
+    if (!root)
+        throw QvStorageError(int(QvStorageCode::DocFileCorrupt),
+                             qvStorageCodeText(QvStorageCode::DocFileCorrupt, path) + u' ' + error);
+    root->name = path;
+    return root;
+}
+
 QvStorageRef QvCompoundFile::open(const QString& path, QvStorage::Access access) {
     const bool readOnly = access == QvStorage::Access::ReadOnly;
     struct stat st {};
@@ -288,17 +304,71 @@ QvStorageRef QvCompoundFile::open(const QString& path, QvStorage::Access access)
     bool createdEmpty = false;
     const int fd = lockFile(path, !readOnly, false, createdEmpty);
     std::shared_ptr<QvCompoundFile> file(new QvCompoundFile(path, fd, readOnly, false));
-    QByteArray bytes;
-    if (!readWholeFile(fd, bytes))
-        qvThrowStorage(QvStorageCode::ReadFault, path);
-    if (bytes.size() < 8 || !std::equal(bytes.constData(), bytes.constData() + 8, reinterpret_cast<const char*>(kSignature)))
-        qvThrowStorage(QvStorageCode::InvalidHeader, path);
-    QString error;
-    file->root_ = QvCfbCodec::read(bytes, error);
-    if (!file->root_)
-        throw QvStorageError(int(QvStorageCode::DocFileCorrupt),
-                             qvStorageCodeText(QvStorageCode::DocFileCorrupt, path) + u' ' + error);
-    file->root_->name = path;
+    file->root_ = parse(path, fd);
+    return QvStorageRef(new QvStorage(file, file->root_.get()));
+}
+
+namespace {
+
+struct SnapshotKey {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    qint64 mtimeNs;
+    bool operator==(const SnapshotKey&) const = default;
+};
+
+struct Snapshot {
+    QString path;
+    SnapshotKey key;
+    std::unique_ptr<QvCfNode> tree;
+};
+
+constexpr size_t kSnapshotCacheSize = 8;
+QMutex g_snapshotMutex;
+std::vector<Snapshot> g_snapshots;  // most recently used first
+
+}  // namespace
+
+QvStorageRef QvCompoundFile::openSnapshot(const QString& path) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        qvThrowStorage(codeForErrno(errno), path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        qvThrowStorage(QvStorageCode::AccessDenied, path);
+    }
+    const SnapshotKey key{st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    std::unique_ptr<QvCfNode> tree;
+    {
+        QMutexLocker lock(&g_snapshotMutex);
+        for (auto it = g_snapshots.begin(); it != g_snapshots.end(); ++it) {
+            if (it->path != path || !(it->key == key))
+                continue;
+            tree = it->tree->clone();
+            std::rotate(g_snapshots.begin(), it, it + 1);
+            break;
+        }
+    }
+    if (!tree) {
+        std::unique_ptr<QvCfNode> parsed;
+        try {
+            parsed = parse(path, fd);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        tree = parsed->clone();
+        QMutexLocker lock(&g_snapshotMutex);
+        g_snapshots.insert(g_snapshots.begin(), Snapshot{path, key, std::move(parsed)});
+        if (g_snapshots.size() > kSnapshotCacheSize)
+            g_snapshots.pop_back();
+    }
+    ::close(fd);
+    tree->name = path;
+    std::shared_ptr<QvCompoundFile> file(new QvCompoundFile(path, -1, true, false));
+    file->root_ = std::move(tree);
     return QvStorageRef(new QvStorage(file, file->root_.get()));
 }
 
@@ -342,7 +412,8 @@ QvCompoundFile::~QvCompoundFile() {
     }
     if (createdEmpty_)
         ::unlink(native(path_).constData());  // never written: leave no empty file behind
-    ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 // ---- storages ------------------------------------------------------------------------------------

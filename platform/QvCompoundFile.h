@@ -178,6 +178,11 @@ public:
     static QvStorageRef open(const QString& path, QvStorage::Access access);
     // A new, empty root for path. An existing file is replaced only when the root is committed.
     static QvStorageRef create(const QString& path);
+    // A read-only root over the file as it stands, without taking its lock: for files that are
+    // only ever replaced whole (libraries), whose readers need not wait for one another. The
+    // parsed file is kept for the next call while the file stays the same (same inode, size and
+    // time); at most a few files are kept. Throws QvStorageError like open().
+    static QvStorageRef openSnapshot(const QString& path);
 
     ~QvCompoundFile();  // commits a change; a failure then is shown through the prompter
     QvCompoundFile(const QvCompoundFile&) = delete;
@@ -193,6 +198,7 @@ public:
 
 private:
     QvCompoundFile(QString path, int fd, bool readOnly, bool createdEmpty);
+    static std::unique_ptr<QvCfNode> parse(const QString& path, int fd);
     static int lockFile(const QString& path, bool writable, bool create, bool& createdEmpty);
 
     QString path_;

@@ -9,5 +9,9 @@ namespace QvPaths {
 QString programDir();
 // The text with one trailing "/" added when it has none; an empty text stays empty.
 QString withTrailingSlash(const QString& folder);
+// The program's own data ("Lib/", "MsgStructs/", "Help/", ...) is found without case: folder +
+// relative when that exists, else the path whose every part matches without case; folder +
+// relative as given when nothing matches. folder ends with "/" or is empty (the current folder).
+QString findNoCase(const QString& folder, const QString& relative);
 
 }  // namespace QvPaths

@@ -145,21 +145,48 @@ void setValue(QStringList& lines, const QString& name, const QString& value) {
         lines[i] = line;
 }
 
-QvNameValueIndex::QvNameValueIndex(const QStringList& lines) {
-    values_.reserve(lines.size());
-    for (const QString& line : lines) {
+QvNameValueIndex::QvNameValueIndex(const QStringList& lines) : lines_(lines) {
+    entries_.reserve(size_t(lines_.size()));
+    for (const QString& line : std::as_const(lines_)) {
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString key = line.left(eq).toCaseFolded();
-        if (!values_.contains(key))
-            values_.insert(key, line.mid(eq + 1));
+        if (eq >= 0)
+            entries_.push_back({QStringView(line).left(eq), QStringView(line).mid(eq + 1)});
     }
 }
 
-bool QvNameValueIndex::contains(const QString& name) const { return values_.contains(name.toCaseFolded()); }
+namespace {
 
-QString QvNameValueIndex::value(const QString& name) const { return values_.value(name.toCaseFolded()); }
+// Names are ASCII keys in practice: compare those without the cost of full case folding.
+bool sameNameWithoutCase(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x < 0x80 && y < 0x80) {
+            if ((x | 0x20) != (y | 0x20) || (x | 0x20) < u'a' || (x | 0x20) > u'z')
+                return false;
+            continue;
+        }
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+    return true;
+}
+
+}  // namespace
+
+const QvNameValueIndex::Entry* QvNameValueIndex::find(QStringView name) const {
+    for (const Entry& e : entries_)
+        if (sameNameWithoutCase(e.name, name))
+            return &e;
+    return nullptr;
+}
+
+QString QvNameValueIndex::value(QStringView name) const {
+    const Entry* e = find(name);
+    return e ? e->value.toString() : QString();
+}
 
 QString commaText(const QStringList& items) {
     if (items.size() == 1 && items.first().isEmpty())

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 namespace QvText {
 
@@ -49,11 +52,18 @@ QString valuePart(const QString& line);  // text after the first "=" (empty when
 class QvNameValueIndex {
 public:
     explicit QvNameValueIndex(const QStringList& lines);
-    bool contains(const QString& name) const;
-    QString value(const QString& name) const;  // empty when missing
+    bool contains(QStringView name) const { return find(name) != nullptr; }
+    QString value(QStringView name) const;  // empty when missing
 
 private:
-    QHash<QString, QString> values_;  // keyed by the case-folded name
+    struct Entry {
+        QStringView name;
+        QStringView value;
+    };
+    const Entry* find(QStringView name) const;
+
+    QStringList lines_;  // keeps the texts the entries look into
+    std::vector<Entry> entries_;  // in line order: the first of a name is found first
 };
 
 // Comma text: items joined by ","; an item holding a blank, a control character, a comma or a
