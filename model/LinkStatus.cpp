@@ -14,6 +14,9 @@ const QStringList kTable{
     QStringLiteral("1100=6"), QStringLiteral("1101=1"), QStringLiteral("1110=7"), QStringLiteral("1111=2"),
 };
 
+// kTable's values by the key read as four bits.
+constexpr int kOrdinals[16] = {5, 0, 5, 0, 6, 1, 7, 2, 8, 3, 9, 4, 6, 1, 7, 2};
+
 std::atomic<bool> g_ready{false};
 
 }  // namespace
@@ -28,3 +31,5 @@ int LookUpLinkStatus(const QString& key) {
         return 0;
     return QvText::valueOf(*table, key).toInt();
 }
+
+int LookUpLinkStatus(unsigned bits) { return g_ready.load(std::memory_order_relaxed) && bits < 16 ? kOrdinals[bits] : 0; }

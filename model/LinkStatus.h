@@ -10,3 +10,6 @@ void InitLinkStatusTable();
 const QStringList* LinkStatusTable();
 // The ordinal for a four-digit key; 0 without the table or for an unknown key.
 int LookUpLinkStatus(const QString& key);
+// The same for the key's digits as bits (in use 8, required 4, unlinked parts 2, primitive 1),
+// without building the key text: tree images are refreshed on every use change.
+int LookUpLinkStatus(unsigned bits);

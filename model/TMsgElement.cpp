@@ -69,7 +69,8 @@ TMsgElement::TMsgElement() = default;
 TMsgElement::~TMsgElement() = default;
 
 TMsgElement* TMsgElement::Of(const QvTreeNode* node) {
-    return node ? dynamic_cast<TMsgElement*>(node->data()) : nullptr;
+    QvNodeData* data = node ? node->data() : nullptr;
+    return data && data->dataFamily() == kDataFamily ? static_cast<TMsgElement*>(data) : nullptr;
 }
 
 void TMsgElement::Assign(const TMsgElement& s) {
@@ -298,7 +299,9 @@ void TMsgElement::SetInUse(bool v) {
     }
     FInUse = v;
     UpdateUseCount(v);
-    RecountLinks();
+    // Only this element's own share changed; its following siblings keep theirs, so they are
+    // not recounted (the validation walk toggles optional elements once per occurrence).
+    recountChain(false, false);
     mirror([&](TMEField& c) { c.FInUse = v; });
 }
 
@@ -428,7 +431,11 @@ QString TMsgElement::GetLinkStatusKey() const {
     return key;
 }
 
-TDataLinkType TMsgElement::LinkStatus() const { return TDataLinkType(LookUpLinkStatus(GetLinkStatusKey())); }
+TDataLinkType TMsgElement::LinkStatus() const {
+    const unsigned bits = (FInUse ? 8u : 0u) | (FOptionality == meRequired ? 4u : 0u) | (FUnLinkCount > 0 ? 2u : 0u) |
+                          (FIsPrimitive ? 1u : 0u);
+    return TDataLinkType(LookUpLinkStatus(bits));
+}
 
 void TMsgElement::UpdateUseCount(bool increase) {
     QvTreeNode* node = TreeNode();
@@ -462,8 +469,8 @@ void TMsgElement::RecountLinks() { recountChain(false); }
 // the number of its children with unlinked parts (plus one for its own unlinked value): when the
 // parent is being recounted too it was reset and takes each child's share afresh; otherwise it
 // takes the change of each child's share, and passes a change of its own share further up.
-void TMsgElement::recountChain(bool parentWasReset) {
-    for (QvTreeNode* node = TreeNode(); node; node = node->nextSibling()) {
+void TMsgElement::recountChain(bool parentWasReset, bool withSiblings) {
+    for (QvTreeNode* node = TreeNode(); node; node = withSiblings ? node->nextSibling() : nullptr) {
         TMsgElement* e = Of(node);
         if (!e)
             continue;

@@ -223,6 +223,8 @@ public:
 
     // The element carried by node, or null.
     static TMsgElement* Of(const QvTreeNode* node);
+    static constexpr int kDataFamily = 0x4d45;  // "ME"
+    int dataFamily() const override { return kDataFamily; }
 
     // ---- paths and tree questions (ElementPaths.cpp) ----
     // Names of groups and segments and sequence numbers of fields and below from the top of the
@@ -301,7 +303,7 @@ private:
     friend int SumChildLengths(QvTreeNode* node);
     void setTrimmedText(QString TMsgElement::*field, const QString& value);
     void refreshImageOnce();
-    void recountChain(bool parentWasReset);
+    void recountChain(bool parentWasReset, bool withSiblings = true);
     void shareUnlinkedChange(int delta);
 };
 

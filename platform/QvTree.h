@@ -24,6 +24,9 @@ public:
     virtual ~QvNodeData() = default;
     // Called just before `node` (which carries this data) is destroyed.
     virtual void nodeDetached(QvTreeNode* node) {}
+    // A tag by which a data family is told from others without RTTI on hot tree walks; 0 for
+    // data without one. Each family that uses it picks its own non-zero value.
+    virtual int dataFamily() const { return 0; }
 };
 
 // Where a moved or inserted node goes, relative to a target node.

@@ -62,4 +62,8 @@ TEST(StartupServices, LinkStatusTable) {
     InitLinkStatusTable();
     EXPECT_EQ(LookUpLinkStatus(QStringLiteral("0110")), 7);
     EXPECT_EQ(LinkStatusTable()->size(), 16);
+    for (unsigned bits = 0; bits < 16; ++bits) {
+        const QString key = QString::number(bits, 2).rightJustified(4, u'0');
+        EXPECT_EQ(LookUpLinkStatus(bits), LookUpLinkStatus(key)) << key.toStdString();
+    }
 }

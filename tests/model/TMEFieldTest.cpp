@@ -9,6 +9,9 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
+#include <random>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,6 +94,42 @@ TEST_F(FieldTest, UseCountsAndUnlinkedPartsClimbTheTree) {
     EXPECT_FALSE(fld->InUse());
     EXPECT_FALSE(seg->InUse());  // its only in-use child left
     EXPECT_EQ(fld->LinkStatus(), dlPnolnk);
+}
+
+// Use changes recount only the changed element's own part; after any sequence of them a full
+// recount from the root must find nothing to correct.
+TEST_F(FieldTest, UseChangesKeepLinkCountsEqualToAFullRecount) {
+    TMEField* msg = add(nullptr, "ORU_R01", meMsg, meOptional, false);
+    std::vector<TMEField*> elements{msg};
+    for (int s = 0; s < 3; ++s) {
+        TMEField* seg = add(msg->TreeNode(), QStringLiteral("S%1").arg(s), meSeg, meOptional, false);
+        elements.push_back(seg);
+        for (int f = 1; f <= 4; ++f) {
+            const bool composite = f % 2 == 0;
+            TMEField* fld = add(seg->TreeNode(), QStringLiteral("F%1").arg(f), meFld, meOptional, !composite, f);
+            elements.push_back(fld);
+            for (int c = 1; composite && c <= 3; ++c)
+                elements.push_back(add(fld->TreeNode(), QStringLiteral("C%1").arg(c), meComp, meOptional, true, c));
+        }
+    }
+    auto snapshot = [&] {
+        std::vector<std::tuple<bool, int, int>> state;
+        for (TMsgElement* e : elements)
+            state.emplace_back(e->InUse(), e->UnLinkCount(), e->TreeNode()->imageIndex());
+        return state;
+    };
+    std::mt19937 random(11);
+    const TMEOption usages[] = {meOptional, meRequired, meReqEmpty, meNotUsed};
+    for (int step = 0; step < 400; ++step) {
+        TMEField* e = elements[1 + random() % (elements.size() - 1)];
+        if (random() % 5 == 0)
+            e->SetOptionality(usages[random() % 4]);
+        else
+            e->SetInUse(random() % 2 == 0);
+        const auto before = snapshot();
+        RecountTreeLinks(*msg);
+        ASSERT_EQ(snapshot(), before) << "step " << step;
+    }
 }
 
 TEST_F(FieldTest, LinkIndexFollowsTheNodeAndTurnsMinusOneWhenItIsRemoved) {
