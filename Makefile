@@ -2,7 +2,8 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
-SAMPLE ?=
+# The profile `make run` opens: the sample the build makes from the default 2.5 library.
+SAMPLE ?= $(abspath $(BUILD_DIR))/bin/Projects/ADT_A01 Sample.qvn
 
 .PHONY: deps configure build run test test-asan clean
 
@@ -18,7 +19,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/bin/quorvane $(SAMPLE)
+	$(BUILD_DIR)/bin/quorvane "$(SAMPLE)"
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -8,6 +8,9 @@
 
 #include "app/CommandLine.h"
 #include "app/SettingsFile.h"
+#include "engine/NodeLookup.h"
+#include "engine/ProfileStore.h"
+#include "engine/QvGenerationOptions.h"
 #include "platform/QvTree.h"
 
 #include "ui_fMain.h"
@@ -111,12 +114,98 @@ public:
     QString XmlPathDelim;
     // Initial folders of the file dialogs, which are made when used.
     QString od1Folder, SD1Folder, ODMVRFolder, SDMVRFolder, sdMsgFolder;
-    // The profile the command line named, worked out at the first showing. Opening it is the
-    // document commands' work; until they are wired it is only recorded here.
+    // The profile the command line named, worked out and opened at the first showing.
     std::optional<QvProfileOpenRequest> CommandLineProfile;
 
     static QString OpenDialogTitle() { return QStringLiteral("Quorvane Open Specification"); }
     static QString OpenDialogFilter() { return QStringLiteral("Quorvane Files  (*.qvn);;All Files (*.*)"); }
+    static QString SaveDialogTitle() { return QStringLiteral("Quorvane Save Specification"); }
+    static QString SaveDialogFilter() { return QStringLiteral("Quorvane Files (*.qvn);;All Files (*.*)"); }
+    static QString BackupDialogFilter() {
+        return QStringLiteral("Quorvane Backup  Files  (*.~qvn);;Msg Library Backup Files (*.~mcf)");
+    }
+
+    // ---- the profile document (TfMainDocument.cpp) --------------------------------------------
+    // A file dialog the document commands show. FileDialog answers the chosen path, or an empty
+    // text when the dialog is cancelled; it shows a real dialog unless a test replaces it.
+    struct FileDialogRequest {
+        bool save = false;
+        QString title;
+        QString folder;
+        QString fileName;  // proposed
+        QString filter;
+        QString defaultSuffix;
+    };
+    std::function<QString(const FileDialogRequest&)> FileDialog;
+    // Passed to every save: called with a node's index before its element is written (tests make
+    // a write fail with it).
+    std::function<void(int index)> BeforeNodeWrite;
+
+    QString ReportName;             // the document's file name up to its first "."
+    QvTree ValueRepository;         // the element value repository tvValRep shows
+    QvValueIndex ValueRepositoryIndex;  // the value-repository working list
+    QString ValueRepositoryCaption; // the caption of the repository's group
+    // The element-value relations tvMEValRel shows; its nodes carry the profile elements they
+    // stand for, so it is unlinked before the profile tree's elements are freed.
+    QvTree ValueRelations;
+    QvCarriedParts CarriedParts;    // the open profile's data links and reviews
+    QString DiagramStore;           // the open document's diagram store; empty without a document
+    // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
+    QString BatchExportError;
+    // The test-message generation options; "Default Values Repository" names the repository a
+    // document starts with.
+    QvGenerationOptions GenerationOptions;
+    // The generation menu's repository choices, kept in "&Msg Gen".
+    QAction* miSavetoProfile = nullptr;  // "Save Repository with Profile"
+    QAction* miRemRep = nullptr;         // "Remove Repository from Profile"
+
+    // Save: writes the open profile into its file (asking first for a compact one), else Save As.
+    // True when the profile was saved.
+    bool SaveCurrentProfile();
+    // Save As (compact false) and Save Compact (compact true): a name from the save dialog, a new
+    // identifier for a new name, then a fresh file. True when the profile was saved.
+    bool SaveProfileAs(bool compact);
+    // Writes the open profile into the existing file at path; a file that cannot be opened turns
+    // this into Save As. True when saved.
+    bool SaveProfile(const QString& path, bool compact);
+    // True when nothing is missing; else missing holds the missing items.
+    bool CheckSpecification(QString& missing);
+    // The validation service's copy of the open profile in a temporary file, and its return.
+    void SaveProfileSnapshot();
+    void RestoreProfileSnapshot();
+
+    // Reads the profile file into the window; true when its tree was restored. Shows its messages.
+    bool LoadProfile(const QString& path);
+    void OpenDocExecute();
+    // The library part of a load (also for comparison profiles): the profile's libraries that
+    // exist in the library folder replace libraries, and the data type library follows them.
+    void LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet);
+    bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries, const QString& structure);
+    bool LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header);
+    // A new header read from the file, registered; null after "... is not a well formed .QVN file."
+    std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path);
+    // Reads "MsgStats" into header and makes the profile tree its tree.
+    void ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header);
+
+    void NewDocExecute();
+    void CloseDocExecute();
+    void RestoreBackup1Click();
+    // Opens a profile by path (command line, recently-used list, generation scripts); batch is the
+    // command line's batch export or server run. True when it was loaded.
+    bool OpenProfilePath(const QString& path, bool batch);
+    // Opens a profile through a temporary copy, so that the file itself stays free.
+    void OpenProfileCopy(const QString& path);
+    void ResetDocumentView(bool keepGeneration);
+    void ClearProfileTrees();
+    void DiscardDocument(bool keepGeneration);
+    // Asks to save before a close: false when cancelled or when the save failed.
+    bool ConfirmSaveBeforeClose();
+    void CompactWithBackup(const QString& path);
+    void SetWindowCaption(const QString& path);
+    void LoadDefaultValueRepository();
+    void LoadValueRepositoryFile(const QString& path);
+    // The diagram store of the open document, made (with the profile's diagrams) when there is none.
+    QString GetDiagramStorageFile(const QString& profilePath);
 
     // ---- operations --------------------------------------------------------------------------
     // The recently-used list (see MainMenus.h).
@@ -193,7 +282,19 @@ private:
     void miMRUClick();
     void miStLstClick();
     void miSLClick();
-    void saveDocument();
+    void setupDocumentActions();
+    QString showFileDialog(const FileDialogRequest& request);
+    void newHeaders();
+    void copyEditorsToHeader(bool compact);
+    void showHeader();
+    void applyUsageExtensions();
+    void fillUsageChoices(int kind);
+    void showCompactState();
+    bool loadProfileParts(const QvStorageRef& root, const QString& path);
+    void readValueRepository(const QvStorageRef& root);
+    void askCardinalityRules();
+    QvSaveResult writeProfile(const QString& path, bool compact, bool fresh);
+    void applyDatatypeNames();
 
     QvStartupOptions options_;
     QString programFolder_;
@@ -207,9 +308,12 @@ private:
     std::unique_ptr<TQVNSettings> settings_;
     std::unique_ptr<TMsgStats> currentHeader_;
     std::unique_ptr<TMsgStats> comparisonHeader_;
-    // Declared after the trees they show (MsgTree, the settings' scratch tree), so they go first.
+    // Declared after the trees they show (MsgTree, the settings' scratch tree, the repository and
+    // relation trees), so they go first.
     std::unique_ptr<QvTreeViewBinder> msgBinder_;
     std::unique_ptr<QvTreeViewBinder> utilBinder_;
+    std::unique_ptr<QvTreeViewBinder> valRepBinder_;
+    std::unique_ptr<QvTreeViewBinder> valRelBinder_;
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
     QSystemTrayIcon* trayIcon_ = nullptr;

@@ -45,13 +45,15 @@ enum class CodedKind { None, Code, Text, CodingSystem };
 CodedKind codedKindOf(const TMsgElement& e) {
     const QString type = e.DataType().toLower();
     const QString name = e.Name().toLower();
-    if (type == u"id" || type == u"is" || name.contains(QStringLiteral("identifier")) ||
-        (e.IsPrimitive() && !e.Table().isEmpty()))
-        return CodedKind::Code;
+    // Text and coding system leaves go by their names first: the coding system component of a CE
+    // is itself a coded leaf (ID, table 0396), yet it names the table the identifier came from.
     if (name == u"text" || name == u"alternate text")
         return CodedKind::Text;
     if (name == u"name of coding system" || name == u"name of alternate coding system")
         return CodedKind::CodingSystem;
+    if (type == u"id" || type == u"is" || name.contains(QStringLiteral("identifier")) ||
+        (e.IsPrimitive() && !e.Table().isEmpty()))
+        return CodedKind::Code;
     return CodedKind::None;
 }
 
@@ -67,7 +69,7 @@ public:
 private:
     bool option(QvGenerationOptions::Bit bit) const { return options_ && options_->Has(bit); }
     bool example() const { return !options_; }
-    void track(QvTreeNode* node, const TMsgElement& e);
+    void track(const TMsgElement& e);
     QString headerValue(const TMEField& leaf) const;
     QString testValue(const TMEField& leaf, const QvValueIndex& index);
     QString exampleValue(const TMEField& leaf);
@@ -92,7 +94,7 @@ void QvValueBuilder::run(const QvTree& tree, const QvValueIndex* index) {
         const TMsgElement* e = TMsgElement::Of(node);
         if (!e)
             continue;
-        track(node, *e);
+        track(*e);
         TMEField* leaf = fieldOf(node);
         if (!leaf || node->hasChildren() || leaf->BranchIsNS())
             continue;
@@ -107,7 +109,7 @@ void QvValueBuilder::run(const QvTree& tree, const QvValueIndex* index) {
         applyValueSets(options_->ValueSetTree->first());
 }
 
-void QvValueBuilder::track(QvTreeNode*, const TMsgElement& e) {
+void QvValueBuilder::track(const TMsgElement& e) {
     if (e.Kind() <= meSeg) {
         inHeader_ = e.Kind() == meSeg && occursWithin(e.Name(), kHeaderSegments);
         if (e.Kind() == meSeg && e.Name() == u"MSH")
@@ -272,7 +274,9 @@ private:
     const QvTree& tree_;
 };
 
-QString produceMessage(const QvTree& tree, TRuleProduction& production) {
+QString produceMessage(const QvTree& tree, TRuleProduction& production, const TMsgStats* header) {
+    if (!production.Header)
+        production.Header = header;
     QString ignored;
     production.ProduceWithCondition(tree, mgMiGen, ignored);
     return JoinLinesCr(production.Output);
@@ -346,7 +350,7 @@ QString BuildEr7Message(QvTree& profileTree, const QvTree& repository, const QvV
     random.Seed();
     QvRepositoryValuesGuard guard(profileTree);
     AssignTestValues(profileTree, index, options, header, random);
-    return produceMessage(profileTree, production);
+    return produceMessage(profileTree, production, header);
 }
 
 QString BuildEr7Example(QvTree& profileTree, TRuleER7& production, const TMsgStats* header, QvRandom& random) {
@@ -355,5 +359,5 @@ QString BuildEr7Example(QvTree& profileTree, TRuleER7& production, const TMsgSta
     LoadDelimitersFromProfile(profileTree);
     QvRepositoryValuesGuard guard(profileTree);
     AssignExampleValues(profileTree, header, random);
-    return produceMessage(profileTree, production);
+    return produceMessage(profileTree, production, header);
 }

@@ -40,7 +40,8 @@ QString DataTypeDefault(const TMsgElement& element);
 
 // The test message text: the production's lines trimmed, each followed by CR. Empty when either
 // tree has no nodes. production is a TRuleER7 or a TRuleXMLHL7. random is seeded at the start.
-// header gives the profile identifier and the code tables (null: neither).
+// header gives the profile identifier and the code tables (null: neither); a production without
+// a header of its own is given this one.
 QString BuildEr7Message(QvTree& profileTree, const QvTree& repository, const QvValueIndex& index,
                         const QvGenerationOptions& options, TRuleProduction& production, const TMsgStats* header,
                         QvRandom& random);

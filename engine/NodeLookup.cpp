@@ -53,7 +53,10 @@ QvTreeNode* copySubtree(QvTreeNode* source, QvTree& tree, QvTreeNode* parent, bo
     if (const TMsgElement* e = TMsgElement::Of(source))
         copy->Assign(*e);
     QvTreeNode* node = first ? tree.addChildFirst(parent, source->text(), copy) : tree.addChild(parent, source->text(), copy);
-    copy->SetTreeNode(node);  // Assign copied the original's node; paths must come from the new tree
+    // Assign copied the original's node and parent: a copy belongs to the new tree, and its use
+    // counts must never reach into the source tree.
+    copy->SetParent(TMsgElement::Of(parent));
+    copy->SetTreeNode(node);
     for (QvTreeNode* child = source->firstChild(); child; child = child->nextSibling())
         copySubtree(child, tree, node, false);
     return node;

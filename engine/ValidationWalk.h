@@ -25,11 +25,24 @@
 //   walked in loops, only the depth of the profile is recursion. Findings and separator lines
 //   come in the order the recursive walk gives them.
 // - A step that starts another occurrence of a group (a group repetition, or a segment that
-//   begins its enclosing repeating group again) hands the rest of the walk to that occurrence:
-//   the step of the interrupted occurrence does not go on after it, so no part of the message is
+//   begins an enclosing repeating group again) hands the rest of the walk to that occurrence:
+//   the steps of the interrupted occurrences do not go on after it, so no part of the message is
 //   walked twice. An occurrence is never begun again at the instance segment it began at.
-// - The walk goes on after a group with the furthest node reached while no profile segment has
-//   taken it, else with the node after it.
+// - Any segment that may begin a group begins it again: its first segment, or a later one while
+//   only optional segments and groups stand before it. A segment that does not fit where the walk
+//   stands asks the enclosing groups innermost first: one that comes later inside a group belongs
+//   to that group's current occurrence; else the first repeating group it may begin is begun
+//   again (the innermost group's own first segment before anything else is asked). What the
+//   interrupted occurrences still required is reported missing, as at the end of the message, for
+//   each occurrence. A required group is ill-formed only when its segment cannot begin it.
+// - A repeatable segment takes its next occurrence in the message itself, whatever follows it in
+//   the profile.
+// - Instance segments left over when the profile is done are each an "Unexpected Segment" in the
+//   vicinity of the walked profile's last element, after the rest of the walk's findings.
+// - After a group, the walk looks for another occurrence of it and goes on with its next sibling
+//   from the furthest node reached while no profile segment has taken it, else from the node
+//   after it.
+// - Whether a segment name comes later in the profile is asked of segments only.
 // - A run of illegally repeated segments counts as reached: the walk goes on after its last one.
 //
 // Thread safety: a walk is used by one thread; it reads the delimiters, trace switch and
@@ -37,9 +50,7 @@
 
 #include "engine/FindingList.h"
 #include "engine/ValidationFindings.h"
-#include "model/StorageLayer.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -115,10 +126,8 @@ public:
     QvTreeNode* FurthestNode() const;
     QvBranchCounters BranchCounters(const TMsgElement* principal) const;
     // How often the walk met an instance occurrence of the element (segments, groups, fields,
-    // components and subcomponents).
+    // components and subcomponents); each element's CapTreeNode is the last one it met.
     int MetCount(const TMsgElement* element) const;
-    // The profile node an instance node was matched to; null when none.
-    QvTreeNode* ProfileNodeOf(const QvTreeNode* instanceNode) const;
 
     struct Impl;
 

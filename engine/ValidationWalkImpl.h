@@ -3,6 +3,7 @@
 // field and value checks (ValidationValues.cpp) and its profile extensions (ValidationColumns.cpp).
 // Internal to the engine.
 
+#include "engine/EngineContext.h"
 #include "engine/ValidationWalk.h"
 #include "model/THL7Table.h"
 #include "platform/QvRegex.h"
@@ -11,7 +12,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -45,51 +45,63 @@ struct QvValidationWalk::Impl {
     QStringList ownTrace;
     QvTree scratch;  // column fields are expanded here; it never owns their elements
     QvRegex regex;
+    QString regexPattern;  // the pattern regex holds, compiled once per change
+    bool regexCaseless = true;
+    bool regexValid = false;
 
     // ---- results ----
     QvNodeRef furthest;
     std::unordered_map<const TMsgElement*, QvBranchCounters> branchCounters;
     std::unordered_map<const TMsgElement*, int> met;
-    QHash<const QvTreeNode*, QvNodeRef> boundProfile;
 
     // ---- segment walk ----
-    enum class Step : quint8 { Enter, GroupInner, GroupEnd, ParentRepeat, SegmentEnd };
+    enum class Step : quint8 { Enter, GroupInner, StepEnd };
     struct Frame {
         QvTreeNode* p;
         QvTreeNode* i;
         Step step;
         int mark;         // findings count when the step began
-        bool handedOver;  // a later occurrence of this group took the rest of the walk
+        bool handedOver;  // a later occurrence of an enclosing group took the rest of the walk
+        QvTreeNode* body; // a group's occurrence: the node whose children it walks (a selected branch)
     };
     std::vector<Frame> frames;
-    int groupDepth = 0;
+    // The group occurrences being walked, outermost first: one frame index per enclosing group of
+    // the current profile node. An occurrence leaves when its inner walk ends or is handed over.
+    std::vector<size_t> open;
     bool furthestTaken = false;  // a profile segment took the furthest node
     // The current run of one segment in the message.
     QvTreeNode* runProfile = nullptr;
     const QvTreeNode* runLast = nullptr;
     int runCount = 0;
     QSet<const QvTreeNode*> reportedMissing;
-    // Preorder position of every segment node, and the last position of each segment name.
-    QHash<const QvTreeNode*, int> segmentOrdinal;
-    QHash<QString, int> lastOrdinalOfName;
+    // Preorder position of every group and segment node, the last position inside each one's
+    // subtree, and the positions of each segment name in order.
+    QHash<const QvTreeNode*, int> ordinal;
+    QHash<const QvTreeNode*, int> subtreeEnd;
+    QHash<QString, std::vector<int>> ordinalsOfName;
+    // The names of the segments that may begin each group, made when first asked.
+    std::unordered_map<const QvTreeNode*, QSet<QString>> starts;
 
     void walk(QvTreeNode* p, QvTreeNode* i, quint8 flags);
     void indexSegments(QvTreeNode* first);
     bool nameFollows(QvTreeNode* p, const QString& name) const;
+    bool followsWithin(QvTreeNode* x, const QvTreeNode* body, const QString& name) const;
+    const QSet<QString>& startNames(const QvTreeNode* group);
+    bool startsRepetition(QvTreeNode* group, QvTreeNode* n);
     void enter(size_t f, quint8 flags);
     void instanceExhausted(QvTreeNode* p);
+    void reportMissingFrom(QvTreeNode* p, bool oncePerWalk);
+    void leftOver(QvTreeNode* start);
     void enterGroup(size_t f, quint8 flags);
     void groupAfterInner(size_t f);
-    void finishStep(size_t f, bool group);
-    void namesDiffer(size_t f);
+    void finishStep(size_t f);
+    void namesDiffer(size_t f, quint8 flags);
     bool enclosingGroupRepeats(size_t f);
-    void previousSegmentRepeats(size_t f, TMsgElement& q);
+    void previousSegmentRepeats(size_t f, TMsgElement& q, quint8 flags);
     void matchSegment(size_t f, quint8 flags);
     QvTreeNode* segmentBranchStart(QvTreeNode* p, QvTreeNode* i);
     void afterSegmentMatch(size_t f, quint8 flags);
     void push(QvTreeNode* p, QvTreeNode* i);
-    void handOver(QvTreeNode* group);
-    bool occurrenceBegunAt(const QvTreeNode* group, const QvTreeNode* i) const;
     void reach(QvTreeNode* i);
     void take(const QvTreeNode* i);
     void countOccurrence(QvTreeNode* p, QvTreeNode* i);
@@ -98,7 +110,12 @@ struct QvValidationWalk::Impl {
 
     // ---- trace ----
     QStringList& traceList() { return owner.Trace ? *owner.Trace : ownTrace; }
-    void trace(int code, const QvTreeNode* p, const QvTreeNode* i, const std::function<QString()>& text);
+    // The text is made only while the trace switch is on.
+    template <typename Text>
+    void trace(int code, const QvTreeNode* p, const QvTreeNode* i, Text&& text) {
+        if (EngineContext().TraceSegmentWalk)
+            TraceStep(traceList(), code, p, i, text(), furthest.get());
+    }
 
     // ---- fields and values (ValidationValues.cpp) ----
     void fieldWalk(QvTreeNode* p, quint8 flags, int level, QvTreeNode* i);
@@ -107,11 +124,12 @@ struct QvValidationWalk::Impl {
     void checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level);
     void captureCm(TMsgElement& e, QvTreeNode* p, QvTreeNode* i, quint8 flags);
     bool collectRdf(TMsgElement& e, QvTreeNode* p);
-    void dataTypeDiscrepancy(TMsgElement& e, QvTreeNode* p, QvTreeNode* i);
+    void dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i);
     void leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags);
     void exampleValueCheck(QvTreeNode* first, QvTreeNode* i, const QString& value);
     void referenceCheck(TMsgElement& e, QvTreeNode* i);
-    void cardinalityCheck(QvTreeNode* p, int occurrences);
+    void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
+    void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
     void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
     void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
     void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);

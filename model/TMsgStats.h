@@ -116,6 +116,9 @@ public:
     // ---- working state ----
     // Set by the profile loader when libraries needed to rebuild a compact profile are missing.
     bool MissingLibraries = false;
+    // Set by the specification-name editor when the name changes other than in case: the next
+    // Save then asks for a file name made from the new name.
+    bool NameChanged = false;
     QStringList DifferenceList;  // key=other value lines of the last header comparison
     QStringList ExportParams;
     QString MessageNoteText;     // the last message note made

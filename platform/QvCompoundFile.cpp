@@ -539,6 +539,8 @@ void QvStorage::copyTo(QvStorage& dest) const {
 
 void QvStorage::commit() { file_->commit(); }
 
+void QvStorage::discardChanges() { file_->discardChanges(); }
+
 // ---- streams --------------------------------------------------------------------------------------
 
 QvOleStream::QvOleStream(std::shared_ptr<QvCompoundFile> file, QvCfNode* node, bool readOnly)

@@ -130,6 +130,10 @@ public:
     void copyTo(QvStorage& dest) const;
     // Writes the file now when it has changes (the root also commits when released).
     void commit();
+    // Drops the changes made since the last commit from the file's writing: the file on disk stays
+    // as it was and releasing the root writes nothing (a file create() made is removed again).
+    // The open elements still show the changes; the caller then releases the root.
+    void discardChanges();
 
 private:
     friend class QvCompoundFile;
@@ -195,6 +199,7 @@ public:
     // Writes the tree to the file when it has changes. Throws QvStorageError; the file on disk
     // then stays as it was.
     void commit();
+    void discardChanges() { modified_ = false; }
 
 private:
     QvCompoundFile(QString path, int fd, bool readOnly, bool createdEmpty);

@@ -227,16 +227,16 @@ void QvIniFile::endUpdate() {
 
 QByteArray QvIniFile::serialise() const {
     QString text;
-    bool first = true;
+    bool afterSection = false;
     for (const Section& s : sections_) {
         if (s.header) {
-            if (!first && !text.endsWith(QStringLiteral("\r\n\r\n")))
+            if (afterSection && !text.endsWith(QStringLiteral("\r\n\r\n")))
                 text += QStringLiteral("\r\n");  // a blank line between sections, as editors keep them
             text += u'[' + s.name + QStringLiteral("]\r\n");
+            afterSection = true;
         }
         for (const Entry& e : s.entries)
             text += (e.raw ? e.value : e.key + u'=' + e.value) + QStringLiteral("\r\n");
-        first = first && !s.header && s.entries.empty();
     }
     return QvText::toWin1252(text);
 }

@@ -408,7 +408,11 @@ TransformResult transform(const Document& source, const Document& stylesheet) {
         throw XmlError(QStringLiteral("The transformation needs a loaded document and stylesheet"));
     CaptureScope capture;
     TrustScope trust(true);  // the stylesheet's own includes
-    xsltStylesheetPtr style = xsltParseStylesheetDoc(xmlCopyDoc(stylesheet.raw(), 1));
+    // The stylesheet owns its copy once parsed; a refused copy is still ours to free.
+    xmlDocPtr copy = xmlCopyDoc(stylesheet.raw(), 1);
+    xsltStylesheetPtr style = xsltParseStylesheetDoc(copy);
+    if (!style)
+        xmlFreeDoc(copy);
     if (!style)
         throw XmlError(QStringLiteral("The stylesheet cannot be used: ") + capture.capture.messages.join(QStringLiteral("; ")));
     xsltTransformContextPtr context = xsltNewTransformContext(style, source.raw());

@@ -374,7 +374,9 @@ TEST_F(XmlProductionsTest, Hl7RenderingNamesGroupsByMessageAndParts) {
     // Through Generate, as reports use it, the root is the document's own.
     QStringList generated = generate<TRuleXMLHL7>(QString());
     QStringList inner = expected.mid(2, expected.size() - 3);
-    EXPECT_EQ(generated, QStringList{XmlDeclarationLine(), QStringLiteral("<MSG>")} + inner + QStringList{QStringLiteral("</MSG>")});
+    const QStringList wrapped =
+        QStringList{XmlDeclarationLine(), QStringLiteral("<MSG>")} + inner + QStringList{QStringLiteral("</MSG>")};
+    EXPECT_EQ(generated, wrapped);
 
     TRuleXMLHL7 noHeader;  // no message structure
     noHeader.ProduceWithCondition(p.tree, mgTest, result);

@@ -22,10 +22,13 @@ public:
         SetOptionalityDirect(*e, usage);
         return tree.addChild(parent, usage == meRequired ? QStringLiteral("{") : QStringLiteral("["), e);
     }
-    // A field, component or subcomponent below parent (its kind follows from the parent's).
+    // A field, component or subcomponent below parent: the kind follows from the parent's, as a
+    // profile built from libraries has it before normalising numbers the nodes.
     QvTreeNode* child(QvTreeNode* parent, const QString& name, const QString& dataType = QStringLiteral("ST"),
                       TMEOption usage = meOptional) {
-        return add(parent, meFld, name, dataType, usage);
+        const TMsgElement* above = TMsgElement::Of(parent);
+        const TMEType kind = above && above->Kind() >= meFld ? TMEType(qMin(above->Kind() + 1, int(meSub))) : meFld;
+        return add(parent, kind, name, dataType, usage);
     }
     // Normalises; call once the nodes are in place.
     void finish() { NormaliseProfileTree(tree, false); }

@@ -245,6 +245,25 @@ TEST_F(CompoundFileTest, CreatedFileLeftUnwrittenLeavesNoEmptyFile) {
     EXPECT_TRUE(QvCompoundFile::isCompoundFile(path()));  // an empty compound file, not an empty file
 }
 
+TEST_F(CompoundFileTest, DiscardedChangesAreNeverWritten) {
+    makeFile(path(), "kept");
+    const QByteArray before = readFile(path());
+    {
+        auto root = QvCompoundFile::open(path(), Access::ReadWrite);
+        writeStream(*root, QStringLiteral("S"), "replaced");
+        root->createStorage(QStringLiteral("Nodes"));
+        root->discardChanges();
+    }
+    EXPECT_EQ(readFile(path()), before);
+    {
+        // A new file whose content is discarded is not left behind empty.
+        auto root = QvCompoundFile::create(path(QStringLiteral("new.qvn")));
+        writeStream(*root, QStringLiteral("S"), "never");
+        root->discardChanges();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.qvn"))));
+}
+
 TEST_F(CompoundFileTest, CopyToMergesStoragesAndReplacesStreams) {
     auto root = QvCompoundFile::create(path());
     auto a = root->createStorage(QStringLiteral("A"));

@@ -1,0 +1,105 @@
+// Profile file speed: the largest message structure of the shipped 2.5 library (DFT_P11, every
+// segment with every field, component and subcomponent: about 10,400 nodes) saved as a full profile
+// and loaded again. Items are tree nodes.
+#include "engine/ProfileStore.h"
+#include "engine/ProfileTreeOps.h"
+#include "engine/StructureGrammar.h"
+#include "model/StorageLayer.h"
+#include "model/TMsgStats.h"
+#include "model/TQVNSettings.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvTree.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+// Found by building every structure of the 2.5 list: DFT_P11 gives the most nodes.
+const QString kLargest = QStringLiteral("DFT_P11");
+
+QString structureOf(const QString& message) {
+    QFile file(kLib + QStringLiteral("MsgStructs/HL725structs.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(message.toLatin1() + '='))
+            return QString::fromLatin1(line).section(u'=', 1, 1);
+    return {};
+}
+
+// The largest profile, built once, with its header and a settings object; saves and loads quietly.
+struct LargeProfile {
+    QvRecordingPrompter prompter;
+    QvPrompterScope scope{&prompter};
+    TQVNSettings settings;
+    QTemporaryDir dir;
+    QvTree tree;
+    TMsgStats header;
+    QString path;
+    bool ok = false;
+
+    LargeProfile() {
+        tree.setOwnsData(true);
+        settings.LibDir = kLib;
+        SetQVNSettings(&settings);
+        const QString structure = structureOf(kLargest);
+        ok = !structure.isEmpty() && BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5.mcf=")}, structure, tree);
+        NormaliseProfileTree(tree, false);
+        header.MsgTree = &tree;
+        header.SpecName = kLargest;
+        path = dir.filePath(QStringLiteral("large.qvn"));
+    }
+    ~LargeProfile() { SetQVNSettings(nullptr); }
+
+    bool save() {
+        QvProfileSaveJob job;
+        job.header = &header;
+        job.libraries = {kLib + QStringLiteral("HL7 2-5.mcf=")};
+        job.registerFile = false;
+        QStringList inventory;
+        return SaveProfileFile(path, true, job, inventory) == QvSaveResult::Saved;
+    }
+};
+
+void BM_SaveLargestProfile(benchmark::State& state) {
+    LargeProfile profile;
+    if (!profile.ok) {
+        state.SkipWithError("the shipped 2.5 library or structure list is missing");
+        return;
+    }
+    for (auto _ : state)
+        if (!profile.save())
+            state.SkipWithError("the save failed");
+    state.SetItemsProcessed(state.iterations() * profile.tree.count());
+    state.counters["nodes"] = profile.tree.count();
+    state.counters["file_MB"] = double(QFile(profile.path).size()) / (1024 * 1024);
+}
+BENCHMARK(BM_SaveLargestProfile)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLargestProfile(benchmark::State& state) {
+    LargeProfile profile;
+    if (!profile.ok || !profile.save()) {
+        state.SkipWithError("the largest profile could not be built and saved");
+        return;
+    }
+    int nodes = 0;
+    for (auto _ : state) {
+        QvStorageRef root = OpenStorageFile(profile.path);
+        TMsgStats header;
+        ReadProfileHeader(root, header);
+        QvTree tree;
+        tree.setOwnsData(true);
+        if (!LoadFullTree(root, tree, false))
+            state.SkipWithError("the load failed");
+        nodes = tree.count();
+    }
+    state.SetItemsProcessed(state.iterations() * nodes);
+    state.counters["nodes"] = nodes;
+}
+BENCHMARK(BM_LoadLargestProfile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

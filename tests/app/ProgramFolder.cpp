@@ -1,0 +1,58 @@
+#include "ProgramFolder.h"
+
+#include "platform/QvPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a start needs of the shipped data: the 2.5 library and data types, the master tables, the
+// structure lists. The other versions' libraries are left out to keep the copy small.
+const char* const kLibraryFiles[] = {"HL7 2-5.mcf", "HL7 2-5 Datatypes.mdf", "HL7 Datatypes.mdf", "HL7TableFile25.qvt"};
+
+void copyFile(const QString& from, const QString& to) {
+    ASSERT_TRUE(QFile::copy(from, to)) << "cannot copy " << from.toStdString();
+}
+
+}  // namespace
+
+ProgramFolder::ProgramFolder() {
+    previousCurrent_ = QDir::currentPath();
+    path_ = QvPaths::withTrailingSlash(dir_.path()) + QStringLiteral("prog/");
+    startPath_ = QvPaths::withTrailingSlash(dir_.path()) + QStringLiteral("start/");
+    const QString built = QvPaths::programDir() + QStringLiteral("Lib/");
+    QDir().mkpath(lib() + QStringLiteral("MsgStructs"));
+    QDir().mkpath(startPath_);
+    for (const char* name : kLibraryFiles)
+        copyFile(built + QString::fromLatin1(name), lib() + QString::fromLatin1(name));
+    for (const QString& name : QDir(built + QStringLiteral("MsgStructs")).entryList(QDir::Files))
+        copyFile(built + QStringLiteral("MsgStructs/") + name, lib() + QStringLiteral("MsgStructs/") + name);
+}
+
+ProgramFolder::~ProgramFolder() { QDir::setCurrent(previousCurrent_); }
+
+void ProgramFolder::writeIni(const QByteArray& text) const {
+    QFile f(iniFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+std::unique_ptr<TfMain> ProgramFolder::start(const QStringList& arguments, std::function<void(const QString&)> stepHook) const {
+    QDir::setCurrent(startPath_);
+    QvStartupOptions options;
+    options.programFolder = path_;
+    options.arguments = arguments;
+    options.stepHook = std::move(stepHook);
+    return std::make_unique<TfMain>(options);
+}
+
+StartedProgram::StartedProgram(const ProgramFolder& folder, const QStringList& arguments,
+                               std::function<void(const QString&)> stepHook) {
+    window = folder.start(arguments, std::move(stepHook));
+}
+
+StartedProgram::~StartedProgram() { window.reset(); }
