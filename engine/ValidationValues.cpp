@@ -187,7 +187,8 @@ void QvValidationWalk::Impl::consistencyRules(TMsgElement& e, QvTreeNode* p, QvT
 void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level) {
     const bool primitive = e.IsPrimitive();
     if (primitive && QvInstance::holdsValue(i)) {
-        if (i->nextSibling() && !p->nextSibling())
+        // Further repetitions of the profile's last field are that field again, not data beyond it.
+        if (i->nextSibling() && !p->nextSibling() && !QvInstance::isRepetition(i->nextSibling()))
             add(p, i,
                 QStringLiteral("Msg has data UNACCOUNTED for in profile (") + i->nextSibling()->text() +
                     QStringLiteral("). Data elements beyond ") + i->text() + QStringLiteral(" will be ignored"),

@@ -45,10 +45,10 @@ QString adtA01Structure() {
 }
 
 // The findings that say a message's structure is not the profile's: segments or groups missing,
-// unexpected or repeated where they may not, cardinality and repeatability, fields beyond the
-// profile's. Not among them: "Msg Data Unaccounted for in Profile", the field walk's warning for
-// any repetition of a segment's last field (PV2-49 repeats in the 2.5 library).
+// unexpected or repeated where they may not, cardinality and repeatability, fields and data beyond
+// the profile's (PV2-49, the last field of its segment, repeats in the 2.5 library).
 const QSet<QString> kStructuralCategories{
+    QStringLiteral("Msg Data Unaccounted for in Profile"),
     QStringLiteral("Missing Segment"),
     QStringLiteral("Missing or ill-formed required seg group"),
     QStringLiteral("Unexpected Segment"),

@@ -184,6 +184,8 @@ std::vector<WalkCase> walkCases() {
          kMsh + kEvn + QString(kPid).replace("12345^^^HOSP^MR", "1^^^H^MR~2^^^H^MR~3^^^H^MR") + kPv1,
          [](QvTree& tree, TMsgStats&) { fieldOf(tree, "PID", 3)->SetQuantity(2); },
          {"Cardinality=Error: PID.3(2) [Patient Identifier List][3.3(2)] - Max Cardinality (2) exceeded (3)", "", "", ""}},
+        {"repetitions of a segment's last field are no data beyond the profile", "MSH,EVN,PID,PV1,[PV2]",
+         clean + "PV2" + QString(49, u'|') + "Y~N\r", {}, {}},
         {"a segment run longer than its maximum", kStructure, clean + kObx + kObx + kObx,
          [](QvTree& tree, TMsgStats&) { TMsgElement::Of(segmentNode(tree, "OBX"))->SetQuantity(2); },
          {"Max segment cardinality=Error: OBX [OBX][7] - Segment MAX CARDINALITY (OBX) exceeded in message instance",
@@ -601,7 +603,7 @@ TEST_F(ValidationWalkTest, RandomStructuresAndMessages) {
         default: return text;
         }
     };
-    for (int round = 0; round < 20000; ++round) {  // TEMPSTRESS
+    for (int round = 0; round < 400; ++round) {
         QStringList parts{"MSH"};
         for (int k = 1 + pick(5); k > 0; --k)
             parts << element(0);
