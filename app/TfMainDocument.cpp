@@ -476,7 +476,7 @@ bool TfMain::LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStri
 }
 
 bool TfMain::LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header) {
-    if (!::LoadFullTree(root, tree, settings_->AutoSGConsol))
+    if (!::LoadFullTree(root, tree, settings_->AutoSGConsol, IgnoreCardinalityRules))
         return false;
     if (header == currentHeader_.get())
         setRadioIndex(ui.rgConf, header->ConformanceType());

@@ -93,7 +93,8 @@ void BM_LoadLargestProfile(benchmark::State& state) {
         ReadProfileHeader(root, header);
         QvTree tree;
         tree.setOwnsData(true);
-        if (!LoadFullTree(root, tree, false))
+        // As the program loads: every element takes the working cardinality flag.
+        if (!LoadFullTree(root, tree, false, false))
             state.SkipWithError("the load failed");
         nodes = tree.count();
     }

@@ -376,7 +376,7 @@ void plainApostrophes(TMsgElement& element) {
 
 }  // namespace
 
-bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate) {
+bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std::optional<bool> ignoreCardinalityRules) {
     ClearProfileTree(tree);
     TOleStreamPtr outline;
     if (!OpenStreamQuiet(root, P::Tree, outline)) {
@@ -400,6 +400,10 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate) {
             node->setData(element);
             TOleStreamPtr stream = nodes->openStream(QString::number(index), QvStorage::Access::ReadOnly);
             element->LoadFromStreamAt(*stream, node);
+            // The program's working flag replaces the stored one; its setter would apply the
+            // cardinality rules and change stored cardinalities.
+            if (ignoreCardinalityRules)
+                element->StoreIgnoreCardinalityRules(*ignoreCardinalityRules);
             plainApostrophes(*element);
             prompter().setProgress(index + 1, count);
         }
@@ -414,6 +418,7 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate) {
     }
     NormaliseProfileTree(tree, consolidate);
     prompter().setProgress(0, 0);
+    prompter().setStatus(QString());
     return true;
 }
 
@@ -423,6 +428,7 @@ bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& 
         return false;
     NormaliseProfileTree(tree, consolidate);
     prompter().setProgress(0, 0);
+    prompter().setStatus(QString());
     return true;
 }
 

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QvTree;
@@ -142,7 +143,11 @@ void ReadProfileHeader(const QvStorageRef& root, TMsgStats& header);
 // normalised. A stream that is missing for some node (a gap) refuses the file. False, with the
 // tree emptied, after "Corrupted Message File" (no "Tree") or "Error restoring message def: ...",
 // naming the failing element's path and node. The tree's earlier content is freed first.
-bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate);
+// With ignoreCardinalityRules every element takes that flag (the program's working flag) as if it
+// had been stored so: no cardinality rule is applied, so stored cardinalities come back as stored.
+// Without it each element keeps the flag of its stream.
+bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate,
+                  std::optional<bool> ignoreCardinalityRules = std::nullopt);
 // A compact profile's tree: rebuilt from the structure text with the libraries, the stored
 // differences of "CNodes" laid over it, then normalised. False when the structure cannot be built.
 bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries,

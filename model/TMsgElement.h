@@ -149,6 +149,8 @@ public:
     void SetExcelRow(int v) { FExcelRow = v; }
     bool IgnoreCardinalityRules() const { return FIgnoreCardinalityRules; }
     void SetIgnoreCardinalityRules(bool v);
+    // Stored as a read stores it: the cardinality rules are not applied.
+    void StoreIgnoreCardinalityRules(bool v) { FIgnoreCardinalityRules = v; }
     // The free value text; a field element gives its effective example instead.
     virtual QString Value() const { return FValue; }
     void SetValue(const QString& v) { FValue = v; }

@@ -6,6 +6,7 @@
 #include "engine/NodeLookup.h"
 #include "engine/ProfileStore.h"
 #include "engine/ProfileTreeOps.h"
+#include "engine/QvGenerationOptions.h"
 #include "engine/StructureGrammar.h"
 #include "libraries/ActiveLibraries.h"
 #include "model/StorageLayer.h"
@@ -348,6 +349,47 @@ TEST_F(ProfileDocumentTest, CompactionKeepsABackupThatRestoreBringsBack) {
     answers << backup.fileName();
     program->RestoreBackup1Click();
     EXPECT_EQ(fileBytes(projects + "HL7 local.mcf"), "library");
+}
+
+TEST_F(ProfileDocumentTest, TheValueRepositoryIsTheDefaultOneUnlessTheProfileKeepsItsOwn) {
+    const QString defaultFile = program->Settings().LibDir + "Values.txt";
+    {
+        QFile file(defaultFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PID.5.1\r\n\tSmith\r\n\tJones\r\n");
+    }
+    QStringList& options = program->GenerationOptions.Values;
+    options[QvText::indexOfName(options, QvGenerationOptions::kDefaultRepository)] =
+        QvGenerationOptions::kDefaultRepository + "=" + defaultFile;
+    const QString withDefault = "Element Value Repository: Values.txt";
+
+    newDocument("ADT_A01", "Admit");
+    EXPECT_EQ(program->ValueRepositoryCaption, withDefault);
+    ASSERT_EQ(program->ValueRepository.count(), 3);
+    EXPECT_EQ(program->ValueRepositoryIndex.Count(), 1);  // the element path, its values below it
+
+    // Kept with the profile: the file's own repository comes back as the local one.
+    program->ValueRepository.addChild(program->ValueRepository.first(), "Miller");
+    program->miSavetoProfile->setChecked(true);
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(program->ValueRepositoryCaption, "Element Value Repository [LOCAL]");
+    EXPECT_TRUE(program->miSavetoProfile->isChecked());
+    EXPECT_EQ(program->ValueRepository.count(), 4);
+    EXPECT_EQ(program->ValueRepositoryIndex.Count(), 1);
+
+    // Removed from the profile: the next open falls back on the default repository.
+    program->miRemRep->setChecked(true);
+    program->ui.tbSave->setEnabled(true);
+    ASSERT_TRUE(program->SaveCurrentProfile());
+    EXPECT_TRUE(program->InventoryList.contains("ValueRepository="));
+    EXPECT_FALSE(OpenStorageFile(path)->hasElement(P::ValueRepository));
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(program->ValueRepositoryCaption, withDefault);
+    EXPECT_FALSE(program->miSavetoProfile->isChecked());
+    EXPECT_FALSE(program->miRemRep->isChecked());
+    EXPECT_EQ(program->ValueRepository.count(), 3);
 }
 
 // ---- document commands ----------------------------------------------------------------------------------

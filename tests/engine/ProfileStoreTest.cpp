@@ -116,9 +116,11 @@ TEST_F(ProfileStoreTest, FullSaveWritesOneStreamPerNodeAndListsEveryPartInOrder)
     // Every checksum the save listed is the part's own, as a recount of the file finds it.
     const auto recount = ProfileInventory(path(), true);
     ASSERT_TRUE(recount);
-    for (const QString& line : inventory)
-        if (!QvText::valuePart(line).isEmpty() && !line.startsWith("Overall="))
+    for (const QString& line : inventory) {
+        if (!QvText::valuePart(line).isEmpty() && !line.startsWith("Overall=")) {
             EXPECT_TRUE(recount->contains(line)) << line.toStdString();
+        }
+    }
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
 }
 
@@ -222,6 +224,23 @@ TEST_F(ProfileStoreTest, TheProfilesLockIsHeldWhileItIsWritten) {
     EXPECT_EQ(LockStateElsewhere(path()), "free");
 }
 
+TEST_F(ProfileStoreTest, ASaveWaitsForTheLockOfAnotherProcessThenGivesUpTouchingNothing) {
+    ASSERT_EQ(save(path()), QvSaveResult::Saved);
+    const QByteArray before = fileBytes(path());
+    TMsgElement::Of(profile.tree.nodeAt(4))->SetUsageNote("saved while another instance loads");
+    prompter.clear();
+    LockHolder holder({"hold", path()});
+    ASSERT_EQ(holder.readLine(), "held");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(save(path(), false), QvSaveResult::Failed);
+    EXPECT_GE(timer.elapsed(), 4500);
+    EXPECT_EQ(prompter.events(), QStringList({"beep", "message: File currently locked by another process. Try later"}));
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_TRUE(holder.finish());
+    EXPECT_EQ(save(path(), false), QvSaveResult::Saved);
+}
+
 TEST_F(ProfileStoreTest, InventoryReadWaitsForTheLockOfAnotherProcessThenFails) {
     ASSERT_EQ(save(path()), QvSaveResult::Saved);
     prompter.clear();
@@ -309,6 +328,40 @@ TEST_F(ProfileStoreTest, TypographicApostrophesOfANameBecomePlain) {
     ASSERT_TRUE(LoadFullTree(OpenStorageFile(path()), reread, false));
     EXPECT_EQ(TMsgElement::Of(reread.nodeAt(4))->Name(), "Patient's Name");
     EXPECT_EQ(TMsgElement::Of(reread.nodeAt(5))->Name(), "Family's Name");
+}
+
+TEST_F(ProfileStoreTest, ElementsTakeTheWorkingCardinalityFlagWithTheirCardinalitiesAsStored) {
+    // An optional field with a minimum of 1 breaks the rules: applying them would make it 0, so
+    // the minimum shows whether a rule ran while the flag was given.
+    TMsgElement& name = *TMsgElement::Of(profile.tree.nodeAt(4));
+    name.SetIgnoreCardinalityRules(true);
+    name.SetOptionality(meOptional);
+    name.SetQuantityMin(1);
+    ASSERT_EQ(save(path()), QvSaveResult::Saved);
+    struct Case {
+        const char* name;
+        std::optional<bool> working;
+        bool flag;  // the element's flag after the load
+    };
+    const Case cases[] = {
+        {"no working flag: the stream's own", std::nullopt, true},
+        {"the rules apply: the flag is cleared, no rule runs", false, false},
+        {"the rules are ignored", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QvTree reread;
+        reread.setOwnsData(true);
+        ASSERT_TRUE(LoadFullTree(OpenStorageFile(path()), reread, false, c.working));
+        const TMsgElement& read = *TMsgElement::Of(reread.nodeAt(4));
+        EXPECT_EQ(read.IgnoreCardinalityRules(), c.flag);
+        EXPECT_EQ(read.QuantityMin(), 1);
+        EXPECT_EQ(read.Optionality(), meOptional);
+        // Every element takes the flag, not only the one that differs.
+        if (c.working) {
+            EXPECT_EQ(TMsgElement::Of(reread.nodeAt(0))->IgnoreCardinalityRules(), *c.working);
+        }
+    }
 }
 
 TEST_F(ProfileStoreTest, ACompactHeaderInAFileWithNodesIsReadAsFull) {
