@@ -164,7 +164,7 @@ TEST_F(AckBuilderTest, FindingsTiedToElementsGetOneErrEach) {
     }
 }
 
-// The mend of the ACK's delimiters: the received set throughout, escaping included.
+// The ACK speaks the received delimiter set throughout, escaping included.
 TEST_F(AckBuilderTest, TheReceivedDelimiterSetIsDeclaredAndUsedThroughout) {
     receive(QStringLiteral("MSH!@*\\#!LAB!MAIN!HIS!ICU!20240101120000!!ADT@A01@ADT_A01!123!P!2.5\rPID!1"));
     ASSERT_EQ(received->msg.FieldSep, QStringLiteral("!"));

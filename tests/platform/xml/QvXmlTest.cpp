@@ -121,17 +121,17 @@ TEST_F(XmlTest, SchemaValidationGivesTheReason) {
 
 TEST_F(XmlTest, StylesheetsTransformAndMayNotWriteFiles) {
     QvXml::Document source, html, xml, writer;
-    ASSERT_TRUE(source.loadXml(QStringLiteral("<spec><name>ADT</name></spec>")));
+    ASSERT_TRUE(source.loadXml(QStringLiteral("<profile><name>ADT</name></profile>")));
     ASSERT_TRUE(html.loadXml(QStringLiteral(
         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-        "<xsl:output method=\"html\"/><xsl:template match=\"/\"><html><body><xsl:value-of select=\"spec/name\"/></body></html>"
+        "<xsl:output method=\"html\"/><xsl:template match=\"/\"><html><body><xsl:value-of select=\"profile/name\"/></body></html>"
         "</xsl:template></xsl:stylesheet>")));
     const QvXml::TransformResult result = QvXml::transform(source, html);
     EXPECT_TRUE(result.text().contains(QStringLiteral("<html><body>ADT</body></html>")));
 
     ASSERT_TRUE(xml.loadXml(QStringLiteral(
         "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-        "<xsl:output method=\"xml\" encoding=\"UTF-16\"/><xsl:template match=\"/\"><out><xsl:value-of select=\"spec/name\"/></out>"
+        "<xsl:output method=\"xml\" encoding=\"UTF-16\"/><xsl:template match=\"/\"><out><xsl:value-of select=\"profile/name\"/></out>"
         "</xsl:template></xsl:stylesheet>")));
     const QvXml::TransformResult utf16 = QvXml::transform(source, xml);
     EXPECT_EQ(utf16.encoding, QStringLiteral("UTF-16"));
