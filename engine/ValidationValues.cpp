@@ -388,7 +388,7 @@ const QvValidationWalk::Impl::Table* QvValidationWalk::Impl::table(const QString
     if (const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef()) {
         std::unique_ptr<THL7Table> loaded;
         try {
-            if (LoadTable(library, id, loaded))
+            if (LoadTableCodes(library, id, loaded))
                 entry.table = std::move(loaded);
         } catch (const QvStorageError&) {
             // The storage layer has shown why; the table counts as one that cannot be loaded.

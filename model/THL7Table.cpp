@@ -330,12 +330,12 @@ void THL7Table::SaveToStorage(const QvStorageRef& library, const QString& id) {
     }
 }
 
-void THL7Table::LoadFromStorage(const QvStorageRef& library, const QString& id) {
+void THL7Table::LoadFromStorage(const QvStorageRef& library, const QString& id, bool entries) {
     QvStorageRef table;
     if (!OpenSubStorageQuiet(library, id, table))
         return;
     ReadAttributes(*OpenStream(table, QStringLiteral("Table")));
-    readElements(table);
+    readElements(table, entries);
     if (elements_.size() > 1)
         sortByCode();
     NoElements = elements_.empty() ||
@@ -344,7 +344,7 @@ void THL7Table::LoadFromStorage(const QvStorageRef& library, const QString& id) 
 
 // Lines of "Elements" with the entry stream of the same number; code and description come from
 // the line, whatever the entry stream says.
-void THL7Table::readElements(const QvStorageRef& table) {
+void THL7Table::readElements(const QvStorageRef& table, bool entries) {
     const QByteArray bytes = OpenStream(table, QStringLiteral("Elements"))->readAll();
     if (bytes.isEmpty()) {
         AddElement(kNoSuggestedValues, nullptr);
@@ -357,7 +357,7 @@ void THL7Table::readElements(const QvStorageRef& table) {
     for (qsizetype n = lines.size() - 1; n >= 0; --n) {
         auto element = std::make_unique<THL7TableElement>();
         TOleStreamPtr stream;
-        if (OpenStreamQuiet(table, QString::number(n), stream))
+        if (entries && OpenStreamQuiet(table, QString::number(n), stream))
             element->LoadFromStream(*stream);
         const SplitLine split = splitAtLastEquals(lines.at(n));
         element->Code = split.code;
@@ -422,7 +422,9 @@ bool TableExists(const QvStorageRef& library, const QString& id) {
     return OpenSubStorageQuiet(library, id, table);
 }
 
-bool LoadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table) {
+namespace {
+
+bool loadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table, bool entries) {
     if (!table)
         table = std::make_unique<THL7Table>();
     const QString tableId = FormatTableId(id);
@@ -430,12 +432,22 @@ bool LoadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<T
         table.reset();
         return false;
     }
-    table->LoadFromStorage(library, tableId);
+    table->LoadFromStorage(library, tableId, entries);
     if (table->TID != tableId) {
         table.reset();
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool LoadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table) {
+    return loadTable(library, id, table, true);
+}
+
+bool LoadTableCodes(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table) {
+    return loadTable(library, id, table, false);
 }
 
 // Codes are matched on the code itself, the text after the line's last "=", so that two entries

@@ -98,7 +98,9 @@ public:
     void SaveToStorage(const QvStorageRef& library, const QString& id);
     // Does nothing when the library has no sub-storage id (or it is open elsewhere). A missing "Table" or "Elements" stream
     // shows "Storage File Open Error: ..." and raises QvStorageError; what was read stays.
-    void LoadFromStorage(const QvStorageRef& library, const QString& id);
+    // Without entries, each element takes only its code and description from its line: enough
+    // for code lookups, without opening one stream per element.
+    void LoadFromStorage(const QvStorageRef& library, const QString& id, bool entries = true);
 
     // ---- XML ----
     // The hl7table element with every entry; sets each entry's Order to its position from 1.
@@ -109,7 +111,7 @@ private:
         QString line;
         std::unique_ptr<THL7TableElement> element;
     };
-    void readElements(const QvStorageRef& table);
+    void readElements(const QvStorageRef& table, bool entries);
     void sortByCode();
     void dropEmptyLines();
 
@@ -130,6 +132,8 @@ bool TableExists(const QvStorageRef& library, const QString& id);
 // False, with table reset to null, when the identifier is blank or the loaded TID is not exactly
 // the normalised identifier (a missing table loads nothing, so its TID differs too).
 bool LoadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table);
+// LoadTable for code lookups: attributes and element lines, without the elements' own streams.
+bool LoadTableCodes(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table);
 // Lookups in a table's "Elements" stream without loading the table; tableId is used as given.
 // Not found (also for a missing table or stream, or an empty search text): found false, row 0,
 // empty texts. A line's code is the text after its last "=", its description the text before it.

@@ -244,12 +244,25 @@ void QvTree::unlink(QvTreeNode* node) {
 }
 
 // Reverse preorder puts every node after its descendants: data hears of the children before
-// their parent, and a parent is still alive while its children's data is told.
+// their parent, and a parent is still alive while its children's data is told. The order is kept
+// with a stack as deep as the tree (last child first), so no list of every node is built.
 void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
-    std::vector<QvTreeNode*> nodes;
-    walk(node, [&nodes](QvTreeNode* n, int) { nodes.push_back(n); });
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        QvTreeNode* n = *it;
+    struct Frame {
+        QvTreeNode* node;
+        int next;
+    };
+    std::vector<Frame> stack;
+    stack.reserve(16);
+    stack.push_back({node, node->childCount() - 1});
+    int destroyed = 0;
+    while (!stack.empty()) {
+        if (Frame& top = stack.back(); top.next >= 0) {
+            QvTreeNode* child = top.node->children_[top.next--];
+            stack.push_back({child, child->childCount() - 1});
+            continue;
+        }
+        QvTreeNode* n = stack.back().node;
+        stack.pop_back();
         if (n == selected_)
             selected_ = nullptr;
         if (detachData && n->data_)
@@ -257,8 +270,9 @@ void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
         if (ownsData_)
             delete n->data_;
         delete n;
+        ++destroyed;
     }
-    count_ -= int(nodes.size());
+    count_ -= destroyed;
 }
 
 QvTreeNode* QvTree::insertNode(QvTreeNode* parent, int row, const QString& text, QvNodeData* data) {
