@@ -64,15 +64,6 @@ double dayNumberOrZero(const QString& text) {
     }
 }
 
-QvText::QvNameValueIndex recordKeys(QIODevice& stream) {
-    return QvText::QvNameValueIndex(ListFromStreamBytes(stream.readAll()));
-}
-
-int numberOrZero(const QvText::QvNameValueIndex& keys, const QString& key) {
-    bool ok = false;
-    const int v = keys.value(key).trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
 
 // A number the record cannot do without: the read ends with the conversion error.
 int requiredNumber(const QvText::QvNameValueIndex& keys, const QString& key) {
@@ -204,13 +195,13 @@ void TDataTypes::SaveToStream(QIODevice& stream) const {
 }
 
 void TDataTypes::LoadFromStream(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = recordKeys(stream);
+    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
     DT = keys.value(QStringLiteral("fDT"));
     Name = keys.value(QStringLiteral("fName"));
     Composite = flag(keys, QStringLiteral("fComposite"));
     Usage = keys.value(QStringLiteral("fUsage"));
     Comment = keys.value(QStringLiteral("fComment"));
-    MaxLength = numberOrZero(keys, QStringLiteral("fMaxLength"));
+    MaxLength = keys.number(QStringLiteral("fMaxLength"));
     Deleted = flag(keys, QStringLiteral("fDeleted"));
     Regexp = keys.value(QStringLiteral("fRegexp"));
     DocLink = keys.value(QStringLiteral("fFDocLink"));
@@ -247,7 +238,7 @@ void TMsgComponents::SaveToStream(QIODevice& stream) const {
 }
 
 void TMsgComponents::LoadFromStream(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = recordKeys(stream);
+    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
     Name = keys.value(QStringLiteral("fName"));
     Repeatable = flag(keys, QStringLiteral("fRepeatable"));
     Order = requiredNumber(keys, QStringLiteral("fOrder"));
@@ -257,7 +248,7 @@ void TMsgComponents::LoadFromStream(QIODevice& stream) {
     Optionality = TMEOption(std::clamp(requiredNumber(keys, QStringLiteral("fOptionality")), 0, kMEOptionCount - 1));
     Qty = requiredNumber(keys, QStringLiteral("fQty"));
     Composite = flag(keys, QStringLiteral("fComposite"));
-    Length = numberOrZero(keys, QStringLiteral("flength"));
+    Length = keys.number(QStringLiteral("flength"));
     Reference = keys.value(QStringLiteral("fReference"));
     Table = keys.value(QStringLiteral("fTable"));
     ExValue = keys.value(QStringLiteral("fExValue"));

@@ -332,6 +332,10 @@ QByteArray ListStreamBytes(const QStringList& list) {
 
 QStringList ListFromStreamBytes(const QByteArray& bytes) { return QvText::splitLines(QvText::fromWin1252(bytes)); }
 
+QvText::QvNameValueIndex ReadStreamKeys(QIODevice& stream) {
+    return QvText::QvNameValueIndex(ListFromStreamBytes(stream.readAll()));
+}
+
 namespace {
 
 QString saveList(const QvStorageRef& storage, const QString& name, QStringList& list, bool withCrc) {

@@ -9,6 +9,7 @@
 // Every open is read/write and exclusive; every creation replaces an element of the same name.
 
 #include "platform/QvCompoundFile.h"
+#include "platform/QvText.h"
 
 #include <QString>
 #include <QStringList>
@@ -92,6 +93,8 @@ void WriteLineToStream(QIODevice& stream, const QString& text);
 // The bytes of a list stream and the lines read back from one.
 QByteArray ListStreamBytes(const QStringList& list);
 QStringList ListFromStreamBytes(const QByteArray& bytes);
+// The name=value lines of a record stream, read to its end and indexed for lookups by key.
+QvText::QvNameValueIndex ReadStreamKeys(QIODevice& stream);
 
 // ---- objects ----
 // Writes the object into a new stream and returns the stream's checksum text; the platform error

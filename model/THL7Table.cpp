@@ -21,11 +21,6 @@ QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0");
 
 QString dateText(double dayNumber) { return FloatToDotStr(dayNumber); }
 
-int readInt(const QvText::QvNameValueIndex& keys, const QString& key) {
-    bool ok = false;
-    const int v = keys.value(key).trimmed().toInt(&ok);
-    return ok ? v : 0;
-}
 
 // A date that is missing, "0" or no number is no date: one bad entry must not stop a table loading.
 double readDate(const QvText::QvNameValueIndex& keys, const QString& key) {
@@ -39,9 +34,6 @@ double readDate(const QvText::QvNameValueIndex& keys, const QString& key) {
     }
 }
 
-QvText::QvNameValueIndex readKeys(QIODevice& stream) {
-    return QvText::QvNameValueIndex(ListFromStreamBytes(stream.readAll()));
-}
 
 // A line's description and code split at its last "=": a description may itself hold "=".
 // A line without "=" is all code.
@@ -184,17 +176,17 @@ void THL7TableElement::SaveToStream(QIODevice& stream) const {
 }
 
 void THL7TableElement::LoadFromStream(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = readKeys(stream);
+    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
     Code = keys.value(QStringLiteral("Code"));
-    Creator = readInt(keys, QStringLiteral("Creator"));
+    Creator = keys.number(QStringLiteral("Creator"));
     CreateDate = readDate(keys, QStringLiteral("CreateDate"));
     CreatorName = keys.value(QStringLiteral("CreatorName"));
     Description = keys.value(QStringLiteral("Description"));
     DisplayName = keys.value(QStringLiteral("DisplayName"));
     Instruction = QvText::fromCommaText(keys.value(QStringLiteral("Instruction")));
-    Order = readInt(keys, QStringLiteral("Order"));
-    HL7SortOrder = readInt(keys, QStringLiteral("HL7SortOrder"));
-    Usage = readInt(keys, QStringLiteral("Usage"));
+    Order = keys.number(QStringLiteral("Order"));
+    HL7SortOrder = keys.number(QStringLiteral("HL7SortOrder"));
+    Usage = keys.number(QStringLiteral("Usage"));
     deprecatedDate = readDate(keys, QStringLiteral("deprecatedDate"));
 }
 
@@ -288,10 +280,10 @@ void THL7Table::WriteAttributes(QIODevice& stream) const {
 }
 
 void THL7Table::ReadAttributes(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = readKeys(stream);
+    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
     TID = keys.value(QStringLiteral("TID"));
     Name = keys.value(QStringLiteral("Name"));
-    TType = readInt(keys, QStringLiteral("TType"));
+    TType = keys.number(QStringLiteral("TType"));
     CS = keys.value(QStringLiteral("CS"));
     SourceList = QvText::fromCommaText(keys.value(QStringLiteral("SourceList")));
     deprecatedDate = readDate(keys, QStringLiteral("deprecatedDate"));

@@ -186,7 +186,7 @@ void TMEField::saveLines(QStringList& lines) {
 }
 
 void TMEField::LoadFromStream(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys(ListFromStreamBytes(stream.readAll()));
+    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
     loadFromKeys(keys);
     loadValueSourceFromKeys(keys);
 }

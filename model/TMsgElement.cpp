@@ -32,11 +32,6 @@ QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0");
 
 QString blankAsEmpty(const QString& note) { return QvText::trim(note).isEmpty() ? QString() : note; }
 
-int readInt(const QvText::QvNameValueIndex& keys, const char16_t* key, int fallback) {
-    bool ok = false;
-    const int v = keys.value(QString::fromUtf16(key)).trimmed().toInt(&ok);
-    return ok ? v : fallback;
-}
 
 bool readBool(const QvText::QvNameValueIndex& keys, const char16_t* key) {
     return keys.value(QString::fromUtf16(key)) == u"1";
@@ -675,21 +670,21 @@ void TMsgElement::loadFromKeys(const QvText::QvNameValueIndex& keys) {
     // Stored directly: no setter runs, so a stored NS stays NS and "-" leaves the usage alone.
     const QString table = QvText::trim(readText(keys, u"fTable"));
     FTable = (table == u"0000" || table == u"0") ? QString() : table;
-    FKind = TMEType(std::clamp(readInt(keys, u"fKind", 0), 0, kMETypeCount - 1));
-    FParentKind = quint8(readInt(keys, u"fParentKind", -1));
+    FKind = TMEType(std::clamp(keys.number(u"fKind", 0), 0, kMETypeCount - 1));
+    FParentKind = quint8(keys.number(u"fParentKind", -1));
     FName = readText(keys, u"fName");
     if (const qsizetype rep = FName.indexOf(QStringLiteral("_rep")); rep >= 0)
         FName.truncate(rep);
     FRepeatable = readBool(keys, u"fRepeatable");
-    FSequence = readInt(keys, u"fSequence", 0);
+    FSequence = keys.number(u"fSequence", 0);
     FInUse = readBool(keys, u"fInUse");
     FDataType = readText(keys, u"fDataType");
-    FLength = readInt(keys, u"fLength", 0);
-    FLengthMin = readInt(keys, u"fLengthMin", 0);
-    FLinkStatusCode = quint8(readInt(keys, u"fLinkStatus", 0));
-    FOptionality = TMEOption(std::clamp(readInt(keys, u"fOptionality", 0), 0, kMEOptionCount - 1));
-    FQuantity = readInt(keys, u"fQuantity", 0);
-    FQuantityMin = readInt(keys, u"fQuantityMin", 0);
+    FLength = keys.number(u"fLength", 0);
+    FLengthMin = keys.number(u"fLengthMin", 0);
+    FLinkStatusCode = quint8(keys.number(u"fLinkStatus", 0));
+    FOptionality = TMEOption(std::clamp(keys.number(u"fOptionality", 0), 0, kMEOptionCount - 1));
+    FQuantity = keys.number(u"fQuantity", 0);
+    FQuantityMin = keys.number(u"fQuantityMin", 0);
     FDescription = readText(keys, u"fDescription");
     FLongDescription = readText(keys, u"fLongDesc");
     // Through the setter: the usage forcing of InUse applies, and use counts are built.
@@ -709,7 +704,7 @@ void TMsgElement::loadFromKeys(const QvText::QvNameValueIndex& keys) {
     FUsageExtension = readText(keys, u"fUsageExtension");
     FIsRep = readBool(keys, u"fIsRep");
     FDocLink = readText(keys, u"fDocLink");
-    FExcelRow = readInt(keys, u"fExcelRow", -1);
+    FExcelRow = keys.number(u"fExcelRow", -1);
     FSegLib = readText(keys, u"fSegLib");
     FCloneNode.reset();
     FValueSetNode.reset();

@@ -50,11 +50,7 @@ public:
             throw QvFormatError(QStringLiteral("'%1' is not a valid integer value").arg(QvText::sample(value)));
         return v;
     }
-    int looseInt(const char16_t* key) const {
-        bool ok = false;
-        const int v = QvText::trim(text(key)).toInt(&ok, 10);
-        return ok ? v : 0;
-    }
+    int looseInt(const char16_t* key) const { return keys_.number(QString::fromUtf16(key)); }
     template <typename E>
     static E clamped(int ordinal, int count) {
         return E(std::clamp(ordinal, 0, count - 1));

@@ -188,6 +188,15 @@ QString QvNameValueIndex::value(QStringView name) const {
     return e ? e->value.toString() : QString();
 }
 
+int QvNameValueIndex::number(QStringView name, int fallback) const {
+    const Entry* e = find(name);
+    if (!e)
+        return fallback;
+    bool ok = false;
+    const int v = e->value.trimmed().toInt(&ok);
+    return ok ? v : fallback;
+}
+
 QString commaText(const QStringList& items) {
     if (items.size() == 1 && items.first().isEmpty())
         return QStringLiteral("\"\"");

@@ -54,6 +54,8 @@ public:
     explicit QvNameValueIndex(const QStringList& lines);
     bool contains(QStringView name) const { return find(name) != nullptr; }
     QString value(QStringView name) const;  // empty when missing
+    // The value as a whole number, blanks around it ignored; fallback when missing or no number.
+    int number(QStringView name, int fallback = 0) const;
 
 private:
     struct Entry {
