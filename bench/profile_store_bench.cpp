@@ -9,6 +9,7 @@
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
+#include "tests/ProfileTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,16 +21,6 @@ namespace {
 const QString kLib = QStringLiteral(QV_LIB_DIR "/");
 // Found by building every structure of the 2.5 list: DFT_P11 gives the most nodes.
 const QString kLargest = QStringLiteral("DFT_P11");
-
-QString structureOf(const QString& message) {
-    QFile file(kLib + QStringLiteral("MsgStructs/HL725structs.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(message.toLatin1() + '='))
-            return QString::fromLatin1(line).section(u'=', 1, 1);
-    return {};
-}
 
 // The largest profile, built once, with its header and a settings object; saves and loads quietly.
 struct LargeProfile {
@@ -46,7 +37,7 @@ struct LargeProfile {
         tree.setOwnsData(true);
         settings.LibDir = kLib;
         SetQVNSettings(&settings);
-        const QString structure = structureOf(kLargest);
+        const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL725structs.txt"), kLargest);
         ok = !structure.isEmpty() && BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5.mcf=")}, structure, tree);
         NormaliseProfileTree(tree, false);
         header.MsgTree = &tree;

@@ -10,6 +10,7 @@
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
+#include "tests/ProfileTestSupport.h"
 
 #include <QFile>
 
@@ -18,17 +19,6 @@
 namespace {
 
 const QString kLib = QStringLiteral(QV_LIB_DIR "/");
-// The ORU_R01 line of the shipped 2.5.1 structure list.
-QString oruR01Structure() {
-    QFile file(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QString& line : QString::fromLatin1(file.readAll()).split(u'\n'))
-        if (line.startsWith(QLatin1String("ORU_R01=")))
-            return line.section(u'=', 1, 1);
-    return {};
-}
-
 void BM_ParseAndValidateOruR01(benchmark::State& state) {
     QFile file(QStringLiteral(QV_SAMPLES_DIR "/158_ORU_R01_v251.hl7"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -45,7 +35,7 @@ void BM_ParseAndValidateOruR01(benchmark::State& state) {
     QvEngineContextScope scope(context);
     QvTree profile;
     profile.setOwnsData(true);
-    const QString structure = oruR01Structure();
+    const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), QStringLiteral("ORU_R01"));
     if (structure.isEmpty() || !BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5-1.mcf=")}, structure, profile)) {
         state.SkipWithError("the shipped 2.5.1 library or structure list is missing");
         SetQVNSettings(nullptr);

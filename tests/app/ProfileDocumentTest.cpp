@@ -15,12 +15,13 @@
 #include "model/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/PythonScript.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTreeView>
 
@@ -33,31 +34,6 @@ namespace P = QvProfilePart;
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The structure of a message in the shipped 2.5 structure list.
-QString structureOf(const ProgramFolder& folder, const QString& message) {
-    QFile file(folder.lib() + "MsgStructs/HL725structs.txt");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(message.toLatin1() + '='))
-            return QString::fromLatin1(line).section(u'=', 1, 1);
-    return {};
-}
-
-// Node texts with their levels and each element's stream lines: what makes two trees equal.
-QStringList treeImage(const QvTree& tree) {
-    QStringList image;
-    tree.forEach([&image](QvTreeNode* node) {
-        image << QString(node->level(), u'\t') + node->text();
-        if (TMsgElement* e = TMsgElement::Of(node)) {
-            QStringList lines;
-            e->GetPropertyList(lines);
-            image << lines;
-        }
-    });
-    return image;
 }
 
 TMEField& fieldAt(TfMain& w, const QString& path) {
@@ -81,7 +57,7 @@ protected:
     // A new document whose tree is the message's structure in the shipped 2.5 library.
     void newDocument(const QString& message, const QString& specName) {
         program->NewDocExecute();
-        ASSERT_TRUE(BuildTreeFromStructure(QvActiveLibraries::program().ActiveLibraryList, structureOf(folder, message),
+        ASSERT_TRUE(BuildTreeFromStructure(QvActiveLibraries::program().ActiveLibraryList, structureFromList(folder.lib() + "MsgStructs/HL725structs.txt", message),
                                            program->MsgTree));
         NormaliseProfileTree(program->MsgTree, false);
         program->ui.ebSpecname->setText(specName);
@@ -159,14 +135,12 @@ TEST_F(ProfileDocumentTest, AnEditedAdtA01ProfileSavedAndOpenedAgainIsEqualEleme
         "print(len([n for n in names if n.startswith('Nodes/')]))\n"
         "print(','.join(sorted(n for n in names if '/' not in n)))\n"
         "print(o.openstream('Nodes/0').read().decode('cp1252').split('\\r\\n')[3])\n");
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c", "import olefile"});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+    if (runPython("import olefile").exitCode != 0)
         GTEST_SKIP() << "python3-olefile is not installed";
-    python.start("/usr/bin/python3", {"-c", script, path});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split('\n');
+    const PythonRun python = runPython(script, {path});
+    ASSERT_TRUE(python.finished);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QStringList out = python.out.split('\n');
     EXPECT_EQ(out.value(0), QString::number(nodes));
     EXPECT_EQ(out.value(1), "ConformanceFiles,MsgStats,StreamIDList,Tree");
     EXPECT_EQ(out.value(2), "fName=MSH");
@@ -497,7 +471,7 @@ TEST_F(ProfileDocumentTest, AStructureEntryStartsANewDocumentWithItsStructure) {
             entry = a;
     ASSERT_TRUE(entry);
     entry->trigger();
-    EXPECT_EQ(program->ui.ebStruct->text(), structureOf(folder, "ADT_A01"));
+    EXPECT_EQ(program->ui.ebStruct->text(), structureFromList(folder.lib() + "MsgStructs/HL725structs.txt", "ADT_A01"));
     EXPECT_EQ(program->ui.ebMT->text(), "ADT");
     EXPECT_EQ(program->ui.ebET->text(), "A01");
     EXPECT_EQ(program->ui.ebSver->text(), "HL7 2.5");

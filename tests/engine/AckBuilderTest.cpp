@@ -4,6 +4,7 @@
 
 #include "engine/AckBuilder.h"
 
+#include "tests/engine/ParsedMessage.h"
 #include "ProfileFixture.h"
 #include "engine/EngineContext.h"
 #include "engine/THLMessage.h"
@@ -22,36 +23,14 @@ namespace {
 const QString kHeader = QStringLiteral("MSH|^~\\&|LAB|MAIN|HIS|ICU|20240101120000||ADT^A01^ADT_A01|123|P|2.5");
 
 // A message read by the ER7 parser, with its own engine context so its findings stay apart.
-struct Parsed {
+struct OwnContext {
     QvEngineContext context;
     QvEngineContextScope scope{context};
-    QvTree tree;
-    THLMessage msg;
-    bool ok = false;
-    explicit Parsed(const QString& text) {
-        msg.InputLines = text.split(u'\r', Qt::SkipEmptyParts);
-        msg.MsgEncoding = QStringLiteral("ER7");
-        msg.ParseTree = &tree;
-        msg.Quiet = true;
-        ok = msg.ParseER7ToTree(false);
-    }
-    // The decoded value below the level node of that text ("7", "2.3") in segment i.
-    QString value(int segment, const QString& level) const {
-        const QvTreeNode* node = find(tree.topLevel(segment), level);
-        if (!node || !node->firstChild() || node->firstChild()->hasChildren())
-            return QStringLiteral("<none>");
-        return static_cast<const TCapResults*>(node->firstChild()->data())->Value;
-    }
-    static const QvTreeNode* find(const QvTreeNode* parent, const QString& text) {
-        for (const QvTreeNode* c = parent ? parent->firstChild() : nullptr; c; c = c->nextSibling()) {
-            if (c->text() == text && c->hasChildren())
-                return c;
-            if (const QvTreeNode* below = find(c, text))
-                return below;
-        }
-        return nullptr;
-    }
 };
+struct Parsed : OwnContext, ParsedMessage {
+    explicit Parsed(const QString& text) : ParsedMessage(text) {}
+};
+
 
 class AckBuilderTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/ProfileTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,20 +46,6 @@ QStringList shapeOf(const QStringList& inventory) {
     for (const QString& line : inventory)
         shape << QvText::namePart(line) + (QvText::valuePart(line).isEmpty() ? "" : "*");
     return shape;
-}
-
-// Node texts with their levels and each element's stream lines: what makes two trees equal.
-QStringList treeImage(const QvTree& tree) {
-    QStringList image;
-    tree.forEach([&image](QvTreeNode* node) {
-        image << QString(node->level(), u'\t') + node->text();
-        if (TMsgElement* e = TMsgElement::Of(node)) {
-            QStringList lines;
-            e->GetPropertyList(lines);
-            image << lines;
-        }
-    });
-    return image;
 }
 
 class ProfileStoreTest : public ::testing::Test {

@@ -19,6 +19,8 @@
 #include "model/TMsgStats.h"
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/engine/ParsedMessage.h"
 
 #include <QFile>
 #include <QMap>
@@ -32,17 +34,6 @@ namespace {
 
 const QString kLib = QStringLiteral(QV_LIB_DIR "/");
 const QString kLibrary = kLib + QStringLiteral("HL7 2-5.mcf=");
-
-// The ADT_A01 line of the shipped 2.5 structure list: the text between its first two "=".
-QString adtA01Structure() {
-    QFile file(kLib + QStringLiteral("MsgStructs/HL725structs.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("ADT_A01="))
-            return QString::fromLatin1(line).section(u'=', 1, 1);
-    return {};
-}
 
 // The findings that say a message's structure is not the profile's: segments or groups missing,
 // unexpected or repeated where they may not, cardinality and repeatability, fields and data beyond
@@ -63,34 +54,6 @@ const QSet<QString> kStructuralCategories{
     QStringLiteral("Illegal Fld Rep Format"),
 };
 
-struct Parsed {
-    QvTree tree;
-    THLMessage msg;
-    bool ok = false;
-    explicit Parsed(const QString& text) {
-        msg.InputLines = text.split(u'\r', Qt::SkipEmptyParts);
-        msg.MsgEncoding = QStringLiteral("ER7");
-        msg.ParseTree = &tree;
-        msg.Quiet = true;
-        ok = msg.ParseER7ToTree(false);
-    }
-    // The decoded value below the level node of that text in segment i.
-    QString value(int segment, const QString& level) const {
-        const QvTreeNode* node = find(tree.topLevel(segment), level);
-        if (!node || !node->firstChild() || node->firstChild()->hasChildren())
-            return QStringLiteral("<none>");
-        return static_cast<const TCapResults*>(node->firstChild()->data())->Value;
-    }
-    static const QvTreeNode* find(const QvTreeNode* parent, const QString& text) {
-        for (const QvTreeNode* c = parent ? parent->firstChild() : nullptr; c; c = c->nextSibling()) {
-            if (c->text() == text && c->hasChildren())
-                return c;
-            if (const QvTreeNode* below = find(c, text))
-                return below;
-        }
-        return nullptr;
-    }
-};
 
 class ShippedProfileGenerationTest : public ::testing::Test {
 protected:
@@ -118,7 +81,7 @@ protected:
         ASSERT_TRUE(BuildTreeFromStructure({kLibrary}, structure, profile));
         NormaliseProfileTree(profile, consolidate);
     }
-    QStringList validate(const Parsed& parsed) {
+    QStringList validate(const ParsedMessage& parsed) {
         findings.clear();
         QvValidationWalk walk(findings, &header);
         walk.ValidateSegments(profile.first(), parsed.tree.first(), kWalkInstance);
@@ -144,14 +107,14 @@ protected:
 };
 
 TEST_F(ShippedProfileGenerationTest, MessagesFromTheExampleRepositoryAreReproducibleAndStructurallyValid) {
-    build(adtA01Structure(), true);
+    build(structureFromList(kLib + QStringLiteral("MsgStructs/HL725structs.txt"), QStringLiteral("ADT_A01")), true);
 
     // The repository: the values of the profile's example message, taken as the repository's
     // "values from message instances" takes them, through a work tree of the message's own
     // structure that the walk gives the values as examples.
     TRuleER7 exampleProduction;
     QvRandom exampleRandom(7);
-    Parsed example(BuildEr7Example(profile, exampleProduction, &header, exampleRandom));
+    ParsedMessage example(BuildEr7Example(profile, exampleProduction, &header, exampleRandom));
     ASSERT_TRUE(example.ok);
     example.msg.SelectStructure(true);
     QvTree work;
@@ -195,7 +158,7 @@ TEST_F(ShippedProfileGenerationTest, MessagesFromTheExampleRepositoryAreReproduc
     QMap<QString, int> valueFindings;
     for (int i = 0; i < messages.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        const Parsed parsed(messages.at(i));
+        const ParsedMessage parsed(messages.at(i));
         ASSERT_TRUE(parsed.ok);
         for (const QString& line : validate(parsed)) {
             if (line.isEmpty())
@@ -218,7 +181,7 @@ TEST_F(ShippedProfileGenerationTest, AnAckNamesEachFindingOfTheWalkByItsElement)
         if (const TMsgElement* e = TMsgElement::Of(n); e && e->Kind() == meFld && e->Sequence() == 3 &&
                                                        n->parent()->text() == u"PID")
             TMsgElement::Of(n)->SetQuantity(2);
-    Parsed parsed(QStringLiteral("MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|"
+    ParsedMessage parsed(QStringLiteral("MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|"
                                        "MSG000100000000000001|X|2.5\r"
                                        "EVN|A01|20240101120000\r"
                                        "PID|1||1^^^H^MR~2^^^H^MR~3^^^H^MR||DOE^JOHN||19700101|M\r"
@@ -252,7 +215,7 @@ TEST_F(ShippedProfileGenerationTest, AnAckNamesEachFindingOfTheWalkByItsElement)
                   QStringLiteral("ERR||MSH^0^11^^1^|207|E|||HL7 CODE value (X) not an element of HL7 table 0103"));
         EXPECT_EQ(ack.at(3), QStringLiteral("ERR||PID^0^3^^^|207|E|||Max Cardinality (2) exceeded (3)"));
 
-        const Parsed back(AckReplyText(ack));
+        const ParsedMessage back(AckReplyText(ack));
         ASSERT_TRUE(back.ok);
         ASSERT_EQ(back.tree.topLevelCount(), 5);
         EXPECT_EQ(back.msg.SendApp, QStringLiteral("RECV"));
@@ -283,7 +246,7 @@ TEST_F(ShippedProfileGenerationTest, AnAckOfAMessageWithItsOwnDelimitersParsesWi
         if (const TMsgElement* e = TMsgElement::Of(n); e && e->Kind() == meFld && e->Sequence() == 10 &&
                                                        n->parent()->text() == u"MSH")
             static_cast<TMEField*>(TMsgElement::Of(n))->ValueSource().SetVSRegExp(QStringLiteral("^MSG!@#\\d{4}$"));
-    Parsed parsed(QStringLiteral("MSH!@*\\#!SEND!FAC!RECV!FAC!20240101120000!!ADT@A01@ADT_A01!ABC1!P!2.5\r"
+    ParsedMessage parsed(QStringLiteral("MSH!@*\\#!SEND!FAC!RECV!FAC!20240101120000!!ADT@A01@ADT_A01!ABC1!P!2.5\r"
                                        "EVN!A01!20240101120000\r"
                                        "PID!1!!12345@@@HOSP@MR!!DOE@JOHN!!19700101!M\r"
                                        "PV1!1!I\r"));
@@ -301,7 +264,7 @@ TEST_F(ShippedProfileGenerationTest, AnAckOfAMessageWithItsOwnDelimitersParsesWi
     EXPECT_EQ(ack.at(1), QStringLiteral("ERR!!MSH@0@10@@@!207!E!!!captured value: [ABC1] fails to match REGEX: "
                                         "[^MSG\\F\\\\S\\\\T\\\\E\\d{4}$]"));
 
-    const Parsed back(AckReplyText(ack));
+    const ParsedMessage back(AckReplyText(ack));
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.msg.DelimiterSet, QStringLiteral("\n!@*\\#\r"));
     EXPECT_EQ(back.msg.MSAAckCode, QStringLiteral("AE"));

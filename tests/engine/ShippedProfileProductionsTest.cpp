@@ -18,6 +18,8 @@
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/xml/QvXml.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/engine/ParsedMessage.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -31,29 +33,6 @@ namespace {
 const QString kLib = QStringLiteral(QV_LIB_DIR "/");
 const TMgCondition kConditions[] = {mgTest, mgVerify, mgRun, mgConsistency, mgMiGen};
 
-// The ADT_A01 line of the shipped 2.5 structure list: the text between its first two "=".
-QString adtA01Structure() {
-    QFile file(kLib + QStringLiteral("MsgStructs/HL725structs.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("ADT_A01="))
-            return QString::fromLatin1(line).section(u'=', 1, 1);
-    return {};
-}
-
-struct Parsed {
-    QvTree tree;
-    THLMessage msg;
-    bool ok = false;
-    explicit Parsed(const QString& text) {
-        msg.InputLines = text.split(u'\r', Qt::SkipEmptyParts);
-        msg.MsgEncoding = QStringLiteral("ER7");
-        msg.ParseTree = &tree;
-        msg.Quiet = true;
-        ok = msg.ParseER7ToTree(false);
-    }
-};
 
 class ShippedProfileProductionsTest : public ::testing::Test {
 protected:
@@ -62,7 +41,7 @@ protected:
         SetQVNSettings(&settings);
         CurrentDelimiters() = QvDelimiterSet::defaults();
         profile.setOwnsData(true);
-        const QString structure = adtA01Structure();
+        const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL725structs.txt"), QStringLiteral("ADT_A01"));
         ASSERT_FALSE(structure.isEmpty());
         ASSERT_TRUE(BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5.mcf=")}, structure, profile));
         NormaliseProfileTree(profile, false);
@@ -156,7 +135,7 @@ TEST_F(ShippedProfileProductionsTest, Er7TemplatesUnderEachCondition) {
         EXPECT_EQ(expandedPid.count(u'|'), 39);  // every field of PID keeps its separator
         EXPECT_TRUE(expandedPid.section(u'|', 3, 3).startsWith(c.pid.section(u'|', 3, 3) + u'^')) << expandedPid.toStdString();
         // The expanded template is a message the parser reads.
-        const Parsed parsed(expanded.Output.join(u'\r') + u'\r');
+        const ParsedMessage parsed(expanded.Output.join(u'\r') + u'\r');
         EXPECT_TRUE(parsed.ok);
         EXPECT_EQ(parsed.tree.topLevelCount(), segmentCount());
     }
@@ -206,7 +185,7 @@ TEST_F(ShippedProfileProductionsTest, ExampleMessageParsesAndValidatesAgainstIts
     QvRandom random(7);
     const QString text = BuildEr7Example(profile, production, &header, random);
     ASSERT_FALSE(text.isEmpty());
-    const Parsed parsed(text);
+    const ParsedMessage parsed(text);
     ASSERT_TRUE(parsed.ok);
     EXPECT_TRUE(context.DiscrepancyList.isEmpty()) << context.DiscrepancyList.lines().join(u'\n').toStdString();
     EXPECT_EQ(parsed.tree.topLevelCount(), segmentCount());
@@ -278,13 +257,13 @@ TEST_F(ShippedProfileProductionsTest, TestValuesAreReproducibleWithAFixedSeed) {
     EXPECT_EQ(build(99), first);
     EXPECT_NE(build(100), first);
     EXPECT_EQ(first.size(), segmentCount() + 1);  // each segment followed by CR
-    const Parsed parsed(first.join(u'\r'));
+    const ParsedMessage parsed(first.join(u'\r'));
     EXPECT_TRUE(parsed.ok);
     // Without the profile identifier in MSH-21.
     options.Bits &= ~QvGenerationOptions::NoProfileIdInMsh21;
-    EXPECT_EQ(Parsed(build(99).join(u'\r')).msg.ProfileID.section(u'^', 0, 0), header.QVNProfileID);
+    EXPECT_EQ(ParsedMessage(build(99).join(u'\r')).msg.ProfileID.section(u'^', 0, 0), header.QVNProfileID);
     options.Bits |= QvGenerationOptions::NoProfileIdInMsh21;
-    EXPECT_EQ(Parsed(build(99).join(u'\r')).msg.ProfileID, QString());
+    EXPECT_EQ(ParsedMessage(build(99).join(u'\r')).msg.ProfileID, QString());
 }
 
 TEST_F(ShippedProfileProductionsTest, EveryDrawnCodeBelongsToItsTable) {

@@ -8,6 +8,7 @@
 #include "platform/QvRegex.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
+#include "tests/ProfileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -706,19 +707,6 @@ TEST(THLMessage, ParsesOnTwoThreadsKeepTheirFindingsApart) {
 }
 
 // ---- real messages ----
-
-// The folder of sample messages beside the repository; empty when the checkout has none.
-QString samplesDir() {
-    QDir dir(QStringLiteral(QV_TEST_SOURCE_DIR));
-    for (int up = 0; up < 4; ++up) {
-        for (const QString& relative : {QStringLiteral("shared/samples/hl7v2"), QStringLiteral("samples/hl7v2")})
-            if (QFileInfo(dir.filePath(relative)).isDir())
-                return dir.filePath(relative);
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
 
 // The leaves a plain split of the cleaned line gives, in the form of leaves(..., raw = true).
 QStringList splitLeaves(const QString& line, bool header) {

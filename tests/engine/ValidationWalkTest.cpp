@@ -14,6 +14,7 @@
 #include "model/TMsgStats.h"
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "tests/ProfileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,19 +46,6 @@ TMEField* fieldOf(const QvTree& tree, const QString& segment, int sequence) {
         if (auto* f = dynamic_cast<TMEField*>(TMsgElement::Of(n)); f && f->Sequence() == sequence && !f->IsRep())
             return f;
     return nullptr;
-}
-
-// The folder of sample messages beside the repository; empty when the checkout has none.
-QString samplesDir() {
-    QDir dir(QStringLiteral(QV_TEST_SOURCE_DIR));
-    for (int up = 0; up < 4; ++up) {
-        for (const QString& relative : {QStringLiteral("shared/samples/hl7v2"), QStringLiteral("samples/hl7v2")})
-            if (QFileInfo(dir.filePath(relative)).isDir())
-                return dir.filePath(relative);
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
 }
 
 // A profile of the 2.5 library, the shipped table file and settings of its own; each test its own
@@ -621,19 +609,7 @@ TEST_F(ValidationWalkTest, RandomStructuresAndMessages) {
 
 // ---- real messages ------------------------------------------------------------------------------
 
-class SampleMessagesTest : public ValidationWalkTest {
-protected:
-    // Structure texts of the 2.5.1 list by message structure.
-    QHash<QString, QString> structures() {
-        QFile file(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        QHash<QString, QString> out;
-        for (const QString& line : QString::fromLatin1(file.readAll()).split(u'\n'))
-            if (const QStringList parts = line.trimmed().split(u'='); parts.size() >= 2)
-                out.insert(parts.at(0), parts.at(1));
-        return out;
-    }
-};
+class SampleMessagesTest : public ValidationWalkTest {};
 
 QSet<QString> segmentNames(const QvTree& tree) {
     QSet<QString> names;
@@ -661,7 +637,6 @@ TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
     const QString dir = samplesDir();
     if (dir.isEmpty())
         GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
-    const QHash<QString, QString> known = structures();
     // Its second OBR comes without ORC, so it can only begin a prior result, which SPM cannot follow.
     const QHash<QString, QStringList> kMisplaced{{"188_OML_O21_v251.hl7", {"SPM"}}};
     std::map<QString, QvTree> profiles;  // one per structure, validated against again and again
@@ -684,7 +659,7 @@ TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
         QvTree& tree = profiles[key];
         if (tree.isEmpty()) {
             tree.setOwnsData(true);
-            build(known.value(key), QStringLiteral("HL7 2-5-1.mcf"), &tree);
+            build(structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), key), QStringLiteral("HL7 2-5-1.mcf"), &tree);
         }
         const QStringList lines = validate(kWalkInstance, &tree);
         for (const QString& line : lines)

@@ -4,11 +4,11 @@
 #include "model/LinkStatus.h"
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "tests/PythonScript.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,11 +117,10 @@ TEST_F(DataTypeLibraryTest, LibraryWrittenAndReadBackEqual) {
         "import olefile,sys\n"
         "o=olefile.OleFileIO(sys.argv[1])\n"
         "print(','.join(sorted('/'.join(e) for e in o.listdir(streams=True, storages=False))))\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, lib});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+    const PythonRun python = runPython(script, {lib});
+    ASSERT_TRUE(python.finished);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    EXPECT_EQ(python.out.trimmed(),
               QStringLiteral("CX/CX,Components/CX/0,Components/CX/1,Components/HD/0,Components/HD/1,DatatypeFileID,"
                              "HD/HD,IS/IS,ST/ST,TS/TS"));
     EXPECT_TRUE(prompter.events().isEmpty());

@@ -4,11 +4,11 @@
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/PythonScript.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -147,11 +147,10 @@ TEST_F(TableFilesTest, WrittenTableFileIsReadableByOlefile) {
         "print(' '.join(sorted('/'.join(e) for e in o.listdir(streams=True, storages=False))))\n"
         "print(o.openstream('index').read().decode('cp1252').replace('\\r\\n','|'))\n"
         "print(o.openstream('0001/Elements').read().decode('cp1252').replace('\\r\\n','|'))\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path("tables.qvt")});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
+    const PythonRun python = runPython(script, {path("tables.qvt")});
+    ASSERT_TRUE(python.finished);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QStringList out = python.out.split(u'\n');
     EXPECT_EQ(out.value(0), QStringLiteral("0001/0 0001/1 0001/Elements 0001/Table A1/0 A1/Elements A1/Table index"));
     EXPECT_EQ(out.value(1), QStringLiteral("Administrative Sex=0001|Local table=A1|"));
     EXPECT_EQ(out.value(2), QStringLiteral("Female=F|Male=M|"));

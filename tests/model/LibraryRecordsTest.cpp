@@ -5,11 +5,11 @@
 #include "model/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/PythonScript.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -442,11 +442,10 @@ TEST_F(LibraryRecordsTest, SegmentLibraryWrittenAndReadBack) {
         "import olefile,sys\n"
         "o=olefile.OleFileIO(sys.argv[1])\n"
         "print(','.join(sorted('/'.join(e) for e in o.listdir(streams=True, storages=False))))\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, lib});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+    const PythonRun python = runPython(script, {lib});
+    ASSERT_TRUE(python.finished);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    EXPECT_EQ(python.out.trimmed(),
               QStringLiteral("Constituents,DatatypeFile,LibID,PID/0,PID/1,PID/2,PID/3,PID/4,PID/5,ZZZ/0,ZZZ/1"));
 }
 

@@ -3,11 +3,11 @@
 #include "model/Checksums.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
+#include "tests/PythonScript.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -274,11 +274,10 @@ TEST_F(StorageLayerTest, ManyStreamsRoundTripAndAnotherReaderAgrees) {
         "print(len(names))\n"
         "print(o.openstream('Nodes/4321').read().decode().strip())\n"
         "print(o.openstream('Nodes/Inner/deep').read().decode())\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path()});
-    ASSERT_TRUE(python.waitForFinished(60000));
-    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(u'\n');
+    const PythonRun python = runPython(script, {path()});
+    ASSERT_TRUE(python.finished);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QStringList out = python.out.split(u'\n');
     EXPECT_EQ(out.value(0), QString::number(kStreams + 1));
     EXPECT_EQ(out.value(1), QString::number(4321 * 31));
     EXPECT_EQ(out.value(2), QStringLiteral("deep"));

@@ -1,0 +1,53 @@
+#pragma once
+// Helpers for tests and benchmarks that work with profiles, the shipped structure lists and the
+// sample messages beside the repository.
+
+#include "model/TMsgElement.h"
+#include "platform/QvTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+// Node texts with their levels and each element's stream lines: what makes two trees equal.
+inline QStringList treeImage(const QvTree& tree) {
+    QStringList image;
+    tree.forEach([&image](QvTreeNode* node) {
+        image << QString(node->level(), u'\t') + node->text();
+        if (TMsgElement* e = TMsgElement::Of(node)) {
+            QStringList lines;
+            e->GetPropertyList(lines);
+            image << lines;
+        }
+    });
+    return image;
+}
+
+// The structure of message in a structure list file (lines "NAME=structure="): the text between
+// the line's first two "="; empty when the file or the line is missing.
+inline QString structureFromList(const QString& listFile, const QString& message) {
+    QFile file(listFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray start = message.toLatin1() + '=';
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(start))
+            return QString::fromLatin1(line).section(u'=', 1, 1);
+    return {};
+}
+
+#ifdef QV_TEST_SOURCE_DIR
+// The folder of sample messages beside the repository; empty when the checkout has none.
+inline QString samplesDir() {
+    QDir dir(QStringLiteral(QV_TEST_SOURCE_DIR));
+    for (int up = 0; up < 4; ++up) {
+        for (const QString& relative : {QStringLiteral("shared/samples/hl7v2"), QStringLiteral("samples/hl7v2")})
+            if (QFileInfo(dir.filePath(relative)).isDir())
+                return dir.filePath(relative);
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+#endif
