@@ -48,6 +48,16 @@ TMEField* fieldOf(const QvTree& tree, const QString& segment, int sequence) {
     return nullptr;
 }
 
+// A small message, its profile's structure (and changes to the profile), and the finding lines it
+// must give.
+struct WalkCase {
+    const char* fault;
+    QString structure;
+    QString message;
+    std::function<void(QvTree&, TMsgStats&)> setup;
+    QStringList expected;
+};
+
 // A profile of the 2.5 library, the shipped table file and settings of its own; each test its own
 // engine context, so findings of parses never mix with the walk's.
 class ValidationWalkTest : public ::testing::Test {
@@ -94,6 +104,18 @@ protected:
         return message.ParseER7ToTree(false);
     }
     bool parseMessage(const QString& er7) { return parseLines(er7.split(u'\r', Qt::SkipEmptyParts)); }
+    // Each case's message against a profile of its structure gives exactly its finding lines.
+    void expectFindingLines(const std::vector<WalkCase>& cases) {
+        for (const WalkCase& c : cases) {
+            SCOPED_TRACE(c.fault);
+            build(c.structure);
+            if (c.setup)
+                c.setup(profile, header);
+            ASSERT_TRUE(parseMessage(c.message));
+            EXPECT_EQ(validate(), c.expected);
+        }
+        EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+    }
     QStringList validate(quint8 flags = kWalkInstance, QvTree* against = nullptr) {
         findings.clear();
         QvValidationWalk walk(findings, &header);
@@ -108,14 +130,6 @@ const QString kEvn = QStringLiteral("EVN|A01|20240101120000\r");
 const QString kPid = QStringLiteral("PID|1||12345^^^HOSP^MR||DOE^JOHN||19700101|M\r");
 const QString kPv1 = QStringLiteral("PV1|1|I\r");
 const QString kObx = QStringLiteral("OBX|1|ST|GLU^Glucose||98||||||F\r");
-
-struct WalkCase {
-    const char* fault;
-    QString structure;
-    QString message;
-    std::function<void(QvTree&, TMsgStats&)> setup;
-    QStringList expected;
-};
 
 QString missingSegment(const QString& path, const QString& names) {
     return QStringLiteral("Missing Segment=Error: ") + path + QStringLiteral(" [") + names +
@@ -189,15 +203,7 @@ std::vector<WalkCase> walkCases() {
 }
 
 TEST_F(ValidationWalkTest, FindingLinesOfSmallMessages) {
-    for (const WalkCase& c : walkCases()) {
-        SCOPED_TRACE(c.fault);
-        build(c.structure);
-        if (c.setup)
-            c.setup(profile, header);
-        ASSERT_TRUE(parseMessage(c.message));
-        EXPECT_EQ(validate(), c.expected);
-    }
-    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+    expectFindingLines(walkCases());
 }
 
 // The walk's own cases: optional segments passed over, repetitions and the end of the message.
@@ -294,15 +300,7 @@ std::vector<WalkCase> groupAndRunCases() {
 }
 
 TEST_F(ValidationWalkTest, GroupOccurrencesRunsAndTheEndOfTheProfile) {
-    for (const WalkCase& c : groupAndRunCases()) {
-        SCOPED_TRACE(c.fault);
-        build(c.structure);
-        if (c.setup)
-            c.setup(profile, header);
-        ASSERT_TRUE(parseMessage(c.message));
-        EXPECT_EQ(validate(), c.expected);
-    }
-    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+    expectFindingLines(groupAndRunCases());
 }
 
 // The trace of the segment walk, while the engine context's switch is on.
