@@ -116,8 +116,9 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
                 EXPECT_EQ(field->Optionality(), UsageOf(f.usage)) << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->Table(), f.table) << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->Repeatable(), f.maxRepetitions != 1) << s.name.toStdString() << "-" << f.sequence;
-                if (const Hl7DataType* type = data.dataType(f.dataType))
+                if (const Hl7DataType* type = data.dataType(f.dataType)) {
                     EXPECT_EQ(field->TreeNode()->childCount(), type->components.size()) << s.name.toStdString() << "-" << f.sequence;
+                }
             }
         }
         // The data type library the segment library names holds every data type of the version.
@@ -134,8 +135,9 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
         std::unique_ptr<THL7Table> loaded;
         ASSERT_TRUE(LoadTable(tables, table.id, loaded)) << table.id.toStdString();
         EXPECT_EQ(loaded->Name, table.name);
-        if (!table.values.isEmpty())
+        if (!table.values.isEmpty()) {
             EXPECT_EQ(loaded->ElementCount(), table.values.size()) << table.id.toStdString();
+        }
     }
 }
 

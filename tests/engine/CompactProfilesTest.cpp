@@ -37,7 +37,7 @@ void writeElement(const QvStorageRef& storage, int& stream, TMEType kind, const 
 // MSH with two fields, PID with a composite name field, NTE with one field; ZZ1 is left to be a stub.
 QString makeLibrary(const QString& path) {
     QvStorageRef root = CreateStorageFile(path);
-    for (const QString& name : {"MSH", "PID", "NTE"}) {
+    for (const QString& name : QStringList{"MSH", "PID", "NTE"}) {
         QvStorageRef sub = CreateSubStorage(root, name);
         int stream = 0;
         writeElement(sub, stream, meSeg, name, 0, 0, false);

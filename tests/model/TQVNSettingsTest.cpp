@@ -36,8 +36,6 @@ protected:
     }
 };
 
-QString valueIn(const QStringList& lines, const char* key) { return QvText::valueOf(lines, QString::fromLatin1(key)); }
-
 }  // namespace
 
 TEST_F(SettingsTest, FreshObjectAndEmptyStreamDefaults) {

@@ -77,8 +77,9 @@ TEST_F(XmlTest, ExternalEntitiesAreNeverRead) {
         }
         const QString file = write(QStringLiteral("doc.xml"), text.toUtf8());
         QvXml::Document fromFile;
-        if (fromFile.load(file))
+        if (fromFile.load(file)) {
             EXPECT_FALSE(fromFile.toString().contains(QStringLiteral("TOP-SECRET")));
+        }
     }
     QvXml::Document remote;
     EXPECT_FALSE(remote.load(QStringLiteral("http://127.0.0.1:9/x.xml")));
