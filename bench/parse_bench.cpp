@@ -1,7 +1,7 @@
 // ER7 parse speed: every sample message (decoding, line split, header, tree, checks and structure
 // strings), and one message carrying a 10 MB base64 value.
-#include "engine/EngineContext.h"
-#include "engine/THLMessage.h"
+#include "engine/validation/QvEngineContext.h"
+#include "engine/message/THLMessage.h"
 #include "platform/QvTree.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // Profile file speed: the largest message structure of the shipped 2.5 library (DFT_P11, every
 // segment with every field, component and subcomponent: about 10,400 nodes) saved as a full profile
 // and loaded again. Items are tree nodes.
-#include "engine/ProfileStore.h"
-#include "engine/ProfileTreeOps.h"
-#include "engine/StructureGrammar.h"
-#include "model/StorageLayer.h"
-#include "model/TMsgStats.h"
-#include "model/TQVNSettings.h"
+#include "engine/profile/ProfileStore.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/StructureGrammar.h"
+#include "model/store/StorageLayer.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"

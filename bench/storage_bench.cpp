@@ -1,6 +1,6 @@
 // Compound-file speed: a profile-sized file (one storage with many element streams) written and read.
-#include "model/Checksums.h"
-#include "model/StorageLayer.h"
+#include "model/store/Checksums.h"
+#include "model/store/StorageLayer.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
 #include "libraries/DataTypeLibrary.h"
 
-#include "engine/ValidationFindings.h"
-#include "model/FileOperations.h"
-#include "model/ModelHelpers.h"
-#include "model/THL7Table.h"
+#include "engine/validation/ValidationFindings.h"
+#include "model/store/FileOperations.h"
+#include "model/text/ModelHelpers.h"
+#include "model/library/THL7Table.h"
 #include "platform/QvAtomicFile.h"
 #include "platform/QvPrompter.h"
 

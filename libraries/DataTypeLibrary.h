@@ -3,11 +3,11 @@
 // writing one data type, flagging and expunging types, writing a whole library, the identity
 // rewrite of a library save, the editing backup ".mbk", and the check for data types a profile
 // uses that the active library does not know. The readers and the file layout are in
-// model/LibraryRecords.h. A library file is opened and released by each operation; nothing holds
-// it open in between. Not thread-safe.
+// model/library/LibraryRecords.h. A library file is opened and released by each operation;
+// nothing holds it open in between. Not thread-safe.
 
-#include "engine/FindingList.h"
-#include "model/LibraryRecords.h"
+#include "engine/validation/QvFindingList.h"
+#include "model/library/LibraryRecords.h"
 
 #include <QString>
 #include <QStringList>

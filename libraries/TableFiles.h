@@ -12,8 +12,8 @@
 //
 // Messages go through QvPrompter::current(). Not thread-safe: the GUI thread owns these.
 
-#include "model/StorageLayer.h"
-#include "model/THL7Table.h"
+#include "model/store/StorageLayer.h"
+#include "model/library/THL7Table.h"
 #include "platform/QvTree.h"
 
 #include <QList>

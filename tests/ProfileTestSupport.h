@@ -2,7 +2,7 @@
 // Helpers for tests and benchmarks that work with profiles, the shipped structure lists and the
 // sample messages beside the repository.
 
-#include "model/TMsgElement.h"
+#include "model/element/TMsgElement.h"
 #include "platform/QvTree.h"
 
 #include <QDir>

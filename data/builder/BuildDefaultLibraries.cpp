@@ -8,9 +8,9 @@
 #include "data/builder/Hl7TextData.h"
 #include "libraries/DataTypeLibrary.h"
 #include "libraries/TableFiles.h"
-#include "model/LibraryRecords.h"
-#include "model/TMEField.h"
-#include "model/TQVNSettings.h"
+#include "model/library/LibraryRecords.h"
+#include "model/element/TMEField.h"
+#include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 

@@ -4,12 +4,12 @@
 //
 // usage: qvsampleprofile <library folder> <profile file>
 
-#include "engine/ProfileStore.h"
-#include "engine/ProfileTreeOps.h"
-#include "engine/StructureGrammar.h"
-#include "model/StorageLayer.h"
-#include "model/TMsgStats.h"
-#include "model/TQVNSettings.h"
+#include "engine/profile/ProfileStore.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/StructureGrammar.h"
+#include "model/store/StorageLayer.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"

@@ -2,7 +2,7 @@
 // Reading the HL7 v2 definitions kept as text under data/hl7 (segments, data types, code tables),
 // shared by the library builder and the tests that check the built libraries against the text.
 
-#include "model/TMsgElement.h"
+#include "model/element/TMsgElement.h"
 
 #include <QList>
 #include <QString>

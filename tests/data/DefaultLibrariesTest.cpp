@@ -2,13 +2,13 @@
 // they were made from, and the structure lists against the 2.5 library.
 
 #include "data/builder/Hl7TextData.h"
-#include "engine/StructureGrammar.h"
-#include "model/FileOperations.h"
-#include "model/LibraryRecords.h"
-#include "model/StorageLayer.h"
-#include "model/THL7Table.h"
-#include "model/TQVNSettings.h"
-#include "model/TMEField.h"
+#include "engine/profile/StructureGrammar.h"
+#include "model/store/FileOperations.h"
+#include "model/library/LibraryRecords.h"
+#include "model/store/StorageLayer.h"
+#include "model/library/THL7Table.h"
+#include "model/program/TQVNSettings.h"
+#include "model/element/TMEField.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 

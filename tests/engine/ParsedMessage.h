@@ -1,7 +1,7 @@
 #pragma once
 // An ER7 message read by the parser into a tree of its own, for tests that look at its values.
 
-#include "engine/THLMessage.h"
+#include "engine/message/THLMessage.h"
 #include "platform/QvTree.h"
 
 struct ParsedMessage {

@@ -1,8 +1,8 @@
 #include "libraries/DataTypeLibrary.h"
 
-#include "engine/ValidationFindings.h"
-#include "model/LinkStatus.h"
-#include "model/TQVNSettings.h"
+#include "engine/validation/ValidationFindings.h"
+#include "model/element/LinkStatus.h"
+#include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "tests/PythonScript.h"
 

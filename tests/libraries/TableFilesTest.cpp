@@ -1,7 +1,7 @@
 #include "libraries/TableFiles.h"
 
-#include "model/TMsgStats.h"
-#include "model/TQVNSettings.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "tests/PythonScript.h"

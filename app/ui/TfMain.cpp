@@ -1,0 +1,695 @@
+#include "app/ui/TfMain.h"
+
+#include "app/ui/QvFormStorage.h"
+#include "app/ui/MainMenus.h"
+#include "app/ui/WindowServices.h"
+#include "engine/validation/QvEngineContext.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/message/THLMessage.h"
+#include "libraries/QvActiveLibraries.h"
+#include "libraries/TableFiles.h"
+#include "model/store/FileOperations.h"
+#include "model/element/LinkStatus.h"
+#include "model/store/NamedLocks.h"
+#include "model/program/QvProgramSwitches.h"
+#include "model/program/StartupServices.h"
+#include "model/element/TMsgElement.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "model/store/TempFiles.h"
+#include "model/element/UsageList.h"
+#include "model/program/VersionInfo.h"
+#include "platform/QvIniFile.h"
+#include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvText.h"
+#include "platform/widgets/QvTreeViewBinder.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+TfMain* g_main = nullptr;
+
+const QString kIniFile = QStringLiteral("QVN.ini");
+const QString kRetiredPathsFile = QStringLiteral("QVN Options Directory Retired Paths-URLs.txt");
+// The properties the main window keeps in "QVN.ini" besides its size.
+const QStringList kMainFormProperties{
+    QStringLiteral("chkGenSes.Checked"), QStringLiteral("chkMLLPtxt.Checked"), QStringLiteral("rgGEnc.ItemIndex"),
+    QStringLiteral("rgGEnc.Items"),      QStringLiteral("seAckTO.Value"),      QStringLiteral("chkDisconnect.Checked"),
+    QStringLiteral("leSIP.Text"),        QStringLiteral("leSPRT.Text"),        QStringLiteral("lblQVNVer.Caption")};
+// Panels of the status bar after the status text; comparison mode adds its own.
+constexpr int kStatusPanels = 2;
+
+QString messageOf(const std::exception& e) {
+    if (const auto* q = dynamic_cast<const QvError*>(&e))
+        return q->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The tray pictures: one per tray state; the icon of mode m is picture m + 3.
+QList<QIcon> makeTrayIcons() {
+    const QColor colours[] = {Qt::gray, Qt::darkGray, Qt::lightGray, Qt::darkBlue, QColor(0x2e, 0x8b, 0x57), QColor(0xd2, 0x69, 0x1e)};
+    QList<QIcon> icons;
+    for (const QColor& c : colours) {
+        QPixmap pm(32, 32);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(c);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(2, 2, 28, 28);
+        p.setPen(Qt::white);
+        p.setFont(QFont(QStringLiteral("Sans"), 14, QFont::Bold));
+        p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("Q"));
+        icons.append(QIcon(pm));
+    }
+    return icons;
+}
+
+}  // namespace
+
+TfMain* TfMain::Instance() { return g_main; }
+
+// ---- creation -------------------------------------------------------------------------------------
+
+TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(parent), options_(options) {
+    g_main = this;
+    programFolder_ = QvPaths::withTrailingSlash(options.programFolder.isEmpty() ? QvPaths::programDir() : options.programFolder);
+    startFolder_ = QvPaths::withTrailingSlash(QDir::currentPath());
+    ui.setupUi(this);
+    setupStatusBar();
+    setupMenus();
+    ilTrayIco = makeTrayIcons();
+
+    // There are no critical-error boxes to switch off here: the process error mode has no
+    // counterpart on this platform.
+    try {
+        HoldInstanceLock();
+        instanceLocked_ = true;
+        TrayMode = 0;
+        CommandLine = QvCommandLine(options.arguments);
+        // The settings object's pattern engine is the program-wide utility engine (TQVNSettings::Regex).
+        ini_ = std::make_unique<QvIniFile>(programFolder_ + kIniFile);
+        applyDeveloperSwitches();
+        // The generation options of "fMsgGenOpt\MGBO_Items" and "fMsgGenOpt\vLOpts_Strings" are
+        // loaded by the message-generation services, which come with their own subsystem.
+        SetDebugLogEnabled(CommandLine.DebugLog());
+        ServerMode = CommandLine.ServerMode();
+        BatchMode = CommandLine.BatchMode();
+        // The tree's drag offers the reference record type "QVNRefRec" (profile tree view).
+        ui.Tools->setEnabled(false);
+    } catch (...) {
+        // These steps have no message of their own: the program entry reports the failure. A
+        // window that was never made must not stay reachable, nor keep the instance's lock.
+        if (instanceLocked_)
+            ReleaseInstanceLock();
+        g_main = nullptr;
+        throw;
+    }
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TfMain::onCommitDataRequest);
+    try {
+        runCreationSteps();
+    } catch (const std::exception& e) {
+        creationFailed(messageOf(e));
+    }
+}
+
+void TfMain::trace(const QString& line) {
+    if (DebugLogEnabled())
+        DebugLog(line);
+    if (options_.stepHook)
+        options_.stepHook(line);
+}
+
+void TfMain::creationFailed(const QString& message) {
+    if (DebugLogEnabled()) {
+        try {
+            DebugLog(QStringLiteral("*** ERROR: ") + message);
+        } catch (const QvIoError&) {
+            // The log may be what failed; the message below still tells the user.
+        }
+    }
+    QvPrompter::current().showMessage(QStringLiteral("The following error occured upon QVN creation: ") + message +
+                                      QStringLiteral("\rthe QVN application will be terminated"));
+    terminated_ = true;
+}
+
+void TfMain::runCreationSteps() {
+    NetworkInfo = NetworkInfoList();
+    if (DebugLogEnabled()) {
+        QStringList versionTexts;
+        StartDebugLog(GetVersionInfoStrings(versionTexts));
+    }
+    if (!QDir::setCurrent(programFolder_))
+        throw QvIoError(QStringLiteral("Cannot make %1 the current folder").arg(programFolder_));
+    trace(QStringLiteral("SetCurrentDir: ") + QDir::currentPath());
+
+    UsageExtensionList.clear();
+    DataLinkQueries.clear();
+    if (ui.cbdb->count() > 0)
+        ui.cbdb->setCurrentIndex(0);
+    trace(QStringLiteral("before setuplinkstatus table"));
+    InitLinkStatusTable();
+
+    for (int kind = meGrp; kind <= meSub; ++kind)
+        ui.cbET->addItem(METypeText(TMEType(kind)), kind);
+    TUsageList usages;
+    FillUsageList(0, usages);
+    for (const TUsageListEntry& entry : usages)
+        ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);
+    // Nothing is selected until an element's details are shown.
+    ui.cbET->setCurrentIndex(-1);
+    ui.cbOT->setCurrentIndex(-1);
+
+    Lists = QvSettingsLists();
+    EngineContext().DiscrepancyList.clear();
+    MissingDatatypes.clear();
+
+    loadSettingsFile();
+    setupReportBrowserPage();
+    makeHeaders();
+
+    QvMasterTables& tables = QvMasterTables::program();
+    tables.OpenMasterTableCopy();
+    currentHeader_->HL7TableStg = tables.storage;
+    comparisonHeader_->HL7TableStg = tables.storage;
+
+    // The MLLP client's reply store is bound by the message-generation services.
+    ui.tbSave->setEnabled(false);
+    utilBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvUtil, settings_->ScratchTree);
+
+    trace(QStringLiteral("before init report list"));
+    // The report choice is filled from the report catalogue of the documentation services, which
+    // come with their own subsystem; until then it stays empty and the reports tab disabled.
+    trace(QStringLiteral("after init report list"));
+
+    applyFeatureSwitches();
+
+    od1Folder = settings_->ProjectDir;
+    InventoryList.clear();
+    ui.wb->hide();
+    ui.wb->move(-1000, ui.wb->y());
+
+    fsQVN_ = std::make_unique<QvFormStorage>(*ini_, this, QStringLiteral("fMain\\"), QvFormStorage::Keep::Size, kMainFormProperties);
+    fsQVN_->Restore();
+}
+
+void TfMain::loadSettingsFile() {
+    settings_ = std::make_unique<TQVNSettings>();
+    SetQVNSettings(settings_.get());
+    QvActiveLibraries& libraries = QvActiveLibraries::program();
+    libraries = QvActiveLibraries();
+    trace(QStringLiteral("before get prop file"));
+    const QvSettingsFile file(QDir::currentPath(), programFolder_);
+    settingsPath_ = file.path();
+    FirstRun = false;
+    if (!file.exists()) {
+        // A file that cannot be made has been reported by the storage layer; the settings then keep
+        // their read defaults, as for a file that cannot be opened.
+        file.WriteDefaultSettings();
+        ui.lblQVNVer->setText(settings_->GetVersion());
+        FirstRun = true;
+    }
+
+    MruMenuBase = int(ui.mnuFile->actions().size());
+    trace(QStringLiteral("before get properties from ssf"));
+    file.LoadProgramSettings(FirstRun, *settings_, libraries, Lists);
+
+    if (libraries.ActiveLibraryList.isEmpty()) {
+        if (settings_->StdConformDefault.isEmpty())
+            settings_->StdConformDefault = settings_->LibDir + QStringLiteral("HL7 2-5.mcf");
+        AddDefaultSegmentLibrary(libraries, *settings_);
+    }
+
+    IgnoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    SD1Folder = settings_->ProjectDir;
+    libraries.ActiveDatatypeFile = settings_->DatatypeFile;
+    trace(QStringLiteral("before get DT ssf"));
+    if (!libraries.ActiveLibraryList.isEmpty())
+        ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first());
+    ui.cbDT->clear();
+    ui.cbDT->addItems(libraries.DatatypeNames);  // sorted without case, as the box shows them
+
+    BuildMruMenu();
+    trace(QStringLiteral("before get MsgStruct"));
+    if (!settings_->StructStoreList.isEmpty())
+        BuildStructureListMenu();
+    if (!settings_->StructStoreDefault.isEmpty())
+        SelectStructureList(settings_->StructStoreDefault);
+}
+
+void TfMain::setupReportBrowserPage() {
+    trace(QStringLiteral("before setup empty html file"));
+    const QString page = UniqueTempFileName(settings_->ProjectDir, QStringLiteral("tmp"));
+    WriteTextLines(page, {QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"><html></html>")});
+    settings_->RecordTempFile(page);
+    settings_->BrowserBlankPage = page;
+    XmlPathDelim = settings_->GetXMLPathDelim();
+}
+
+void TfMain::makeHeaders() {
+    currentHeader_ = std::make_unique<TMsgStats>();
+    comparisonHeader_ = std::make_unique<TMsgStats>();
+    currentHeader_->MsgTree = &MsgTree;
+    msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, MsgTree);
+    valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, ValueRepository);
+    valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, ValueRelations);
+    ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
+                      ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
+    ValueRepositoryList.clear();
+    ODMVRFolder = settings_->LibDir;
+    SDMVRFolder = settings_->LibDir;
+    sdMsgFolder = settings_->ProjectDir;
+}
+
+void TfMain::applyDeveloperSwitches() {
+    QvProgramSwitches& sw = QvProgramSwitches::program();
+    const QString section = QStringLiteral("VJQ");
+    sw.ApplyDeveloperSwitches(ini_->sectionExists(section) ? ini_->readSection(section) : QStringList());
+    ui.Button2->setVisible(sw.TestButtonVisible);
+    ui.tvPShad->setVisible(sw.DOMTreeVisible);
+    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
+    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
+    ProgramEngineContext().TraceSegmentWalk = sw.NavSegTree;
+    if (sw.Developer) {
+        ui.miSendprof->setVisible(true);
+        ui.ebLenMin->setVisible(true);
+        ui.Label56->setVisible(true);
+    } else {
+        ui.miSendprof->setVisible(false);
+    }
+}
+
+void TfMain::applyFeatureSwitches() {
+    QvProgramSwitches& sw = QvProgramSwitches::program();
+    const QString section = QStringLiteral("HIDDEN");
+    sw.ApplyFeatureSwitches(ini_->sectionExists(section) ? ini_->readSection(section) : QStringList());
+    ui.muFormat->menuAction()->setVisible(sw.HAPICodeGen);
+    ProgramEngineContext().RepValidDebug = sw.RepValidDebug;
+    ui.miChngReg->setVisible(sw.AllowRegIdChange);
+    // "MINSTPROF" would enable the instance-profiling commands; they stay disabled until the
+    // instance-profile services exist, whatever the switch says.
+    ui.miMsgInstProf->setEnabled(false);
+    ui.miReviewInstProf->setEnabled(false);
+}
+
+void TfMain::setupStatusBar() {
+    ui.sbMain->setSizeGripEnabled(true);
+    for (int i = 0; i < kStatusPanels; ++i) {
+        auto* panel = new QLabel(ui.sbMain);
+        panel->setObjectName(QStringLiteral("sbMainPanel%1").arg(i + 1));
+        panel->setMinimumWidth(120);
+        ui.sbMain->addPermanentWidget(panel);
+        statusPanels_.append(panel);
+    }
+    pbMain_ = new QProgressBar(ui.sbMain);
+    pbMain_->setObjectName(QStringLiteral("pbMain"));
+    pbMain_->setMaximumWidth(200);
+    pbMain_->setVisible(false);
+    ui.sbMain->addPermanentWidget(pbMain_);
+}
+
+QLabel* TfMain::StatusPanel(int index) const {
+    return index >= 1 && index <= statusPanels_.size() ? statusPanels_.at(index - 1) : nullptr;
+}
+
+void TfMain::setupMenus() {
+    pmTrayVal = new QMenu(this);
+    pmTrayVal->setObjectName(QStringLiteral("pmTrayVal"));
+    pmTrayGen = new QMenu(this);
+    pmTrayGen->setObjectName(QStringLiteral("pmTrayGen"));
+    mReports = new QMenu(QStringLiteral("&Reports"), this);
+    mReports->setObjectName(QStringLiteral("mReports"));
+    mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
+    mMsgGen->setObjectName(QStringLiteral("mMsgGen"));
+
+    // The tabs of the capture, data-link and report services are shown but cannot be used until
+    // those services exist.
+    for (QWidget* tab : {ui.tsData, ui.tsRep, ui.tsParse})
+        ui.pc1->setTabEnabled(ui.pc1->indexOf(tab), false);
+
+    connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
+    connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
+    setupDocumentActions();
+}
+
+// ---- first showing and activation -----------------------------------------------------------------
+
+void TfMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    RunFirstShowSteps();
+}
+
+void TfMain::RunFirstShowSteps() {
+    if (shownOnce_ || terminated_)
+        return;
+    shownOnce_ = true;
+    try {
+        firstShowSteps();
+    } catch (const std::exception& e) {
+        const QString message = messageOf(e);
+        if (DebugLogEnabled()) {
+            try {
+                DebugLog(QStringLiteral("*** ERROR: ") + message);
+            } catch (const QvIoError&) {
+                // The log may be what failed; the message below still tells the user.
+            }
+        }
+        QvPrompter::current().showMessage(QStringLiteral("The following error occured upon QVN activation: ") + message);
+    }
+}
+
+void TfMain::firstShowSteps() {
+    trace(QStringLiteral("-------------- Main form OnShow --------------"));
+    checkVersion();
+    ui.lbTreePath->setParent(ui.pnlTrees);
+    ui.lbTreePath->hide();
+
+    if (settings_->FontName.isEmpty())
+        settings_->FontName = font().family();
+    if (settings_->FontSize == 0)
+        settings_->FontSize = font().pointSize();
+    ApplyFormFont(this, settings_.get());
+
+    trace(QStringLiteral("before get db aliases"));
+    // The database aliases come with the data-link services; cbdb and the import boxes stay empty.
+
+    for (QWidget* tab : {ui.tsImport, ui.tsDTImp, ui.tsTbl, ui.tsTblImp, ui.tsMsgGen, ui.tsTblConst})
+        ui.pc1->setTabVisible(ui.pc1->indexOf(tab), false);
+    // The data-link window's constant nodes are prepared by the data-link services.
+    ui.pc1->setCurrentWidget(ui.tsDef);
+    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), false);
+    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsReconcile), false);
+
+    trace(QStringLiteral("before call IE5 Navigate for Help page"));
+    const QString help = QvPaths::findNoCase(settings_->HomeDir, QStringLiteral("Help/default.htm"));
+    if (QFileInfo(help).isFile())
+        ui.wbHelp->setSource(QUrl::fromLocalFile(help));
+
+    openCommandLineProfile();
+    applyEditorWordWrap();
+    ui.Editor->setCurrentFont(QApplication::font());
+    AckTimeout = int(std::lround(double(ui.seAckTO->value())));
+}
+
+void TfMain::checkVersion() {
+    const QString version = settings_->GetVersion();
+    if (version == ui.lblQVNVer->text())
+        return;
+    PreviousVersion = ui.lblQVNVer->text();
+    QStringList replaced;
+    ResetDefaultUrls(*settings_, replaced);
+    ui.lblQVNVer->setText(version);
+    if (replaced.isEmpty())
+        return;
+    RetiredPaths = replaced;
+    WriteTextLines(settings_->ProjectDir + kRetiredPathsFile, replaced);
+}
+
+void TfMain::openCommandLineProfile() {
+    // "/p" first, else "/sf"; the switch leaves the command line here.
+    CommandLineProfile = CommandLine.TakeProfileToOpen(settings_->HomeDir, startFolder_);
+    if (!CommandLineProfile)
+        return;
+    const QvProfileOpenRequest& request = *CommandLineProfile;
+    ProfilePath = request.path;
+    if (request.source == QvProfileOpenRequest::Source::ProfileSwitch) {
+        OpenProfilePath(request.path, request.batch);
+        return;
+    }
+    QvPrompter::current().setBusy(true);
+    AddToMru(request.path);
+    OpenProfilePath(request.path, false);
+    QvPrompter::current().setBusy(false);
+}
+
+void TfMain::applyEditorWordWrap() {
+    const bool wrap = settings_->EditorWordWrap;
+    for (QPlainTextEdit* memo : {ui.memHL7, ui.memImp, ui.memPred}) {
+        memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    }
+}
+
+void TfMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !terminated_)
+        FormActivate();
+}
+
+void TfMain::FormActivate() {
+    trace(QStringLiteral("before form Activate"));
+    if (!settings_->AltBkgPic.isEmpty() && QFileInfo(settings_->AltBkgPic).isFile())
+        SetAltBackgroundPicture(settings_->AltBkgPic);
+    trace(QStringLiteral("after form Activate"));
+    if (ServerMode)
+        move(-10000, y());
+    ui.seAckTO->setEnabled(ui.cbGAck->isChecked());
+    if (RetiredPaths) {
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        QString text = QStringLiteral("An QVN Version update from \"v%1\" to \"v%2\" has been detected.\r").arg(PreviousVersion, settings_->GetVersion()) +
+                       QStringLiteral("Some or all of the Directory Options (Maint\\Options Directories tab) have\r") +
+                       QStringLiteral("been changed for this release. The previous ones have been saved to the text file: \r\t") +
+                       kRetiredPathsFile + QStringLiteral("\r\rPaths/Urls replaced:\r");
+        for (const QString& line : *RetiredPaths)
+            text += line + QStringLiteral("\r\n");
+        prompter.showMessage(text);
+        RetiredPaths.reset();
+        PreviousVersion.clear();
+    }
+    update();
+}
+
+void TfMain::SetAltBackgroundPicture(const QString& file) {
+    const QPixmap picture = file.isEmpty() ? QPixmap() : QPixmap(file);
+    if (!picture.isNull()) {
+        ui.ImageMainAlt->setPixmap(picture);
+        ui.ImageMainAlt->setScaledContents(true);
+        ui.ImageMainAlt->show();
+        ui.ImageMain->hide();
+        return;
+    }
+    ui.ImageMainAlt->clear();
+    ui.ImageMainAlt->setScaledContents(false);
+    ui.ImageMainAlt->hide();
+    ui.ImageMain->show();
+}
+
+// ---- recently-used list and structure lists -------------------------------------------------------
+
+void TfMain::AddToMru(const QString& path) {
+    if (!AddToMruList(Lists.MruList, path, settings_->MRUSize))
+        return;
+    const QStringList list = Lists.MruList;
+    ClearMRUList1Click();
+    Lists.MruList = list;
+    BuildMruMenu();
+}
+
+void TfMain::BuildMruMenu() {
+    ::BuildMruMenu(ui.mnuFile, MruMenuBase, Lists.MruList, settings_->MRUSize,
+                   [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miMRUClick); });
+}
+
+void TfMain::ClearMRUList1Click() {
+    Lists.MruList.clear();
+    ClearMruMenu(ui.mnuFile, MruMenuBase);
+}
+
+void TfMain::BuildStructureListMenu() {
+    ::BuildStructureListMenu(ui.miChngSTLst, settings_->StructStoreList, settings_->CurrentStructStore.isEmpty()
+                                                                            ? settings_->StructStoreDefault
+                                                                            : settings_->CurrentStructStore,
+                             [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miStLstClick); });
+}
+
+void TfMain::SelectStructureList(const QString& name) {
+    QStringList entries;
+    settings_->LoadMsgStructures(settingsPath_, name, entries);
+    ActiveStructList = entries;
+    settings_->CurrentStructStore = name;
+    FillStructureMenu(ui.miMsgStruct, entries, [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miSLClick); });
+    for (QAction* item : ui.miChngSTLst->actions())
+        if (item->data().toString() == name)
+            item->setChecked(true);
+}
+
+void TfMain::miStLstClick() {
+    if (auto* item = qobject_cast<QAction*>(sender()))
+        SelectStructureList(item->data().toString());
+}
+
+void TfMain::SaveProgramSettings() {
+    const QvSettingsFile file(QFileInfo(settingsPath_).absolutePath(), programFolder_);
+    file.SaveProgramSettings(*settings_, QvActiveLibraries::program(), Lists);
+    QvMasterTables& tables = QvMasterTables::program();
+    if (QvSettingsFile::MasterTableChanged(*settings_, tables.copyPath))
+        tables.RefreshMasterTableCopy(tables.copyPath, currentHeader_.get(), comparisonHeader_.get());
+}
+
+// ---- tray, session end, other windows ---------------------------------------------------------------
+
+void TfMain::ShowInTray(int mode) {
+    TrayMode = mode;
+    BatchMode = true;
+    TrayActive = true;
+    if (!trayIcon_) {
+        trayIcon_ = new QSystemTrayIcon(this);
+        trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
+        connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            // Only the context request (the right button) does something: the menu of the mode.
+            if (reason != QSystemTrayIcon::Context)
+                return;
+            QMenu* menu = TrayMode == 1 ? pmTrayVal : TrayMode == 2 ? pmTrayGen : nullptr;
+            if (menu)
+                menu->popup(QCursor::pos());
+        });
+    }
+    trayIcon_->setIcon(ilTrayIco.value(mode + 3));
+    trayIcon_->setToolTip(QApplication::applicationDisplayName());
+    trayIcon_->show();
+    hide();
+}
+
+void TfMain::onCommitDataRequest(QSessionManager& manager) {
+    // The session may always end; it then closes the window as if the user did. Asking the save
+    // question needs the session manager's leave to interact.
+    if (!QueryEndSession())
+        manager.cancel();
+    manager.allowsInteraction();
+    EndSession(true);
+}
+
+void TfMain::EndSession(bool ending) {
+    if (ending)
+        close();
+}
+
+void TfMain::SetIntRevWindow(QWidget* window) {
+    IntRevWindow = window;
+    if (window)
+        connect(window, &QObject::destroyed, this, &TfMain::onIntRevWindowDestroyed);
+}
+
+void TfMain::onIntRevWindowDestroyed() {
+    IntRevWindow.clear();
+    // The internal-review window put its note kind first in the working document-set list.
+    QStringList entries = QvText::fromCommaText(settings_->DocSetListInUse);
+    if (!entries.isEmpty())
+        entries.removeFirst();
+    settings_->DocSetListInUse = QvText::commaText(entries);
+}
+
+void TfMain::ResetProgressAndStatus() {
+    if (pbMain_) {
+        pbMain_->setValue(0);
+        pbMain_->setVisible(false);
+    }
+    ui.sbMain->clearMessage();
+}
+
+// ---- closing and destruction ----------------------------------------------------------------------
+
+void TfMain::closeEvent(QCloseEvent* event) {
+    if (Closing || terminated_) {
+        event->accept();
+        return;
+    }
+    if (!closeQuery()) {
+        event->ignore();
+        return;
+    }
+    shutDown();
+    event->accept();
+    Q_EMIT closed();
+}
+
+bool TfMain::closeQuery() {
+    if (!settings_->ValidationSnapshotFile.isEmpty()) {
+        QFile::remove(settings_->ValidationSnapshotFile);
+        settings_->ValidationSnapshotFile.clear();
+    }
+    // Batch-selection mode is entered and left by the tree's batch commands; nothing can have
+    // entered it before they exist, and while it is on the close waits for them.
+    if (BatchSelection)
+        return false;
+    if (BatchMode || !ui.tbSave->isEnabled())
+        return true;
+    switch (QvPrompter::current().messageDialog(QStringLiteral("Save specification before exiting?"),
+                                                 QvPrompter::Kind::Confirmation, QvPrompter::Buttons::YesNoCancel)) {
+    case QvPrompter::Answer::Yes:
+        SaveCurrentProfile();
+        return !ui.tbSave->isEnabled();
+    case QvPrompter::Answer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfMain::shutDown() {
+    QvMasterTables& tables = QvMasterTables::program();
+    tables.storage.reset();
+    for (TMsgStats* header : {currentHeader_.get(), comparisonHeader_.get()}) {
+        if (!header)
+            continue;
+        header->HL7TableStg.reset();
+        header->DeafaultTableStg.reset();
+        header->LocalTableStg.reset();
+    }
+    currentHeader_.reset();
+    comparisonHeader_.reset();
+    ui.tbSave->setEnabled(false);
+    if (!tables.copyPath.isEmpty()) {
+        QFile::remove(tables.copyPath);
+        settings_->RecordTempFile(tables.copyPath);
+    }
+    settings_->PurgeOrphanTempFiles();
+    SaveProgramSettings();
+    // An open generation session writes its "Parameters.txt" and the MLLP client stops: both are
+    // the message-generation services' and come with them.
+    Closing = true;
+    try {
+        fsQVN_->Save();
+    } catch (const QvIoError& e) {
+        QvPrompter::current().showMessage(e.message());
+    }
+}
+
+TfMain::~TfMain() {
+    valRelBinder_.reset();
+    valRepBinder_.reset();
+    utilBinder_.reset();
+    msgBinder_.reset();
+    // The relation tree's nodes point at the profile's elements, which go with the profile tree.
+    ValueRelations.clear();
+    ClearProfileTree(MsgTree);
+    if (!Closing) {
+        // Never closed (creation failed, or a test let it go): the shared working copy must not
+        // stay open on a file of this instance.
+        QvMasterTables::program().storage.reset();
+    }
+    if (instanceLocked_)
+        ReleaseInstanceLock();
+    if (QVNSettings() == settings_.get())
+        SetQVNSettings(nullptr);
+    if (g_main == this)
+        g_main = nullptr;
+}

@@ -1,0 +1,320 @@
+#pragma once
+// The main window: the program's start-up (creation and first showing), its activation, closing
+// and destruction, the window events it answers (session end, the tray icon, the internal-review
+// window going away), and the object through which the rest of the program reaches the open
+// profile and the shared working state.
+//
+// One instance (TfMain::Instance(), the program's fMain). Used on the user-interface thread only.
+
+#include "app/QvCommandLine.h"
+#include "app/QvSettingsFile.h"
+#include "engine/profile/NodeLookup.h"
+#include "engine/profile/ProfileStore.h"
+#include "engine/generation/QvGenerationOptions.h"
+#include "platform/QvTree.h"
+
+#include "ui_fMain.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSessionManager;
+class QSystemTrayIcon;
+class QvFormStorage;
+class QvIniFile;
+class QvTreeViewBinder;
+class THLMessage;
+class TMsgStats;
+class TQVNSettings;
+
+// What the program entry hands the main window.
+struct QvStartupOptions {
+    // The executable's folder (QvPaths::programDir() in the program; a test's own folder in tests):
+    // it becomes the current folder, "HomeDir", and holds "QVNProps.qvp" and "QVN.ini".
+    QString programFolder;
+    // The command-line arguments without the program's name.
+    QStringList arguments;
+    // Called at every traced step of creation, first showing and activation with the step's trace
+    // text, whether or not the debug log is on; tests throw from it to make a step fail.
+    std::function<void(const QString& step)> stepHook;
+};
+
+class TfMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the creation steps. A failure in them is shown and leaves Terminated() set: the program
+    // then ends without running its loop.
+    explicit TfMain(const QvStartupOptions& options, QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // The program's main window, or null while there is none.
+    static TfMain* Instance();
+
+    Ui::fMain ui;
+
+    // ---- program entry -----------------------------------------------------------------------
+    bool Terminated() const { return terminated_; }
+    // Server and batch runs never show the window; their entry runs the first-show steps with this.
+    // Showing the window runs them too; they run once.
+    void RunFirstShowSteps();
+    // The window agreed to close and its shut-down steps ran.
+    bool IsClosed() const { return Closing; }
+
+    // ---- state other Parts read and set ------------------------------------------------------
+    QvCommandLine CommandLine;  // normalised; a switch is removed once handled
+    bool BatchMode = false;     // batch export, server mode or the tray: no save question at exit
+    bool ServerMode = false;
+    bool FirstRun = false;      // the settings file did not exist at start-up
+    QString ProfilePath;        // the open profile's file; empty for a new one
+    bool ProfileModified = false;
+    QvSettingsLists Lists;      // recently-used list, constants, regular expressions, compare list
+    int MruMenuBase = 0;        // the File menu's fixed items before the recently-used ones
+    QList<QWidget*> ElementEditors;
+    int AckTimeout = 0;         // seconds, from seAckTO at the first showing
+    std::optional<QStringList> RetiredPaths;  // settings replaced after a version change
+    QString PreviousVersion;
+    int TrayMode = 0;           // 0 none, 1 validation service, 2 message generation
+    bool TrayActive = false;
+    bool GenerationRunning = false;
+    bool GenerationSessionOpen = false;
+    bool Closing = false;
+    bool BatchSelection = false;
+    QPointer<QWidget> IntRevWindow;
+    std::unique_ptr<THLMessage> CapturedMessage;
+    bool EditorsFilling = false;
+    bool ClearingTrees = false;
+    bool DocClosed = false;
+    bool ConfTypeGuard = false;
+    QStringList InventoryList;
+
+    // ---- program-wide objects made at start-up ------------------------------------------------
+    TQVNSettings& Settings() const { return *settings_; }
+    const QString& SettingsPath() const { return settingsPath_; }
+    const QString& StartFolder() const { return startFolder_; }  // current when the program started
+    QvIniFile& Ini() const { return *ini_; }
+    TMsgStats* CurrentHeader() const { return currentHeader_.get(); }
+    TMsgStats* ComparisonHeader() const { return comparisonHeader_.get(); }
+    QvTree MsgTree;                  // the profile tree tvMsg shows; the current header's MsgTree
+    QStringList NetworkInfo;         // the machine's network description
+    QStringList MissingDatatypes;    // sorted, no duplicates
+    QStringList UsageExtensionList;
+    QStringList DataLinkQueries;
+    QStringList ValueRepositoryList;
+    QStringList ActiveStructList;    // the entries of the active message-structure list
+    bool IgnoreCardinalityRules = false;  // working copy of the setting
+    QString XmlPathDelim;
+    // Initial folders of the file dialogs, which are made when used.
+    QString od1Folder, SD1Folder, ODMVRFolder, SDMVRFolder, sdMsgFolder;
+    // The profile the command line named, worked out and opened at the first showing.
+    std::optional<QvProfileOpenRequest> CommandLineProfile;
+
+    static QString OpenDialogTitle() { return QStringLiteral("Quorvane Open Specification"); }
+    static QString OpenDialogFilter() { return QStringLiteral("Quorvane Files  (*.qvn);;All Files (*.*)"); }
+    static QString SaveDialogTitle() { return QStringLiteral("Quorvane Save Specification"); }
+    static QString SaveDialogFilter() { return QStringLiteral("Quorvane Files (*.qvn);;All Files (*.*)"); }
+    static QString BackupDialogFilter() {
+        return QStringLiteral("Quorvane Backup  Files  (*.~qvn);;Msg Library Backup Files (*.~mcf)");
+    }
+
+    // ---- the profile document (TfMainDocument.cpp) --------------------------------------------
+    // A file dialog the document commands show. FileDialog answers the chosen path, or an empty
+    // text when the dialog is cancelled; it shows a real dialog unless a test replaces it.
+    struct FileDialogRequest {
+        bool save = false;
+        QString title;
+        QString folder;
+        QString fileName;  // proposed
+        QString filter;
+        QString defaultSuffix;
+    };
+    std::function<QString(const FileDialogRequest&)> FileDialog;
+    // Passed to every save: called with a node's index before its element is written (tests make
+    // a write fail with it).
+    std::function<void(int index)> BeforeNodeWrite;
+
+    QString ReportName;             // the document's file name up to its first "."
+    QvTree ValueRepository;         // the element value repository tvValRep shows
+    QvValueIndex ValueRepositoryIndex;  // the value-repository working list
+    QString ValueRepositoryCaption; // the caption of the repository's group
+    // The element-value relations tvMEValRel shows; its nodes carry the profile elements they
+    // stand for, so it is unlinked before the profile tree's elements are freed.
+    QvTree ValueRelations;
+    QvCarriedParts CarriedParts;    // the open profile's data links and reviews
+    QString DiagramStore;           // the open document's diagram store; empty without a document
+    // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
+    QString BatchExportError;
+    // The test-message generation options; "Default Values Repository" names the repository a
+    // document starts with.
+    QvGenerationOptions GenerationOptions;
+    // The generation menu's repository choices, kept in "&Msg Gen".
+    QAction* miSavetoProfile = nullptr;  // "Save Repository with Profile"
+    QAction* miRemRep = nullptr;         // "Remove Repository from Profile"
+
+    // Save: writes the open profile into its file (asking first for a compact one), else Save As.
+    // True when the profile was saved.
+    bool SaveCurrentProfile();
+    // Save As (compact false) and Save Compact (compact true): a name from the save dialog, a new
+    // identifier for a new name, then a fresh file. True when the profile was saved.
+    bool SaveProfileAs(bool compact);
+    // Writes the open profile into the existing file at path; a file that cannot be opened turns
+    // this into Save As. True when saved.
+    bool SaveProfile(const QString& path, bool compact);
+    // True when nothing is missing; else missing holds the missing items.
+    bool CheckSpecification(QString& missing);
+    // The validation service's copy of the open profile in a temporary file, and its return.
+    void SaveProfileSnapshot();
+    void RestoreProfileSnapshot();
+
+    // Reads the profile file into the window; true when its tree was restored. Shows its messages.
+    bool LoadProfile(const QString& path);
+    void OpenDocExecute();
+    // The library part of a load (also for comparison profiles): the profile's libraries that
+    // exist in the library folder replace libraries, and the data type library follows them.
+    void LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet);
+    bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries, const QString& structure);
+    bool LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header);
+    // A new header read from the file, registered; null after "... is not a well formed .QVN file."
+    std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path);
+    // Reads "MsgStats" into header and makes the profile tree its tree.
+    void ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header);
+
+    void NewDocExecute();
+    void CloseDocExecute();
+    void RestoreBackup1Click();
+    // Opens a profile by path (command line, recently-used list, generation scripts); batch is the
+    // command line's batch export or server run. True when it was loaded.
+    bool OpenProfilePath(const QString& path, bool batch);
+    // Opens a profile through a temporary copy, so that the file itself stays free.
+    void OpenProfileCopy(const QString& path);
+    void ResetDocumentView(bool keepGeneration);
+    void ClearProfileTrees();
+    void DiscardDocument(bool keepGeneration);
+    // Asks to save before a close: false when cancelled or when the save failed.
+    bool ConfirmSaveBeforeClose();
+    void CompactWithBackup(const QString& path);
+    void SetWindowCaption(const QString& path);
+    void LoadDefaultValueRepository();
+    void LoadValueRepositoryFile(const QString& path);
+    // The diagram store of the open document, made (with the profile's diagrams) when there is none.
+    QString GetDiagramStorageFile(const QString& profilePath);
+
+    // ---- operations --------------------------------------------------------------------------
+    // The recently-used list (see MainMenus.h).
+    void AddToMru(const QString& path);
+    void BuildMruMenu();
+    void ClearMRUList1Click();
+    // Rebuilds "Change Structure L&ist" from the settings.
+    void BuildStructureListMenu();
+    // Makes the named list the active structure list and fills "&Load Msg Structure..." with it.
+    void SelectStructureList(const QString& name);
+    // Saves the settings file with the recently-used list; makes the master table working copy
+    // anew when "HL7Table" names another file now.
+    void SaveProgramSettings();
+
+    // Puts the program into the system tray: mode 1 validation service, 2 message generation.
+    void ShowInTray(int mode);
+    QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    QMenu* pmTrayVal = nullptr;
+    QMenu* pmTrayGen = nullptr;
+    QList<QIcon> ilTrayIco;
+    // The menus a tab merges into the main menu while it is active.
+    QMenu* mReports = nullptr;
+    QMenu* mMsgGen = nullptr;
+
+    // The alternative background picture; an empty path or one that is no picture restores the
+    // program's own.
+    void SetAltBackgroundPicture(const QString& file);
+    // The internal-review window; when it is destroyed its slot is cleared and the first entry of
+    // the working document-set list (the one it put first) is dropped.
+    void SetIntRevWindow(QWidget* window);
+
+    // Session end: the query is always answered yes; the end itself closes the window (the closing
+    // rules apply) when ending is true.
+    bool QueryEndSession() { return true; }
+    void EndSession(bool ending);
+
+    QProgressBar* pbMain() const { return pbMain_; }
+    // The status bar panels after the first (which is the status text).
+    QLabel* StatusPanel(int index) const;
+    // What the unhandled-exception handler resets.
+    void ResetProgressAndStatus();
+
+    // Activation, as the window system raises it; public for server mode and tests.
+    void FormActivate();
+
+Q_SIGNALS:
+    // The window accepted a close and ran its shut-down steps.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void trace(const QString& line);
+    void runCreationSteps();
+    void creationFailed(const QString& message);
+    void firstShowSteps();
+    void setupStatusBar();
+    void setupMenus();
+    void applyDeveloperSwitches();
+    void applyFeatureSwitches();
+    void loadSettingsFile();
+    void setupReportBrowserPage();
+    void makeHeaders();
+    void checkVersion();
+    void openCommandLineProfile();
+    void applyEditorWordWrap();
+    bool closeQuery();
+    void shutDown();
+    void onIntRevWindowDestroyed();
+    void onCommitDataRequest(QSessionManager& manager);
+    void miMRUClick();
+    void miStLstClick();
+    void miSLClick();
+    void setupDocumentActions();
+    QString showFileDialog(const FileDialogRequest& request);
+    void newHeaders();
+    void copyEditorsToHeader(bool compact);
+    void showHeader();
+    void applyUsageExtensions();
+    void fillUsageChoices(int kind);
+    void showCompactState();
+    bool loadProfileParts(const QvStorageRef& root, const QString& path);
+    void readValueRepository(const QvStorageRef& root);
+    void askCardinalityRules();
+    QvSaveResult writeProfile(const QString& path, bool compact, bool fresh);
+    void applyDatatypeNames();
+
+    QvStartupOptions options_;
+    QString programFolder_;
+    QString startFolder_;
+    QString settingsPath_;
+    bool terminated_ = false;
+    bool shownOnce_ = false;
+    bool instanceLocked_ = false;
+    std::unique_ptr<QvIniFile> ini_;
+    std::unique_ptr<QvFormStorage> fsQVN_;
+    std::unique_ptr<TQVNSettings> settings_;
+    std::unique_ptr<TMsgStats> currentHeader_;
+    std::unique_ptr<TMsgStats> comparisonHeader_;
+    // Declared after the trees they show (MsgTree, the settings' scratch tree, the repository and
+    // relation trees), so they go first.
+    std::unique_ptr<QvTreeViewBinder> msgBinder_;
+    std::unique_ptr<QvTreeViewBinder> utilBinder_;
+    std::unique_ptr<QvTreeViewBinder> valRepBinder_;
+    std::unique_ptr<QvTreeViewBinder> valRelBinder_;
+    QProgressBar* pbMain_ = nullptr;
+    QList<QLabel*> statusPanels_;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+};

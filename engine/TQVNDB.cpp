@@ -1,6 +1,0 @@
-#include "engine/TQVNDB.h"
-
-TQVNDB& QVNDB() {
-    static TQVNDB module;
-    return module;
-}

@@ -1,0 +1,181 @@
+#include "engine/message/AckBuilder.h"
+
+#include "engine/generation/MessageValues.h"
+#include "engine/message/THLMessage.h"
+#include "engine/generation/TRuleXML.h"
+#include "model/element/ModelRecords.h"
+#include "model/element/TMsgElement.h"
+#include "model/text/TextRoutines.h"
+
+#include <QDateTime>
+#include <QHash>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The templates: "|" stands for the field separator and "^" for the component separator of the
+// ACK; #XX# are the tokens.
+const QString kEr7Header =
+    QStringLiteral("MSH|#EC#|#RA#|#RF#|#SA#|#SF#|#DTM#||#MT#^#ET#^#MS#|#MCID#|D|#VID#|||NE|NE|USA||||") +
+    kAckGeneratorTag + QStringLiteral("\r\nMSA|#ACK#|#MCIDO#");
+const QString kXmlMsh = QStringLiteral(
+    "<MSH><MSH.1>|</MSH.1><MSH.2>#EC#</MSH.2><MSH.3><HD.1>#RA#</HD.1></MSH.3><MSH.4><HD.1>#RF#</HD.1></MSH.4>"
+    "<MSH.5><HD.1>#SA#</HD.1></MSH.5><MSH.6><HD.1>#SF#</HD.1></MSH.6><MSH.7><TS.1>#DTM#</TS.1></MSH.7>"
+    "<MSH.9><MSG.1>#MT#</MSG.1><MSG.2>#ET#</MSG.2><MSG.3>#MS#</MSG.3></MSH.9><MSH.10>#MCID#</MSH.10>"
+    "<MSH.11><PT.1>D</PT.1></MSH.11><MSH.12><VID.1>#VID#</VID.1></MSH.12><MSH.15>NE</MSH.15><MSH.16>NE</MSH.16>"
+    "<MSH.17>USA</MSH.17><MSH.21>") + kAckGeneratorTag + QStringLiteral("</MSH.21></MSH>");
+const QString kXmlMsa = QStringLiteral("<MSA><MSA.1>#ACK#</MSA.1><MSA.2>#MCIDO#</MSA.2></MSA>");
+const QString kEr7Err = QStringLiteral("ERR||#SEG#^#SEQ#^#FLD#^#REP#^#CMP#^#SC#|#HL7EC#|E|||#DIAG#");
+const QString kXmlErr = QStringLiteral(
+    "<ERR><ERR.2><ERL.1>#SEG#</ERL.1><ERL.2>#SEQ#</ERL.2><ERL.3>#FLD#</ERL.3><ERL.4>#REP#</ERL.4>"
+    "<ERL.5>#CMP#</ERL.5><ERL.6>#SC#</ERL.6></ERR.2><ERR.3><CWE.1>#HL7EC#</CWE.1></ERR.3><ERR.4>E</ERR.4>"
+    "<ERR.7>#DIAG#</ERR.7></ERR>");
+
+QString xmlHeaderTemplate() {
+    return XmlDeclarationLine() + kCrLf + QStringLiteral("<ACK_#ET#>") + kCrLf + kXmlMsh + kCrLf + kXmlMsa;
+}
+
+// EscapeHl7Text with the given set in place of the calling thread's.
+QString escapeHl7With(const QvDelimiterSet& delimiters, const QString& text) {
+    QvDelimiterSet set = delimiters;
+    QvDelimiterScope scope(&set);
+    return EscapeHl7Text(text);
+}
+
+// Token (upper case, with its "#") -> the value as it is written.
+using QvTokenValues = QHash<QString, QString>;
+
+// Writes the parts of one acknowledgement with its delimiter set and encoding.
+class QvAckWriter {
+public:
+    QvAckWriter(const QvDelimiterSet& delimiters, bool xml) : delimiters_(delimiters), xml_(xml) {}
+
+    // A value as it stands in the ACK: HL7-escaped unless told otherwise, then XML-escaped in XML.
+    QString value(const QString& text, bool hl7Escape = true) const {
+        const QString escaped = hl7Escape ? escapeHl7With(delimiters_, text) : text;
+        return xml_ ? EscapeXmlText(escaped) : escaped;
+    }
+
+    // The template with its separators and tokens replaced in one pass, so that no value is read
+    // again: a sending application called "#ACK#" is written as it stands.
+    QString fill(const QString& pattern, const QvTokenValues& values) const {
+        const QString fieldSep = value(delimiters_.fieldSep, false);
+        QString out;
+        out.reserve(pattern.size() * 2);
+        for (qsizetype i = 0; i < pattern.size(); ++i) {
+            const QChar c = pattern.at(i);
+            if (c == u'#') {
+                const qsizetype end = pattern.indexOf(u'#', i + 1);
+                const auto found = end < 0 ? values.cend() : values.constFind(pattern.mid(i, end - i + 1).toUpper());
+                if (found != values.cend()) {
+                    out += *found;
+                    i = end;
+                    continue;
+                }
+            }
+            if (c == u'|')
+                out += fieldSep;
+            else if (c == u'^')
+                out += delimiters_.componentSep;
+            else
+                out += c;
+        }
+        return out;
+    }
+
+private:
+    QvDelimiterSet delimiters_;
+    bool xml_;
+};
+
+QString ackCode(bool errors, bool useAppAck) {
+    if (errors)
+        return useAppAck ? QStringLiteral("AE") : QStringLiteral("CE");
+    return useAppAck ? QStringLiteral("AA") : QStringLiteral("CA");
+}
+
+QString errItem(const QvAckWriter& writer, const QString& pattern, const QvFindingList::Line& finding) {
+    const THL7ERRID location(finding.text, TMsgElement::Of(finding.pair->ProfileNode.get()));
+    // The finding's own text: what follows the first " - " of its line, up to any further " - ".
+    QString diagnosis = writer.value(GetPiece(finding.text, QStringLiteral(" - "), 2));
+    diagnosis.replace(kAckRepetitionMarker, location.FieldRepetition);
+    return writer.fill(pattern, {{QStringLiteral("#SEG#"), writer.value(location.SegmentID)},
+                                 {QStringLiteral("#SEQ#"), writer.value(location.SegmentSequence)},
+                                 {QStringLiteral("#FLD#"), writer.value(location.FieldPosition)},
+                                 {QStringLiteral("#REP#"), writer.value(location.FieldRepetition)},
+                                 {QStringLiteral("#CMP#"), writer.value(location.ComponentNumber)},
+                                 {QStringLiteral("#SC#"), writer.value(location.SubComponentNumber)},
+                                 {QStringLiteral("#HL7EC#"), writer.value(kAckErrorCode)},
+                                 {QStringLiteral("#DIAG#"), diagnosis}});
+}
+
+}  // namespace
+
+QvDelimiterSet AckDelimiters(const THLMessage& message) {
+    QvDelimiterSet set = QvDelimiterSet::defaults();
+    if (message.FieldSep.isEmpty())
+        return set;
+    const auto take = [](QString& delimiter, const QString& received) {
+        if (!received.isEmpty())
+            delimiter = received.left(1);
+    };
+    take(set.fieldSep, message.FieldSep);
+    take(set.componentSep, message.CompSep);
+    take(set.repetitionSep, message.RepeatSep);
+    take(set.escapeChar, message.EscapeChr);
+    take(set.subcomponentSep, message.SubCompSep);
+    return set;
+}
+
+QString ReplaceToken(const QString& text, const QString& token, const QString& value, bool hl7Escape,
+                     bool xmlEscape, const QvDelimiterSet& delimiters) {
+    QString written = hl7Escape ? escapeHl7With(delimiters, value) : value;
+    if (xmlEscape)
+        written = EscapeXmlText(written);
+    return QString(text).replace(token, written, Qt::CaseInsensitive);
+}
+
+bool HasNodePairFindings(const QvFindingList& findings) {
+    for (const QvFindingList::Line& line : findings.entries())
+        if (line.pair)
+            return true;
+    return false;
+}
+
+QStringList BuildAck(const QvFindingList& findings, THLMessage& message, bool asXml, bool useAppAck) {
+    const QvDelimiterSet delimiters = AckDelimiters(message);
+    const QvAckWriter writer(delimiters, asXml);
+    message.AckControlID = NewControlId();
+    const QString encodingCharacters =
+        delimiters.componentSep + delimiters.repetitionSep + delimiters.escapeChar + delimiters.subcomponentSep;
+    const QvTokenValues header{
+        {QStringLiteral("#SA#"), writer.value(message.SendApp)},
+        {QStringLiteral("#SF#"), writer.value(message.SendFac)},
+        {QStringLiteral("#RA#"), writer.value(message.RecApp)},
+        {QStringLiteral("#RF#"), writer.value(message.RecFac)},
+        {QStringLiteral("#EC#"), writer.value(encodingCharacters, false)},
+        {QStringLiteral("#DTM#"), writer.value(DateTimeToHL7TS(QDateTime::currentDateTime()))},
+        {QStringLiteral("#MT#"), writer.value(QStringLiteral("ACK"))},
+        {QStringLiteral("#ET#"), writer.value(message.ET)},
+        {QStringLiteral("#MS#"), writer.value(QStringLiteral("ACK"))},
+        {QStringLiteral("#MCID#"), writer.value(message.AckControlID)},
+        {QStringLiteral("#VID#"), writer.value(QStringLiteral("2.5"))},
+        {QStringLiteral("#ACK#"), writer.value(ackCode(HasNodePairFindings(findings), useAppAck))},
+        {QStringLiteral("#MCIDO#"), writer.value(message.ControlID)},
+    };
+    QStringList ack{writer.fill(asXml ? xmlHeaderTemplate() : kEr7Header, header)};
+    for (const QvFindingList::Line& finding : findings.entries())
+        if (finding.pair)
+            ack << errItem(writer, asXml ? kXmlErr : kEr7Err, finding);
+    if (asXml)
+        ack << QStringLiteral("</ACK_") + writer.value(message.ET) + u'>';
+    return ack;
+}
+
+QString AckReplyText(const QStringList& ack) {
+    QString text;
+    for (const QString& item : ack)
+        text += item + kCrLf;
+    return text.replace(kCrLf, QStringLiteral("\r"));
+}

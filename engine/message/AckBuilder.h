@@ -1,0 +1,49 @@
+#pragma once
+// Acknowledgements of received messages, built from the parsed message and the findings of its
+// validation: ER7, or the XML encoding when the message came as XML. Sender and receiver are
+// swapped, the control id is new, MSH-21 carries QVNGENACK (our acknowledgements), the code says
+// whether a finding tied to a profile element exists, and each such finding gets one ERR segment
+// with error code 207 and its location.
+//
+// Delimiters, our rule: an acknowledgement is written with one consistent delimiter set, the
+// received message's. MSH-1 and MSH-2 are as received; every separator of the ACK (fields,
+// components of MSH-9 and ERR-2) and the HL7 escaping of its values come from that set, never from
+// CurrentDelimiters(), so the receiver parses the ACK with the set it declares. When the received
+// header is too short to give a field separator, the default set is used throughout.
+//
+// Thread safety: reads nothing program-wide; one message per call.
+
+#include "engine/validation/QvFindingList.h"
+#include "model/text/QvDelimiterSet.h"
+
+#include <QString>
+#include <QStringList>
+
+class THLMessage;
+
+inline const QString kAckGeneratorTag = QStringLiteral("QVNGENACK");
+inline const QString kAckErrorCode = QStringLiteral("207");
+// The repetition-format findings mark where the field repetition goes in their text.
+inline const QString kAckRepetitionMarker = QStringLiteral("\x01\x03");
+
+// The delimiter set the acknowledgement of message is written with: the message's own; the
+// defaults when it has no field separator; a missing encoding character takes its default.
+QvDelimiterSet AckDelimiters(const THLMessage& message);
+
+// The text with every occurrence of token (without regard to case) replaced by value, the value
+// first HL7-escaped with delimiters when hl7Escape, then XML-escaped when xmlEscape.
+QString ReplaceToken(const QString& text, const QString& token, const QString& value, bool hl7Escape,
+                     bool xmlEscape, const QvDelimiterSet& delimiters);
+
+// True when a finding line carries its pair of profile node and instance node.
+bool HasNodePairFindings(const QvFindingList& findings);
+
+// The acknowledgement of message as items: the header (MSH and MSA separated by CR LF; in XML
+// preceded by the declaration and the root's start tag), one item per ERR segment, and in XML the
+// root's end tag. useAppAck gives AA/AE, otherwise CA/CE; E when a finding carries a node pair.
+// The new control id is also stored in message.AckControlID.
+QStringList BuildAck(const QvFindingList& findings, THLMessage& message, bool asXml, bool useAppAck);
+
+// The reply sent for an acknowledgement: the items each followed by CR LF, every CR LF then
+// replaced by CR.
+QString AckReplyText(const QStringList& ack);

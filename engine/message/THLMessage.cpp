@@ -1,0 +1,1092 @@
+#include "engine/message/THLMessage.h"
+
+#include "engine/validation/QvEngineContext.h"
+#include "engine/validation/ValidationFindings.h"
+#include "model/text/QvDelimiterSet.h"
+#include "model/element/ModelRecords.h"
+#include "model/program/TQVNSettings.h"
+#include "model/text/TextRoutines.h"
+#include "platform/QvError.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvTree.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QString kLongValueText = QStringLiteral("<max value length exceeded>");
+constexpr qsizetype kMaxShownLength = 80;
+// A line of random bytes holds millions of illegal characters; one finding each would take
+// gigabytes. Past this many per line and check, one closing finding counts the rest.
+constexpr int kMaxFindingsPerCheck = 1000;
+constexpr int kStructureFlags = 60;
+constexpr int kMaxRunWidth = 11;
+
+const QString kParseCategory = QStringLiteral("PARSE");
+const char* const kTypeNames[] = {"etSeg", "etFld", "etComp", "etSubComp", "etRep",
+                                  "etMsg", "etTerm", "etUNK", "etEsc"};
+
+bool isBlank(QChar c) { return c.unicode() <= 32; }
+
+// The text without the characters up to blank at either end. The same string (shared, not
+// copied) when there are none: message lines can be megabytes long.
+QString trimmed(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && isBlank(text.at(b)))
+        ++b;
+    while (e > b && isBlank(text.at(e - 1)))
+        --e;
+    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
+}
+
+bool isHeaderSegment(QStringView name) { return name == u"MSH" || name == u"BHS" || name == u"FHS"; }
+
+QChar firstChar(const QString& text) { return text.isEmpty() ? QChar() : text.at(0); }
+
+// Section index of the line split at sep (0: the text before the first sep); empty beyond the end.
+QStringView sectionOf(QStringView line, QChar sep, int index) {
+    qsizetype start = 0;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype next = line.indexOf(sep, start);
+        if (next < 0)
+            return {};
+        start = next + 1;
+    }
+    const qsizetype end = line.indexOf(sep, start);
+    return line.sliced(start, (end < 0 ? line.size() : end) - start);
+}
+
+// More than 80 characters, a surrogate pair counting as one.
+bool longerThanShown(QStringView value) {
+    if (value.size() <= kMaxShownLength)
+        return false;
+    if (value.size() > 2 * kMaxShownLength)
+        return true;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (!(value[i].isLowSurrogate() && i > 0 && value[i - 1].isHighSurrogate()))
+            ++characters;
+    return characters > kMaxShownLength;
+}
+
+QString displayText(const QString& value) { return longerThanShown(value) ? kLongValueText : value; }
+
+// Equal without case, as a caseless PCRE2 match in UTF mode compares them (U+212A KELVIN SIGN
+// is a "k", U+017F LONG S an "s").
+bool sameCaseless(QChar a, QChar b) {
+    if (a == b)
+        return true;
+    const char16_t x = a.unicode(), y = b.unicode();
+    if (x < 128 && y < 128)
+        return ((x >= u'A' && x <= u'Z') || (x >= u'a' && x <= u'z')) && (x | 0x20) == (y | 0x20);
+    return a.toCaseFolded() == b.toCaseFolded();
+}
+
+// Whether any other character counts as the escape character: only a letter has other cases.
+bool hasOtherCases(QChar c) { return c.isLetter(); }
+
+// The text from two characters before a match to two after it, clipped to the text.
+QString matchContext(QStringView text, qsizetype pos, qsizetype len) {
+    const qsizetype from = qMax<qsizetype>(0, pos - 2);
+    const qsizetype to = qMin(text.size(), pos + len + 2);
+    return text.sliced(from, to - from).toString();
+}
+
+void addParseFinding(const QString& text, const QString& category = kParseCategory) {
+    FormatFinding(EngineContext().DiscrepancyList, nullptr, nullptr, text, category, true);
+}
+
+void addOverflowFinding(const QString& what, const QString& segment, int more) {
+    addParseFinding(what + QStringLiteral(" detected in ") + segment + QStringLiteral(" beyond the first ") +
+                    QString::number(kMaxFindingsPerCheck) + QStringLiteral(" not listed: ") + QString::number(more) +
+                    QStringLiteral(" more"));
+}
+
+// Finds the valid escape sequence that starts at an escape character. Written out rather than
+// run through PCRE2: the regex wrapper maps character offsets anew for each search on non-ASCII
+// text, which turns the scan of a long line quadratic. Alternatives and quantifiers are tried in
+// the order a backtracking match tries them, so the same sequences are found.
+class EscapeSequenceMatcher {
+public:
+    EscapeSequenceMatcher(QStringView text, QChar escape) : t_(text), e_(escape), caseless_(hasOtherCases(escape)) {}
+
+    bool isEscape(qsizetype p) const {
+        return p < t_.size() && (t_[p] == e_ || (caseless_ && sameCaseless(t_[p], e_)));
+    }
+
+    // The length of the valid sequence starting at i (an escape character); 0 when none does.
+    qsizetype lengthAt(qsizetype i) {
+        start_ = i;
+        const qsizetype b = i + 1;
+        if (in(b, u"fsterhn,"))
+            if (const qsizetype n = closedAt(b + 1))
+                return n;
+        if (in(b, u"xz,"))
+            for (qsizetype k = digits(b + 1); k >= 0; --k)
+                if (const qsizetype n = closedAt(b + 1 + k))
+                    return n;
+        if (letter(b, u'c') && hexRun(b + 1, 4))
+            if (const qsizetype n = closedAt(b + 5))
+                return n;
+        if (letter(b, u'm') && hexRun(b + 1, 4)) {
+            if (hexRun(b + 5, 2))
+                if (const qsizetype n = closedAt(b + 7))
+                    return n;
+            if (const qsizetype n = closedAt(b + 5))
+                return n;
+        }
+        if (b < t_.size() && t_[b] == u'.')
+            return formattingAt(b + 1);
+        return 0;
+    }
+
+private:
+    QStringView t_;
+    QChar e_;
+    bool caseless_;
+    qsizetype start_ = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> chain_;  // sign position and digit count
+
+    qsizetype closedAt(qsizetype p) const { return isEscape(p) ? p + 1 - start_ : 0; }
+    bool letter(qsizetype p, char16_t lower) const { return p < t_.size() && sameCaseless(t_[p], QChar(lower)); }
+    bool in(qsizetype p, QStringView set) const {
+        for (QChar c : set)
+            if (letter(p, c.unicode()))
+                return true;
+        return false;
+    }
+    bool digit(qsizetype p) const { return p < t_.size() && t_[p] >= u'0' && t_[p] <= u'9'; }
+    bool sign(qsizetype p) const { return p < t_.size() && (t_[p] == u'+' || t_[p] == u',' || t_[p] == u'-'); }
+    qsizetype digits(qsizetype p) const {
+        qsizetype n = 0;
+        while (digit(p + n))
+            ++n;
+        return n;
+    }
+    bool hexRun(qsizetype p, int count) const {
+        for (int k = 0; k < count; ++k)
+            if (!digit(p + k) && !in(p + k, u"abcdef,"))
+                return false;
+        return true;
+    }
+    bool word(qsizetype p, char16_t a, char16_t b) const { return letter(p, a) && letter(p + 1, b); }
+    // [+,-]\d+ then the closing escape character, the digits given back one by one.
+    qsizetype signedNumberAt(qsizetype q) const {
+        if (!sign(q))
+            return 0;
+        for (qsizetype k = digits(q + 1); k >= 1; --k)
+            if (const qsizetype n = closedAt(q + 1 + k))
+                return n;
+        return 0;
+    }
+    // sp([+,-]\d+)*: the longest chain of signed numbers first, then each step given back.
+    qsizetype spAt(qsizetype q) {
+        chain_.clear();
+        for (qsizetype d; sign(q) && (d = digits(q + 1)) > 0; q += 1 + d)
+            chain_.emplace_back(q, d);
+        if (const qsizetype n = closedAt(q))
+            return n;
+        for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+            for (qsizetype k = it->second - 1; k >= 1; --k)
+                if (const qsizetype n = closedAt(it->first + 1 + k))
+                    return n;
+            if (const qsizetype n = closedAt(it->first))
+                return n;
+        }
+        return 0;
+    }
+    qsizetype formattingAt(qsizetype p) {
+        if (word(p, u's', u'p'))
+            return spAt(p + 2);
+        if (word(p, u'b', u'r') || word(p, u'f', u'i') || word(p, u'n', u'f') || word(p, u'c', u'e'))
+            return closedAt(p + 2);
+        if (word(p, u'i', u'n') || word(p, u't', u'i') || word(p, u's', u'k'))
+            return signedNumberAt(p + 2);
+        return 0;
+    }
+};
+
+// Tokens of one segment line. The working text is the line, the field separator, and a line
+// feed after the last line of the message or a carriage return after any other; the last two
+// are not copied in but read from tail_.
+class Er7Scanner {
+public:
+    struct Atom {
+        QStringView text;
+        TElementType kind = etMsg;  // of the delimiter atom, or of the delimiter after a text atom
+        bool delimiter = true;      // also for the end of the working text (kind etMsg, no text)
+    };
+
+    Er7Scanner(QStringView line, const THLMessage& m, bool lastLine) : line_(line), n_(line.size()) {
+        tail_[0] = firstChar(m.FieldSep);
+        tail_[1] = lastLine ? u'\n' : u'\r';
+        // The order of the delimiter set: the first of two equal characters wins.
+        const std::pair<QChar, TElementType> order[] = {
+            {u'\n', etMsg},
+            {firstChar(m.FieldSep), etFld},
+            {firstChar(m.CompSep), etComp},
+            {firstChar(m.RepeatSep), etRep},
+            {firstChar(m.EscapeChr), etEsc},
+            {firstChar(m.SubCompSep), etSubComp},
+            {u'\r', etSeg}};
+        ascii_.fill(etUNK);
+        for (auto it = std::rbegin(order); it != std::rend(order); ++it) {
+            const char16_t c = it->first.unicode();
+            if (c < 128)
+                ascii_[c] = quint8(it->second);
+            else
+                high_.push_back(*it);
+        }
+    }
+
+    // NextAtom: the delimiter at the next position, else the text up to the next delimiter
+    // (the position is then left on its last character).
+    const Atom& next() {
+        if (++pos_ >= n_ + 2) {
+            pos_ = n_ + 2;
+            atom_ = Atom{};
+            return atom_;
+        }
+        const TElementType k = kindOf(charAt(pos_));
+        if (k != etUNK) {
+            atom_ = {pos_ < n_ ? line_.sliced(pos_, 1) : QStringView(&tail_[pos_ - n_], 1), k, true};
+            return atom_;
+        }
+        qsizetype end = pos_ + 1;
+        while (end < n_ && kindOf(line_[end]) == etUNK)
+            ++end;
+        atom_ = {line_.sliced(pos_, end - pos_), kindOf(charAt(end)), false};
+        pos_ = end - 1;
+        return atom_;
+    }
+    void stepBack() { --pos_; }
+    const Atom& atom() const { return atom_; }
+    TElementType peekKind() const { return pos_ + 1 >= n_ + 2 ? etMsg : kindOf(charAt(pos_ + 1)); }
+    qsizetype position() const { return pos_ + 1; }
+
+private:
+    QChar charAt(qsizetype p) const { return p < n_ ? line_[p] : tail_[p - n_]; }
+    TElementType kindOf(QChar c) const {
+        if (c.unicode() < 128)
+            return TElementType(ascii_[c.unicode()]);
+        for (const auto& [d, k] : high_)
+            if (c == d)
+                return k;
+        return etUNK;
+    }
+
+    QStringView line_;
+    qsizetype n_;
+    qsizetype pos_ = -1;
+    QChar tail_[2];
+    std::array<quint8, 128> ascii_{};
+    std::vector<std::pair<QChar, TElementType>> high_;  // delimiters outside ASCII, in set order
+    Atom atom_;
+};
+
+QString yesNo(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
+
+bool endsSegment(TElementType kind) { return kind == etSeg || kind == etMsg; }
+
+// Reads the values of one segment line and adds its subtree. The nodes of a field occurrence
+// are added once the occurrence has ended, since only its later delimiters tell whether it has
+// components or subcomponents.
+class Er7SegmentReader {
+public:
+    Er7SegmentReader(const THLMessage& message, QStringView line, bool lastLine, QStringList* trace)
+        : m_(message), s_(line, message, lastLine), trace_(trace), escape_(firstChar(message.EscapeChr)) {}
+
+    TCapResults readValue();
+    void build(QvTree* tree, TCapResults name, bool ignoreReplicates);
+
+private:
+    struct Pending {
+        TCapResults record;
+        int component;
+        int subcomponent;
+    };
+
+    bool isEscape(const Er7Scanner::Atom& a) const { return a.delimiter && a.kind == etEsc; }
+    void unmatchedEscape(const QString& raw);
+    void flush();
+    void addSeparatorField();
+    QvTreeNode* addLevel(QvTreeNode* parent, const QString& text, TCapResults* data, int image, int selected);
+    void addValue(QvTreeNode* parent, TCapResults& record);
+    void addSubcomponents(QvTreeNode* parent, const QString& text, size_t from, size_t to);
+    void traceValue(const TCapResults& record);
+
+    const THLMessage& m_;
+    Er7Scanner s_;
+    QStringList* trace_;
+    QChar escape_;
+
+    QvTree* tree_ = nullptr;
+    QvTreeNode* segment_ = nullptr;
+    bool header_ = false;
+    int field_ = 0;
+    int repetition_ = 0;
+    bool numbered_ = true;  // false for an occurrence added without repetition numbering
+    int component_ = 0;
+    int subcomponent_ = 0;
+    bool hasComponents_ = false;
+    bool hasSubcomponents_ = false;
+    std::vector<Pending> pending_;
+};
+
+// ReadAtomValue. Leaves the position before the delimiter that ended the value.
+TCapResults Er7SegmentReader::readValue() {
+    TCapResults record;
+    const Er7Scanner::Atom* a = &s_.next();
+    QStringView prefix;
+    if (!a->delimiter && a->kind == etEsc) {
+        prefix = a->text;
+        a = &s_.next();
+    }
+    if (!isEscape(*a)) {
+        if (a->delimiter) {
+            s_.stepBack();
+            return record;
+        }
+        record.Value = a->text.toString();
+        record.RawValue = record.Value;
+        record.DisplayText = longerThanShown(a->text) && !endsSegment(a->kind) ? kLongValueText : record.Value;
+        return record;
+    }
+    QString value = prefix.toString();
+    QString raw = value;
+    while (isEscape(*a)) {
+        const QStringView code = s_.next().text;
+        value += m_.DecodeEscapeCode(code);
+        raw += escape_;
+        raw += code;
+        raw += escape_;
+        a = &s_.next();
+        if (!isEscape(*a)) {
+            unmatchedEscape(raw.chopped(1) + a->text.toString());
+            // The value stays empty; the parse goes on at the next delimiter that ends values.
+            while (!a->delimiter || isEscape(*a))
+                a = &s_.next();
+            s_.stepBack();
+            return TCapResults{};
+        }
+        a = &s_.next();
+        if (!a->delimiter) {
+            value += a->text;
+            raw += a->text;
+            a = &s_.next();
+        }
+    }
+    s_.stepBack();
+    record.Value = std::move(value);
+    record.RawValue = std::move(raw);
+    record.DisplayText = displayText(record.Value);
+    return record;
+}
+
+void Er7SegmentReader::unmatchedEscape(const QString& raw) {
+    const QString text = QStringLiteral("Unmatched escape sequence at - ") + raw;
+    addParseFinding(text, QStringLiteral("Unmatched ESCAPE SEQUENCE"));
+    if (!m_.Quiet) {
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(text + QStringLiteral("\r\r\t Parse will not be accurate"));
+    }
+}
+
+void Er7SegmentReader::build(QvTree* tree, TCapResults name, bool ignoreReplicates) {
+    tree_ = tree;
+    header_ = isHeaderSegment(name.Value);
+    if (tree_)
+        segment_ = addLevel(nullptr, name.Value, new TCapResults(name), 0, 4);
+    if (trace_)
+        *trace_ << QStringLiteral("Top\tEnter\t%1\t%2\t%3").arg(trace_->size()).arg(s_.position()).arg(name.Value);
+    traceValue(name);
+    pending_.push_back({std::move(name), 0, 0});
+    for (;;) {
+        switch (s_.next().kind) {
+        case etFld:
+            flush();
+            // The field separator appended to every line ends the last field; it opens none.
+            if (endsSegment(s_.peekKind()))
+                return;
+            if (header_ && field_ == 0) {
+                addSeparatorField();
+                field_ = 2;
+            } else {
+                ++field_;
+            }
+            repetition_ = 0;
+            numbered_ = true;
+            break;
+        case etRep: {
+            const bool hadComponents = hasComponents_;
+            const bool hadSubcomponents = hasSubcomponents_;
+            flush();
+            if (ignoreReplicates && hadSubcomponents) {
+                numbered_ = false;
+                repetition_ = 0;
+            } else if (ignoreReplicates && hadComponents) {
+                return;  // the repetition and every later field are left out
+            } else {
+                numbered_ = true;
+                ++repetition_;
+            }
+            break;
+        }
+        case etComp:
+            ++component_;
+            subcomponent_ = 0;
+            hasComponents_ = true;
+            break;
+        case etSubComp:
+            ++subcomponent_;
+            hasSubcomponents_ = true;
+            break;
+        default:  // a line end inside the line, or the end of the working text
+            flush();
+            return;
+        }
+        pending_.push_back({readValue(), component_, subcomponent_});
+        traceValue(pending_.back().record);
+    }
+}
+
+QvTreeNode* Er7SegmentReader::addLevel(QvTreeNode* parent, const QString& text, TCapResults* data, int image,
+                                       int selected) {
+    QvTreeNode* node = tree_->addChild(parent, text, data);
+    node->setImageIndex(image);
+    node->setSelectedIndex(selected);
+    return node;
+}
+
+void Er7SegmentReader::addValue(QvTreeNode* parent, TCapResults& record) {
+    const int image = record.DisplayText.isEmpty() ? 9 : 4;
+    const QString text = record.DisplayText;
+    addLevel(parent, text, new TCapResults(std::move(record)), image, image);
+}
+
+void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, const QString& text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        Pending& p = pending_[i];
+        const QString subText = text + u'.' + QString::number(p.subcomponent + 1);
+        addValue(addLevel(parent, subText, new TCapResults(p.record), 3, 8), p.record);
+    }
+}
+
+void Er7SegmentReader::addSeparatorField() {
+    if (!tree_)
+        return;
+    TCapResults separator;
+    separator.DisplayText = m_.FieldSep;
+    auto* data = new TCapResults(separator);
+    data->FieldNumber = QStringLiteral("1");
+    addValue(addLevel(segment_, QStringLiteral("1"), data, 1, 6), separator);
+}
+
+// Adds the pending field occurrence: the field node, then its components and subcomponents,
+// each leaf with its value node. Level nodes carry a copy of their first value's record.
+void Er7SegmentReader::flush() {
+    if (tree_ && !pending_.empty()) {
+        const QString number = QString::number(field_);
+        const bool repeated = numbered_ && repetition_ > 0;
+        const QString text = repeated ? number + u'(' + QString::number(repetition_) + u')' : number;
+        auto* data = new TCapResults(pending_.front().record);
+        data->IsRepetition = repeated;
+        data->FieldNumber = number;
+        data->RepetitionNumber = repeated ? repetition_ : 0;
+        QvTreeNode* field = addLevel(segment_, text, data, 1, 6);
+        if (repeated)
+            field->setStateIndex(3);
+        if (!hasComponents_ && pending_.size() == 1) {
+            addValue(field, pending_.front().record);
+        } else {
+            for (size_t i = 0; i < pending_.size();) {
+                size_t j = i + 1;
+                while (j < pending_.size() && pending_[j].component == pending_[i].component)
+                    ++j;
+                const QString componentText = text + u'.' + QString::number(pending_[i].component + 1);
+                QvTreeNode* component = addLevel(field, componentText, new TCapResults(pending_[i].record), 2, 7);
+                if (j - i == 1)
+                    addValue(component, pending_[i].record);
+                else
+                    addSubcomponents(component, componentText, i, j);
+                i = j;
+            }
+        }
+    }
+    pending_.clear();
+    component_ = 0;
+    subcomponent_ = 0;
+    hasComponents_ = false;
+    hasSubcomponents_ = false;
+}
+
+void Er7SegmentReader::traceValue(const TCapResults& record) {
+    if (!trace_)
+        return;
+    const QString atom = s_.atom().text.trimmed().left(5).toString();
+    const TElementType level = subcomponent_ > 0 ? etSubComp : component_ > 0 ? etComp : etFld;
+    *trace_ << QStringLiteral("Bottom\tSetVal\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
+                   .arg(trace_->size())
+                   .arg(s_.position())
+                   .arg(QString::number(field_), atom, record.Value.left(6), QLatin1String(kTypeNames[level]),
+                        QLatin1String(kTypeNames[s_.peekKind()]), yesNo(numbered_ && repetition_ > 0),
+                        yesNo(s_.peekKind() == etRep));
+}
+
+}  // namespace
+
+// ---- TMapBits ----
+
+void TMapBits::set(int n, bool on) {
+    if (n >= 0 && n < bits_.size())
+        bits_[n] = on ? '1' : '0';
+}
+
+void TMapBits::orMerge(const TMapBits& other) {
+    const qsizetype n = qMin(bits_.size(), other.bits_.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (other.bits_.at(i) == '1')
+            bits_[i] = '1';
+}
+
+// ---- THLMessage ----
+
+void THLMessage::Parse(int mode, bool ignoreReplicates) {
+    if (mode == 1)
+        throw QvError(QStringLiteral("Building the parse tree of an XML message is not available: only ER7 messages "
+                                     "can be parsed"));
+    if (mode != 0)
+        throw QvError(QStringLiteral("Unknown parse mode %1: expected 0 (ER7)").arg(mode));
+    // The settings are shared by every thread that parses.
+    if (TQVNSettings* settings = QVNSettings())
+        std::atomic_ref<int>(settings->ValidatedCount).fetch_add(1);
+    ParseER7ToTree(ignoreReplicates);
+}
+
+bool THLMessage::SelectStructure(bool consolidated) {
+    Consolidated = consolidated;
+    Structure = consolidated ? ConsMsgStruct : SimpleMsgStruct;
+    return consolidated;
+}
+
+void THLMessage::clearHeaderValues() {
+    for (QString* s : {&FieldSep, &CompSep, &RepeatSep, &EscapeChr, &SubCompSep, &DelimiterSet, &SendApp, &SendFac,
+                       &RecApp, &RecFac, &MsgDT, &MT, &ET, &MS, &ControlID, &Ver, &AcceptAck, &AppAck, &Country,
+                       &Charset, &Lang, &AltCharsetScheme, &ProfileIDs, &ProfileID, &MSAAckCode, &MSAControlID})
+        s->clear();
+}
+
+bool THLMessage::ReadHeader(QString& message) {
+    Lines.clear();
+    message.clear();
+    clearHeaderValues();
+    for (const QString& input : InputLines) {
+        QString line = trimmed(input);
+        if (line.endsWith(QLatin1String("<CR>")))
+            line.chop(4);
+        if (!line.isEmpty())
+            Lines << line;
+    }
+    if (Lines.isEmpty() || Lines.first().size() <= 7) {
+        Lines.clear();
+        message = QStringLiteral("Encoding characters must follow the Field Separator in MSH");
+        return false;
+    }
+    const QString& first = Lines.first();
+    FieldSep = first.at(3);
+    CompSep = first.at(4);
+    RepeatSep = first.at(5);
+    EscapeChr = first.at(6);
+    SubCompSep = first.at(7);
+    DelimiterSet = u'\n' + FieldSep + CompSep + RepeatSep + EscapeChr + SubCompSep + u'\r';
+    const QStringView five = QStringView(DelimiterSet).sliced(1, 5);
+    for (qsizetype i = 0; i < five.size(); ++i)
+        if (five.indexOf(five[i], i + 1) >= 0) {
+            Lines.clear();
+            message = QStringLiteral("Field separator and encoding characters must be unique: \t\t") + DelimiterSet;
+            return false;
+        }
+    protectEncodingCharacters(Lines.first());
+    readHeaderFields();
+    return true;
+}
+
+// The encoding characters become escape sequences, so that they parse as one value of field 2
+// instead of opening components and repetitions.
+void THLMessage::protectEncodingCharacters(QString& line) const {
+    line = line.left(3) + FieldSep + EscapeSequenceText(3) + EscapeSequenceText(5) + EscapeSequenceText(6) +
+           EscapeSequenceText(4) + QStringView(line).mid(8).toString();
+}
+
+void THLMessage::readHeaderFields() {
+    const QChar sep = FieldSep.at(0);
+    const QString& header = Lines.first();
+    // MSH-n is section n-1 of the line: the separator itself is MSH-1.
+    const auto field = [&](int n) { return sectionOf(header, sep, n - 1).toString(); };
+    SendApp = FormatHDName(field(3));
+    SendFac = FormatHDName(field(4));
+    RecApp = FormatHDName(field(5));
+    RecFac = FormatHDName(field(6));
+    MsgDT = field(7);
+    const QString type = field(9);
+    const QChar comp = CompSep.at(0);
+    const qsizetype c1 = type.indexOf(comp);
+    if (c1 < 0) {
+        MT = type;
+    } else {
+        MT = type.left(c1);
+        const qsizetype c2 = type.indexOf(comp, c1 + 1);
+        ET = c2 < 0 ? type.mid(c1 + 1) : type.mid(c1 + 1, c2 - c1 - 1);
+        if (c2 >= 0)
+            MS = type.mid(c2 + 1);
+    }
+    ControlID = field(10);
+    Ver = field(12);
+    AcceptAck = field(15);
+    AppAck = field(16);
+    Country = field(17);
+    Charset = field(18);
+    Lang = FormatHDName(field(19));
+    AltCharsetScheme = field(20);
+    ProfileIDs = field(21).replace(RepeatSep, QStringLiteral(","));
+    ProfileID = ProfileIDs.section(u',', 0, 0);
+    for (qsizetype i = Lines.size() - 1; i >= 1; --i) {
+        if (Lines.at(i).startsWith(QLatin1String("MSA"))) {
+            MSAAckCode = sectionOf(Lines.at(i), sep, 1).toString();
+            MSAControlID = sectionOf(Lines.at(i), sep, 2).toString();
+            break;
+        }
+    }
+}
+
+QString THLMessage::FormatHDName(const QString& value) const {
+    const QChar comp = firstChar(CompSep);
+    const QStringView c1 = CompSep.isEmpty() ? QStringView(value) : sectionOf(value, comp, 0);
+    const QStringView c2 = CompSep.isEmpty() ? QStringView() : sectionOf(value, comp, 1);
+    return c2.isEmpty() ? c1.toString() : c2.toString() + QStringLiteral(" (") + c1.toString() + u')';
+}
+
+QString THLMessage::EscapeSequenceText(int index) const {
+    static const char16_t kCodes[] = u"HNFSTRE";
+    if (index < 0 || index > 6)
+        return {};
+    return EscapeChr + QChar(kCodes[index]) + EscapeChr;
+}
+
+QString THLMessage::DecodeEscapeCode(QStringView code) const {
+    if (code.size() != 1)
+        return {};
+    // EscapeCodeChar reads the thread's delimiter set: lend it this message's for the call.
+    QvDelimiterSet& current = CurrentDelimiters();
+    QvDelimiterSet saved = current;
+    current = {QStringLiteral("\r"), FieldSep, CompSep, SubCompSep, RepeatSep, EscapeChr};
+    const QString result = EscapeCodeChar(code.at(0));
+    current = std::move(saved);
+    return result;
+}
+
+void THLMessage::reportUnusableHeader(const QString& message) const {
+    if (Quiet) {
+        addParseFinding(message, QStringLiteral("Initialization"));
+        return;
+    }
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.beep();
+    prompter.showMessage(message);
+}
+
+bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
+    SimpleMsgStruct.clear();
+    ConsMsgStruct.clear();
+    Structure.clear();
+    QString message;
+    if (!ReadHeader(message)) {
+        reportUnusableHeader(message);
+        return false;
+    }
+    QStringList trace;
+    QStringList* tracing = ParseTrace ? &trace : nullptr;
+    if (tracing)
+        trace << QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep");
+    struct UpdateGuard {
+        QvTree* tree;
+        ~UpdateGuard() {
+            if (tree)
+                tree->endUpdate();
+        }
+    } guard{ParseTree};
+    if (ParseTree) {
+        Q_ASSERT(ParseTree->ownsData() || ParseTree->isEmpty());
+        ParseTree->setOwnsData(true);
+        ParseTree->beginUpdate();
+    }
+    QStringList names;
+    names.reserve(Lines.size());
+    for (qsizetype i = 0; i < Lines.size(); ++i) {
+        if (i > 0 && Lines.at(i).size() >= 8 && Lines.at(i).at(3) == FieldSep.at(0) &&
+            isHeaderSegment(QStringView(Lines.at(i)).left(3)))
+            protectEncodingCharacters(Lines[i]);
+        const QString line = Lines.at(i);
+        Er7SegmentReader reader(*this, line, i == Lines.size() - 1, tracing);
+        TCapResults name = reader.readValue();
+        names << name.Value;
+        checkEscapes(line, name.Value);
+        checkCharacters(line, name.Value);
+        reader.build(ParseTree, std::move(name), ignoreReplicates);
+        if (tracing)
+            trace << QString();
+    }
+    SimpleMsgStruct = names.join(u',');
+    ConsMsgStruct = ConsolidateStructure(SimpleMsgStruct);
+    Structure = Consolidated ? ConsMsgStruct : SimpleMsgStruct;
+    if (tracing)
+        ParseTrace(trace);
+    return true;
+}
+
+// Every escape character that does not start a valid escape sequence. The first seven characters
+// of an MSH line (its delimiters) are not checked; offsets count in the text that remains once
+// the valid sequences are taken out.
+void THLMessage::checkEscapes(QStringView line, const QString& segment) const {
+    if (EscapeChr.isEmpty())
+        return;
+    const QChar e = EscapeChr.at(0);
+    const QStringView checked = line.startsWith(u"MSH") ? line.sliced(qMin<qsizetype>(7, line.size())) : line;
+    const bool caseless = hasOtherCases(e);
+    const auto isEscape = [&](QChar c) { return c == e || (caseless && sameCaseless(c, e)); };
+    if (std::none_of(checked.begin(), checked.end(), isEscape))
+        return;
+    const QString rest = RemoveValidEscapeSequences(checked, e);
+    int reported = 0, more = 0;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (!isEscape(rest.at(i)))
+            continue;
+        if (reported++ >= kMaxFindingsPerCheck) {
+            ++more;
+            continue;
+        }
+        addParseFinding(QStringLiteral("Illegal Escape Sequence(") + rest.at(i) + QStringLiteral(") detected in ") +
+                        segment + QStringLiteral(" at offset ") + QString::number(i) +
+                        QStringLiteral("(context= ") + matchContext(rest, i, 1));
+    }
+    if (more > 0)
+        addOverflowFinding(QStringLiteral("Illegal Escape Sequences"), segment, more);
+}
+
+// Every character outside blank to tilde; a surrogate pair is one character.
+void THLMessage::checkCharacters(QStringView line, const QString& segment) const {
+    qsizetype b = 0, e = line.size();
+    while (b < e && isBlank(line[b]))
+        ++b;
+    while (e > b && isBlank(line[e - 1]))
+        --e;
+    const QStringView checked = line.sliced(b, e - b);
+    int reported = 0, more = 0;
+    for (qsizetype i = 0; i < checked.size(); ++i) {
+        const char16_t c = checked[i].unicode();
+        if (c >= 0x20 && c <= 0x7e)
+            continue;
+        qsizetype len = 1;
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < checked.size() && checked[i + 1].isLowSurrogate()) {
+            len = 2;
+            code = QChar::surrogateToUcs4(c, checked[i + 1].unicode());
+        }
+        if (reported++ >= kMaxFindingsPerCheck) {
+            ++more;
+        } else {
+            addParseFinding(QStringLiteral("Illegal Character(") + checked.sliced(i, len).toString() + QStringLiteral(",#") +
+                            QString::number(code) + QStringLiteral(") detected in ") + segment +
+                            QStringLiteral("at offset ") + QString::number(i) + QStringLiteral("(context= ") +
+                            matchContext(checked, i, len));
+        }
+        i += len - 1;
+    }
+    if (more > 0)
+        addOverflowFinding(QStringLiteral("Illegal Characters"), segment, more);
+}
+
+QString THLMessage::ConsolidateStructure(const QString& structure) {
+    if (structure.isEmpty())
+        return {};
+    struct Item {
+        QString text;
+        TMapBits flags{kStructureFlags};
+    };
+    std::vector<Item> items;
+    for (const QString& name : structure.split(u','))
+        items.push_back({name});
+    // Names are compared item by item, so "A" never matches the start of "AB".
+    for (int w = 1; w <= kMaxRunWidth; ++w) {
+        const qsizetype n = qsizetype(items.size());
+        const auto sameRun = [&](qsizetype a, qsizetype b) {
+            for (qsizetype k = 0; k < w; ++k)
+                if (items[a + k].text != items[b + k].text)
+                    return false;
+            return true;
+        };
+        bool removing = false;
+        for (qsizetype i = 0; i + w <= n;) {
+            if (i + 2 * w <= n && sameRun(i, i + w)) {
+                for (qsizetype k = 0; k < 2 * w; ++k)
+                    items[i + k].flags.set(w - 1);
+                for (qsizetype k = w; k < 2 * w; ++k)
+                    items[i + k].flags.ToBeRemoved = true;
+                removing = true;
+                i += w;
+            } else {
+                ++i;
+            }
+        }
+        if (!removing)
+            continue;
+        // From the end, so that a copy merged into a copy that goes too passes its flags on.
+        for (qsizetype k = n - 1; k >= w; --k)
+            if (items[k].flags.ToBeRemoved)
+                items[k - w].flags.orMerge(items[k].flags);
+        std::erase_if(items, [](const Item& item) { return item.flags.ToBeRemoved; });
+    }
+    for (int f = 0; f < kStructureFlags; ++f) {
+        if (std::none_of(items.begin(), items.end(), [](const Item& item) { return item.flags.any(); }))
+            break;
+        int run = 0;
+        for (Item& item : items) {
+            if (!item.flags.test(f)) {
+                run = 0;
+                continue;
+            }
+            if (run == 0)
+                item.text.prepend(u'{');
+            item.flags.clear(f);
+            if (++run > f) {
+                item.text += u'}';
+                run = 0;
+            }
+        }
+    }
+    QStringList texts;
+    texts.reserve(qsizetype(items.size()));
+    for (const Item& item : items)
+        texts << item.text;
+    return texts.join(u',');
+}
+
+// ---- escape sequences ----
+
+QString RemoveValidEscapeSequences(QStringView text, QChar escape) {
+    EscapeSequenceMatcher matcher(text, escape);
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (matcher.isEscape(i)) {
+            if (const qsizetype n = matcher.lengthAt(i)) {
+                out += text.sliced(copied, i - copied);
+                i += n;
+                copied = i;
+                continue;
+            }
+        }
+        ++i;
+    }
+    out += text.sliced(copied);
+    return out;
+}
+
+// ---- ER7 paths ----
+
+namespace {
+
+struct PathDelimiters {
+    QChar field, component, subcomponent, repetition;
+    bool fieldSet;
+    PathDelimiters() {
+        const QvDelimiterSet& d = CurrentDelimiters();
+        field = firstChar(d.fieldSep);
+        component = firstChar(d.componentSep);
+        subcomponent = firstChar(d.subcomponentSep);
+        repetition = firstChar(d.repetitionSep);
+        fieldSet = !d.fieldSep.isEmpty();
+    }
+};
+
+struct PathCounts {
+    int field = 0, repetition = 0, component = 0, subcomponent = 0;
+    bool operator==(const PathCounts&) const = default;
+};
+
+// Counts the delimiter at index i of a line. In field 1 of a header segment (its encoding
+// characters) components and subcomponents are not counted, nor the repetition character at
+// index 5. Returns true when c was a counted delimiter.
+bool countDelimiter(PathCounts& counts, QChar c, qsizetype i, bool header, const PathDelimiters& d) {
+    if (!d.fieldSet)
+        return false;
+    const bool encodingField = header && counts.field == 1;
+    if (c == d.field) {
+        ++counts.field;
+        counts.repetition = counts.component = counts.subcomponent = 0;
+    } else if (c == d.repetition) {
+        if (header && i == 5)
+            return false;
+        ++counts.repetition;
+        counts.component = counts.subcomponent = 0;
+    } else if (c == d.component && !encodingField) {
+        ++counts.component;
+        counts.subcomponent = 0;
+    } else if (c == d.subcomponent && !encodingField) {
+        ++counts.subcomponent;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QStringView segmentNameOf(QStringView line, const PathDelimiters& d) {
+    const qsizetype sep = d.fieldSet ? line.indexOf(d.field) : -1;
+    return sep < 0 ? line : line.left(sep);
+}
+
+// Reads a decimal number at pos; -1 when there is none.
+int readNumber(QStringView text, qsizetype& pos) {
+    const qsizetype start = pos;
+    qint64 value = 0;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9' && pos - start < 9)
+        value = value * 10 + (text[pos++].unicode() - u'0');
+    return pos == start ? -1 : int(value);
+}
+
+}  // namespace
+
+QString Er7PathAtPosition(const QString& partialLine) {
+    const PathDelimiters d;
+    const QStringView name = segmentNameOf(partialLine, d);
+    const bool header = isHeaderSegment(name);
+    PathCounts counts;
+    for (qsizetype i = 0; i < partialLine.size(); ++i)
+        countDelimiter(counts, partialLine.at(i), i, header, d);
+    if (header && counts.field > 0)
+        ++counts.field;
+    QString path = name.toString();
+    if (counts.field > 0)
+        path += u'.' + QString::number(counts.field);
+    if (counts.repetition > 0)
+        path += u'(' + QString::number(counts.repetition) + u')';
+    if (counts.component > 0)
+        path += u'.' + QString::number(counts.component + 1);
+    else if (counts.subcomponent > 0)
+        path += QStringLiteral(".1");
+    if (counts.subcomponent > 0)
+        path += u'.' + QString::number(counts.subcomponent + 1);
+    return path;
+}
+
+int Er7PositionOfPath(const QString& line, const QString& path) {
+    qsizetype pos = 0;
+    const int field = readNumber(path, pos);
+    int repetition = 0, component = 1, subcomponent = 1;
+    if (field < 0)
+        return 0;
+    if (pos < path.size() && path.at(pos) == u'(') {
+        ++pos;
+        repetition = readNumber(path, pos);
+        if (repetition < 0 || pos >= path.size() || path.at(pos) != u')')
+            return 0;
+        ++pos;
+    }
+    for (int* target : {&component, &subcomponent}) {
+        if (pos < path.size() && path.at(pos) == u'.') {
+            ++pos;
+            *target = readNumber(path, pos);
+            if (*target < 1)
+                return 0;
+        }
+    }
+    if (pos != path.size())
+        return 0;
+
+    const PathDelimiters d;
+    const bool header = isHeaderSegment(segmentNameOf(line, d));
+    const int rawField = header ? field - 1 : field;
+    if (header && rawField < 1)
+        return d.fieldSet ? int(qMax<qsizetype>(line.indexOf(d.field), 0)) : 0;
+    if (rawField < 1)
+        return 0;
+    const PathCounts target{rawField, repetition, component - 1, subcomponent - 1};
+    PathCounts counts;
+    for (qsizetype i = 0; i < line.size(); ++i)
+        if (countDelimiter(counts, line.at(i), i, header, d) && counts == target)
+            return int(i + 1);
+    return 0;
+}
+
+// ---- raw message text ----
+
+namespace {
+
+// True when MSH-18 of the first MSH line names UTF-8 (its first repetition: later ones are
+// alternative character sets).
+bool namesUtf8(const char* data, qsizetype size) {
+    qsizetype start = 0;
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        qsizetype b = start;
+        while (b < end && quint8(data[b]) <= 32)
+            ++b;
+        const QByteArrayView line(data + b, end - b);
+        if (line.size() > 3 && line.startsWith("MSH")) {
+            const char fieldSep = line[3];
+            const char repSep = line.size() > 5 ? line[5] : fieldSep;
+            qsizetype p = 0;
+            for (int seps = 0; p < line.size() && seps < 17; ++p)
+                if (line[p] == fieldSep)
+                    ++seps;
+            qsizetype q = p;
+            while (q < line.size() && line[q] != fieldSep && line[q] != repSep)
+                ++q;
+            const QByteArray charset = line.sliced(p, q - p).toByteArray().trimmed().toUpper();
+            return charset.contains("UTF-8") || charset.contains("UTF8");
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isBlankLine(const QString& line) {
+    for (QChar c : line)
+        if (!isBlank(c))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QStringList SplitMessageText(const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype size = bytes.size();
+    if (size >= 3 && quint8(data[0]) == 0xEF && quint8(data[1]) == 0xBB && quint8(data[2]) == 0xBF) {
+        data += 3;
+        size -= 3;
+    }
+    const QByteArrayView view(data, size);
+    const QString text = namesUtf8(data, size) ? QString::fromUtf8(view) : QString::fromLatin1(view);
+    QStringList lines;
+    const qsizetype n = text.size();
+    for (qsizetype start = 0; start < n;) {
+        qsizetype end = start;
+        while (end < n && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        lines << text.mid(start, end - start);
+        if (end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    while (!lines.isEmpty() && isBlankLine(lines.last()))
+        lines.removeLast();
+    return lines;
+}

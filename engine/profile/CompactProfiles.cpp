@@ -1,0 +1,120 @@
+#include "engine/profile/CompactProfiles.h"
+
+#include "engine/profile/StructureGrammar.h"
+#include "model/text/ModelHelpers.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgElement.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvText.h"
+#include "platform/QvTree.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+const QString kCompactNodes = QStringLiteral("CNodes");
+const QString kMsgStatsStream = QStringLiteral("MsgStats");
+const QString kSegLibKey = QStringLiteral("fSegLib");
+
+QStringList propertiesWithoutSegLib(TMsgElement& element) {
+    QStringList lines;
+    element.GetPropertyList(lines);
+    lines.removeIf([](const QString& line) {
+        return QvText::namePart(line).compare(kSegLibKey, Qt::CaseInsensitive) == 0;
+    });
+    return lines;
+}
+
+// The stored element is read without a node, so that a difference that is discarded leaves the
+// use counts of the tree as they were. When it differs, the element reads the same stream itself,
+// bound to its node: it takes the stored values and keeps its own links and counts.
+void applyStoredElement(QvTreeNode* node, TMsgElement& element, QByteArray bytes) {
+    auto stored = std::make_unique<TMEField>();
+    QBuffer first(&bytes);
+    first.open(QIODevice::ReadOnly);
+    stored->LoadFromStream(first);
+    if (SameElementProperties(element, *stored))
+        return;
+    auto base = std::make_unique<TMEField>();
+    base->Assign(element);
+    element.SetCompactCopy(std::move(stored));
+    QBuffer again(&bytes);
+    again.open(QIODevice::ReadOnly);
+    element.LoadFromStreamAt(again, node);
+    element.SetBaseCopy(std::move(base));  // after the read, which drops a base copy
+    const QString name = QvText::trim(element.Name());
+    if (node->text() != name)
+        node->setText(name);
+}
+
+}  // namespace
+
+bool LoadCompactProfile(const QvStorageRef& profileRoot, QvTree& tree, const QString& structureText,
+                        const QStringList& libraries, const TMsgStats* header) {
+    if (!BuildTreeFromStructure(libraries, structureText, tree))
+        return false;
+    LoadCompactNodes(profileRoot, tree, header);
+    return true;
+}
+
+void LoadCompactNodes(const QvStorageRef& profileRoot, QvTree& tree, const TMsgStats* header) {
+    if (header && header->MissingLibraries)
+        return;
+    QvStorageRef nodes;
+    const bool hasNodes = profileRoot && OpenSubStorageQuiet(profileRoot, kCompactNodes, nodes);
+    int index = 0;
+    for (QvTreeNode* node = tree.first(); node; node = node->next(), ++index) {
+        TMsgElement* element = TMsgElement::Of(node);
+        if (!element)
+            continue;
+        element->SetCompactProfile(true);
+        TOleStreamPtr stream;
+        if (!hasNodes || !OpenStreamQuiet(nodes, QString::number(index), stream))
+            continue;
+        const QByteArray bytes = stream->readAll();
+        stream.reset();
+        applyStoredElement(node, *element, bytes);
+    }
+}
+
+void SaveMsgStatsStream(const QvStorageRef& profileRoot, TMsgStats& header) {
+    QStringList lines;
+    header.SaveToList(lines);
+    SaveListToStream(profileRoot, kMsgStatsStream, lines);
+}
+
+void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, const QString& path) {
+    TQVNSettings* settings = QVNSettings();
+    if (!settings)
+        return;
+    if (header.QVNProfileID.isEmpty())
+        header.QVNProfileID = NewGuidText();
+    QStringList entries = QvText::fromCommaText(settings->ProfileDiretory);
+    const int found = QvText::indexOfName(entries, header.QVNProfileID);
+    if (found < 0) {
+        entries.append(header.QVNProfileID + u'=' + path);
+        if (profileRoot)
+            SaveMsgStatsStream(profileRoot, header);
+    } else {
+        const QString registered = QvText::valuePart(entries.at(found));
+        if (registered == path)
+            return;
+        if (QFileInfo::exists(registered)) {
+            // A copy of a registered profile: it becomes a profile of its own. The header stream
+            // receives the new identifier with the next save of the header.
+            header.QVNProfileID = NewGuidText();
+            entries.append(header.QVNProfileID + u'=' + path);
+        } else {
+            entries[found] = QvText::namePart(entries.at(found)) + u'=' + path;
+        }
+    }
+    settings->ProfileDiretory = QvText::commaText(entries);
+}
+
+bool SameElementProperties(TMsgElement& element, TMsgElement& fieldElement) {
+    return propertiesWithoutSegLib(element) == propertiesWithoutSegLib(fieldElement);
+}

@@ -1,0 +1,575 @@
+#include "engine/profile/ProfileStore.h"
+
+#include "engine/profile/CompactProfiles.h"
+#include "engine/profile/NodeLookup.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "model/store/Checksums.h"
+#include "model/store/NamedLocks.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "model/store/TempFiles.h"
+#include "platform/QvAtomicFile.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvTree.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace P = QvProfilePart;
+
+namespace {
+
+// Another instance loads or compacts a profile in a few seconds at most; a save that cannot get
+// the lock in this time gives up rather than freeze the window.
+constexpr int kSaveLockWaitMs = 5000;
+const QString kLocked = QStringLiteral("File currently locked by another process. Try later");
+
+// Ends a save whose reason has been shown already.
+struct SaveStopped {};
+
+QvPrompter& prompter() { return QvPrompter::current(); }
+
+// The prompter's busy cursor, progress bar and status text of one save or load, reset on every way out.
+class BusyScope {
+public:
+    BusyScope() { prompter().setBusy(true); }
+    ~BusyScope() {
+        prompter().setProgress(0, 0);
+        prompter().setStatus(QString());
+        prompter().setBusy(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+QString streamSum(const TOleStreamPtr& stream) { return StreamChecksum(stream.get()); }
+
+QString writeBytes(const QvStorageRef& storage, const QString& name, const QByteArray& bytes) {
+    TOleStreamPtr stream = storage->createStream(name);
+    stream->write(bytes);
+    return streamSum(stream);
+}
+
+QString writeList(const QvStorageRef& storage, const QString& name, QStringList lines) {
+    lines.removeAll(QString());
+    return writeBytes(storage, name, ListStreamBytes(lines));
+}
+
+void addLine(QStringList& inventory, const QString& part, const QString& sum = QString()) {
+    inventory.append(part + u'=' + sum);
+}
+
+// The tree of the profile and the job's checks, for the steps below.
+class ProfileWriter {
+public:
+    ProfileWriter(const QvStorageRef& root, const QString& path, QvProfileSaveJob& job, QStringList& inventory)
+        : root_(root), path_(path), job_(job), header_(*job.header), tree_(*job.header->MsgTree), inventory_(inventory) {}
+
+    void run() {
+        inventory_.clear();
+        DeleteStorageElement(root_, P::StreamIDList);
+        header_.SetCondensedSpec(job_.compact);
+        QStringList headerLines;
+        header_.SaveToList(headerLines);
+        addLine(inventory_, P::MsgStats, writeList(root_, P::MsgStats, headerLines));
+        writeLibraries();
+        DeleteStorageElement(root_, P::CNodes);
+        if (job_.compact)
+            writeCompactNodes();
+        else
+            writeFullTree();
+        prompter().setProgress(0, 0);
+        writeDataLinks();
+        normaliseKeepingSelection();
+        writeCarried(P::Queries);
+        writeDiagrams();
+        writeRepository();
+        writeRelations();
+        writeTables();
+        writeCarried(P::Reviews);
+        if (job_.registerFile)
+            RegisterProfileFile(root_, header_, path_);
+        addLine(inventory_, QStringLiteral("Overall"), StorageChecksum(root_));
+        writeList(root_, P::StreamIDList, inventory_);
+    }
+
+private:
+    void writeLibraries() {
+        if (job_.libraries.isEmpty()) {
+            addLine(inventory_, P::ConformanceFiles);
+            return;
+        }
+        addLine(inventory_, P::ConformanceFiles, writeList(root_, P::ConformanceFiles, job_.libraries));
+    }
+
+    // Runs the test seam and reports any failure of one node's write as that node's index.
+    template <typename Write>
+    void writeNode(int index, Write&& write) {
+        try {
+            if (job_.beforeNodeWrite)
+                job_.beforeNodeWrite(index);
+            write();
+        } catch (const std::exception&) {
+            prompter().showMessage(QString::number(index));
+            throw SaveStopped{};
+        }
+    }
+
+    void writeCompactNodes() {
+        addLine(inventory_, P::Tree);
+        addLine(inventory_, P::Nodes);
+        const int count = tree_.count();
+        QvStorageRef compactNodes;
+        int index = 0;
+        for (QvTreeNode* node = tree_.first(); node; node = node->next(), ++index) {
+            const TMsgElement* element = TMsgElement::Of(node);
+            if (element && element->CompactCopy()) {
+                writeNode(index, [&] {
+                    if (!compactNodes)
+                        compactNodes = root_->createStorage(P::CNodes);
+                    TOleStreamPtr stream = compactNodes->createStream(QString::number(index));
+                    element->CompactCopy()->SaveToStream(*stream);
+                });
+            }
+            prompter().setProgress(index + 1, count);
+        }
+        addLine(inventory_, P::CNodes, StorageChecksum(compactNodes));
+    }
+
+    void writeFullTree() {
+        addLine(inventory_, P::CNodes);
+        addLine(inventory_, P::Tree, writeBytes(root_, P::Tree, tree_.saveOutline()));
+        QvStorageRef nodes = root_->createStorage(P::Nodes);
+        const int count = tree_.count();
+        int index = 0;
+        for (QvTreeNode* node = tree_.first(); node; node = node->next(), ++index) {
+            prompter().setProgress(index + 1, count);
+            writeNode(index, [&] {
+                TOleStreamPtr stream = nodes->createStream(QString::number(index));
+                if (TMsgElement* element = TMsgElement::Of(node))
+                    element->SaveToStream(*stream);
+            });
+        }
+        addLine(inventory_, P::Nodes, StorageChecksum(nodes));
+    }
+
+    void writeDataLinks() {
+        if (!job_.carried || !job_.carried->Holds(P::DataTree)) {
+            addLine(inventory_, P::DataTree);
+            addLine(inventory_, P::DataNodes);
+            return;
+        }
+        prompter().setStatus(QStringLiteral("Saving Data Links ..."));
+        addLine(inventory_, P::DataTree, job_.carried->WriteTo(root_, P::DataTree));
+        QString nodesSum = job_.carried->WriteTo(root_, P::DataNodes);
+        if (nodesSum.isEmpty())
+            nodesSum = StorageChecksum(root_->createStorage(P::DataNodes));
+        addLine(inventory_, P::DataNodes, nodesSum);
+    }
+
+    void writeCarried(const QString& part) {
+        const QString sum = job_.carried ? job_.carried->WriteTo(root_, part) : QString();
+        addLine(inventory_, part, sum);
+    }
+
+    void normaliseKeepingSelection() {
+        const QvNodeRef selected(tree_.selected());
+        NormaliseProfileTree(tree_, job_.consolidate);
+        tree_.setSelected(selected.get());
+    }
+
+    void writeDiagrams() {
+        if (job_.diagramStore.isEmpty()) {
+            addLine(inventory_, P::Diagrams);
+            return;
+        }
+        DeleteStorageElement(root_, P::Diagrams);
+        QvStorageRef diagrams = root_->createStorage(P::Diagrams);
+        QvStorageRef store, stored;
+        if (OpenStorageFileQuiet(job_.diagramStore, store) && TryOpenSubStorage(store, P::Diagrams, stored))
+            stored->copyTo(*diagrams);
+        addLine(inventory_, P::Diagrams, StorageChecksum(diagrams));
+    }
+
+    void writeRepository() {
+        switch (job_.repository) {
+        case QvRepositorySave::Removed:
+            DeleteStorageElement(root_, P::ValueRepository);
+            addLine(inventory_, P::ValueRepository);
+            break;
+        case QvRepositorySave::WithProfile: {
+            DeleteStorageElement(root_, P::ValueRepository);
+            const QByteArray outline = job_.valueRepository ? job_.valueRepository->saveOutline() : QByteArray();
+            addLine(inventory_, P::ValueRepository, writeBytes(root_, P::ValueRepository, outline));
+            break;
+        }
+        case QvRepositorySave::Unchanged:
+            break;
+        }
+    }
+
+    void writeRelations() {
+        DeleteStorageElement(root_, P::MEValRelate);
+        if (!job_.relations || job_.relations->isEmpty()) {
+            addLine(inventory_, P::MEValRelate);
+            return;
+        }
+        addLine(inventory_, P::MEValRelate, writeBytes(root_, P::MEValRelate, job_.relations->saveOutline()));
+    }
+
+    void writeTables() {
+        DeleteStorageElement(root_, P::Tables);
+        if (!header_.LocalTableStg) {
+            addLine(inventory_, P::Tables);
+            return;
+        }
+        QvStorageRef tables;
+        if (!CreateSubStorageQuiet(root_, P::Tables, tables))
+            return;  // the profile keeps no tables, and its inventory says nothing of them
+        header_.LocalTableStg->copyTo(*tables);
+        addLine(inventory_, P::Tables, StorageChecksum(tables));
+    }
+
+    QvStorageRef root_;
+    QString path_;
+    QvProfileSaveJob& job_;
+    TMsgStats& header_;
+    QvTree& tree_;
+    QStringList& inventory_;
+};
+
+}  // namespace
+
+// ---- carried parts ------------------------------------------------------------------------------------
+
+const QStringList& QvCarriedParts::Names() {
+    static const QStringList names{P::DataTree, P::DataNodes, P::Queries, P::Reviews};
+    return names;
+}
+
+QvCarriedParts::Element QvCarriedParts::read(const QvStorageRef& storage, const QvElementStat& stat) {
+    Element element;
+    element.name = stat.name;
+    element.isStorage = IsSubStorage(stat);
+    if (!element.isStorage) {
+        element.bytes = storage->openStream(stat.name, QvStorage::Access::ReadOnly)->readAll();
+        return element;
+    }
+    const QvStorageRef sub = storage->openStorage(stat.name);
+    for (const QvElementStat& child : sub->elements())
+        element.children.push_back(read(sub, child));
+    return element;
+}
+
+void QvCarriedParts::write(const QvStorageRef& storage, const Element& element) {
+    if (!element.isStorage) {
+        storage->createStream(element.name)->write(element.bytes);
+        return;
+    }
+    const QvStorageRef sub = storage->createStorage(element.name);
+    for (const Element& child : element.children)
+        write(sub, child);
+}
+
+void QvCarriedParts::ReadFrom(const QvStorageRef& root) {
+    parts_.clear();
+    if (!root)
+        return;
+    for (const QvElementStat& stat : root->elements())
+        if (Names().contains(stat.name, Qt::CaseInsensitive))
+            parts_.push_back(read(root, stat));
+}
+
+bool QvCarriedParts::Holds(const QString& part) const {
+    for (const Element& element : parts_)
+        if (qvElementNameEqual(element.name, part))
+            return true;
+    return false;
+}
+
+QString QvCarriedParts::WriteTo(const QvStorageRef& root, const QString& part) const {
+    for (const Element& element : parts_) {
+        if (!qvElementNameEqual(element.name, part))
+            continue;
+        write(root, element);
+        if (!element.isStorage)
+            return StreamChecksum(root->openStream(element.name, QvStorage::Access::ReadOnly).get());
+        return StorageChecksum(root->openStorage(element.name));
+    }
+    return QString();
+}
+
+// ---- saving ---------------------------------------------------------------------------------------------
+
+bool CanSaveCompact(const QvTree& tree) {
+    const TMsgElement* first = TMsgElement::Of(tree.first());
+    return !first || first->CompactProfile();
+}
+
+QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory) {
+    Q_ASSERT(job.header && job.header->MsgTree);
+    if (job.compact && !CanSaveCompact(*job.header->MsgTree)) {
+        prompter().beep();
+        prompter().showMessage(kCompactSaveRefused);
+        return QvSaveResult::Failed;
+    }
+    if (!TryLockPath(path, kSaveLockWaitMs)) {
+        prompter().beep();
+        prompter().showMessage(kLocked);
+        return QvSaveResult::Failed;
+    }
+    // Declared before the root, so the file is released before its lock.
+    QvLockRelease release(path);
+    QvStorageRef root = fresh ? CreateStorageFile(path) : OpenStorageFile(path);
+    if (!root)
+        return fresh ? QvSaveResult::Failed : QvSaveResult::NotOpened;
+    BusyScope busy;
+    prompter().setStatus(QStringLiteral("Saving ") + path + QStringLiteral("..."));
+    try {
+        ProfileWriter(root, path, job, inventory).run();
+        root->commit();
+        return QvSaveResult::Saved;
+    } catch (const SaveStopped&) {
+    } catch (const QvStorageError& e) {
+        prompter().showMessage(QStringLiteral("Storage File Save Error: ") + e.message());
+    } catch (const QvError& e) {
+        prompter().showMessage(e.message());
+    }
+    root->discardChanges();
+    return QvSaveResult::Failed;
+}
+
+// ---- loading --------------------------------------------------------------------------------------------
+
+void ReadProfileHeader(const QvStorageRef& root, TMsgStats& header) {
+    header.LoadFromStream(*root->openStream(P::MsgStats, QvStorage::Access::ReadOnly));
+    if (header.CondensedSpec() && root->hasElement(P::Nodes)) {
+        QvStorageRef nodes;
+        if (TryOpenSubStorage(root, P::Nodes, nodes))
+            header.SetCondensedSpec(false);
+    }
+}
+
+namespace {
+
+// The path of the element being read; a node whose stream is missing is named by its text.
+QString failedNodePath(QvTreeNode* node) {
+    const TMsgElement* element = TMsgElement::Of(node);
+    if (element && (!element->Name().isEmpty() || element->Kind() != meMsg))
+        return element->GetPath(QStringLiteral("."), false);
+    const TMsgElement* parent = TMsgElement::Of(node->parent());
+    return parent ? parent->GetPath(QStringLiteral("."), false) + u'.' + node->text() : node->text();
+}
+
+// Typographic apostrophes of older files (0x92 and 0xB4 in their code page).
+void plainApostrophes(TMsgElement& element) {
+    QString name = element.Name();
+    if (!name.contains(QChar(0x2019)) && !name.contains(QChar(0x00B4)))
+        return;
+    name.replace(QChar(0x2019), u'\'').replace(QChar(0x00B4), u'\'');
+    element.SetName(name);
+}
+
+}  // namespace
+
+bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std::optional<bool> ignoreCardinalityRules) {
+    ClearProfileTree(tree);
+    TOleStreamPtr outline;
+    if (!OpenStreamQuiet(root, P::Tree, outline)) {
+        prompter().showMessage(QStringLiteral("Corrupted Message File"));
+        return false;
+    }
+    tree.loadOutline(outline->readAll());
+    outline.reset();
+    const int count = tree.count();
+    prompter().setProgress(0, count);
+    QvStorageRef nodes;
+    int index = 0;
+    QvTreeNode* node = tree.first();
+    try {
+        if (count > 0)
+            nodes = root->openStorage(P::Nodes);
+        // Each node's stream is found by its name: a file that lost one stream is refused rather
+        // than read with every later element on the wrong node.
+        for (; node; node = node->next(), ++index) {
+            auto* element = new TMEField;
+            node->setData(element);
+            TOleStreamPtr stream = nodes->openStream(QString::number(index), QvStorage::Access::ReadOnly);
+            element->LoadFromStreamAt(*stream, node);
+            // The program's working flag replaces the stored one; its setter would apply the
+            // cardinality rules and change stored cardinalities.
+            if (ignoreCardinalityRules)
+                element->StoreIgnoreCardinalityRules(*ignoreCardinalityRules);
+            plainApostrophes(*element);
+            prompter().setProgress(index + 1, count);
+        }
+    } catch (const QvError& e) {
+        prompter().setProgress(0, 0);
+        const QString where = node ? failedNodePath(node) : QString();
+        prompter().showMessage(QStringLiteral("Error restoring message def: ") + e.message() +
+                               QStringLiteral("\roperating on:") + where + QStringLiteral(" Node#: ") +
+                               QString::number(index) + QStringLiteral(" of ") + QString::number(count));
+        ClearProfileTree(tree);
+        return false;
+    }
+    NormaliseProfileTree(tree, consolidate);
+    prompter().setProgress(0, 0);
+    prompter().setStatus(QString());
+    return true;
+}
+
+bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries, const QString& structure,
+                     const TMsgStats* header, bool consolidate) {
+    if (!LoadCompactProfile(root, tree, structure, libraries, header))
+        return false;
+    NormaliseProfileTree(tree, consolidate);
+    prompter().setProgress(0, 0);
+    prompter().setStatus(QString());
+    return true;
+}
+
+bool ReadOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree) {
+    TOleStreamPtr stream;
+    if (!OpenStreamQuiet(root, name, stream)) {
+        tree.clear();
+        return false;
+    }
+    tree.loadOutline(stream->readAll());
+    return true;
+}
+
+bool ReadValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index) {
+    if (!ReadOutlineStream(root, P::ValueRepository, values))
+        return false;
+    if (values.isEmpty()) {
+        DeleteStorageElement(root, P::ValueRepository);
+        return false;
+    }
+    IndexValueTree(values, index);
+    return true;
+}
+
+bool ReadValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile) {
+    if (!ReadOutlineStream(root, P::MEValRelate, relations))
+        return false;
+    if (relations.isEmpty()) {
+        DeleteStorageElement(root, P::MEValRelate);
+        return false;
+    }
+    LinkTreeToProfile(profile, relations.first());
+    return true;
+}
+
+std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path) {
+    QvStorageRef root;
+    auto header = std::make_unique<TMsgStats>();
+    bool read = OpenStorageFileQuiet(path, root);
+    if (read) {
+        try {
+            ReadProfileHeader(root, *header);
+        } catch (const QvError&) {
+            read = false;
+        }
+    }
+    if (!read) {
+        prompter().beep();
+        prompter().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris not a well formed .QVN file."));
+        return nullptr;
+    }
+    RegisterProfileFile(root, *header, path);
+    return header;
+}
+
+// ---- document helpers -----------------------------------------------------------------------------------
+
+QString MissingSpecificationItems(const QvSpecificationCheck& check) {
+    QString missing;
+    if (check.specName.isEmpty())
+        missing += QStringLiteral("\rSpecification Name");
+    if (check.specName.contains(u':') || check.specName.contains(u'\\') || check.specName.contains(u',') ||
+        check.specName.contains(u'/'))
+        missing += QStringLiteral("\r\rINVALID CHARACTERS IN SPECIFICATION NAME\r");
+    if (check.msgType.isEmpty())
+        missing += QStringLiteral("\rMessage Type");
+    if (check.msgStruct.isEmpty())
+        missing += QStringLiteral("\rMessage Structure");
+    if (check.treeEmpty)
+        missing += QStringLiteral("No elements in message tree");
+    if (check.encodeList.isEmpty())
+        missing += QStringLiteral("No Encoding defined");
+    return missing;
+}
+
+QString ProposedProfileFileName(const QString& profilePath, bool nameChanged, const QString& specName,
+                                const QString& msgType, const QString& eventType, const QString& orderControl) {
+    if (!profilePath.isEmpty() && !nameChanged)
+        return QFileInfo(profilePath).fileName();
+    QString name = specName + u'-' + msgType;
+    if (!eventType.isEmpty())
+        name += u'_' + eventType;
+    if (!orderControl.isEmpty())
+        name += u'_' + orderControl;
+    return name;
+}
+
+bool CompactWithBackup(const QString& path) {
+    if (QvCompoundFile::isReadOnlyFile(path))
+        return false;
+    LockPath(path);
+    QvLockRelease release(path);
+    return CompactStorageFile(path, false);
+}
+
+QString RestoredBackupPath(const QString& backupPath) {
+    const QFileInfo info(backupPath);
+    const QString extension = info.suffix().compare(QStringLiteral("~mcf"), Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral(".mcf")
+                                  : QStringLiteral(".qvn");
+    return info.path() + u'/' + info.completeBaseName() + extension;
+}
+
+QString RestoreBackupFile(const QString& backupPath) {
+    const QString target = RestoredBackupPath(backupPath);
+    // One rename replaces the file: it is never deleted before the backup has taken its place.
+    if (::rename(QFile::encodeName(backupPath).constData(), QFile::encodeName(target).constData()) != 0) {
+        prompter().showMessage(QStringLiteral("Unable to restore ") + backupPath + QStringLiteral(": ") +
+                               QvFiles::errnoText(errno));
+        return QString();
+    }
+    return target;
+}
+
+// ---- diagram store --------------------------------------------------------------------------------------
+
+QString CreateDiagramStore(const QString& projectDir, TMsgStats* header) {
+    const QString path = UniqueTempFileName(projectDir, QStringLiteral("tmp"));
+    if (TQVNSettings* settings = QVNSettings())
+        settings->RecordTempFile(path);
+    QvStorageRef store = CreateStorageFile(path);
+    if (!store)
+        return QString();
+    try {
+        if (header)
+            header->SaveToStorage(store);
+        store->commit();
+    } catch (const QvStorageError&) {
+        return QString();  // the storage layer has shown why
+    }
+    return path;
+}
+
+bool CopyDiagramsToStore(const QvStorageRef& profileRoot, const QString& storePath) {
+    QvStorageRef diagrams, store;
+    if (!TryOpenSubStorage(profileRoot, P::Diagrams, diagrams) || !OpenStorageFileQuiet(storePath, store))
+        return false;
+    DeleteStorageElement(store, P::Diagrams);
+    QvStorageRef copy = CreateSubStorage(store, P::Diagrams);
+    if (!copy)
+        return false;
+    CopyStorageTo(diagrams, copy);
+    return true;
+}

@@ -1,0 +1,212 @@
+#pragma once
+// The profile file (".qvn") and the routines that write and read it.
+//
+// A compound file whose root holds the header "MsgStats", the segment libraries
+// "ConformanceFiles", the tree as an outline "Tree" with one element stream per node in the storage
+// "Nodes" named by the node's index (a full profile) or only the changed elements in "CNodes" (a
+// compact profile, rebuilt from its structure and libraries when read), the data links "DataTree",
+// "DataNodes" and "Queries", the diagrams "Diagrams", the value repository "ValueRepository", the
+// element-value relations "MEValRelate", the local code tables "Tables", the reviews "Reviews",
+// and the inventory "StreamIDList": one line part "=" checksum per part this save wrote.
+//
+// Saves are atomic: the whole profile is written into the file's in-memory tree and the file is
+// replaced in one rename, or, when any part fails, left exactly as it was. The profile's named lock
+// is held while it is written, so no other instance loads or compacts a half-saved profile.
+//
+// Messages go through the calling thread's prompter. Used on one thread at a time, like the trees.
+
+#include "model/store/StorageLayer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QvTree;
+class QvValueIndex;
+class TMsgStats;
+
+namespace QvProfilePart {
+inline const QString StreamIDList = QStringLiteral("StreamIDList");
+inline const QString MsgStats = QStringLiteral("MsgStats");
+inline const QString ConformanceFiles = QStringLiteral("ConformanceFiles");
+inline const QString Tree = QStringLiteral("Tree");
+inline const QString Nodes = QStringLiteral("Nodes");
+inline const QString CNodes = QStringLiteral("CNodes");
+inline const QString DataTree = QStringLiteral("DataTree");
+inline const QString DataNodes = QStringLiteral("DataNodes");
+inline const QString Queries = QStringLiteral("Queries");
+inline const QString Diagrams = QStringLiteral("Diagrams");
+inline const QString ValueRepository = QStringLiteral("ValueRepository");
+inline const QString MEValRelate = QStringLiteral("MEValRelate");
+inline const QString Tables = QStringLiteral("Tables");
+inline const QString Reviews = QStringLiteral("Reviews");
+}  // namespace QvProfilePart
+
+// The name a profile derived from a captured message carries until its first save.
+inline const QString kNewProfilePlaceholder = QStringLiteral("NewMsgSpec.qvn");
+// Shown when a profile that was not opened compact is to be saved compact: that save needs the
+// comparison with the standard segment libraries, which the program does not make yet.
+inline const QString kCompactSaveRefused = QStringLiteral(
+    "This profile was not opened as a compact profile and cannot be saved as one.\r"
+    "Save it as a full profile.");
+
+// ---- parts of later subsystems ----------------------------------------------------------------------
+// The data links ("DataTree", "DataNodes", "Queries") and the reviews ("Reviews") belong to windows
+// the program does not have yet. A loaded profile's parts are held here as they were read and
+// written back unchanged, so that no save loses them.
+class QvCarriedParts {
+public:
+    // The parts carried, in the order the inventory lists them.
+    static const QStringList& Names();
+
+    // Holds a copy of every carried part the profile holds; what was held before is dropped.
+    void ReadFrom(const QvStorageRef& root);
+    void Clear() { parts_.clear(); }
+    bool Holds(const QString& part) const;
+    // Writes the part into root, replacing an element of that name, and returns its checksum text;
+    // an empty text, and nothing written, when the part is not held. Throws QvStorageError.
+    QString WriteTo(const QvStorageRef& root, const QString& part) const;
+
+private:
+    struct Element {
+        QString name;
+        bool isStorage = false;
+        QByteArray bytes;
+        std::vector<Element> children;
+    };
+    static Element read(const QvStorageRef& storage, const QvElementStat& stat);
+    static void write(const QvStorageRef& storage, const Element& element);
+    std::vector<Element> parts_;
+};
+
+// ---- saving ---------------------------------------------------------------------------------------------
+
+// What a save does with the value repository: leaves the file's as it is (and lists nothing),
+// writes the repository tree, or removes it from the file.
+enum class QvRepositorySave { Unchanged, WithProfile, Removed };
+
+struct QvProfileSaveJob {
+    TMsgStats* header = nullptr;  // its MsgTree is the profile tree written
+    QStringList libraries;        // the active segment library list: path "=" identity lines
+    bool compact = false;
+    QvRepositorySave repository = QvRepositorySave::Unchanged;
+    const QvTree* valueRepository = nullptr;
+    const QvTree* relations = nullptr;       // the element-value relation tree; null or empty: none
+    const QvCarriedParts* carried = nullptr;
+    QString diagramStore;                    // the diagram store file; empty: the profile has none
+    bool consolidate = false;                // the setting "AutoSGConsol" for the normalisation
+    // False for a temporary file (".tmp", the validation snapshot): the local profile registry and
+    // the profile's identifier stay as they are.
+    bool registerFile = true;
+    // Called with a node's index before its element is written; whatever it throws fails the save
+    // at that node. A seam for tests, which simulate a write fault with it.
+    std::function<void(int index)> beforeNodeWrite;
+};
+
+enum class QvSaveResult {
+    Saved,
+    Failed,     // the file is as it was; the reason has been shown
+    NotOpened,  // the file is no compound file that can be opened (shown); the caller saves as
+};
+
+// True when the tree may be saved compact: its first element belongs to a profile opened compact
+// (an empty tree has nothing to refuse).
+bool CanSaveCompact(const QvTree& tree);
+
+// Writes the open profile into the file at path, with the status text "Saving <path>...". Without
+// fresh the file must exist: the parts this save does not write keep their content (the "Tree" and
+// "Nodes" of an earlier full save under a compact save, a repository left unchanged). With fresh the
+// profile goes into a new, empty file that replaces any file of that name.
+//
+// Refused, before anything is touched, when the profile's lock stays taken for 5 seconds ("File
+// currently locked by another process. Try later") and for a compact save of a profile not opened
+// compact (kCompactSaveRefused). A node whose element cannot be written fails the save with the
+// node's index as the whole message. Either every part is written and the file replaced, or the
+// file stays as it was. inventory receives the lines stored as "StreamIDList". After the parts are
+// written the tree is normalised (keeping its selected node), as every save does.
+QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory);
+
+// ---- loading --------------------------------------------------------------------------------------------
+
+// Reads "MsgStats" into header (keys as stored, no setter rule). A compact header in a file that
+// also holds "Nodes" is read as full. Throws QvStorageError or QvFormatError when the stream is
+// missing or cannot be read.
+void ReadProfileHeader(const QvStorageRef& root, TMsgStats& header);
+
+// A full profile's tree: the outline "Tree" gives the nodes, and each node's element is read from
+// the stream of "Nodes" named by the node's index, bound to its node (so use counts and images are
+// built while reading); the typographic apostrophes of a name become "'". Then the tree is
+// normalised. A stream that is missing for some node (a gap) refuses the file. False, with the
+// tree emptied, after "Corrupted Message File" (no "Tree") or "Error restoring message def: ...",
+// naming the failing element's path and node. The tree's earlier content is freed first.
+// With ignoreCardinalityRules every element takes that flag (the program's working flag) as if it
+// had been stored so: no cardinality rule is applied, so stored cardinalities come back as stored.
+// Without it each element keeps the flag of its stream.
+bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate,
+                  std::optional<bool> ignoreCardinalityRules = std::nullopt);
+// A compact profile's tree: rebuilt from the structure text with the libraries, the stored
+// differences of "CNodes" laid over it, then normalised. False when the structure cannot be built.
+bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries,
+                     const QString& structure, const TMsgStats* header, bool consolidate);
+
+// The outline of the stream fills the tree (emptied first; a tree whose nodes carry no data of
+// their own). False when there is no such stream. QvFormatError for a line indented more than one
+// level below the line before it.
+bool ReadOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree);
+// The profile's value repository into values, indexed; true when it gave nodes. An empty
+// "ValueRepository" stream is removed from the file.
+bool ReadValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index);
+// The element-value relations into relations, each node linked to the profile element of its
+// path; true when it gave nodes. An empty "MEValRelate" stream is removed from the file.
+bool ReadValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile);
+
+// A new header read from the file's "MsgStats" and registered in the local profile registry; null,
+// after a beep and "File: <path>\ris not a well formed .QVN file.", when the file cannot be opened
+// or its header cannot be read.
+std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path);
+
+// ---- document helpers -----------------------------------------------------------------------------------
+
+// What the pre-save check looks at.
+struct QvSpecificationCheck {
+    QString specName;
+    QString msgType;
+    QString msgStruct;
+    QString encodeList;
+    bool treeEmpty = true;
+};
+// The missing items, each as the check words it (CR before the named fields); empty when nothing
+// is missing.
+QString MissingSpecificationItems(const QvSpecificationCheck& check);
+
+// The file name Save As proposes: the file name of profilePath, or, without a path or after the
+// specification name changed, the name, "-", the message type, and "_" with the event type and
+// "_" with the order control each when not empty.
+QString ProposedProfileFileName(const QString& profilePath, bool nameChanged, const QString& specName,
+                                const QString& msgType, const QString& eventType, const QString& orderControl);
+
+// Compacts the profile in place under its named lock, keeping the previous file as ".~qvn" beside
+// it; nothing for a read-only file. True when the file is the compacted copy.
+bool CompactWithBackup(const QString& path);
+// The file a backup restores: the same name with ".qvn" for a profile backup and ".mcf" for a
+// segment library backup (".~mcf"); ".qvn" for any other name.
+QString RestoredBackupPath(const QString& backupPath);
+// Moves the backup over the file it restores in one rename: when the move fails the file stays as
+// it was, and "Unable to restore <backup>: <reason>" is shown. Returns the restored file's path,
+// empty on failure.
+QString RestoreBackupFile(const QString& backupPath);
+
+// ---- diagram store --------------------------------------------------------------------------------------
+// While a profile is open its diagrams live in a temporary compound file of the projects folder (the
+// diagram store), holding "MsgStats" and "Diagrams"; saving copies them back into the profile.
+
+// A new store "tmp<n>.tmp" in projectDir holding header's "MsgStats" when a header is given,
+// recorded as a temporary file of this instance. Empty when it cannot be made (shown).
+QString CreateDiagramStore(const QString& projectDir, TMsgStats* header);
+// Replaces the store's "Diagrams" with the profile's. False, changing nothing, when the profile has
+// no "Diagrams" or the store cannot be opened.
+bool CopyDiagramsToStore(const QvStorageRef& profileRoot, const QString& storePath);

@@ -1,0 +1,19 @@
+#include "engine/validation/QvEngineContext.h"
+
+namespace {
+thread_local QvEngineContext* t_context = nullptr;
+}
+
+QvEngineContext& ProgramEngineContext() {
+    static QvEngineContext program;
+    return program;
+}
+
+QvEngineContext& EngineContext() { return t_context ? *t_context : ProgramEngineContext(); }
+
+QvEngineContextScope::QvEngineContextScope(QvEngineContext& context)
+    : previous_(t_context), delimiters_(&context.OwnDelimiters) {
+    t_context = &context;
+}
+
+QvEngineContextScope::~QvEngineContextScope() { t_context = previous_; }

@@ -1,0 +1,43 @@
+#pragma once
+// The engine's working state: the delimiter set, the discrepancy list, the schema cache of branch
+// checks and the switches of the walk. The windowed program and its command-line modes share the
+// program's default context; work on another thread installs a context of its own, so two
+// validations on two threads never touch each other's state.
+
+#include "engine/validation/QvFindingList.h"
+#include "model/text/QvDelimiterSet.h"
+#include "platform/xml/QvXml.h"
+
+class QvEngineContext {
+public:
+    // The findings of the current parse, validation or received message; cleared by the callers.
+    QvFindingList DiscrepancyList;
+    // The schema cache and document used to check repetitions against branch schemas.
+    QvXml::SchemaCache SchemaCache;
+    // The segment-walk trace ("NavSegTree" developer switch).
+    bool TraceSegmentWalk = false;
+    // Saves the XML renderings of checked repetitions ("REPVALIDDEBUG" switch).
+    bool RepValidDebug = false;
+
+    // The delimiter set a scope installs for its thread; the program's default context uses the
+    // program-wide set of CurrentDelimiters() instead.
+    QvDelimiterSet OwnDelimiters;
+};
+
+// The calling thread's context: the one a scope installed, else the program's default.
+QvEngineContext& EngineContext();
+// The program's default context, whatever the calling thread has installed.
+QvEngineContext& ProgramEngineContext();
+
+// Installs a context, with its own delimiter set, for the calling thread while it lives.
+class QvEngineContextScope {
+public:
+    explicit QvEngineContextScope(QvEngineContext& context);
+    ~QvEngineContextScope();
+    QvEngineContextScope(const QvEngineContextScope&) = delete;
+    QvEngineContextScope& operator=(const QvEngineContextScope&) = delete;
+
+private:
+    QvEngineContext* previous_;
+    QvDelimiterScope delimiters_;
+};

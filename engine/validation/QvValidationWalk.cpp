@@ -1,0 +1,644 @@
+// The segment walk: which profile segment or group each instance segment belongs to, repetitions
+// of segments and groups, missing, unexpected and wrongly repeated segments. Each pending step of
+// the recursive walk is a frame on a heap stack; a step that ends by continuing elsewhere without
+// anything left to do reuses its frame, so a long run of skipped elements costs no memory.
+
+#include "engine/validation/QvValidationWalkImpl.h"
+#include "model/element/ElementPaths.h"
+#include "model/element/TMsgElement.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+
+#include <algorithm>
+
+
+namespace {
+
+TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
+
+QString nameOf(const QvTreeNode* node) {
+    const TMsgElement* e = elementOf(node);
+    return e ? e->Name() : QString();
+}
+
+bool isRepetitionNode(const QvTreeNode* node) {
+    const TMsgElement* e = elementOf(node);
+    return e && e->IsRep();
+}
+
+QString pathOf(const QvTreeNode* node, bool withRepetitions) {
+    const TMsgElement* e = elementOf(node);
+    return e ? e->GetPath(QStringLiteral("."), withRepetitions) : QString();
+}
+
+QvTreeNode* principalNode(QvTreeNode* node) {
+    TMsgElement* e = elementOf(node);
+    if (!e || !e->IsRep())
+        return node;
+    TMsgElement* principal = GetPrincipalElement(*e);
+    return principal && principal->TreeNode() ? principal->TreeNode() : node;
+}
+
+}  // namespace
+
+QvTreeNode* LastRepetitionNode(QvTreeNode* node) {
+    if (!node)
+        return nullptr;
+    while (QvTreeNode* next = node->nextSibling()) {
+        if (!isRepetitionNode(next))
+            break;
+        node = next;
+    }
+    return node;
+}
+
+bool WalkReviewing(const TMsgStats* header) { return header && header->Reviewing; }
+
+// ---- the walk object -------------------------------------------------------------------------------
+
+QvValidationWalk::Impl::Impl(QvValidationWalk& o, QvFindingList& f, const TMsgStats* h)
+    : owner(o), findings(f), header(h) {}
+
+QvValidationWalk::QvValidationWalk(QvFindingList& findings, const TMsgStats* header)
+    : d(std::make_unique<Impl>(*this, findings, header)) {
+    if (const TQVNSettings* settings = QVNSettings()) {
+        DataTypeLibrary = settings->DatatypeFile;
+        IgnoreCardinalityRules = settings->IgnoreCardinalityRules;
+        TableLibraryName = settings->HL7Table;
+    }
+}
+
+QvValidationWalk::~QvValidationWalk() = default;
+
+void QvValidationWalk::ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags) {
+    d->walk(profileNode, instanceNode, flags);
+}
+
+void QvValidationWalk::ValidateFields(QvTreeNode* profileNode, quint8 flags, int level, QvTreeNode* instanceNode) {
+    d->fieldWalk(profileNode, flags, level, instanceNode);
+}
+
+void QvValidationWalk::ValidateRdtColumns(QvTreeNode* column, QvTreeNode* instanceColumn, quint8 flags) {
+    d->rdtColumns(column, instanceColumn, flags, false);
+}
+
+QvTreeNode* QvValidationWalk::FurthestNode() const { return d->furthest.get(); }
+
+QvBranchCounters QvValidationWalk::BranchCounters(const TMsgElement* principal) const {
+    const auto it = d->branchCounters.find(principal);
+    return it == d->branchCounters.end() ? QvBranchCounters{} : it->second;
+}
+
+int QvValidationWalk::MetCount(const TMsgElement* element) const {
+    const auto it = d->met.find(element);
+    return it == d->met.end() ? 0 : it->second;
+}
+
+void ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags, QvNodeRef& furthest,
+                      const QvRepBranchList* branches, QStringList& columns, QvFindingList& findings,
+                      const TMsgStats* header) {
+    QvValidationWalk walk(findings, header);
+    walk.Branches = branches;
+    walk.Columns = &columns;
+    walk.ValidateSegments(profileNode, instanceNode, flags);
+    furthest = QvNodeRef(walk.FurthestNode());
+}
+
+// ---- bookkeeping -----------------------------------------------------------------------------------
+
+void QvValidationWalk::Impl::push(QvTreeNode* p, QvTreeNode* i) {
+    frames.push_back({p, i, Step::Enter, 0, false, nullptr});
+}
+
+// Instance segments are roots: their index orders them without numbering the whole parse tree.
+void QvValidationWalk::Impl::reach(QvTreeNode* i) {
+    const QvTreeNode* current = furthest.get();
+    const bool roots = current && !current->parent() && !i->parent();
+    if (!current || (roots ? current->index() < i->index() : current->absoluteIndex() < i->absoluteIndex())) {
+        furthest = QvNodeRef(i);
+        furthestTaken = false;
+    }
+}
+
+void QvValidationWalk::Impl::take(const QvTreeNode* i) {
+    if (i == furthest.get())
+        furthestTaken = true;
+}
+
+void QvValidationWalk::Impl::bind(TMsgElement& e, QvTreeNode* i) {
+    e.SetCapTreeNode(i);
+    ++met[&e];
+}
+
+// Group and segment positions in tree order, so that "does this name come later" is a lookup. The
+// walk adds fields and field repetitions, never segments or groups, so the positions hold for the
+// whole walk.
+void QvValidationWalk::Impl::indexSegments(QvTreeNode* first) {
+    ordinal.clear();
+    subtreeEnd.clear();
+    ordinalsOfName.clear();
+    int next = 0;
+    for (QvTreeNode* n = first; n;) {
+        const TMsgElement* e = elementOf(n);
+        const int at = next++;
+        ordinal.insert(n, at);
+        if (e && e->Kind() == meSeg)
+            ordinalsOfName[e->Name()].push_back(at);
+        if ((!e || e->Kind() < meSeg) && n->firstChild()) {
+            n = n->firstChild();
+            continue;
+        }
+        subtreeEnd.insert(n, at);
+        while (n && !n->nextSibling()) {
+            n = n->parent();
+            if (n)
+                subtreeEnd.insert(n, next - 1);
+        }
+        n = n ? n->nextSibling() : nullptr;
+    }
+}
+
+// A segment of that name stands at p or after it in tree order.
+bool QvValidationWalk::Impl::nameFollows(QvTreeNode* p, const QString& name) const {
+    const auto at = ordinal.constFind(p);
+    if (at != ordinal.constEnd()) {
+        const auto named = ordinalsOfName.constFind(name);
+        return named != ordinalsOfName.constEnd() && named->back() >= *at;
+    }
+    for (QvTreeNode* n = p; n; n = n->next()) {
+        const TMsgElement* e = elementOf(n);
+        if (e && e->Kind() == meSeg && e->Name() == name)
+            return true;
+    }
+    return false;
+}
+
+// A segment of that name stands inside body after x and x's repetition nodes. Unknown nodes answer
+// yes, which leaves the decision to the later-in-the-profile rule.
+bool QvValidationWalk::Impl::followsWithin(QvTreeNode* x, const QvTreeNode* body, const QString& name) const {
+    const auto from = subtreeEnd.constFind(LastRepetitionNode(x));
+    const auto to = subtreeEnd.constFind(body);
+    if (from == subtreeEnd.constEnd() || to == subtreeEnd.constEnd())
+        return true;
+    const auto named = ordinalsOfName.constFind(name);
+    if (named == ordinalsOfName.constEnd())
+        return false;
+    const auto it = std::upper_bound(named->begin(), named->end(), *from);
+    return it != named->end() && *it <= *to;
+}
+
+// The segments that may begin an occurrence of the group: its first element's, and the next one's
+// as long as those before are not required, through leading groups too.
+const QSet<QString>& QvValidationWalk::Impl::startNames(const QvTreeNode* group) {
+    if (const auto it = starts.find(group); it != starts.end())
+        return it->second;
+    QSet<QString> names;
+    for (QvTreeNode* c = group->firstChild(); c; c = c->nextSibling()) {
+        const TMsgElement* e = elementOf(c);
+        if (!e || e->IsRep())
+            continue;
+        if (e->Kind() == meSeg)
+            names.insert(e->Name());
+        else if (e->Kind() == meGrp)
+            names.unite(startNames(c));
+        else
+            break;
+        if (e->Optionality() == meRequired)
+            break;
+    }
+    return starts.emplace(group, std::move(names)).first->second;
+}
+
+// Counts the occurrence in the current run of its profile segment; the first occurrence past the
+// maximum of a repeatable segment is reported.
+void QvValidationWalk::Impl::countOccurrence(QvTreeNode* p, QvTreeNode* i) {
+    QvTreeNode* principal = principalNode(p);
+    if (runProfile == principal && runLast && runLast->nextSibling() == i) {
+        ++runCount;
+    } else {
+        runProfile = principal;
+        runCount = 1;
+    }
+    runLast = i;
+    const TMsgElement* e = elementOf(principal);
+    if (e && e->Repeatable() && e->Quantity() > 0 && runCount == e->Quantity() + 1)
+        add(p, i, QStringLiteral("Segment MAX CARDINALITY (") + i->text() + QStringLiteral(") exceeded in message instance"),
+            QStringLiteral("Max segment cardinality"), true);
+}
+
+// ---- the walk --------------------------------------------------------------------------------------
+
+void QvValidationWalk::Impl::walk(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
+    furthest = QvNodeRef();
+    furthestTaken = false;
+    runProfile = nullptr;
+    runLast = nullptr;
+    runCount = 0;
+    reportedMissing.clear();
+    frames.clear();
+    open.clear();
+    starts.clear();
+    indexSegments(p ? p->tree()->first() : nullptr);
+    met.clear();
+    branchCounters.clear();
+    push(p, i);
+    while (!frames.empty()) {
+        const size_t f = frames.size() - 1;
+        switch (frames[f].step) {
+        case Step::Enter:
+            enter(f, flags);
+            break;
+        case Step::GroupInner:
+            groupAfterInner(f);
+            break;
+        case Step::StepEnd:
+            finishStep(f);
+            break;
+        }
+    }
+    if (p && i)
+        leftOver(p);
+}
+
+void QvValidationWalk::Impl::enter(size_t f, quint8 flags) {
+    QvTreeNode* p = frames[f].p;
+    QvTreeNode* i = frames[f].i;
+    if (p && !i)
+        instanceExhausted(p);
+    TMsgElement* e = elementOf(p);
+    if (!e || !i) {
+        frames.pop_back();
+        return;
+    }
+    if (e->Kind() == meMsg) {  // a message node only holds the structure
+        frames[f].p = p->firstChild();
+        return;
+    }
+    reach(i);
+    frames[f].mark = findings.size();
+    if (e->Kind() == meGrp)
+        enterGroup(f, flags);
+    else if (e->Name() != i->text())
+        namesDiffer(f, flags);
+    else
+        matchSegment(f, flags);
+}
+
+// The message ended before the profile: what is still required is missing, each element once.
+void QvValidationWalk::Impl::instanceExhausted(QvTreeNode* p) { reportMissingFrom(p, true); }
+
+// Every element from p on among its siblings that is required up to the root is missing; a group
+// is reported as a whole.
+void QvValidationWalk::Impl::reportMissingFrom(QvTreeNode* p, bool oncePerWalk) {
+    for (QvTreeNode* n = p; n; n = LastRepetitionNode(n)->nextSibling()) {
+        const TMsgElement* e = elementOf(n);
+        if (!e || e->IsRep() || e->Kind() < meGrp || e->Kind() > meSeg || !IsRequiredToRoot(*e))
+            continue;
+        if (oncePerWalk) {
+            if (reportedMissing.contains(n))
+                continue;
+            reportedMissing.insert(n);
+        }
+        separator();
+        if (e->Kind() == meGrp)
+            add(n, nullptr, QStringLiteral("MISSING SegGroup"), QStringLiteral("Missing or ill-formed required seg group"),
+                true);
+        else
+            add(n, nullptr, QStringLiteral("Required SEGMENT not present in captured message"),
+                QStringLiteral("Missing Segment"), true);
+    }
+}
+
+// Instance segments after the last one the walk reached or took have no place left in the
+// profile: each is unexpected, in the vicinity of the last element of the walked profile.
+void QvValidationWalk::Impl::leftOver(QvTreeNode* start) {
+    QvTreeNode* at = furthest.get();
+    QvTreeNode* n = at && furthestTaken ? at->nextSibling() : at;
+    if (!n)
+        return;
+    QvTreeNode* vicinity = start;
+    if (const TMsgElement* e = elementOf(vicinity); e && e->Kind() == meMsg && vicinity->firstChild())
+        vicinity = vicinity->firstChild();
+    while (vicinity->nextSibling())
+        vicinity = vicinity->nextSibling();
+    for (; n; n = n->nextSibling()) {
+        reach(n);
+        separator();
+        add(vicinity, n,
+            QStringLiteral("profile vicinity of UNEXPECTED SEGMENT (") + n->text() +
+                QStringLiteral(") encountered in message instance"),
+            QStringLiteral("Unexpected Segment"), true);
+        trace(5, vicinity, n, [&] { return QStringLiteral("Msg Seg not in profile (") + n->text() + u')'; });
+        take(n);
+    }
+}
+
+// A group step or a matched-segment step ends after everything it continued with.
+void QvValidationWalk::Impl::finishStep(size_t f) {
+    if (findings.size() > frames[f].mark)
+        separator();
+    frames.pop_back();
+}
+
+// ---- groups ----------------------------------------------------------------------------------------
+
+// Another occurrence of the repeating group begins at instance segment n. When n is the group's
+// first segment and also the next element's, the segment after n decides.
+bool QvValidationWalk::Impl::startsRepetition(QvTreeNode* group, QvTreeNode* n) {
+    const TMsgElement* g = elementOf(group);
+    QvTreeNode* first = group->firstChild();
+    if (!g || !g->Repeatable() || !first || !startNames(group).contains(n->text()))
+        return false;
+    if (nameOf(first) != n->text())
+        return true;
+    QvTreeNode* s = group->nextSibling();
+    if (!s || nameOf(s) != n->text() || !first->nextSibling() || !n->nextSibling())
+        return true;
+    return nameOf(group->child(1)) == n->nextSibling()->text();
+}
+
+void QvValidationWalk::Impl::enterGroup(size_t f, quint8 flags) {
+    QvTreeNode* p = frames[f].p;
+    QvTreeNode* i = frames[f].i;
+    TMsgElement& g = *elementOf(p);
+    QvTreeNode* at = furthest.get();
+    const bool consistency = flags & kWalkConsistency;
+    if (consistency && g.Description().isEmpty())
+        add(p, at, QStringLiteral("Missing SegGroup DESCRIPTION"), QStringLiteral("Missing description"), true);
+    QvTreeNode* start = p->firstChild();
+    if (const TMsgElement* first = elementOf(start); first && first->Kind() != meGrp) {
+        if (!startNames(p).contains(i->text()) && g.Optionality() == meRequired)
+            add(p, at, QStringLiteral("MISSING SegGroup"), QStringLiteral("Missing or ill-formed required seg group"), true);
+        if (consistency && first->Optionality() != meRequired)
+            add(p, at, QStringLiteral("ILL-DEFINED SegGroup"), QStringLiteral("Seg Group must begin with required segment"),
+                true);
+    }
+    const QString key = pathOf(p, false);
+    if (!consistency && owner.Branches && owner.Branches->find(key)) {
+        QString report;
+        QvBranchCounters& counters = branchCounters[elementOf(principalNode(p))];
+        if (QvTreeNode* selected = MatchGroupRepBranch(key, *owner.Branches, p, report, i)) {
+            ++counters.selected;
+            start = selected->firstChild();
+            trace(9997, p, i, [&] { return QStringLiteral("SG Rep Branch Selected ") + pathOf(start, true) + u')'; });
+        } else {
+            ++counters.notFound;
+            trace(9997, p, i, [&] { return QStringLiteral("No SG Rep Branch found ") + key + u')'; });
+            add(p, i, QStringLiteral("Captured message Group does not match allowed Pattern(s) :") + report,
+                QStringLiteral("Illegal SegGroup Rep Format"), true);
+        }
+    }
+    bind(g, i);
+    trace(1, p, i, [&] { return QStringLiteral("branch is SG (") + pathOf(p, true) + u')'; });
+    frames[f].step = Step::GroupInner;
+    frames[f].body = start ? start->parent() : p;
+    open.push_back(f);
+    push(start, i);
+}
+
+void QvValidationWalk::Impl::groupAfterInner(size_t f) {
+    frames[f].step = Step::StepEnd;
+    if (frames[f].handedOver)
+        return;
+    if (!open.empty() && open.back() == f)
+        open.pop_back();
+    QvTreeNode* p = frames[f].p;
+    QvTreeNode* at = furthest.get();
+    if (!at)
+        return;
+    QvTreeNode* n = furthestTaken ? at->nextSibling() : at;
+    // An occurrence that took nothing is not begun again at the segment it began at.
+    if (n && n != frames[f].i && startsRepetition(p, n)) {
+        trace(2, p, n, [&] { return QStringLiteral("Msg seg is start of SG Rep (") + n->text() + u')'; });
+        push(p, n);
+        return;
+    }
+    QvTreeNode* last = p;
+    while (isRepetitionNode(last->nextSibling())) {
+        last = last->nextSibling();
+        trace(9998, last, at, [&] { return QStringLiteral("Index past SG rep(") + pathOf(last, true) + u')'; });
+    }
+    QvTreeNode* s = last->nextSibling();
+    if (!s)
+        return;
+    trace(3, p, at, [&] {
+        return QStringLiteral("Branch SG (") + pathOf(p, true) + QStringLiteral(") has sibling (") + pathOf(s, true) + u')';
+    });
+    push(s, n);
+}
+
+// ---- segments whose name differs from the instance segment ------------------------------------------
+
+void QvValidationWalk::Impl::namesDiffer(size_t f, quint8 flags) {
+    if (enclosingGroupRepeats(f))
+        return;
+    QvTreeNode* p = frames[f].p;
+    QvTreeNode* i = frames[f].i;
+    const TMsgElement& e = *elementOf(p);
+    QvTreeNode* q = principalNode(p->prevSibling());
+    if (TMsgElement* qe = elementOf(q); qe && qe->Kind() == meSeg && qe->Name() == i->text()) {
+        previousSegmentRepeats(f, *qe, flags);
+        return;
+    }
+    if (nameFollows(p, i->text())) {
+        if (IsRequiredToRoot(e)) {
+            separator();
+            add(p, nullptr, QStringLiteral("Required SEGMENT not present in captured message"),
+                QStringLiteral("Missing Segment"), true);
+        }
+    } else {
+        separator();
+        add(p, i,
+            QStringLiteral("profile vicinity of UNEXPECTED SEGMENT (") + i->text() +
+                QStringLiteral(") encountered in message instance"),
+            QStringLiteral("Unexpected Segment"), true);
+        trace(5, p, i, [&] { return QStringLiteral("Msg Seg not in profile (") + i->text() + u')'; });
+        take(i);
+        frames[f].i = i->nextSibling();
+        return;
+    }
+    QvTreeNode* last = LastRepetitionNode(p);
+    trace(6, last, i, [&] { return e.Name() + QStringLiteral("<>") + i->text(); });
+    frames[f].p = last->nextSibling();
+}
+
+// The segment begins an enclosing repeating group again: the walk goes on in a new occurrence.
+// The enclosing groups are asked innermost first; at each one, a segment that still comes later
+// inside it belongs to the current occurrence, and the walk moves on to it instead. The group's
+// own first segment begins the innermost group again before anything else is asked.
+bool QvValidationWalk::Impl::enclosingGroupRepeats(size_t f) {
+    QvTreeNode* p = frames[f].p;
+    QvTreeNode* i = frames[f].i;
+    const QString& name = i->text();
+    QvTreeNode* x = p;
+    size_t level = open.size();
+    for (; level > 0; --level) {
+        const Frame& occurrence = frames[open[level - 1]];
+        QvTreeNode* body = occurrence.body;
+        if (x->parent() != body)
+            return false;  // the walk began inside this group: it walks no occurrence of it
+        const TMsgElement* g = elementOf(occurrence.p);
+        // An occurrence is never begun again at the segment it began at.
+        const bool repeats = g && g->Kind() == meGrp && g->Repeatable() && occurrence.i != i;
+        if (repeats && x == p && nameOf(body->firstChild()) == name)
+            break;
+        if (followsWithin(x, body, name))
+            return false;
+        if (repeats && startNames(body).contains(name))
+            break;
+        x = body;
+    }
+    if (level == 0)
+        return false;
+    trace(4, p, i, [&] { return QStringLiteral("Msg Seg is start of rep SG (") + name + u')'; });
+    // What the interrupted occurrences still required is missing: from p on in its own group, and
+    // after each inner group in the one around it.
+    reportMissingFrom(p, false);
+    for (size_t k = open.size() - 1; k >= level; --k)
+        reportMissingFrom(LastRepetitionNode(frames[open[k]].body)->nextSibling(), false);
+    // Nothing of the old occurrences is left to do: the new one takes the rest of the walk.
+    for (size_t k = level - 1; k < open.size(); ++k)
+        frames[open[k]].handedOver = true;
+    frames[f].p = frames[open[level - 1]].p;
+    open.resize(level - 1);
+    return true;
+}
+
+void QvValidationWalk::Impl::previousSegmentRepeats(size_t f, TMsgElement& q, quint8 flags) {
+    QvTreeNode* i = frames[f].i;
+    QvTreeNode* qNode = q.TreeNode();
+    countOccurrence(qNode, i);
+    if (!q.Repeatable())
+        add(qNode, i,
+            QStringLiteral("Illegal SEGMENT REPETITION (") + i->text() + QStringLiteral(") encountered in message instance"),
+            QStringLiteral("Illegal Segment Repetition"), true);
+    trace(555, qNode, i, [&] { return QStringLiteral("MI Seg repetition (") + i->text() + u')'; });
+    take(i);
+    bind(q, i);
+    fieldWalk(qNode->firstChild(), flags, 2, i->child(1));
+    frames[f].i = i->nextSibling();
+}
+
+// ---- a segment of the instance segment's name ---------------------------------------------------------
+
+void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
+    QvTreeNode* p = frames[f].p;
+    QvTreeNode* i = frames[f].i;
+    TMsgElement& e = *elementOf(p);
+    countOccurrence(p, i);
+    take(i);
+    bind(e, i);
+    if ((flags & kWalkConsistency) && e.Description().isEmpty())
+        add(p, furthest.get(), QStringLiteral("Missing Segment DESCRIPTION"), QStringLiteral("Missing description"), true);
+    trace(999, p, i, [&] { return QStringLiteral("Processing first field of ") + pathOf(p, true) + u'/' + i->text(); });
+    QvTreeNode* start = (flags & kWalkConsistency) ? p->firstChild() : segmentBranchStart(p, i);
+    if (start)
+        fieldWalk(start, flags, 2, i->child(1));
+
+    bool numeric = false;
+    const int n = i->lastChild() ? i->lastChild()->text().toInt(&numeric) : 0;
+    const TMsgElement* lastField = elementOf(p->lastChild());
+    const int sequence = lastField ? lastField->Sequence() : 0;
+    if (numeric && sequence < n) {
+        const bool columns = e.Name() == u"RDT" || e.Name() == u"QPD";
+        if (!columns)
+            add(p, i,
+                QStringLiteral("Captured message seg has ") + QString::number(n - sequence) +
+                    QStringLiteral(" MORE FIELDS than expected"),
+                QStringLiteral("Extra Fields"), true);
+        if (!(flags & kWalkInstance)) {
+            if (columns)
+                expandColumns(p, i, flags);
+            else
+                extendSegment(p, i);
+        }
+    }
+    afterSegmentMatch(f, flags);
+}
+
+QvTreeNode* QvValidationWalk::Impl::segmentBranchStart(QvTreeNode* p, QvTreeNode* i) {
+    const QString key = pathOf(p, false);
+    if (!owner.Branches || !owner.Branches->find(key))
+        return p->firstChild();
+    QString report;
+    QvBranchCounters& counters = branchCounters[elementOf(principalNode(p))];
+    if (QvTreeNode* selected = MatchSegRepBranch(key, *owner.Branches, i, report)) {
+        ++counters.selected;
+        trace(9996, p, i, [&] { return QStringLiteral("Seg Rep Branch Selected ") + key + u')'; });
+        return selected->firstChild();
+    }
+    ++counters.notFound;
+    add(p, i, QStringLiteral("Captured message seg does not match allowed Pattern(s) :") + report,
+        QStringLiteral("Illegal Seg Rep Format"), true);
+    trace(9996, p, i, [&] { return QStringLiteral("No Seg Rep Branch found ") + key + u')'; });
+    return p->firstChild();
+}
+
+namespace {
+
+// The instance segment after i is another occurrence of the profile segment p.
+bool nextIsOccurrence(QvTreeNode* p, QvTreeNode* i) {
+    QvTreeNode* n = i->nextSibling();
+    if (!n)
+        return false;
+    TMsgElement& e = *elementOf(p);
+    // A repeatable segment takes its own next occurrence; its maximum is counted on the run.
+    if (n->text() == e.Name() && (e.Repeatable() || HasRepetitionNodes(e)))
+        return true;
+    QvTreeNode* s = p->nextSibling();
+    if (!s)
+        return n->text() == i->text();
+    if (n->text() != i->text() || i->text() == nameOf(s))
+        return false;
+    // A later profile segment of the same name, or a required one in between, decides.
+    for (QvTreeNode* x = s; x; x = x->nextSibling()) {
+        const TMsgElement* xe = elementOf(x);
+        const bool required = xe && xe->Optionality() == meRequired && !xe->IsRep();
+        if (required || (x != s && nameOf(x) == i->text()))
+            return nameOf(x) != n->text();
+    }
+    return false;
+}
+
+}  // namespace
+
+void QvValidationWalk::Impl::afterSegmentMatch(size_t f, quint8 flags) {
+    QvTreeNode* p = frames[f].p;
+    QvTreeNode* i = frames[f].i;
+    const TMsgElement& e = *elementOf(p);
+    frames[f].step = Step::StepEnd;
+    if (!(flags & kWalkConsistency) && nextIsOccurrence(p, i)) {
+        const TMsgElement* parent = elementOf(p->parent());
+        if (e.Repeatable() || (parent && parent->Repeatable())) {
+            trace(8, p, i, [&] { return QStringLiteral("Process Msg Seg Rep (") + i->text() + u')'; });
+            push(p, i->nextSibling());
+            return;
+        }
+        const QString repeated = i->nextSibling()->text();
+        QvTreeNode* last = i;
+        int k = 0;
+        for (QvTreeNode* s = i->nextSibling(); s && s->text() == repeated; s = s->nextSibling()) {
+            last = s;
+            ++k;
+        }
+        reach(last);
+        take(last);
+        add(p, last,
+            QStringLiteral("REPEATING SEGMENT(s) (") + QString::number(k) + QStringLiteral(") not allowed here in captured message"),
+            QStringLiteral("Illegal Repeating Segments"), true);
+        QvTreeNode* lastRep = LastRepetitionNode(p);
+        trace(7, lastRep, last,
+              [&] { return QStringLiteral("Illegal Msg Seg Reps: ") + last->text() + u'(' + QString::number(k) + u')'; });
+        push(lastRep->nextSibling(), last->nextSibling());
+        return;
+    }
+    if (!p->nextSibling())
+        return;
+    QvTreeNode* q = (flags & kWalkConsistency) ? p : LastRepetitionNode(p);
+    QvTreeNode* next = q->nextSibling();
+    trace(9, q, i, [&] {
+        return next ? QStringLiteral("Process Next Profile seg (") + nameOf(next) + u')'
+                    : QStringLiteral("No next sibling segment)");
+    });
+    push(next, i->nextSibling());
+}

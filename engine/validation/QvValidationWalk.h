@@ -1,0 +1,141 @@
+#pragma once
+// The validation walk: a parsed message (its parse tree) compared with a profile tree, every
+// discrepancy appended to a findings list. The segment walk matches instance segments to profile
+// segments and groups; the field walk checks fields, components, subcomponents and values. In
+// profile-consistency mode the same walk checks a profile against an instance built from its own
+// examples and reports structural rules of the profile itself.
+//
+// The walk changes the profile it is given: example values (with kWalkCaptureExamples), in-use
+// states, lengths (kWalkAdjustLength), usage (kWalkExamplesRequired), repetition nodes, fields the
+// profile lacks, the columns of RDT and QPD segments, and each element's bound capture node.
+// It never throws for a bad message; exceptions come only from storage failures.
+//
+// Our rules over the written walk (each one a fault of the walk as first written):
+// - When the message ends before the profile does, every remaining segment that is required up
+//   to the root is reported as "Missing Segment", and a remaining required group once as
+//   "Missing or ill-formed required seg group" without descending into it. An element is
+//   reported so at most once per walk. This takes the place of the "Missing Required Seg group"
+//   check, whose cases it covers.
+// - Segment cardinality counts the occurrences of a run in the message: the first occurrence
+//   past the maximum of a repeatable segment gets one "Max segment cardinality" finding, whether
+//   the walk still stands on that profile segment or has moved past it. In instance validation a
+//   field is checked against the number of its occurrences in the message, so a non-repeatable
+//   field that repeats gets "Repeatability", right after its last occurrence was checked.
+// - The walk keeps its pending steps on a heap stack, never on the call stack: siblings are
+//   walked in loops, only the depth of the profile is recursion. Findings and separator lines
+//   come in the order the recursive walk gives them.
+// - A step that starts another occurrence of a group (a group repetition, or a segment that
+//   begins an enclosing repeating group again) hands the rest of the walk to that occurrence:
+//   the steps of the interrupted occurrences do not go on after it, so no part of the message is
+//   walked twice. An occurrence is never begun again at the instance segment it began at.
+// - Any segment that may begin a group begins it again: its first segment, or a later one while
+//   only optional segments and groups stand before it. A segment that does not fit where the walk
+//   stands asks the enclosing groups innermost first: one that comes later inside a group belongs
+//   to that group's current occurrence; else the first repeating group it may begin is begun
+//   again (the innermost group's own first segment before anything else is asked). What the
+//   interrupted occurrences still required is reported missing, as at the end of the message, for
+//   each occurrence. A required group is ill-formed only when its segment cannot begin it.
+// - A repeatable segment takes its next occurrence in the message itself, whatever follows it in
+//   the profile.
+// - Instance segments left over when the profile is done are each an "Unexpected Segment" in the
+//   vicinity of the walked profile's last element, after the rest of the walk's findings.
+// - After a group, the walk looks for another occurrence of it and goes on with its next sibling
+//   from the furthest node reached while no profile segment has taken it, else from the node
+//   after it.
+// - Whether a segment name comes later in the profile is asked of segments only.
+// - A run of illegally repeated segments counts as reached: the walk goes on after its last one.
+//
+// Thread safety: a walk is used by one thread; it reads the delimiters, trace switch and
+// settings of the calling thread's engine context.
+
+#include "engine/validation/QvFindingList.h"
+#include "engine/validation/ValidationFindings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TMsgElement;
+class TMsgStats;
+class QvTree;
+class QvTreeNode;
+
+// Option flags of the walk.
+enum QvWalkFlag : quint8 {
+    kWalkConsolidate = 0x01,        // consolidated repeat segments; not read by the walk
+    kWalkCaptureExamples = 0x02,    // examples taken from the instance, CM fields as one value
+    kWalkInstance = 0x04,           // instance validation: the profile gets no fields or columns
+    kWalkAdjustLength = 0x08,       // a field shorter than a captured value is lengthened
+    kWalkRdfColumns = 0x10,         // set by the walk while it collects RDF column definitions
+    kWalkExamplesRequired = 0x20,   // an element whose value is checked becomes required
+    kWalkConsistency = 0x40,        // profile consistency: rules of the profile are reported
+};
+
+// The node itself unless it is a repetition node or is followed by some; then the last
+// repetition node of its run.
+QvTreeNode* LastRepetitionNode(QvTreeNode* node);
+
+// How often the repetition branches of a principal element were selected and found lacking.
+struct QvBranchCounters {
+    int selected = 0;
+    int notFound = 0;
+};
+
+class QvValidationWalk {
+public:
+    // header gives RoundOffTo, Reviewing, the conformance type, the case option of value patterns
+    // and the open table library (HL7TableStg); null: no rounding, no tables, caseless patterns.
+    // Both lists must outlive the walk.
+    QvValidationWalk(QvFindingList& findings, const TMsgStats* header);
+    ~QvValidationWalk();
+    QvValidationWalk(const QvValidationWalk&) = delete;
+    QvValidationWalk& operator=(const QvValidationWalk&) = delete;
+
+    // ---- inputs; set before the walk ----
+    const QvRepBranchList* Branches = nullptr;  // repetition branches of the profile; null: none
+    // RDT column definitions (name=type=width), collected from RDF; the QPD parameters for QPD.
+    // Null: the walk keeps its own list.
+    QStringList* Columns = nullptr;
+    // The trace list ("NavSegTree" switch of the engine context); null: the walk keeps its own.
+    QStringList* Trace = nullptr;
+    // The organisation's own four-letter prefix accepted in table 0396 without lookup; empty:
+    // only the HL7 prefixes are.
+    QString OwnCodePrefix;
+    // The data type library the RDT and QPD columns are expanded from (settings DatatypeFile).
+    QString DataTypeLibrary;
+    // Given to new column fields (settings IgnoreCardinalityRules).
+    bool IgnoreCardinalityRules = true;
+    // Named in "Non Existant Table" (settings HL7Table).
+    QString TableLibraryName;
+
+    // ---- the walk ----
+    // Walks profileNode and its following siblings against instanceNode and the following
+    // instance segments. Starts afresh: counters, furthest node, missing-element memory.
+    void ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags);
+    // The field walk from profileNode and instanceNode at a level (2 fields, 3 components,
+    // 4 subcomponents), with their following siblings.
+    void ValidateFields(QvTreeNode* profileNode, quint8 flags, int level, QvTreeNode* instanceNode);
+    // The checks of one value of the element; instanceNode is the node it was read at.
+    void ValidateValue(TMsgElement& element, QvTreeNode* instanceNode, quint8 flags, const QString& value);
+    // A column field against an instance field, in parallel (RDT and QPD).
+    void ValidateRdtColumns(QvTreeNode* column, QvTreeNode* instanceColumn, quint8 flags);
+
+    // ---- results ----
+    // The instance node with the highest position the walk reached; null before a walk.
+    QvTreeNode* FurthestNode() const;
+    QvBranchCounters BranchCounters(const TMsgElement* principal) const;
+    // How often the walk met an instance occurrence of the element (segments, groups, fields,
+    // components and subcomponents); each element's CapTreeNode is the last one it met.
+    int MetCount(const TMsgElement* element) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// The walk as one call: furthest receives the furthest node; columns is the RDT column list.
+void ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags, QvNodeRef& furthest,
+                      const QvRepBranchList* branches, QStringList& columns, QvFindingList& findings,
+                      const TMsgStats* header);

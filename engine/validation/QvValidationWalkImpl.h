@@ -1,0 +1,161 @@
+#pragma once
+// The working state of one validation walk, shared by its segment walk (ValidationWalk.cpp), its
+// field and value checks (ValidationValues.cpp) and its profile extensions (ValidationColumns.cpp).
+// Internal to the engine.
+
+#include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvValidationWalk.h"
+#include "model/library/THL7Table.h"
+#include "platform/QvRegex.h"
+#include "platform/QvTree.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TMEField;
+
+// ---- instance tree questions ----
+namespace QvInstance {
+// The node holds a value: its first child is a value node.
+bool holdsValue(const QvTreeNode* node);
+// Has component or subcomponent nodes below it.
+bool isComposite(const QvTreeNode* node);
+// The value of a node that holds one (empty otherwise). The parser keeps the whole value in the
+// value node's record and shows long values shortened in its text; the field separator of MSH-1
+// is only in the text.
+QString value(const QvTreeNode* node);
+// The value, else the instance text of the first child followed by its siblings' texts, each
+// after the separator of its level.
+QString text(const QvTreeNode* node);
+// A field repetition: the parser marks every occurrence after the first with a state image.
+bool isRepetition(const QvTreeNode* node);
+}  // namespace QvInstance
+
+struct QvValidationWalk::Impl {
+    Impl(QvValidationWalk& owner, QvFindingList& findings, const TMsgStats* header);
+
+    QvValidationWalk& owner;
+    QvFindingList& findings;
+    const TMsgStats* header;
+    QStringList ownColumns;
+    QStringList ownTrace;
+    QvTree scratch;  // column fields are expanded here; it never owns their elements
+    QvRegex regex;
+    QString regexPattern;  // the pattern regex holds, compiled once per change
+    bool regexCaseless = true;
+    bool regexValid = false;
+
+    // ---- results ----
+    QvNodeRef furthest;
+    std::unordered_map<const TMsgElement*, QvBranchCounters> branchCounters;
+    std::unordered_map<const TMsgElement*, int> met;
+
+    // ---- segment walk ----
+    enum class Step : quint8 { Enter, GroupInner, StepEnd };
+    struct Frame {
+        QvTreeNode* p;
+        QvTreeNode* i;
+        Step step;
+        int mark;         // findings count when the step began
+        bool handedOver;  // a later occurrence of an enclosing group took the rest of the walk
+        QvTreeNode* body; // a group's occurrence: the node whose children it walks (a selected branch)
+    };
+    std::vector<Frame> frames;
+    // The group occurrences being walked, outermost first: one frame index per enclosing group of
+    // the current profile node. An occurrence leaves when its inner walk ends or is handed over.
+    std::vector<size_t> open;
+    bool furthestTaken = false;  // a profile segment took the furthest node
+    // The current run of one segment in the message.
+    QvTreeNode* runProfile = nullptr;
+    const QvTreeNode* runLast = nullptr;
+    int runCount = 0;
+    QSet<const QvTreeNode*> reportedMissing;
+    // Preorder position of every group and segment node, the last position inside each one's
+    // subtree, and the positions of each segment name in order.
+    QHash<const QvTreeNode*, int> ordinal;
+    QHash<const QvTreeNode*, int> subtreeEnd;
+    QHash<QString, std::vector<int>> ordinalsOfName;
+    // The names of the segments that may begin each group, made when first asked.
+    std::unordered_map<const QvTreeNode*, QSet<QString>> starts;
+
+    void walk(QvTreeNode* p, QvTreeNode* i, quint8 flags);
+    void indexSegments(QvTreeNode* first);
+    bool nameFollows(QvTreeNode* p, const QString& name) const;
+    bool followsWithin(QvTreeNode* x, const QvTreeNode* body, const QString& name) const;
+    const QSet<QString>& startNames(const QvTreeNode* group);
+    bool startsRepetition(QvTreeNode* group, QvTreeNode* n);
+    void enter(size_t f, quint8 flags);
+    void instanceExhausted(QvTreeNode* p);
+    void reportMissingFrom(QvTreeNode* p, bool oncePerWalk);
+    void leftOver(QvTreeNode* start);
+    void enterGroup(size_t f, quint8 flags);
+    void groupAfterInner(size_t f);
+    void finishStep(size_t f);
+    void namesDiffer(size_t f, quint8 flags);
+    bool enclosingGroupRepeats(size_t f);
+    void previousSegmentRepeats(size_t f, TMsgElement& q, quint8 flags);
+    void matchSegment(size_t f, quint8 flags);
+    QvTreeNode* segmentBranchStart(QvTreeNode* p, QvTreeNode* i);
+    void afterSegmentMatch(size_t f, quint8 flags);
+    void push(QvTreeNode* p, QvTreeNode* i);
+    void reach(QvTreeNode* i);
+    void take(const QvTreeNode* i);
+    void countOccurrence(QvTreeNode* p, QvTreeNode* i);
+    void bind(TMsgElement& e, QvTreeNode* i);
+    void separator() { findings.add(QString()); }
+
+    // ---- trace ----
+    QStringList& traceList() { return owner.Trace ? *owner.Trace : ownTrace; }
+    // The text is made only while the trace switch is on.
+    template <typename Text>
+    void trace(int code, const QvTreeNode* p, const QvTreeNode* i, Text&& text) {
+        if (EngineContext().TraceSegmentWalk)
+            TraceStep(traceList(), code, p, i, text(), furthest.get());
+    }
+
+    // ---- fields and values (ValidationValues.cpp) ----
+    void fieldWalk(QvTreeNode* p, quint8 flags, int level, QvTreeNode* i);
+    QvTreeNode* fieldBranch(QvTreeNode* p, QvTreeNode* i);
+    void consistencyRules(TMsgElement& e, QvTreeNode* p, QvTreeNode* i);
+    void checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level);
+    void captureCm(TMsgElement& e, QvTreeNode* p, QvTreeNode* i, quint8 flags);
+    bool collectRdf(TMsgElement& e, QvTreeNode* p);
+    void dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i);
+    void leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags);
+    void exampleValueCheck(QvTreeNode* first, QvTreeNode* i, const QString& value);
+    void referenceCheck(TMsgElement& e, QvTreeNode* i);
+    void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
+    void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    void tableWarnings(TMsgElement& e, QvTreeNode* i, quint8 flags);
+    void valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    QStringList& columns() { return owner.Columns ? *owner.Columns : ownColumns; }
+
+    // Tables read once per walk; a table that cannot be loaded is remembered as such.
+    struct Table {
+        std::unique_ptr<THL7Table> table;
+        QSet<QString> codes;
+    };
+    std::unordered_map<QString, Table> tables;
+    const Table* table(const QString& id);
+
+    // ---- profile extensions (ValidationColumns.cpp) ----
+    void extendSegment(QvTreeNode* segment, QvTreeNode* instanceSegment);
+    void expandColumns(QvTreeNode* segment, QvTreeNode* instanceSegment, quint8 flags);
+    QvTreeNode* appendPlaceholder(QvTreeNode* segment);
+    QvTreeNode* buildColumn(QvTreeNode* placeholder, int definition, bool qpd);
+    void rdtColumns(QvTreeNode* x, QvTreeNode* y, quint8 flags, bool siblings);
+
+    void add(QvTreeNode* p, QvTreeNode* i, const QString& text, const QString& category, bool isError) {
+        FormatFinding(findings, p, i, text, category, isError);
+    }
+};
+
+// The header questions the walk asks, answered for a walk without header.
+bool WalkReviewing(const TMsgStats* header);

@@ -1,0 +1,498 @@
+// The field walk of a matched segment (fields, repetitions, components, subcomponents) and the
+// checks of one value: length, minimum length, required value, code table, value pattern.
+
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/validation/QvValidationWalkImpl.h"
+#include "model/element/ElementPaths.h"
+#include "model/text/QvDelimiterSet.h"
+#include "model/element/ModelRecords.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgStats.h"
+#include "platform/QvError.h"
+
+#include <functional>
+
+namespace {
+
+TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
+TMEField* fieldOf(const QvTreeNode* node) { return dynamic_cast<TMEField*>(TMsgElement::Of(node)); }
+
+QString nameOf(const QvTreeNode* node) {
+    const TMsgElement* e = elementOf(node);
+    return e ? e->Name() : QString();
+}
+
+QString exampleOf(const QvTreeNode* node) {
+    const TMEField* f = fieldOf(node);
+    return f ? f->ValueSource().VSExample() : QString();
+}
+
+bool isFixed(const TMsgElement& e) {
+    const auto* f = dynamic_cast<const TMEField*>(&e);
+    return f && f->ValueSource().VSFixedValue();
+}
+
+bool isRepetitionNode(const QvTreeNode* node) {
+    const TMsgElement* e = elementOf(node);
+    return e && e->IsRep();
+}
+
+// Two double quotes: the value is present and null; never looked up nor matched.
+bool isNullValue(const QString& value) { return value == u"\"\""; }
+
+// Lengths count characters, not UTF-16 code units.
+int characterCount(const QString& value) {
+    int count = 0;
+    for (const QChar c : value)
+        count += c.isLowSurrogate() ? 0 : 1;
+    return count;
+}
+
+QString separatorOfLevel(int nodeLevel) {
+    QvDelimiterSet set = CurrentDelimiters();
+    if (!set.isLoaded())
+        set = QvDelimiterSet::defaults();
+    // A parse tree has segments at level 0, fields at 1, components at 2, subcomponents at 3.
+    return nodeLevel >= 3 ? set.subcomponentSep : set.componentSep;
+}
+
+const QString kRequiredElement = QStringLiteral("Required Element");
+
+}  // namespace
+
+// ---- instance tree questions ------------------------------------------------------------------------
+
+namespace QvInstance {
+
+bool holdsValue(const QvTreeNode* node) {
+    const QvTreeNode* first = node ? node->firstChild() : nullptr;
+    return first && (first->imageIndex() == 4 || first->imageIndex() == 9);
+}
+
+bool isComposite(const QvTreeNode* node) { return node && node->hasChildren() && !holdsValue(node); }
+
+QString value(const QvTreeNode* node) {
+    if (!holdsValue(node))
+        return {};
+    const QvTreeNode* v = node->firstChild();
+    const auto* record = dynamic_cast<const TCapResults*>(v->data());
+    return record && !record->Value.isEmpty() ? record->Value : v->text();
+}
+
+QString text(const QvTreeNode* node) {
+    if (!node || holdsValue(node))
+        return value(node);
+    const QvTreeNode* first = node->firstChild();
+    if (!first)
+        return {};
+    QString out = text(first);
+    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling())
+        out += separatorOfLevel(s->level()) + text(s);
+    return out;
+}
+
+bool isRepetition(const QvTreeNode* node) { return node && node->stateIndex() >= 0; }
+
+}  // namespace QvInstance
+
+void QvValidationWalk::ValidateValue(TMsgElement& element, QvTreeNode* instanceNode, quint8 flags,
+                                     const QString& value) {
+    d->checkValue(element, instanceNode, flags, value);
+}
+
+// ---- the field walk ---------------------------------------------------------------------------------
+
+// Siblings are walked in the loop; only components and subcomponents are recursion.
+void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, QvTreeNode* i) {
+    int occurrences = 1;  // of the instance field checked against p, in instance validation
+    while (p) {
+        TMsgElement* e = elementOf(p);
+        if (!e) {
+            p = p->nextSibling();
+            continue;
+        }
+        if (!i) {
+            if (RequiresValue(*e) && !FieldRepeats(*e))
+                add(p, nullptr, QStringLiteral("Captured Msg missing required element - truncated"), kRequiredElement, true);
+            p = LastRepetitionNode(p)->nextSibling();
+            continue;
+        }
+        if (e->Kind() == meFld && !(flags & kWalkConsistency) && (e->IsRep() || HasRepetitionNodes(*e))) {
+            p = fieldBranch(p, i);
+            e = elementOf(p);
+        }
+        bind(*e, i);
+        if ((flags & kWalkConsistency) && !e->BranchIsNS())
+            consistencyRules(*e, p, i);
+        if (e->DataType() != u"CM")
+            checkByDataType(p, *e, i, flags, level);
+        else if (flags & kWalkCaptureExamples)
+            captureCm(*e, p, i, flags);
+        if (collectRdf(*e, p))
+            flags |= kWalkRdfColumns;
+        dataTypeDiscrepancy(p, i);
+
+        QvTreeNode* checked = i;
+        QvTreeNode* n = i->nextSibling();
+        i = n;
+        if (QvInstance::isRepetition(n)) {
+            if (!(flags & kWalkInstance) || (flags & kWalkCaptureExamples)) {
+                if (!isRepetitionNode(p->nextSibling()))
+                    AddRepetitionNode(p);
+                p = p->nextSibling();
+            } else {
+                ++occurrences;  // every occurrence is checked against the same profile field
+            }
+            continue;
+        }
+        if (occurrences > 1)
+            cardinalityCheck(p, checked, occurrences);
+        occurrences = 1;
+        p = LastRepetitionNode(p)->nextSibling();
+    }
+}
+
+// The branch whose schema accepts the instance field takes p's place; p when none does.
+QvTreeNode* QvValidationWalk::Impl::fieldBranch(QvTreeNode* p, QvTreeNode* i) {
+    const QString key = elementOf(p)->GetPath(QStringLiteral("."), false);
+    if (!owner.Branches || !owner.Branches->find(key))
+        return p;
+    TMsgElement* e = elementOf(p);
+    TMsgElement* principal = e->IsRep() ? GetPrincipalElement(*e) : e;
+    QvBranchCounters& counters = branchCounters[principal ? principal : e];
+    QString report;
+    if (QvTreeNode* selected = MatchFieldRepBranch(key, *owner.Branches, i, report)) {
+        ++counters.selected;
+        trace(9995, p, i, [&] { return QStringLiteral("Field Rep Branch Selected ") + key + u')'; });
+        return elementOf(selected) ? selected : p;
+    }
+    ++counters.notFound;
+    add(p, i, QStringLiteral("Captured message fld does not match allowed Pattern(s) :") + report,
+        QStringLiteral("Illegal Fld Rep Format"), true);
+    trace(9996, p, i, [&] { return QStringLiteral("No Field Rep Branch Found ") + key + u')'; });
+    return p;
+}
+
+void QvValidationWalk::Impl::consistencyRules(TMsgElement& e, QvTreeNode* p, QvTreeNode* i) {
+    if (IsConditionalUsage(e.Optionality()) && e.Predicate().isEmpty())
+        add(p, i, QStringLiteral("CONDITIONAL elements require predicate documentation"),
+            QStringLiteral("Conditional Element"), true);
+    if (e.Optionality() == meOptional && header && header->ConformanceType() == mcStrict)
+        add(p, i, QStringLiteral("[") + MEOptionCode(meOptional) + QStringLiteral("] USAGE not supported for conformance profile"),
+            QStringLiteral("Ambiguos Usage"), true);
+    if (e.DataType().compare(QStringLiteral("VARIES"), Qt::CaseInsensitive) == 0 || e.DataType() == u"*")
+        add(p, i, QStringLiteral("VARIES data type must be resolved"), QStringLiteral("VARIES data type"), true);
+}
+
+void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level) {
+    const bool primitive = e.IsPrimitive();
+    if (primitive && QvInstance::holdsValue(i)) {
+        // Further repetitions of the profile's last field are that field again, not data beyond it.
+        if (i->nextSibling() && !p->nextSibling() && !QvInstance::isRepetition(i->nextSibling()))
+            add(p, i,
+                QStringLiteral("Msg has data UNACCOUNTED for in profile (") + i->nextSibling()->text() +
+                    QStringLiteral("). Data elements beyond ") + i->text() + QStringLiteral(" will be ignored"),
+                QStringLiteral("Msg Data Unaccounted for in Profile"), false);
+        leafStep(p, i, flags);
+    } else if (primitive && QvInstance::isComposite(i)) {
+        TMsgElement* parent = elementOf(p->parent());
+        if (!parent || !HasRepetitionNodes(*parent))
+            add(p, i,
+                QStringLiteral("Captured value (") + QvInstance::text(i) +
+                    QStringLiteral(") more complex than specified data type (") + e.DataType() +
+                    QStringLiteral(") unexpected data will be ignored"),
+                QStringLiteral("Invalid Data Type"), false);
+    } else if (!primitive && QvInstance::holdsValue(i)) {
+        leafStep(p, i, flags);
+        if ((flags & kWalkConsistency) && IsValueBearingUsage(e.Optionality()))
+            exampleValueCheck(p->firstChild(), i, QvInstance::value(i));
+    } else if (!primitive && QvInstance::isComposite(i)) {
+        fieldWalk(p->firstChild(), flags, level + 1, i->firstChild());
+    }
+}
+
+// A CM field is taken as one value: its structure cannot be checked.
+void QvValidationWalk::Impl::captureCm(TMsgElement& e, QvTreeNode* p, QvTreeNode* i, quint8 flags) {
+    if (TMEField* f = fieldOf(p))
+        f->ValueSource().SetVSExample(QvInstance::text(i));
+    e.SetIsPrimitive(true);
+    add(p, i,
+        QStringLiteral("CM datatype encountered in definition. Unable to verify structural validity. Components "
+                       "treated as single primitive string value."),
+        QStringLiteral("CM Datatype"), flags & kWalkConsistency);
+}
+
+// The column descriptions of an RDF segment start a new column list; true when p is one.
+bool QvValidationWalk::Impl::collectRdf(TMsgElement& e, QvTreeNode* p) {
+    if (nameOf(p->parent()) != u"RDF" || !e.Repeatable())
+        return false;
+    QStringList& list = columns();
+    list.clear();
+    list << exampleOf(p->child(0)) + u'=' + exampleOf(p->child(1)) + u'=' + exampleOf(p->child(2));
+    return true;
+}
+
+// OBX-2, MFE-5 and MFA-5 name the data type of another field: the profile's example must agree.
+void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
+    TMsgElement* segment = elementOf(p->parent());
+    if (!segment)
+        return;
+    const QString& name = segment->Name();
+    const bool obx = name == u"OBX" && p->index() == 1;
+    const bool masterFile = (name == u"MFE" || name == u"MFA") && p->index() == 4;
+    const QString example = exampleOf(p);
+    if ((!obx && !masterFile) || example.isEmpty() || HasRepetitionNodes(*segment))
+        return;
+    const QString category = obx ? QStringLiteral("OBX Data Type Discrepancy") : name + QStringLiteral(" Data Type Discrepancy");
+    const QString value = QvInstance::text(i);
+    if (value.isEmpty())
+        add(p, i,
+            (obx ? QStringLiteral("Message Instance Data type missing; profile specifies ")
+                 : QStringLiteral("Message Instance Data type missing profile specifies ")) +
+                example,
+            category, true);
+    else if (value != example)
+        add(p, i, QStringLiteral("Message Instance Data type is ") + value + QStringLiteral(" profile specifies ") + example,
+            category, true);
+}
+
+void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
+    TMsgElement& e = *elementOf(p);
+    const QString value = QvInstance::value(i);
+    const bool reviewing = WalkReviewing(header);
+    e.SetInUse(!value.isEmpty());
+    if (!e.InUse() && !(reviewing && !value.isEmpty()))
+        return;
+    QvTreeNode* d = p;
+    while (elementOf(d->firstChild())) {
+        d = d->firstChild();
+        if (!reviewing)
+            elementOf(d)->SetInUse(true);
+    }
+    TMsgElement& leaf = *elementOf(d);
+    if (flags & kWalkConsistency)
+        referenceCheck(leaf, i);
+    checkValue(leaf, i, flags, value);
+    if (!(flags & kWalkCaptureExamples))
+        return;
+    if (TMEField* f = fieldOf(d))
+        f->ValueSource().SetVSExample(value);
+    if ((flags & kWalkRdfColumns) && e.Kind() == meComp) {
+        QStringList& list = columns();
+        if (p->index() == 0 || list.isEmpty())
+            list << value;
+        else if (p->index() <= 2)
+            list.last() += u'=' + value;
+    }
+}
+
+// A composite element that received one value: its later leaves that require a value lack one.
+void QvValidationWalk::Impl::exampleValueCheck(QvTreeNode* first, QvTreeNode* i, const QString& value) {
+    const bool reviewing = WalkReviewing(header);
+    bool firstLeaf = true;
+    std::function<void(QvTreeNode*)> visit = [&](QvTreeNode* node) {
+        for (QvTreeNode* n = node; n; n = n->nextSibling()) {
+            if (n->hasChildren()) {
+                visit(n->firstChild());
+                continue;
+            }
+            const QString passed = firstLeaf ? value : QString();
+            firstLeaf = false;
+            TMsgElement* e = elementOf(n);
+            if (!e)
+                continue;
+            const bool needsValue = reviewing ? IsValueBearingUsage(e->Optionality()) : RequiresValue(*e);
+            if (needsValue && !e->CapTreeNode() && !FieldRepeats(*e) && passed.isEmpty())
+                add(n, i, QStringLiteral("MISSING required example value"), kRequiredElement, true);
+        }
+    };
+    visit(first);
+}
+
+void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
+    if (IsInUseUsage(e.Optionality()) && e.IsPrimitive() && !HasReferenceUpward(e) && !isFixed(e))
+        add(e.TreeNode(), i, QStringLiteral("Profile Element Missing Reference"), QStringLiteral("Element Reference"), false);
+}
+
+// The occurrences of a field in the message against its cardinality; i is the last occurrence.
+void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences) {
+    TMsgElement* e = elementOf(p);
+    TMsgElement* principal = e->IsRep() ? GetPrincipalElement(*e) : e;
+    if (!principal)
+        principal = e;
+    const QString count = QString::number(occurrences);
+    if (principal->Repeatable()) {
+        if (occurrences < principal->QuantityMin())
+            add(p, last,
+                QStringLiteral("Min Cardinality (") + QString::number(principal->QuantityMin()) + QStringLiteral(") not met (") +
+                    count + u')',
+                QStringLiteral("Cardinality"), true);
+        if (principal->Quantity() > 0 && principal->Quantity() < occurrences)
+            add(p, last,
+                QStringLiteral("Max Cardinality (") + QString::number(principal->Quantity()) + QStringLiteral(") exceeded (") +
+                    count + u')',
+                QStringLiteral("Cardinality"), true);
+    } else if (occurrences > 1) {
+        add(p, last,
+            QStringLiteral("Is not repeatable but has (") + QString::number(occurrences - 1) + QStringLiteral(") repetitions"),
+            QStringLiteral("Repeatability"), true);
+    }
+}
+
+// ---- one value ---------------------------------------------------------------------------------------
+
+void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+    if (e.BranchIsNS())
+        return;
+    if (flags & kWalkExamplesRequired)
+        MakeAncestorsRequired(e);
+    lengthChecks(e, i, flags, value);
+    requiredValue(e, i, flags, value);
+    codeTable(e, i, flags, value);
+    tableWarnings(e, i, flags);
+    valuePattern(e, i, flags, value);
+}
+
+// A length of 0 declares none: nothing is longer than it.
+void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+    const int length = characterCount(value);
+    if ((flags & kWalkAdjustLength) && e.Length() < length) {
+        const int m = header ? header->RoundOffTo : 0;
+        e.SetLength(m > 0 ? (length / m + 1) * m : length);
+    }
+    if (flags & kWalkConsistency)
+        return;
+    const QString shown = QStringLiteral(") exceeded - \"") + value + QStringLiteral("\" (") + QString::number(length) + u')';
+    if (e.Length() > 0 && length > e.Length())
+        add(e.TreeNode(), i, QStringLiteral("specified value LENGTH (") + QString::number(e.Length()) + shown,
+            QStringLiteral("Length"), true);
+    const int minimum = e.LengthMin();
+    if (!value.isEmpty() && length < minimum)
+        add(e.TreeNode(), i,
+            QStringLiteral("specified MINIMUM value LENGTH (") + QString::number(minimum) + QStringLiteral(") insufficient - \"") +
+                value + QStringLiteral("\" (") + QString::number(length) + u')',
+            QStringLiteral("Min Length"), true);
+}
+
+void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+    if (!value.isEmpty() || FieldRepeats(e) || e.Optionality() != meRequired)
+        return;
+    if (((flags & kWalkConsistency) && RequiresValue(e)) || RequiresValueInTree(e, i))
+        add(e.TreeNode(), i, QStringLiteral("MISSING required value"), kRequiredElement, true);
+}
+
+const QvValidationWalk::Impl::Table* QvValidationWalk::Impl::table(const QString& id) {
+    if (const auto it = tables.find(id); it != tables.end())
+        return it->second.table ? &it->second : nullptr;
+    Table entry;
+    if (const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef()) {
+        std::unique_ptr<THL7Table> loaded;
+        try {
+            if (LoadTableCodes(library, id, loaded))
+                entry.table = std::move(loaded);
+        } catch (const QvStorageError&) {
+            // The storage layer has shown why; the table counts as one that cannot be loaded.
+        }
+    }
+    if (entry.table)
+        for (int k = 0; k < entry.table->ElementCount(); ++k) {
+            const QString& line = entry.table->ElementLine(k);
+            entry.codes.insert(line.mid(line.lastIndexOf(u'=') + 1));
+        }
+    Table& slot = tables[id] = std::move(entry);
+    return slot.table ? &slot : nullptr;
+}
+
+namespace {
+
+// Codes accepted without a lookup: the HL7 sets that cannot be listed in full.
+bool acceptedWithoutLookup(const THL7Table& table, const QString& value, const QString& ownPrefix) {
+    if (table.NoLookup)
+        return true;
+    if (table.TID == u"0301")
+        return QStringLiteral("L,M,N").contains(value);
+    if (table.TID == u"0396")
+        return value.startsWith(QStringLiteral("HL7")) || value.startsWith(QStringLiteral("QZ")) ||
+               value.startsWith(QStringLiteral("SD")) || (!ownPrefix.isEmpty() && value.startsWith(ownPrefix));
+    if (table.TID == u"0354")
+        return value.section(u'_', 0, 0) == u"ACK";
+    return false;
+}
+
+}  // namespace
+
+void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+    const QString& id = e.Table();
+    if (id.isEmpty() || value.isEmpty() || isNullValue(value))
+        return;
+    const Table* t = table(id);
+    if (!t) {
+        if (flags & kWalkConsistency)
+            add(e.TreeNode(), i,
+                QStringLiteral("Specified TABLE (") + id + QStringLiteral(") does not exist in table library (") +
+                    owner.TableLibraryName + u')',
+                QStringLiteral("Non Existant Table"), true);
+        return;
+    }
+    if (acceptedWithoutLookup(*t->table, value, owner.OwnCodePrefix) || t->codes.contains(value))
+        return;
+    if (t->table->TType == ttHL7)
+        add(e.TreeNode(), i,
+            QStringLiteral("HL7 CODE value (") + value + QStringLiteral(") not an element of HL7 table ") + id +
+                QStringLiteral(" - ") + t->table->Name,
+            QStringLiteral("Unknown HL7 Code"), true);
+    else
+        add(e.TreeNode(), i,
+            QStringLiteral("CODE value (") + value + QStringLiteral(") not an element of table ") + id + QStringLiteral(" - ") +
+                t->table->Name + QStringLiteral(" (") + t->table->TypeText() + QStringLiteral(" table type)"),
+            QStringLiteral("Unknown Code"), true);
+}
+
+void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8 flags) {
+    if (!(flags & kWalkConsistency) || IsNotSupportedUsage(e.Optionality()))
+        return;
+    const QString& id = e.Table();
+    if (id.isEmpty()) {
+        const QString& type = e.DataType();
+        if ((type == u"IS" || type == u"ID") && e.Kind() == meFld)
+            add(e.TreeNode(), i, QStringLiteral("Profile missing table reference for element with ") + type +
+                                     QStringLiteral(" data type"),
+                QStringLiteral("Missing Table Ref"), false);
+        return;
+    }
+    const Table* t = table(id);
+    if (!t || isFixed(e) || t->table->NoLookup || t->table->ElementCount() == 0 ||
+        !t->table->ElementLine(0).contains(QStringLiteral("No suggested value")))
+        return;
+    add(e.TreeNode(), i,
+        QStringLiteral("No tables ELEMENTS defined for table ") + id + QStringLiteral(" - ") + t->table->Name +
+            QStringLiteral(", Test message generation and Validation may be adversley affected"),
+        QStringLiteral("Empty Table"), false);
+}
+
+// A search that hits the match limits finds no match: the value is reported as failing.
+void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+    const auto* f = dynamic_cast<const TMEField*>(&e);
+    if (!f || value.isEmpty() || isNullValue(value))
+        return;
+    const QString& pattern = f->ValueSource().VSRegExp();
+    if (pattern.isEmpty())
+        return;
+    const bool caseless = header ? header->CaselessRegex : true;
+    if (pattern != regexPattern || caseless != regexCaseless) {
+        regexValid = regex.compile(pattern, caseless);
+        regexPattern = pattern;
+        regexCaseless = caseless;
+    }
+    if (!regexValid) {
+        add(e.TreeNode(), i,
+            QStringLiteral("Profile supplied regex: [") + pattern + QStringLiteral("] is incompetent and can") + u'\'' +
+                QStringLiteral("t be used to evaluate captured value ") + value,
+            QStringLiteral("Invalid Profile Regex"), flags & kWalkConsistency);
+        return;
+    }
+    if (!regex.match(value))
+        add(e.TreeNode(), i,
+            QStringLiteral("captured value: [") + value + QStringLiteral("] fails to match REGEX: [") + pattern + u']',
+            QStringLiteral("Regex Failure"), true);
+}

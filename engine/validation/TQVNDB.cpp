@@ -1,0 +1,6 @@
+#include "engine/validation/TQVNDB.h"
+
+TQVNDB& QVNDB() {
+    static TQVNDB module;
+    return module;
+}

@@ -1,0 +1,233 @@
+#include "engine/validation/ValidationFindings.h"
+
+#include "engine/validation/QvEngineContext.h"
+#include "model/element/ElementPaths.h"
+#include "model/store/FileOperations.h"
+#include "model/element/TMsgElement.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvError.h"
+#include "platform/QvPaths.h"
+#include "platform/QvText.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+// The name path without its first name (the whole path when it has only one).
+QString namesBelowRoot(const TMsgElement& element) {
+    const QString names = element.GetNamePath();
+    const qsizetype dot = names.indexOf(u'.');
+    return dot < 0 ? names : names.mid(dot + 1);
+}
+
+QString categoryOf(const QString& line) { return QvText::namePart(line); }
+
+bool isErrorOrWarning(const QString& line) {
+    const QString rest = QvText::valuePart(line);
+    return rest.startsWith(QStringLiteral("error:"), Qt::CaseInsensitive) ||
+           rest.startsWith(QStringLiteral("warning:"), Qt::CaseInsensitive);
+}
+
+int rootPosition(const QvTreeNode* node) {
+    while (node->parent())
+        node = node->parent();
+    return node->index() + 1;
+}
+
+}  // namespace
+
+void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode* instanceNode, const QString& text,
+                   const QString& category, bool isError) {
+    const TMsgElement* element = TMsgElement::Of(profileNode);
+    if (!element) {
+        findings.add(category + QStringLiteral("=Error: ") + text);
+        return;
+    }
+    const QString line = category + u'=' + (isError ? QStringLiteral("Error: ") : QStringLiteral("Warning: ")) +
+                         CaptureNodePath(*element, QStringLiteral("."), instanceNode) + QStringLiteral(" [") +
+                         namesBelowRoot(*element) + u']' + GetInstanceNodeRef(instanceNode) + QStringLiteral(" - ") +
+                         text;
+    auto pair = std::make_shared<TMsgValidationNodePair>();
+    pair->ProfileNode = QvNodeRef(profileNode);
+    pair->InstanceNode = QvNodeRef(instanceNode);
+    findings.add(line, std::move(pair));
+}
+
+QString GetInstanceNodeRef(const QvTreeNode* instanceNode) {
+    if (!instanceNode)
+        return {};
+    const QString position = QString::number(rootPosition(instanceNode));
+    if (!instanceNode->parent())
+        return u'[' + position + u']';
+    return u'[' + position + u'.' + instanceNode->text() + u']';
+}
+
+void ArrangeFindings(bool sort, const QvFindingList& source, QvFindingList& target) {
+    target = source;
+    if (!sort)
+        return;
+    auto& lines = target.entries();
+    lines.erase(std::remove_if(lines.begin(), lines.end(), [](const auto& l) { return !isErrorOrWarning(l.text); }),
+                lines.end());
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.text.compare(b.text, Qt::CaseInsensitive) < 0; });
+    QvFindingList grouped;
+    QString current;
+    bool first = true;
+    for (const auto& l : lines) {
+        const QString category = categoryOf(l.text);
+        if (first || category.compare(current, Qt::CaseInsensitive) != 0) {
+            grouped.add(QString());
+            grouped.add(category);
+            current = category;
+            first = false;
+        }
+        grouped.add(l.text, l.pair);
+    }
+    target = grouped;
+}
+
+void CollectRepFormatFindings(const QvFindingList& source, QvFindingList& target) {
+    static const QStringList kCategories{QStringLiteral("Illegal Fld Rep Format"), QStringLiteral("Illegal Seg Rep Format"),
+                                         QStringLiteral("Illegal SegGroup Rep Format")};
+    for (const auto& l : source.entries())
+        if (kCategories.contains(categoryOf(l.text)))
+            target.add(QStringLiteral("STANDARD ") + l.text);
+}
+
+bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schemaPath, QString& reason) {
+    reason.clear();
+    QvEngineContext& context = EngineContext();
+    QString addError;
+    if (!context.SchemaCache.add(schemaPath, addError)) {
+        const qsizetype at = addError.indexOf(QStringLiteral("@name = "));
+        reason = QStringLiteral("[[") + (at < 0 ? addError : addError.mid(at + 8));
+        return false;
+    }
+    QvXml::Document document;
+    if (!document.loadXml(xmlLines.join(QStringLiteral("\r\n")))) {
+        const QvXml::ParseError& e = document.parseError();
+        reason = e.reason.trimmed() + QStringLiteral(" [") + e.sourceText.trimmed() + u']';
+        return false;
+    }
+    QvXml::ParseError error;
+    if (context.SchemaCache.validate(document, error))
+        return true;
+    reason = error.reason.trimmed() + QStringLiteral(" [") + QvText::splitLines(xmlLines.join(u'\n')).value(error.line - 1).trimmed() + u']';
+    return false;
+}
+
+// ---- repetition branches ---------------------------------------------------------------------------
+
+const QvRepBranch* QvRepBranchList::find(const QString& key) const {
+    for (const QvRepBranch& b : branches_)
+        if (b.key.compare(key, Qt::CaseInsensitive) == 0)
+            return &b;
+    return nullptr;
+}
+
+QvRepRenderers& RepetitionRenderers() {
+    static QvRepRenderers renderers;
+    return renderers;
+}
+
+namespace {
+
+// With the debug switch, the rendering is kept in the validation debug folder, one folder per
+// message ("Msg" and its number padded to nine digits).
+void saveDebugRendering(const QStringList& xml, const QString& fileName) {
+    TQVNSettings* settings = QVNSettings();
+    if (!EngineContext().RepValidDebug || !settings || settings->ValDebugFolder.isEmpty())
+        return;
+    const QString folder = QvPaths::withTrailingSlash(settings->ValDebugFolder) + QStringLiteral("Msg") +
+                           QStringLiteral("%1").arg(settings->ValidatedCount, 9, 10, QLatin1Char('0'));
+    QDir().mkpath(folder);
+    QString safe = fileName;
+    safe.replace(u'/', u'_');
+    try {
+        WriteTextLines(folder + u'/' + safe, xml);
+    } catch (const QvIoError&) {
+        // a debug copy that cannot be written does not change the check
+    }
+}
+
+QvTreeNode* matchWith(const QString& key, const QvRepBranchList& branches, QString& report,
+                      const std::function<QStringList()>& render, const QString& debugName) {
+    report.clear();
+    const QvRepBranch* branch = branches.find(key);
+    if (!branch || branch->schemaFiles.isEmpty())
+        return nullptr;
+    const QStringList xml = render();
+    saveDebugRendering(xml, debugName);
+    return MatchRenderedRepBranch(*branch, xml, report);
+}
+
+}  // namespace
+
+QvTreeNode* MatchRenderedRepBranch(const QvRepBranch& branch, const QStringList& xmlLines, QString& report) {
+    report.clear();
+    for (int i = 0; i < branch.schemaFiles.size(); ++i) {
+        QString reason;
+        if (ValidateXmlAgainstSchema(xmlLines, branch.schemaFiles.at(i), reason)) {
+            QvTreeNode* node = size_t(i) < branch.branchNodes.size() ? branch.branchNodes[size_t(i)].get() : nullptr;
+            if (TMsgElement* element = TMsgElement::Of(node))
+                element->BranchSelections += 1;
+            report.chop(1);
+            return node;
+        }
+        report += QStringLiteral("\x01\x03pat#") + QString::number(i + 1) + QStringLiteral(" - ") + reason + QStringLiteral("; ");
+    }
+    report.chop(1);
+    return nullptr;
+}
+
+QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* profileGroupNode,
+                                QString& report, QvTreeNode* instanceNode) {
+    const auto& render = RepetitionRenderers().group;
+    return matchWith(
+        key, branches, report,
+        [&] { return render ? render(profileGroupNode, instanceNode) : QStringList(); },
+        QStringLiteral("aGrpxml-%1[%2].xml").arg(key).arg(instanceNode ? instanceNode->index() : -1));
+}
+
+QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceSegment,
+                              QString& report) {
+    const auto& render = RepetitionRenderers().segment;
+    return matchWith(
+        key, branches, report, [&] { return render ? render(instanceSegment) : QStringList(); },
+        QStringLiteral("asegxml-%1[%2].xml").arg(key).arg(instanceSegment ? instanceSegment->index() : -1));
+}
+
+QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
+                                QString& report) {
+    const auto& render = RepetitionRenderers().field;
+    return matchWith(
+        key, branches, report, [&] { return render ? render(instanceField) : QStringList(); },
+        QStringLiteral("afldxml-%1-%2.xml").arg(key).arg(instanceField ? instanceField->absoluteIndex() : -1));
+}
+
+// ---- segment-walk trace ----------------------------------------------------------------------------
+
+void TraceStep(QStringList& trace, int code, const QvTreeNode* profileNode, const QvTreeNode* instanceNode,
+               const QString& text, const QvTreeNode* furthestNode) {
+    if (!EngineContext().TraceSegmentWalk)
+        return;
+    const TMsgElement* element = TMsgElement::Of(profileNode);
+    QString line = code > 90 ? QString(5, u'\t') : QString();
+    line += QString::number(code) + u',';
+    line += element ? element->GetPathRep(QStringLiteral(".")) : QStringLiteral("NA");
+    line += u'<' + QString::number(element ? element->Sequence() : -1) + QStringLiteral(">,");
+    line += (instanceNode ? instanceNode->text() : QStringLiteral("nil")) + u',';
+    line += (furthestNode ? furthestNode->text() : QStringLiteral("nil")) + u'\t' + text;
+    trace << line;
+}
+
+QString NavLogPath() {
+    const TQVNSettings* settings = QVNSettings();
+    const QString folder = settings && !settings->HomeDir.isEmpty() ? settings->HomeDir : QvPaths::programDir();
+    return QvPaths::withTrailingSlash(folder) + QStringLiteral("NavLog.txt");
+}
+
+QString NavLogCaption() { return QStringLiteral("NavigateSegTree Log (") + NavLogPath() + u')'; }

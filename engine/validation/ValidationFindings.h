@@ -1,0 +1,78 @@
+#pragma once
+// Validation findings: the finding line, the instance position, arranging findings for display,
+// the repetition branch check against branch schemas, and the trace of the segment walk.
+
+#include "engine/validation/QvFindingList.h"
+#include "platform/QvTree.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// Appends one finding: category "=" "Error: "/"Warning: " path " [" names "]" position " - " text.
+// Without a profile node the line is category "=" "Error: " text, with no node pair.
+void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode* instanceNode, const QString& text,
+                   const QString& category, bool isError);
+// "[" root position "." node text "]" for a node with a parent, "[" root position "]" for a root;
+// empty without a node. Positions count from 1.
+QString GetInstanceNodeRef(const QvTreeNode* instanceNode);
+
+// Copies the findings; with sort, only error and warning lines, sorted without case, each block
+// of a category preceded by an empty line and a heading holding the category.
+void ArrangeFindings(bool sort, const QvFindingList& source, QvFindingList& target);
+// The repetition-format findings, with "STANDARD " in front and without node pairs.
+void CollectRepFormatFindings(const QvFindingList& source, QvFindingList& target);
+
+// True when the XML lines are valid against the schema file. Otherwise reason holds "[[" and the
+// schema's failure when the schema cannot be used, else the document's reason, " [", its source
+// text and "]".
+bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schemaPath, QString& reason);
+
+// ---- repetition branches ----
+// One repeated element: its path (without repetition numbers), a schema file per allowed branch
+// and the branch's profile node in the same order.
+struct QvRepBranch {
+    QString key;
+    QStringList schemaFiles;
+    std::vector<QvNodeRef> branchNodes;
+};
+class QvRepBranchList {
+public:
+    void add(QvRepBranch branch) { branches_.push_back(std::move(branch)); }
+    const QvRepBranch* find(const QString& key) const;  // null when the element has no branches
+    bool isEmpty() const { return branches_.empty(); }
+    void clear() { branches_.clear(); }
+
+private:
+    std::vector<QvRepBranch> branches_;
+};
+
+// Renderings of one instance repetition as an XML document, provided by the branch-schema writer.
+struct QvRepRenderers {
+    std::function<QStringList(QvTreeNode* profileGroupNode, QvTreeNode* instanceNode)> group;
+    std::function<QStringList(QvTreeNode* instanceSegment)> segment;
+    std::function<QStringList(QvTreeNode* instanceField)> field;
+};
+// The renderers of the running program; empty until the branch-schema writer installs them.
+QvRepRenderers& RepetitionRenderers();
+
+// The branch whose schema first accepts the instance repetition, or null; a rejecting schema adds
+// "\x01\x03pat#" n " - " reason "; " to the report, whose last character is then removed.
+QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* profileGroupNode,
+                                QString& report, QvTreeNode* instanceNode);
+QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceSegment,
+                              QString& report);
+QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
+                                QString& report);
+// The matching itself, for an instance part already rendered.
+QvTreeNode* MatchRenderedRepBranch(const QvRepBranch& branch, const QStringList& xmlLines, QString& report);
+
+// ---- segment-walk trace ----
+// Appends one trace line when the trace switch is on.
+void TraceStep(QStringList& trace, int code, const QvTreeNode* profileNode, const QvTreeNode* instanceNode,
+               const QString& text, const QvTreeNode* furthestNode);
+// Where the trace is saved, and the caption it is shown under.
+QString NavLogPath();
+QString NavLogCaption();

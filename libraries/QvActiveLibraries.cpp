@@ -1,0 +1,152 @@
+#include "libraries/QvActiveLibraries.h"
+
+#include "model/store/FileOperations.h"
+#include "model/library/LibraryRecords.h"
+#include "model/store/StorageLayer.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvAtomicFile.h"
+#include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString pathPart(const QString& line) { return QvText::namePart(line); }
+
+QString lastFolderName(const QString& folder) {
+    QString f = folder;
+    while (f.endsWith(u'/'))
+        f.chop(1);
+    return f.section(u'/', -1);
+}
+
+// Lists the data type names of the active data type library, sorted.
+void listDatatypeNames(QvActiveLibraries& state) {
+    QvNamedObjects<TDataTypes> types;
+    TDTFileID read;
+    LoadDataTypeLibrary(state.ActiveDatatypeFile, types, read, false);
+    state.DatatypeNames = types.names();
+    state.DatatypeNames.sort(Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QvActiveLibraries& QvActiveLibraries::program() {
+    static QvActiveLibraries state;
+    return state;
+}
+
+QString LibraryFolder() {
+    const TQVNSettings* settings = QVNSettings();
+    return settings ? QvPaths::withTrailingSlash(settings->LibDir) : QString();
+}
+
+QString FallbackDatatypeFile() { return LibraryFolder() + QStringLiteral("HL7 Datatypes.mdf"); }
+
+QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry) {
+    const auto identity = ReadLibraryDatatypeFile(libraryEntry);
+    const QString doc = identity->DocPath();
+    state.HL7DocFolder = QFileInfo(doc).isDir() ? doc : LibraryFolder() + QStringLiteral("HL7HTML");
+    state.ActiveDatatypeFile =
+        !identity->FilePath().isEmpty() && QFileInfo(identity->FilePath()).isFile() ? identity->FilePath() : FallbackDatatypeFile();
+    listDatatypeNames(state);
+    return state.ActiveDatatypeFile;
+}
+
+QString GetLibraryDocPath(const QString& libraryEntry) {
+    const auto identity = ReadLibraryDatatypeFile(libraryEntry);
+    const QString doc = identity->Lines().value(4);  // as stored: the getter would fall back already
+    if (QFileInfo(doc).isDir())
+        return doc;
+    const TQVNSettings* settings = QVNSettings();
+    if (settings && !settings->DBHTMLDir.isEmpty())
+        return QvPaths::withTrailingSlash(settings->DBHTMLDir) + lastFolderName(doc);
+    return LibraryFolder() + QStringLiteral("HL7HTML/") + lastFolderName(doc);
+}
+
+bool AddDefaultSegmentLibrary(QvActiveLibraries& state, TQVNSettings& settings) {
+    const QString path = !settings.LocConformDefault.isEmpty() ? settings.LocConformDefault : settings.StdConformDefault;
+    if (path.isEmpty())
+        return false;
+    const QString line = path + u'=';
+    state.ActiveLibraryList.append(line);
+    settings.DatatypeFile = ApplyLibraryDatatypeFile(state, line);
+    return true;
+}
+
+QString ActiveLibrariesMessage(const QvActiveLibraries& state, const QString& masterTableFile, bool localTablesInUse) {
+    QString text = QStringLiteral("Library (conformance) file(s):\r\r");
+    for (const QString& line : state.ActiveLibraryList)
+        text += pathPart(line) + u'\r';
+    text += QStringLiteral("\rThe Datatype File currently in use is: \r\r") + state.ActiveDatatypeFile +
+            QStringLiteral("\r\rthe active master table library is:\r\r") + masterTableFile;
+    if (localTablesInUse)
+        text += QStringLiteral("\r\r LOCALIZED TABLE LIBRARY in use");
+    return text;
+}
+
+QString ActiveLibrarySegmentStructure(const QvActiveLibraries& state) {
+    QStringList names;
+    for (const QString& line : state.ActiveLibraryList) {
+        QStringList subs;
+        QvStorageRef probe;
+        if (!OpenStorageFileQuiet(pathPart(line), probe))
+            continue;  // an unreadable library adds nothing
+        probe.reset();
+        ListSubStorages(pathPart(line), subs);
+        for (const QString& name : subs)
+            if (!names.contains(name))
+                names << name;
+    }
+    return names.join(u',');
+}
+
+bool RestoreLibraryBackup(const QString& backupPath) {
+    const QFileInfo info(backupPath);
+    const QString target = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".mcf");
+    if (!QFileInfo::exists(target))
+        return QvFiles::renameNoReplace(backupPath, target);
+    if (!QvPrompter::current().askYesNo(QStringLiteral("Replace existing library?")))
+        return false;
+    return QFile::remove(target) ? QvFiles::renameNoReplace(backupPath, target) : false;
+}
+
+QStringList AvailableLibraries(const QStringList& chosen) {
+    QStringList available;
+    const QString folder = LibraryFolder();
+    const auto files = ListFiles(folder.isEmpty() ? QvPaths::programDir() : folder, QStringLiteral("*.mcf"));
+    if (!files)
+        return available;
+    for (const QString& path : *files) {
+        const QString name = QFileInfo(path).fileName();
+        QvStorageRef root;
+        QString entry = name;
+        if (OpenStorageFileQuiet(path, root))
+            entry = name + u'=' + ReadStreamString(root, QStringLiteral("LibID"));
+        if (!chosen.contains(folder + entry) && !available.contains(entry))
+            available << entry;
+    }
+    return available;
+}
+
+QStringList ChosenLibraryLines(const QList<std::pair<QString, QString>>& fileNamesAndIds) {
+    QStringList lines;
+    for (const auto& [fileName, id] : fileNamesAndIds)
+        lines << LibraryFolder() + fileName + u'=' + id;
+    return lines;
+}
+
+void ApplyLibrarySelection(QvActiveLibraries& state, TQVNSettings* settings, const QStringList& chosenLines) {
+    state.ActiveLibraryList = chosenLines;
+    if (chosenLines.isEmpty())
+        return;
+    const auto identity = ReadLibraryDatatypeFile(chosenLines.first());
+    state.ActiveDatatypeFile = identity->FilePath();
+    state.HL7DocFolder = identity->DocPath();
+    listDatatypeNames(state);
+    if (settings)
+        settings->DatatypeFile = state.ActiveDatatypeFile;
+}

@@ -1,0 +1,331 @@
+#pragma once
+// One element of a profile: the message, a segment group, a segment, a field, a component or a
+// subcomponent, carried as the data of one tree node. The setters keep usage and cardinality
+// consistent while the author edits, drive the use and link counts that pick the node images, and
+// record every change of an element of a compact profile in its compact copy. The order of each
+// setter's side effects is part of the behaviour: stored values and later rules depend on it.
+//
+// Ownership: an element owns its difference list, compact copy and base copy. A node never owns
+// its element: whoever deletes a node frees its element. Node links are weak: they read null
+// once their node is gone. Used on one thread.
+
+#include "model/element/QvNamedStrings.h"
+#include "model/store/StorageLayer.h"
+#include "platform/QvText.h"
+#include "platform/QvTree.h"
+
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+enum TMEType : int { meMsg, meGrp, meSeg, meFld, meComp, meSub };
+enum TMEOption : int {
+    meRequired,
+    meOptional,
+    meConditional,
+    meNotUsed,
+    meBackward,
+    meUnknown,
+    meReqEmpty,
+    meCondEmpty,
+    meWithdrawn
+};
+enum TDataLinkType : int {
+    dlPnolnk,
+    dlPreqlnk,
+    dlPrequnlnk,
+    dlPoptlnk,
+    dlPoptunlnk,
+    dlCnolnk,
+    dlCreqlnk,
+    dlCrequnlnk,
+    dlCoptlnk,
+    dlCoptunlnk
+};
+
+constexpr int kMETypeCount = 6;
+constexpr int kMEOptionCount = 9;
+constexpr quint8 kUnknownParentKind = 255;
+
+QString METypeText(TMEType kind);        // "Message", "SegGroup", ...
+QString MEOptionName(TMEOption usage);   // "Required", "Optional", ...
+QString MEOptionCode(TMEOption usage);   // "R", "O", ...
+
+// Usage groups.
+bool IsInUseUsage(TMEOption usage);         // R, RE
+bool IsNotSupportedUsage(TMEOption usage);  // NS, B, U, W
+bool IsConditionalUsage(TMEOption usage);   // C, CE
+bool IsValueBearingUsage(TMEOption usage);  // R, C, RE, CE
+
+class TMEField;
+
+class TMsgElement : public QvNodeData, public QvStreamObject, public QvNamedStrings {
+public:
+    TMsgElement();
+    ~TMsgElement() override;
+    TMsgElement(const TMsgElement&) = delete;
+    TMsgElement& operator=(const TMsgElement&) = delete;
+
+    // Copies the attributes and working links listed for copies; no setter runs.
+    virtual void Assign(const TMsgElement& source);
+
+    // ---- stream form ----
+    virtual void SaveToStream(QIODevice& stream);
+    virtual void LoadFromStream(QIODevice& stream);
+    // Binds the element to node first (without the setter's side effects), then reads it, so
+    // use counts and images are built while reading.
+    virtual void LoadFromStreamAt(QIODevice& stream, QvTreeNode* node);
+    void LoadFromList(const QStringList& lines);
+    // The element keys from lines already indexed.
+    void loadFromKeys(const QvText::QvNameValueIndex& keys);
+    // The element's stream lines (with SaveToStream's side effects).
+    void GetPropertyList(QStringList& lines);
+    void writeToStream(QIODevice& stream) const override;
+
+    // ---- attributes ----
+    TMEType Kind() const { return FKind; }
+    void SetKind(TMEType kind);
+    quint8 ParentKind() const { return FParentKind; }
+    void SetParentKind(quint8 kind) { FParentKind = kind; }
+    const QString& Name() const { return FName; }
+    void SetName(const QString& v);
+    const QString& Description() const { return FDescription; }
+    void SetDescription(const QString& v);
+    const QString& LongDescription() const { return FLongDescription; }
+    void SetLongDescription(const QString& v) { FLongDescription = v; }
+    const QString& LongName() const { return FDescription; }
+    int Sequence() const { return FSequence; }
+    void SetSequence(int v) { FSequence = v; }
+    bool Repeatable() const { return FRepeatable; }
+    void SetRepeatable(bool v);
+    void SetRepeatableDirect(bool v) { FRepeatable = v; }
+    int Quantity() const { return FQuantity; }
+    void SetQuantity(int v);
+    int QuantityMin() const { return FQuantityMin; }
+    void SetQuantityMin(int v);
+    TMEOption Optionality() const { return FOptionality; }
+    void SetOptionality(TMEOption v);
+    bool InUse() const { return FInUse; }
+    void SetInUse(bool v);
+    bool IsPrimitive() const { return FIsPrimitive; }
+    void SetIsPrimitive(bool v);
+    bool IsRep() const { return FIsRep; }
+    void SetIsRep(bool v);
+    int Length() const;  // the stored length, or raised to the sum of the children's
+    void SetLength(int v);
+    int LengthMin();  // corrects and stores the minimum against Length
+    void SetLengthMin(int v);
+    const QString& DataType() const { return FDataType; }
+    void SetDataType(const QString& v);
+    const QString& Table() const { return FTable; }
+    void SetTable(const QString& v);
+    const QString& ItemNo() const { return FItemNo; }
+    void SetItemNo(const QString& v);
+    const QString& Reference() const { return FReference; }
+    void SetReference(const QString& v);
+    const QString& Predicate() const { return FPredicate; }
+    void SetPredicate(const QString& v);
+    const QString& UsageNote() const { return FUsageNote; }
+    void SetUsageNote(const QString& v);
+    const QString& HL7Usage() const { return FHL7Usage; }
+    void SetHL7Usage(const QString& v);
+    const QString& ReviewNote() const { return FReviewNote; }
+    void SetReviewNote(const QString& v);
+    const QString& DesignNote() const { return FDesignNote; }
+    void SetDesignNote(const QString& v);
+    const QString& OtherNote() const { return FOtherNote; }
+    void SetOtherNote(const QString& v);
+    const QString& IntRevNote() const { return FIntRevNote; }
+    void SetIntRevNote(const QString& v);
+    const QString& UsageExtension() const { return FUsageExtension; }
+    void SetUsageExtension(const QString& v) { FUsageExtension = v; }
+    const QString& DocLink() const { return FDocLink; }
+    void SetDocLink(const QString& v) { FDocLink = v; }
+    const QString& SegLib() const { return FSegLib; }
+    void SetSegLib(const QString& v) { FSegLib = v; }
+    int ExcelRow() const { return FExcelRow; }
+    void SetExcelRow(int v) { FExcelRow = v; }
+    bool IgnoreCardinalityRules() const { return FIgnoreCardinalityRules; }
+    void SetIgnoreCardinalityRules(bool v);
+    // Stored as a read stores it: the cardinality rules are not applied.
+    void StoreIgnoreCardinalityRules(bool v) { FIgnoreCardinalityRules = v; }
+    // The free value text; a field element gives its effective example instead.
+    virtual QString Value() const { return FValue; }
+    void SetValue(const QString& v) { FValue = v; }
+    int ValueCount() const { return FValueCount; }
+    int UseCount() const { return FUseCount; }
+    int UnLinkCount() const { return FUnLinkCount; }
+    TDataLinkType LinkStatus() const;
+    quint8 LinkStatusCode() const { return FLinkStatusCode; }
+    void SetLinkStatusCode(quint8 v) { FLinkStatusCode = v; }
+    bool StubSeg() const { return FStubSeg; }
+    void SetStubSeg(bool v) { FStubSeg = v; }
+    bool CompactProfile() const { return FCompactProfile; }
+    void SetCompactProfile(bool v) { FCompactProfile = v; }
+    bool ImageReady() const { return FImageReady; }
+
+    // ---- links ----
+    TMsgElement* Parent() const { return FParent; }
+    void SetParent(TMsgElement* parent) { FParent = parent; }
+    QvTreeNode* TreeNode() const { return FTreeNode.get(); }
+    void SetTreeNode(QvTreeNode* node);
+    QvTreeNode* CapTreeNode() const { return FCapTreeNode.get(); }
+    void SetCapTreeNode(QvTreeNode* node) { FCapTreeNode = QvNodeRef(node); }
+    QvTreeNode* ComparisonNode() const { return FComparisonNode.get(); }
+    void SetComparisonNode(QvTreeNode* node) { FComparisonNode = QvNodeRef(node); }
+    QvTreeNode* CloneNode() const { return FCloneNode.get(); }
+    void SetCloneNode(QvTreeNode* node) { FCloneNode = QvNodeRef(node); }
+    QvTreeNode* ValueSetNode() const { return FValueSetNode.get(); }
+    void SetValueSetNode(QvTreeNode* node) { FValueSetNode = QvNodeRef(node); }
+
+    // ---- comparison ----
+    bool Differences() const { return FDifferences; }
+    void SetDifferences(bool v) { FDifferences = v; }
+    QStringList& DifferenceList() { return FDifferenceList; }
+    const QStringList& DifferenceList() const { return FDifferenceList; }
+    // The keys a comparison looks at: the element's own list until a comparison run shares its
+    // list (not owned) with the elements of a compared subtree; null restores the own list.
+    const QStringList& CompareList() const { return FCompareList ? *FCompareList : FOwnCompareList; }
+    QStringList& OwnCompareList() { return FOwnCompareList; }
+    void ShareCompareList(const QStringList* keys) { FCompareList = keys; }
+    const QStringList* ExtAttNameList() const { return FExtAttNameList; }
+    void SetExtAttNameList(const QStringList* map) { FExtAttNameList = map; }
+
+    // ---- compact profiles ----
+    TMEField* CompactCopy() const { return FCompactCopy.get(); }
+    void SetCompactCopy(std::unique_ptr<TMEField> copy);
+    // The compact copy, made on first use as a copy of the element as it stands.
+    TMEField& EnsureCompactCopy();
+    TMEField* BaseCopy() const { return FBaseCopy.get(); }
+    void SetBaseCopy(std::unique_ptr<TMEField> copy);
+    // How often a repetition branch check selected this element's branch.
+    int BranchSelections = 0;
+    const QString& MessageNoteText() const { return FMessageNoteText; }
+    void SetMessageNoteText(const QString& v) { FMessageNoteText = v; }
+
+    // ---- rules and bookkeeping ----
+    void ApplyCardinalityRules();
+    QString GetLinkStatusKey() const;
+    void UpdateUseCount(bool increase);
+    // Recounts the unlinked parts of this element and its following siblings, with their subtrees.
+    void RecountLinks();
+    void AddUnlinked(int delta);
+    void RefreshNodeImage();
+    void RefreshLinks(bool setInUse);
+    // True for a field element whose value source is valued; a plain element has no value source.
+    virtual bool Linked() const { return false; }
+
+    QString GetUsageText(bool asName) const;
+    QString GetKindText() const { return METypeText(FKind); }
+    // style "T": "True"/"False", "Y": "Yes"/"No"; only the first letter unless full.
+    QString GetRepeatableText(const QString& style, bool full) const;
+    QString GetUsageExtCode() const;
+
+    // The element carried by node, or null.
+    static TMsgElement* Of(const QvTreeNode* node);
+    static constexpr int kDataFamily = 0x4d45;  // "ME"
+    int dataFamily() const override { return kDataFamily; }
+
+    // ---- paths and tree questions (ElementPaths.cpp) ----
+    // Names of groups and segments and sequence numbers of fields and below from the top of the
+    // tree, joined by separator; with repetitions a repetition node adds "(n)" after its part.
+    // "nil node" for an element without a tree node.
+    QString GetPath(const QString& separator, bool withRepetitions) const;
+    QString GetPathRep(const QString& separator) const { return GetPath(separator, true); }
+    // As GetPath, but starting at the nearest segment (or group, or message).
+    QString GetSegmentPath(const QString& separator, bool withRepetitions) const;
+    QString GetSegmentPathRep(const QString& separator) const { return GetSegmentPath(separator, true); }
+    // The names from the top of the tree down to the element, joined by ".".
+    QString GetNamePath() const;
+    // The usage of the element or of an ancestor is in the not-supported group.
+    bool BranchIsNS() const;
+    // Null for the message and groups, the element for a segment, else its parent's.
+    TMsgElement* ParentSeg() const;
+    QString GroupCharacter() const;
+    QString GroupCharacterDeep() const;
+    // The parent element through the tree (the stored Parent when the element has no node).
+    TMsgElement* TreeParent() const;
+
+    bool stringProperty(const QString& name, QString& value) const override;
+
+    // Direct access to the stored length, for the length checks that raise it.
+    int StoredLength() const { return FLength; }
+    void SetStoredLength(int length) { FLength = length; }
+
+protected:
+    // Writes the element keys; a field element appends its value-source keys.
+    virtual void saveLines(QStringList& lines);
+    // Records a change of an element of a compact profile: the copy is made on the first change
+    // as a copy of the element at that moment, then apply writes the new value into it.
+    template <typename Apply>
+    void mirror(Apply&& apply);
+
+    TMEType FKind = meMsg;
+    quint8 FParentKind = 0;
+    QString FName, FDescription, FLongDescription;
+    int FSequence = 0;
+    bool FRepeatable = false;
+    int FQuantity = 0;
+    int FQuantityMin = 0;
+    TMEOption FOptionality = meOptional;
+    bool FInUse = false;
+    bool FIsPrimitive = false;
+    bool FIsRep = false;
+    int FLength = 0;
+    int FLengthMin = 0;
+    QString FDataType, FTable, FItemNo, FReference, FPredicate, FUsageNote, FHL7Usage;
+    QString FReviewNote, FDesignNote, FOtherNote, FIntRevNote, FUsageExtension, FDocLink, FSegLib;
+    int FExcelRow = -1;
+    bool FIgnoreCardinalityRules = false;
+    QString FValue;
+    int FValueCount = 0;
+    int FUseCount = 0;
+    int FUnLinkCount = 0;
+    quint8 FLinkStatusCode = 0;
+    bool FStubSeg = false;
+    bool FCompactProfile = false;
+    bool FImageReady = false;
+    TMsgElement* FParent = nullptr;
+    QvNodeRef FTreeNode, FCapTreeNode, FComparisonNode, FCloneNode, FValueSetNode;
+    bool FDifferences = false;
+    QStringList FDifferenceList;
+    QStringList FOwnCompareList;
+    const QStringList* FCompareList = nullptr;
+    const QStringList* FExtAttNameList = nullptr;
+    std::unique_ptr<TMEField> FCompactCopy, FBaseCopy;
+    QString FMessageNoteText;
+
+private:
+    friend void ApplyUsageInUse(TMsgElement& element, bool value);
+    friend void SetOptionalityDirect(TMsgElement& element, TMEOption usage);
+    friend void MakeAncestorsRequired(TMsgElement& element);
+    friend void CopyElementValues(TMsgElement& target, const TMsgElement& source);
+    friend int SumChildLengths(QvTreeNode* node);
+    void setTrimmedText(QString TMsgElement::*field, const QString& value);
+    void refreshImageOnce();
+    void recountChain(bool parentWasReset, bool withSiblings = true);
+    void shareUnlinkedChange(int delta);
+};
+
+// The element attribute copy as a free routine: the stored attributes only, no notes other than
+// UsageNote, no compact-profile handling.
+void CopyElementValues(TMsgElement& target, const TMsgElement& source);
+TMEOption UsageFromName(const QString& name);  // meRequired when empty or unknown
+TMEOption UsageFromCode(const QString& code);  // meOptional when empty or unknown
+QString GetUsageExtDescription(const TMsgElement& element);
+void ApplyUsageInUse(TMsgElement& element, bool value);
+void SetOptionalityDirect(TMsgElement& element, TMEOption usage);
+void MakeAncestorsRequired(TMsgElement& element);
+bool IsRequiredToRoot(const TMsgElement& element);
+bool HasReferenceUpward(const TMsgElement& element);
+// Reads a plain element from a stream of a sub-storage of a compound file; null when the file or
+// the sub-storage cannot be opened (the storage layer has shown its message).
+std::unique_ptr<TMsgElement> LoadElementFromStorageFile(const QString& file, const QString& storageName,
+                                                        const QString& streamName);
+// RecountLinks from the first node of the element's tree.
+void RecountTreeLinks(TMsgElement& element);
+// The sum of the lengths of node and its following siblings; raises the stored length of every
+// supported node to the sum of its children's on the way.
+int SumChildLengths(QvTreeNode* node);

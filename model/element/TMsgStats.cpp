@@ -1,0 +1,349 @@
+#include "model/element/TMsgStats.h"
+
+#include "model/text/ModelHelpers.h"
+#include "model/library/THL7Table.h"
+#include "model/element/TMsgElement.h"
+#include "platform/QvError.h"
+#include "platform/QvText.h"
+#include "platform/QvTree.h"
+
+#include <algorithm>
+
+namespace {
+
+const char16_t* const kConformanceTexts[kConformanceTypeCount] = {
+    u"HL7 Standard", u"Strict Conformance", u"Conformance with Optionality", u"Extended", u"Non Conformant"};
+const char16_t* const kConformanceRegistryTexts[kConformanceTypeCount] = {u"HL7", u"Implementable", u"Constrainable",
+                                                                          u"Extended", u"None"};
+const char16_t* const kAckTypeTexts[kMsgAckTypeCount] = {u"AL", u"NE", u"SU", u"ER"};
+const char16_t* const kAckModeTexts[kMsgAckModeCount] = {u"Deferred", u"Immediate"};
+const char16_t* const kQueryStatusTexts[kMsgQueryStatusCount] = {u"Event", u"Query", u"Response"};
+const char16_t* const kQueryModeTexts[kMsgQueryModeCount] = {u"Non Query", u"Batch", u"Real Time", u"Both"};
+const char16_t* const kRoleTexts[kMRoleTypeCount] = {u"Sender", u"Receiver"};
+const char16_t* const kProcRuleTexts[kMProcessingRuleCount] = {u"HL7", u"Strict"};
+
+template <int N>
+QString textAt(const char16_t* const (&texts)[N], int ordinal) {
+    return ordinal >= 0 && ordinal < N ? QString::fromUtf16(texts[ordinal]) : QString();
+}
+
+QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// Reads the stored lines in the order of the stream, so that a load stopped by a malformed
+// number leaves the keys before it read.
+class StatsReader {
+public:
+    explicit StatsReader(const QStringList& lines) : keys_(lines) {}
+
+    QString text(const char16_t* key) const { return keys_.value(QString::fromUtf16(key)); }
+    bool flag(const char16_t* key) const { return text(key) == u"1"; }
+    bool has(const char16_t* key) const { return keys_.contains(QString::fromUtf16(key)); }
+
+    // Empty gives fallback; anything else must be a whole number.
+    int strictInt(const char16_t* key, int fallback) const {
+        const QString value = text(key);
+        if (value.isEmpty())
+            return fallback;
+        bool ok = false;
+        const int v = QvText::trim(value).toInt(&ok, 10);
+        if (!ok)
+            throw QvFormatError(QStringLiteral("'%1' is not a valid integer value").arg(QvText::sample(value)));
+        return v;
+    }
+    int looseInt(const char16_t* key) const { return keys_.number(QString::fromUtf16(key)); }
+    template <typename E>
+    static E clamped(int ordinal, int count) {
+        return E(std::clamp(ordinal, 0, count - 1));
+    }
+
+private:
+    QvText::QvNameValueIndex keys_;
+};
+
+}  // namespace
+
+QString ConformanceTypeText(TConformanceType type) { return textAt(kConformanceTexts, type); }
+QString ConformanceTypeRegistryText(TConformanceType type) { return textAt(kConformanceRegistryTexts, type); }
+QString MsgAckTypeText(TMsgAckType type) { return textAt(kAckTypeTexts, type); }
+QString MsgAckModeText(TMsgAckMode mode) { return textAt(kAckModeTexts, mode); }
+QString MsgQueryStatusText(TMsgQueryStatus status) { return textAt(kQueryStatusTexts, status); }
+QString MsgQueryModeText(TMsgQueryMode mode) { return textAt(kQueryModeTexts, mode); }
+QString MRoleTypeText(TMRoleType role) { return textAt(kRoleTexts, role); }
+QString MProcessingRuleText(TMProcessingRule rule) { return textAt(kProcRuleTexts, rule); }
+
+QStringList DefaultExportParams() {
+    return {QStringLiteral("ExImpNote=-1"), QStringLiteral("ExLocNote=-1"), QStringLiteral("ExRef=-1"),
+            QStringLiteral("ExExVal=-1"),   QStringLiteral("ExMsgElem=-1"), QStringLiteral("ExQVNNote=-1"),
+            QStringLiteral("ExQVNQues=-1"), QStringLiteral("ExDocPath="),   QStringLiteral("ExSheet=")};
+}
+
+// ---- construction -------------------------------------------------------------------------------
+
+TMsgStats::TMsgStats()
+    : ExportParams(DefaultExportParams()),
+      SpecificationKeys(QStringLiteral("fOrgName,fVersion,fSpecVersion,fSpecName,fStatus,fConformanceType,fRole,"
+                                       "fHL7OID,fProcRule")),
+      // fAppAck twice and the spelling fMsgStType are what the XML writer has always been given.
+      ConformanceKeys(QStringLiteral("fAccAck,fAppAck,fAppAck,fStatic,fDynamic,fMsgAckMode,fMsgStType")),
+      MessageKeys(QStringLiteral("fMsgType,fEventType,fOrderControl,fEventDesc,fMsgStruct")) {}
+
+TMsgStats::~TMsgStats() = default;
+
+// ---- properties with rules ------------------------------------------------------------------------
+
+void TMsgStats::SetCondensedSpec(bool v) {
+    FCondensedSpec = v;
+    MissingLibraries = false;
+}
+
+void TMsgStats::SetConformanceType(TConformanceType v) {
+    FConformanceType = v;
+    if (v != mcExt) {
+        WorkUsageSet.clear();
+        UsageExt.clear();
+    }
+}
+
+template <typename Fn>
+void TMsgStats::forEachElement(Fn&& fn) {
+    const QvNodeRef selected(MsgTree->selected());
+    MsgTree->beginUpdate();
+    MsgTree->forEach([&](QvTreeNode* node) {
+        if (TMsgElement* e = TMsgElement::Of(node))
+            fn(*e);
+    });
+    MsgTree->endUpdate();
+    MsgTree->setSelected(selected.get());
+}
+
+void TMsgStats::SetIgnoreCardinalityRules(bool v) {
+    if (v == FIgnoreCardinalityRules)
+        return;
+    FIgnoreCardinalityRules = v;
+    if (MsgTree)
+        forEachElement([v](TMsgElement& e) { e.SetIgnoreCardinalityRules(v); });
+}
+
+TMPHasLocTbl TMsgStats::HasLocTable() const {
+    if (FHasLocTable != mlcUnk)
+        return FHasLocTable;
+    QvStorageRef root;
+    if (!OpenStorageFileQuiet(ProfileFile, root))
+        return mlcUnk;
+    QvStorageRef tables;
+    return OpenSubStorageQuiet(root, QStringLiteral("Tables"), tables) ? mlcYes : mlcNo;
+}
+
+void TMsgStats::AddUsedTable(const QString& id) {
+    const auto less = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    const auto at = std::lower_bound(FUsedTables.begin(), FUsedTables.end(), id, less);
+    if (at == FUsedTables.end() || at->compare(id, Qt::CaseInsensitive) != 0)
+        FUsedTables.insert(at, id);
+}
+
+// ---- stream "MsgStats" ------------------------------------------------------------------------------
+
+void TMsgStats::SaveToList(QStringList& lines) {
+    if (QVNProfileID.isEmpty())
+        QVNProfileID = NewGuidText();
+    // A line break inside a value would end its line and start a bogus key.
+    const auto text = [](const QString& v) { return QvText::oneLine(v); };
+    const auto number = [](int v) { return QString::number(v); };
+    lines << QStringLiteral("fSpecName=") + text(SpecName)
+          << QStringLiteral("fOrgName=") + text(OrgName)
+          << QStringLiteral("fVersion=") + text(Version)
+          << QStringLiteral("fStatus=") + text(Status)
+          << QStringLiteral("fMsgType=") + text(MsgType)
+          << QStringLiteral("fEventType=") + text(EventType)
+          << QStringLiteral("fOrderControl=") + text(OrderControl)
+          << QStringLiteral("fEventDesc=") + text(EventDesc)
+          << QStringLiteral("fMsgStruct=") + text(MsgStruct)
+          << QStringLiteral("fCondensedSpec=") + boolText(FCondensedSpec)
+          << QStringLiteral("fConformanceType=") + number(FConformanceType)
+          << QStringLiteral("fAccAck=") + number(AcceptAck)
+          << QStringLiteral("fAppAck=") + number(ApplicationAck)
+          << QStringLiteral("fMsgAckMode=") + number(AckMode)
+          << QStringLiteral("fMSgSTType=") + text(MsgStructuretype)
+          << QStringLiteral("fPreConds=") + text(PreConditions)
+          << QStringLiteral("fPostConds=") + text(PostConditions)
+          << QStringLiteral("fActors=") + text(Actors)
+          << QStringLiteral("fFlows=") + text(Flows)
+          << QStringLiteral("fDerivEvents=") + text(DerivativeEvents)
+          << QStringLiteral("fSpecVersion=") + text(SpecVersion)
+          << QStringLiteral("fQueryStatus=") + number(QueryStatus)
+          << QStringLiteral("fQueryMode=") + number(QueryMode)
+          << QStringLiteral("fQryAssocSpec=") + text(QueryAssocSpec)
+          << QStringLiteral("fImpNote=") + text(ImplementationNote)
+          << QStringLiteral("fReviewNote=") + text(ReviewNote)
+          << QStringLiteral("fIntRevNote=") + text(IntRevNote)
+          << QStringLiteral("fLocalUsage=") + text(LocalUsage)
+          << QStringLiteral("fDesignNote=") + text(DesignNote)
+          << QStringLiteral("fOtherNote=") + text(OtherNote)
+          << QStringLiteral("fIgnoreCardinalityRules=") + boolText(FIgnoreCardinalityRules)
+          << QStringLiteral("fHL7OID=") + text(HL7OID)
+          << QStringLiteral("fRole=") + number(Role)
+          << QStringLiteral("fEncodeList=") + text(EncodeList)
+          << QStringLiteral("fProcRule=") + number(ProcRule)
+          << QStringLiteral("fUsageExt=") + text(UsageExt)
+          << QStringLiteral("fWorkUsageSet=") + text(WorkUsageSet)
+          << QStringLiteral("fETDocLink=") + text(ETDocLink)
+          << QStringLiteral("fExcelParams=") + text(QvText::commaText(ExportParams))
+          << QStringLiteral("fRevLastSubBy=") + text(RevLastSubBy)
+          << QStringLiteral("fRevLastRevBy=") + text(RevLastRevBy)
+          << QStringLiteral("fHL7LkUpLib=") + text(HL7LkUpLib)
+          << QStringLiteral("fMasterTableLib=") + text(MasterTableLib)
+          << QStringLiteral("fHasLocTable=") + number(FHasLocTable)
+          << QStringLiteral("fQVNProfileID=") + text(QVNProfileID);
+}
+
+void TMsgStats::SaveToStringStream(QIODevice& stream) {
+    QStringList lines;
+    SaveToList(lines);
+    stream.write(ListStreamBytes(lines));
+}
+
+void TMsgStats::SaveToStorage(const QvStorageRef& storage) {
+    QStringList lines;
+    SaveToList(lines);
+    SaveListToStream(storage, QStringLiteral("MsgStats"), lines);
+}
+
+void TMsgStats::LoadFromStream(QIODevice& stream) { LoadFromList(ListFromStreamBytes(stream.readAll())); }
+
+void TMsgStats::LoadFromList(const QStringList& lines) {
+    const StatsReader r(lines);
+    SpecName = r.text(u"fSpecName");
+    OrgName = r.text(u"fOrgName");
+    Version = r.text(u"fVersion");
+    Status = r.text(u"fStatus");
+    MsgType = r.text(u"fMsgType");
+    EventType = r.text(u"fEventType");
+    OrderControl = r.text(u"fOrderControl");
+    EventDesc = r.text(u"fEventDesc");
+    MsgStruct = r.text(u"fMsgStruct");
+    FCondensedSpec = r.flag(u"fCondensedSpec");
+    FConformanceType = r.clamped<TConformanceType>(r.strictInt(u"fConformanceType", mcHL7), kConformanceTypeCount);
+    AcceptAck = r.clamped<TMsgAckType>(r.strictInt(u"fAccAck", AckAL), kMsgAckTypeCount);
+    ApplicationAck = r.clamped<TMsgAckType>(r.strictInt(u"fAppAck", AckAL), kMsgAckTypeCount);
+    AckMode = r.clamped<TMsgAckMode>(r.strictInt(u"fMsgAckMode", mAckDeferred), kMsgAckModeCount);
+    MsgStructuretype = r.text(u"fMSgSTType");
+    PreConditions = r.text(u"fPreConds");
+    PostConditions = r.text(u"fPostConds");
+    Actors = r.text(u"fActors");
+    Flows = r.text(u"fFlows");
+    DerivativeEvents = r.text(u"fDerivEvents");
+    SpecVersion = r.text(u"fSpecVersion");
+    QueryStatus = r.clamped<TMsgQueryStatus>(r.looseInt(u"fQueryStatus"), kMsgQueryStatusCount);
+    QueryMode = r.clamped<TMsgQueryMode>(r.looseInt(u"fQueryMode"), kMsgQueryModeCount);
+    QueryAssocSpec = r.text(u"fQryAssocSpec");
+    ImplementationNote = r.text(u"fImpNote");
+    ReviewNote = r.text(u"fReviewNote");
+    IntRevNote = r.text(u"fIntRevNote");
+    LocalUsage = r.text(u"fLocalUsage");
+    DesignNote = r.text(u"fDesignNote");
+    OtherNote = r.text(u"fOtherNote");
+    // Profiles from before the switch existed ignored the rules.
+    FIgnoreCardinalityRules = !r.has(u"fIgnoreCardinalityRules") || r.flag(u"fIgnoreCardinalityRules");
+    HL7OID = r.text(u"fHL7OID");
+    Role = r.clamped<TMRoleType>(r.looseInt(u"fRole"), kMRoleTypeCount);
+    EncodeList = r.text(u"fEncodeList");
+    ProcRule = r.clamped<TMProcessingRule>(r.looseInt(u"fProcRule"), kMProcessingRuleCount);
+    UsageExt = r.text(u"fUsageExt");
+    WorkUsageSet = r.text(u"fWorkUsageSet");
+    ETDocLink = r.text(u"fETDocLink");
+    // A profile saved before the export settings existed gets the settings of a new header.
+    const QString exportParams = r.text(u"fExcelParams");
+    ExportParams = exportParams.isEmpty() ? DefaultExportParams() : QvText::fromCommaText(exportParams);
+    RevLastSubBy = r.text(u"fRevLastSubBy");
+    RevLastRevBy = r.text(u"fRevLastRevBy");
+    HL7LkUpLib = r.text(u"fHL7LkUpLib");
+    MasterTableLib = r.text(u"fMasterTableLib");
+    FHasLocTable = r.clamped<TMPHasLocTbl>(r.looseInt(u"fHasLocTable"), kMPHasLocTblCount);
+    QVNProfileID = r.text(u"fQVNProfileID");
+    if (QVNProfileID.isEmpty())
+        QVNProfileID = NewGuidText();
+}
+
+// ---- tree ---------------------------------------------------------------------------------------------
+
+void TMsgStats::ApplyRepetitionCardinality() {
+    if (!MsgTree || FIgnoreCardinalityRules)
+        return;
+    forEachElement([](TMsgElement& e) {
+        if (HasRepetitionNodes(e))
+            e.ApplyCardinalityRules();
+    });
+}
+
+void TMsgStats::CollectUsedTables() {
+    FUsedTables.clear();
+    if (!MsgTree)
+        return;
+    for (QvTreeNode* node = MsgTree->first(); node; node = node->next()) {
+        const TMsgElement* e = TMsgElement::Of(node);
+        if (e && !e->Table().isEmpty() && !e->BranchIsNS())
+            AddUsedTable(e->Table());
+    }
+}
+
+void TMsgStats::ListUsedTables(QStringList& lines) {
+    CollectUsedTables();
+    if (!HL7TableStg)
+        return;
+    for (const QString& id : std::as_const(FUsedTables)) {
+        std::unique_ptr<THL7Table> table;
+        if (LoadTable(HL7TableStg, FormatTableId(id), table))
+            table->WriteXml(lines);
+    }
+}
+
+std::unique_ptr<TMsgElemStats> TMsgStats::GetTreeStats(bool adjust) {
+    return MsgTree ? ::GetTreeStats(*MsgTree, adjust, RoundOffTo) : nullptr;
+}
+
+// ---- named string properties ----------------------------------------------------------------------
+
+bool TMsgStats::stringProperty(const QString& name, QString& value) const {
+    static const std::pair<const char16_t*, QString TMsgStats::*> kTexts[] = {
+        {u"SpecName", &TMsgStats::SpecName},
+        {u"OrgName", &TMsgStats::OrgName},
+        {u"Version", &TMsgStats::Version},
+        {u"SpecVersion", &TMsgStats::SpecVersion},
+        {u"Status", &TMsgStats::Status},
+        {u"MsgType", &TMsgStats::MsgType},
+        {u"EventType", &TMsgStats::EventType},
+        {u"OrderControl", &TMsgStats::OrderControl},
+        {u"EventDesc", &TMsgStats::EventDesc},
+        {u"MsgStruct", &TMsgStats::MsgStruct},
+        {u"MsgStructuretype", &TMsgStats::MsgStructuretype},
+        {u"QueryAssocSpec", &TMsgStats::QueryAssocSpec},
+        {u"HL7OID", &TMsgStats::HL7OID},
+        {u"Actors", &TMsgStats::Actors},
+        {u"PreConditions", &TMsgStats::PreConditions},
+        {u"PostConditions", &TMsgStats::PostConditions},
+        {u"Flows", &TMsgStats::Flows},
+        {u"DerivativeEvents", &TMsgStats::DerivativeEvents},
+        {u"ImplementationNote", &TMsgStats::ImplementationNote},
+        {u"LocalUsage", &TMsgStats::LocalUsage},
+        {u"ReviewNote", &TMsgStats::ReviewNote},
+        {u"DesignNote", &TMsgStats::DesignNote},
+        {u"OtherNote", &TMsgStats::OtherNote},
+        {u"IntRevNote", &TMsgStats::IntRevNote},
+        {u"EncodeList", &TMsgStats::EncodeList},
+        {u"UsageExt", &TMsgStats::UsageExt},
+        {u"WorkUsageSet", &TMsgStats::WorkUsageSet},
+        {u"ETDocLink", &TMsgStats::ETDocLink},
+        {u"RevLastSubBy", &TMsgStats::RevLastSubBy},
+        {u"RevLastRevBy", &TMsgStats::RevLastRevBy},
+        {u"ProfileFile", &TMsgStats::ProfileFile},
+        {u"HL7LkUpLib", &TMsgStats::HL7LkUpLib},
+        {u"MasterTableLib", &TMsgStats::MasterTableLib},
+        {u"QVNProfileID", &TMsgStats::QVNProfileID},
+    };
+    for (const auto& [key, field] : kTexts)
+        if (name.compare(QString::fromUtf16(key), Qt::CaseInsensitive) == 0) {
+            value = this->*field;
+            return true;
+        }
+    return false;
+}

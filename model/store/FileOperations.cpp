@@ -1,0 +1,197 @@
+#include "model/store/FileOperations.h"
+
+#include "model/store/StorageLayer.h"
+#include "platform/QvAtomicFile.h"
+#include "platform/QvError.h"
+#include "platform/QvText.h"
+#include "platform/QvPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kCopyBlock = 2048;
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+bool copyFailed(const QString& reason, int dst, const QString& destinationPath) {
+    if (dst >= 0) {
+        ::close(dst);
+        ::unlink(native(destinationPath).constData());
+    }
+    QvPrompter::current().showMessage(QStringLiteral("Unable to copy file: \r") + reason);
+    return false;
+}
+
+// A free name in folder for a copy of fileName: "name - Copy.ext", then "name - Copy (2).ext", ...
+QString collisionFreeName(const QString& folder, const QString& fileName) {
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + u'/' + base + QStringLiteral(" - Copy") +
+                                  (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + ext;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+bool copyTree(const QString& source, const QString& target) {
+    const QFileInfo info(source);
+    if (info.isDir() && !info.isSymLink()) {
+        if (!QDir().mkpath(target))
+            return false;
+        const QDir dir(source);
+        for (const QFileInfo& entry :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (!copyTree(entry.filePath(), target + u'/' + entry.fileName()))
+                return false;
+        return true;
+    }
+    return QFile::copy(source, target);
+}
+
+bool shellCopy(const QStringList& paths, const QString& destination) {
+    const bool intoFolder = QFileInfo(destination).isDir() || paths.size() > 1;
+    if (intoFolder && !QDir().mkpath(destination))
+        return false;
+    for (const QString& path : paths) {
+        if (!QFileInfo::exists(path))
+            return false;
+        QString target = intoFolder ? destination + u'/' + QFileInfo(path).fileName() : destination;
+        if (QFileInfo::exists(target))
+            target = collisionFreeName(QFileInfo(target).absolutePath(), QFileInfo(target).fileName());
+        if (!copyTree(path, target))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString StripPath(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+
+QString ExtractFileTitle(const QString& path) {
+    const QString name = StripPath(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool CopyFileContents(const QString& sourcePath, const QString& destinationPath) {
+    const int src = ::open(native(sourcePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (src < 0)
+        return copyFailed(QStringLiteral("%1: %2").arg(sourcePath, QvFiles::errnoText(errno)), -1, destinationPath);
+    const int dst = ::open(native(destinationPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (dst < 0) {
+        const int err = errno;
+        ::close(src);
+        return copyFailed(QStringLiteral("%1: %2").arg(destinationPath, QvFiles::errnoText(err)), -1, destinationPath);
+    }
+    char block[kCopyBlock];
+    for (;;) {
+        const ssize_t n = ::read(src, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(src);
+            return copyFailed(QStringLiteral("%1: %2").arg(sourcePath, QvFiles::errnoText(err)), dst, destinationPath);
+        }
+        if (n == 0)
+            break;
+        const ssize_t w = ::write(dst, block, size_t(n));
+        if (w != n) {
+            const int err = w < 0 ? errno : ENOSPC;  // a short write means the disk is full
+            ::close(src);
+            return copyFailed(QStringLiteral("%1: %2").arg(destinationPath, QvFiles::errnoText(err)), dst, destinationPath);
+        }
+    }
+    ::close(src);
+    if (::close(dst) != 0) {
+        const int err = errno;
+        ::unlink(native(destinationPath).constData());
+        return copyFailed(QStringLiteral("%1: %2").arg(destinationPath, QvFiles::errnoText(err)), -1, destinationPath);
+    }
+    return true;
+}
+
+bool ShellFileOperation(const QStringList& paths, QvShellOp op, const QString& destination) {
+    if (paths.isEmpty() || destination.isEmpty())
+        return false;
+    if (op == QvShellOp::Copy)
+        return shellCopy(paths, destination);
+    if (paths.size() != 1 || !QFileInfo::exists(paths.first()))
+        return false;
+    return QvFiles::renameNoReplace(paths.first(), destination);
+}
+
+bool ShellCopyFiles(const QStringList& paths, const QString& destination) {
+    if (destination.isEmpty())
+        return false;
+    return ShellFileOperation(paths, QvShellOp::Copy, destination);
+}
+
+bool ShellCopyFile(const QString& path, const QString& destination) {
+    return ShellFileOperation({path}, QvShellOp::Copy, destination);
+}
+
+bool ShellRenameFile(const QString& path, const QString& destination) {
+    return ShellFileOperation({path}, QvShellOp::Rename, destination);
+}
+
+bool RecyclePath(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).exists())
+        return false;
+    return QFile::moveToTrash(path);
+}
+
+bool RecycleFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return false;
+    return RecyclePath(info.absoluteFilePath());
+}
+
+void EmptyFolder(const QString& folder, bool recycle) {
+    const QDir dir(folder);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir() && !entry.isSymLink())
+            EmptyFolderPlain(entry.filePath());
+        else if (recycle && !entry.isSymLink())
+            RecycleFile(entry.filePath());
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
+void EmptyFolderPlain(const QString& folder) { EmptyFolder(folder, false); }
+
+std::unique_ptr<QStringList> ListFiles(const QString& folder, const QString& mask) {
+    const QDir dir(folder);
+    if (!dir.exists() || !dir.isReadable())
+        return nullptr;
+    auto list = std::make_unique<QStringList>();
+    const QFileInfoList entries =
+        dir.entryInfoList({mask}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries)
+        list->append(entry.absoluteFilePath());
+    return list;
+}
+
+QStringList ReadTextLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QvIoError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return ListFromStreamBytes(file.readAll());
+}
+
+void WriteTextLines(const QString& path, const QStringList& lines) {
+    QvFiles::writeFileAtomically(path, ListStreamBytes(lines));
+}

@@ -1,0 +1,212 @@
+#include "model/store/NamedLocks.h"
+
+#include "model/text/ModelHelpers.h"
+
+#include "model/store/Checksums.h"
+#include "model/store/TempFiles.h"
+#include "platform/QvAtomicFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = std::optional<Clock::time_point>;  // none: wait without limit
+
+// The in-process side of a lock. An entry with count 0 is being taken by its owner, which is
+// still waiting for the file lock; other threads wait for it as for a held lock.
+struct Held {
+    std::thread::id owner;
+    int count = 0;
+    int fd = -1;
+    QByteArray filePath;
+};
+
+std::mutex tableMutex;
+std::condition_variable tableChanged;
+std::map<QString, Held> heldLocks;  // by normalised name, guarded by tableMutex
+
+QString normalisedName(const QString& name) {
+    QString n = name;
+    n.remove(u'\\');
+    return n;
+}
+
+QByteArray lockFilePath(const QString& name) {
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QFile::encodeName(LockFolder()) + '/' + hash + ".lock";
+}
+
+[[noreturn]] void throwSystem(const QString& what, const QString& name, int err) {
+    throw QvLockError(QStringLiteral("%1 for the lock \"%2\": %3").arg(what, name, QvFiles::errnoText(err)), err);
+}
+
+// 1 when the flock is taken, 0 at the deadline, -errno on a system failure.
+int flockUntil(int fd, const Deadline& deadline) {
+    if (!deadline) {
+        while (::flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR)
+                return -errno;
+        return 1;
+    }
+    // flock has no time-out of its own: poll, with pauses growing to a fiftieth of a second.
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 1;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return -errno;
+        const auto now = Clock::now();
+        if (now >= *deadline)
+            return 0;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, *deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+// Takes the lock file at path; returns the descriptor that holds it, or -1 at the deadline.
+int lockFile(const QString& displayName, const QByteArray& path, const Deadline& deadline) {
+    for (;;) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            throwSystem(QStringLiteral("Cannot open the lock file %1").arg(QFile::decodeName(path)), displayName, errno);
+        }
+        const int got = flockUntil(fd, deadline);
+        if (got <= 0) {
+            ::close(fd);
+            if (got == 0)
+                return -1;
+            throwSystem(QStringLiteral("Cannot lock the file %1").arg(QFile::decodeName(path)), displayName, -got);
+        }
+        // The last holder removes the file before it lets go; a lock won on a removed file is no
+        // lock, so open the name again.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev)
+            return fd;
+        ::close(fd);
+    }
+}
+
+bool acquire(const QString& displayName, const Deadline& deadline) {
+    const QString name = normalisedName(displayName);
+    const auto self = std::this_thread::get_id();
+    std::unique_lock guard(tableMutex);
+    for (;;) {
+        const auto it = heldLocks.find(name);
+        if (it == heldLocks.end())
+            break;
+        if (it->second.owner == self) {
+            ++it->second.count;
+            return true;
+        }
+        if (!deadline) {
+            tableChanged.wait(guard);
+        } else if (tableChanged.wait_until(guard, *deadline) == std::cv_status::timeout) {
+            if (heldLocks.count(name) != 0)
+                return false;
+        }
+    }
+    heldLocks[name] = Held{self, 0, -1, {}};
+    guard.unlock();
+
+    const auto forget = [&] {
+        guard.lock();
+        heldLocks.erase(name);
+        tableChanged.notify_all();
+    };
+    QByteArray path;
+    int fd = -1;
+    try {
+        path = lockFilePath(name);
+        fd = lockFile(displayName, path, deadline);
+    } catch (...) {
+        forget();
+        throw;
+    }
+    if (fd < 0) {
+        forget();
+        return false;
+    }
+    guard.lock();
+    Held& held = heldLocks[name];
+    held.count = 1;
+    held.fd = fd;
+    held.filePath = path;
+    return true;
+}
+
+}  // namespace
+
+QString LockFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st {};
+    const bool runtimeUsable = !runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &st) == 0 &&
+                               S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+                               ::access(QFile::encodeName(runtime).constData(), W_OK | X_OK) == 0;
+    const QString folder = runtimeUsable ? runtime + QStringLiteral("/quorvane-locks")
+                                         : QDir::tempPath() + QStringLiteral("/quorvane-locks-%1").arg(::geteuid());
+    const QString reason = MakePrivateFolder(folder);
+    if (!reason.isEmpty())
+        throw QvLockError(reason);
+    return folder;
+}
+
+void LockPath(const QString& name) { acquire(name, std::nullopt); }
+
+bool TryLockPath(const QString& name, int ms) {
+    return acquire(name, Clock::now() + std::chrono::milliseconds(std::max(ms, 0)));
+}
+
+void UnlockPath(const QString& displayName) {
+    const QString name = normalisedName(displayName);
+    {
+        std::lock_guard guard(tableMutex);
+        const auto it = heldLocks.find(name);
+        if (it == heldLocks.end())
+            throw QvLockError(QStringLiteral("Cannot release the lock \"%1\": it is not held").arg(displayName));
+        Held& held = it->second;
+        if (held.owner != std::this_thread::get_id() || held.count == 0)
+            throw QvLockError(
+                QStringLiteral("Cannot release the lock \"%1\": another thread holds it").arg(displayName));
+        if (--held.count > 0)
+            return;
+        // Removed while still locked, so that no other process can win the lock on a stale file.
+        ::unlink(held.filePath.constData());
+        ::close(held.fd);
+        heldLocks.erase(it);
+    }
+    tableChanged.notify_all();
+}
+
+QString NewGuidCrcId() {
+    return Crc32Text(StringCrc32(NewBracedGuidText()));
+}
+
+const QString& InstanceId() {
+    static const QString id = NewGuidCrcId();
+    return id;
+}
+
+void HoldInstanceLock() { LockPath(InstanceId()); }
+
+void ReleaseInstanceLock() { UnlockPath(InstanceId()); }

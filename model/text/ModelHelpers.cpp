@@ -1,0 +1,16 @@
+#include "model/text/ModelHelpers.h"
+
+#include "platform/QvText.h"
+
+#include <QUuid>
+
+QString FormatTableId(const QString& id) {
+    QString out = QvText::trim(id);
+    if (!out.isEmpty() && out.at(0) >= u'0' && out.at(0) <= u'9' && out.size() < 4)
+        out = QString(4 - out.size(), u'0') + out;
+    return out;
+}
+
+QString NewBracedGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }

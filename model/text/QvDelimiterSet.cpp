@@ -1,0 +1,94 @@
+#include "model/text/QvDelimiterSet.h"
+
+#include "platform/QvRegex.h"
+
+#include <QStringList>
+
+namespace {
+
+QvDelimiterSet g_programDelimiters;
+thread_local QvDelimiterSet* t_delimiters = nullptr;
+
+const QString kBackslashEscapePattern = QStringLiteral(
+    "(([\\\\][H,N,F,S,T,R,E][\\\\])|([\\\\][X,Z]([0-9,A-F]{2})+[\\\\])|([\\\\]C[0-9,A-F]{4}[\\\\])|"
+    "([\\\\]M[0-9,A-F]{6}[\\\\])|([\\\\][.](sp|in|ti|sk)\\d+[\\\\])|([\\\\][.](br|fi|nf|ce)[\\\\]))+");
+
+// A delimiter as it stands inside a regular-expression character class: a backslash doubled, and
+// the characters that would end or negate the class escaped.
+QString classMember(const QString& delimiter, bool first) {
+    if (delimiter == u"\\")
+        return QStringLiteral("\\\\");
+    if (delimiter == u"]" || (first && delimiter == u"^"))
+        return u'\\' + delimiter;
+    return delimiter;
+}
+
+}  // namespace
+
+QvDelimiterSet QvDelimiterSet::defaults() {
+    return {QStringLiteral("\r"), QStringLiteral("|"), QStringLiteral("^"),
+            QStringLiteral("&"),  QStringLiteral("~"), QStringLiteral("\\")};
+}
+
+QString QvDelimiterSet::at(int index) const {
+    switch (index) {
+    case 0: return segmentTerminator;
+    case 1: return fieldSep;
+    case 2: return componentSep;
+    case 3: return subcomponentSep;
+    case 4: return repetitionSep;
+    case 5: return escapeChar;
+    default: return {};
+    }
+}
+
+QvDelimiterSet& CurrentDelimiters() { return t_delimiters ? *t_delimiters : g_programDelimiters; }
+
+QvDelimiterScope::QvDelimiterScope(QvDelimiterSet* set) : previous_(t_delimiters) { t_delimiters = set; }
+QvDelimiterScope::~QvDelimiterScope() { t_delimiters = previous_; }
+
+QString EscapeHl7Text(const QString& text) {
+    const QvDelimiterSet& d = CurrentDelimiters();
+    if (text.isEmpty() || !d.isLoaded())
+        return text;
+    const QString& e = d.escapeChar;
+    QString out = text;
+    const auto escape = [&](const QString& delimiter, char16_t code) {
+        if (!delimiter.isEmpty())
+            out.replace(delimiter, e + QChar(code) + e);
+    };
+    escape(e, kEscapeCodeEscape);
+    escape(d.fieldSep, kEscapeCodeField);
+    escape(d.componentSep, kEscapeCodeComponent);
+    escape(d.subcomponentSep, kEscapeCodeSubcomponent);
+    escape(d.repetitionSep, kEscapeCodeRepetition);
+    return out;
+}
+
+QString EscapeSequenceRegex() {
+    const QString& e = CurrentDelimiters().escapeChar;
+    if (e.isEmpty() || e == u"\\")
+        return kBackslashEscapePattern;
+    QString pattern = kBackslashEscapePattern;
+    return pattern.replace(QStringLiteral("[\\\\]"), u'[' + classMember(e, true) + u']');
+}
+
+QString BuildDelimiterClass(const QvDelimiterSet& set) {
+    QStringList members;
+    for (const QString* d : {&set.fieldSep, &set.componentSep, &set.subcomponentSep, &set.repetitionSep, &set.escapeChar})
+        members << classMember(*d, members.isEmpty());
+    return u'[' + members.join(u',') + u']';
+}
+
+bool IsEscapedHl7Text(const QString& text, QvRegex& regex) {
+    const QvDelimiterSet& d = CurrentDelimiters();
+    if (d.escapeChar.isEmpty() || text.isEmpty() || !text.contains(d.escapeChar))
+        return false;
+    if (!regex.compile(EscapeSequenceRegex()) || !regex.match(text))
+        return false;
+    const QString rest = regex.removeAll(text);
+    if (rest.isEmpty())
+        return true;
+    QvRegex delimiters(BuildDelimiterClass(d));
+    return delimiters.isValid() && !delimiters.match(rest);
+}

@@ -1,0 +1,316 @@
+// The main window after start-up: closing, the recently-used and structure-list menus, the tray,
+// session end, the internal-review window, the background picture, the version notice and the
+// unhandled-exception handler.
+#include "ProgramFolder.h"
+
+#include "app/ui/QvApplication.h"
+#include "libraries/TableFiles.h"
+#include "model/store/FileOperations.h"
+#include "model/program/StartupServices.h"
+#include "model/store/StorageLayer.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvError.h"
+#include "platform/QvIniFile.h"
+#include "platform/QvText.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kExitQuestion = QStringLiteral("Save specification before exiting?");
+
+QStringList streamLines(const QString& file, const QString& stream) {
+    QStringList lines;
+    QvStorageRef root;
+    if (OpenStorageFileQuiet(file, root))
+        LoadListFromStream(root, stream, lines);
+    return lines;
+}
+
+QStringList mruItems(TfMain& w) {
+    QStringList items;
+    const QList<QAction*> actions = w.ui.mnuFile->actions();
+    for (qsizetype i = w.MruMenuBase; i < actions.size(); ++i)
+        items << (actions.at(i)->isSeparator() ? QStringLiteral("-") : actions.at(i)->objectName() + u'=' + actions.at(i)->data().toString());
+    return items;
+}
+
+// An object whose event handler fails the way an operation without its own handler would.
+class Failing : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            throw QvError(QStringLiteral("List index out of bounds (3)"));
+        return QObject::event(e);
+    }
+};
+
+}  // namespace
+
+// ---- closing ----------------------------------------------------------------------------------------
+
+TEST(Closing, UnsavedChangesAskBeforeExiting) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        bool saveEnabled;
+        QvPrompter::Answer answer;
+        bool asked;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"No closes", {}, true, QvPrompter::Answer::No, true, true},
+        {"Cancel keeps the window", {}, true, QvPrompter::Answer::Cancel, true, false},
+        // With no document the save fails its check: tbSave stays enabled and the close waits.
+        {"Yes closes only when the save cleared tbSave", {}, true, QvPrompter::Answer::Yes, true, false},
+        {"nothing to save asks nothing", {}, false, QvPrompter::Answer::Cancel, false, true},
+        {"server mode asks nothing", {"/vs"}, true, QvPrompter::Answer::Cancel, false, true},
+        {"batch export asks nothing", {"/xp=/tmp/out.xml"}, true, QvPrompter::Answer::Cancel, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        StartedProgram program(folder, c.arguments);
+        ASSERT_FALSE(program->Terminated());
+        if (!program->BatchMode)
+            program->show();
+        program->ui.tbSave->setEnabled(c.saveEnabled);
+        program.prompter.queueAnswer(c.answer);
+        QSignalSpy closed(program.window.get(), &TfMain::closed);
+        const bool accepted = program->close();
+        EXPECT_EQ(program.prompter.messages().contains(kExitQuestion), c.asked);
+        EXPECT_EQ(accepted, c.closes);
+        EXPECT_EQ(program->IsClosed(), c.closes);
+        EXPECT_EQ(closed.count(), c.closes ? 1 : 0);
+        if (!program->BatchMode) {
+            EXPECT_EQ(program->isVisible(), !c.closes);
+        }
+        EXPECT_EQ(QvMasterTables::program().storage == nullptr, c.closes);
+    }
+}
+
+TEST(Closing, ExitSavesTheSettingsFileAndPurgesTemporaryFiles) {
+    ProgramFolder folder;
+    QString blankPage, copy;
+    {
+        StartedProgram program(folder);
+        program->show();
+        blankPage = program->Settings().BrowserBlankPage;
+        copy = QvMasterTables::program().copyPath;
+        ASSERT_TRUE(QFileInfo::exists(blankPage));
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        program->Settings().HiliteColor = 0x00FF00;
+        program->Lists.ConstantsList = {"Sending Facility=LAB"};
+        program->AddToMru(folder.path() + "Projects/adt.qvn");
+        program->ui.leSIP->setText("10.0.0.7");
+        ASSERT_TRUE(program->close());
+        EXPECT_EQ(program->Settings().MRUSize, 12);  // 0 behaves as 12 from the first save on
+    }
+    EXPECT_FALSE(QFileInfo::exists(blankPage));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(streamLines(folder.settingsFile(), "Props").contains("HiliteColor=65280"));
+    EXPECT_EQ(streamLines(folder.settingsFile(), "MRU"), QStringList{folder.path() + "Projects/adt.qvn"});
+    EXPECT_EQ(streamLines(folder.settingsFile(), "Constants"), QStringList{"Sending Facility=LAB"});
+    EXPECT_EQ(QvIniFile(folder.iniFile()).readString("fMain", "leSIP.Text"), "10.0.0.7");
+
+    StartedProgram again(folder);
+    EXPECT_EQ(again->Lists.MruList, QStringList{folder.path() + "Projects/adt.qvn"});
+    EXPECT_EQ(again->Lists.ConstantNames, QStringList{"SENDING FACILITY"});
+    EXPECT_EQ(again->Lists.DiffColor, 0x00FF00);
+    EXPECT_EQ(again->ui.leSIP->text(), "10.0.0.7");
+    EXPECT_EQ(mruItems(*again.window), QStringList({"-", "miMRU0=" + folder.path() + "Projects/adt.qvn"}));
+}
+
+TEST(Closing, SessionEndClosesUnderTheClosingRules) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    program->show();
+    EXPECT_TRUE(program->QueryEndSession());
+    program->EndSession(false);
+    EXPECT_TRUE(program->isVisible());
+    program->ui.tbSave->setEnabled(true);
+    program.prompter.queueAnswer(QvPrompter::Answer::Cancel);
+    program->EndSession(true);
+    EXPECT_EQ(program.prompter.messages(), QStringList{kExitQuestion});
+    EXPECT_TRUE(program->isVisible());
+    program.prompter.queueAnswer(QvPrompter::Answer::No);
+    program->EndSession(true);
+    EXPECT_TRUE(program->IsClosed());
+}
+
+// ---- recently-used list and structure lists -----------------------------------------------------------
+
+TEST(RecentFiles, MenuFollowsTheList) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    program->Settings().MRUSize = 4;
+    const QString base = folder.path() + "Projects/";
+    for (const char* name : {"a.qvn", "b.qvn", "c.qvn", "d.qvn", "e.qvn", "c.qvn"})
+        program->AddToMru(base + name);
+    // Positions from MRUSize on are dropped before the new path is put first; so is its earlier place.
+    EXPECT_EQ(program->Lists.MruList, QStringList({base + "c.qvn", base + "e.qvn", base + "d.qvn", base + "b.qvn"}));
+    EXPECT_EQ(mruItems(*program.window),
+              QStringList({"-", "miMRU0=" + base + "c.qvn", "miMRU1=" + base + "e.qvn", "miMRU2=" + base + "d.qvn",
+                           "miMRU3=" + base + "b.qvn"}));
+    program->AddToMru(base + "X.QVN");  // not exactly ".qvn"
+    EXPECT_EQ(program->Lists.MruList.first(), base + "c.qvn");
+    program->ClearMRUList1Click();
+    EXPECT_TRUE(program->Lists.MruList.isEmpty());
+    EXPECT_EQ(mruItems(*program.window), QStringList({"-"}));  // one separator stays
+    program->AddToMru(base + "f.qvn");
+    EXPECT_EQ(mruItems(*program.window), QStringList({"-", "miMRU0=" + base + "f.qvn"}));
+}
+
+TEST(StructureLists, ChoosingAListFillsTheStructureMenuFromIt) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    QMenu* lists = program->ui.miChngSTLst;
+    QAction* v24 = nullptr;
+    for (QAction* a : lists->actions())
+        if (a->data().toString() == "HL7 2.4")
+            v24 = a;
+    ASSERT_TRUE(v24);
+    EXPECT_TRUE(v24->objectName().startsWith("miStLst"));
+    EXPECT_FALSE(v24->isChecked());
+    v24->trigger();
+    EXPECT_TRUE(v24->isChecked());
+    EXPECT_EQ(program->Settings().CurrentStructStore, "HL7 2.4");
+    QStringList expected;
+    for (const QString& line : ReadTextLines(folder.lib() + "MsgStructs/HL724structs.txt"))
+        if (!line.isEmpty() && !line.startsWith("SEGMENTLIBS="))
+            expected << QvText::namePart(line);
+    ASSERT_FALSE(expected.isEmpty());
+    QStringList shown;
+    for (QAction* a : program->ui.miMsgStruct->actions())
+        shown << a->data().toString();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(program->ui.miMsgStruct->actions().first()->objectName(), "miSL0");
+    EXPECT_EQ(program->ActiveStructList.size(), expected.size());
+}
+
+// ---- tray, other windows, background -----------------------------------------------------------------
+
+TEST(Tray, ShowInTrayHidesTheWindowAndExitAsksNothing) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    program->show();
+    program->ShowInTray(2);
+    EXPECT_FALSE(program->isVisible());
+    EXPECT_EQ(program->TrayMode, 2);
+    EXPECT_TRUE(program->TrayActive);
+    EXPECT_TRUE(program->BatchMode);
+    ASSERT_TRUE(program->TrayIcon());
+    EXPECT_EQ(program->TrayIcon()->toolTip(), "Quorvane");
+    EXPECT_EQ(program->TrayIcon()->icon().cacheKey(), program->ilTrayIco.at(5).cacheKey());
+    program->ui.tbSave->setEnabled(true);
+    EXPECT_TRUE(program->close());
+    EXPECT_TRUE(program.prompter.messages().isEmpty());
+}
+
+TEST(IntReview, ItsDestructionDropsTheFirstWorkingDocumentSetEntry) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    program->Settings().DocSetListInUse =
+        QvText::commaText(QStringList{"IntRevNote=Internal Rev"} + QvText::fromCommaText(program->Settings().DocSetList));
+    auto* review = new QWidget;
+    program->SetIntRevWindow(review);
+    EXPECT_EQ(program->IntRevWindow, review);
+    delete review;
+    EXPECT_TRUE(program->IntRevWindow.isNull());
+    EXPECT_EQ(program->Settings().DocSetListInUse, program->Settings().DocSetList);
+}
+
+TEST(Background, AlternativePictureReplacesTheProgramsOwnAndBack) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    program->show();
+    const QString picture = folder.path() + "back.png";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture));
+    program->SetAltBackgroundPicture(picture);
+    EXPECT_TRUE(program->ui.ImageMainAlt->isVisible());
+    EXPECT_TRUE(program->ui.ImageMainAlt->hasScaledContents());
+    EXPECT_FALSE(program->ui.ImageMain->isVisible());
+    program->SetAltBackgroundPicture(QString());
+    EXPECT_FALSE(program->ui.ImageMainAlt->isVisible());
+    EXPECT_TRUE(program->ui.ImageMainAlt->pixmap().isNull());
+    EXPECT_TRUE(program->ui.ImageMain->isVisible());
+    // The setting is applied at every activation.
+    program->Settings().AltBkgPic = picture;
+    program->FormActivate();
+    EXPECT_TRUE(program->ui.ImageMainAlt->isVisible());
+}
+
+// ---- version change ---------------------------------------------------------------------------------------
+
+TEST(VersionChange, ReplacedAddressesAreSavedAndNoticedOnceAtActivation) {
+    ProgramFolder folder;
+    {
+        StartedProgram first(folder);
+        first->show();
+        first->Settings().URLToolForum = "https://old.example.net/forum";
+        first->close();
+    }
+    QvIniFile(folder.iniFile()).writeString("fMain", "lblQVNVer.Caption", "0.0.9");
+    StartedProgram program(folder);
+    program->show();
+    const QString retired = program->Settings().ProjectDir + "QVN Options Directory Retired Paths-URLs.txt";
+    EXPECT_EQ(ReadTextLines(retired), QStringList{"WebToolForum=https://old.example.net/forum"});
+    EXPECT_EQ(program->Settings().URLToolForum, DefaultToolForumUrl());
+    program->FormActivate();
+    ASSERT_EQ(program.prompter.messages().size(), 1);
+    EXPECT_EQ(program.prompter.beeps(), 1);
+    const QString notice = program.prompter.messages().first();
+    EXPECT_TRUE(notice.startsWith("An QVN Version update from \"v0.0.9\" to \"v" + program->Settings().GetVersion() +
+                                  "\" has been detected.\rSome or all of the Directory Options (Maint\\Options Directories tab) have\r"));
+    EXPECT_TRUE(notice.endsWith("\rPaths/Urls replaced:\rWebToolForum=https://old.example.net/forum\r\n"));
+    program->FormActivate();
+    EXPECT_EQ(program.prompter.messages().size(), 1);
+    EXPECT_EQ(program->ui.lblQVNVer->text(), program->Settings().GetVersion());
+}
+
+TEST(VersionChange, NothingReplacedMeansNoFileAndNoNotice) {
+    ProgramFolder folder;
+    {
+        StartedProgram first(folder);
+        first->close();
+    }
+    QvIniFile(folder.iniFile()).writeString("fMain", "lblQVNVer.Caption", "0.0.9");
+    StartedProgram program(folder);
+    program->show();
+    program->FormActivate();
+    EXPECT_FALSE(QFileInfo::exists(program->Settings().ProjectDir + "QVN Options Directory Retired Paths-URLs.txt"));
+    EXPECT_TRUE(program.prompter.messages().isEmpty());
+}
+
+// ---- unhandled exceptions ------------------------------------------------------------------------------------
+
+TEST(UnhandledException, IsShownAndTheProgramGoesOn) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    program->show();
+    program->pbMain()->setVisible(true);
+    program->pbMain()->setRange(0, 10);
+    program->pbMain()->setValue(7);
+    program->ui.sbMain->showMessage("Loading Message Definition ...");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Failing failing;
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&failing, QEvent::User);
+    EXPECT_EQ(program.prompter.messages(), QStringList{"Exception List index out of bounds (3)"});
+    EXPECT_EQ(program->pbMain()->value(), 0);
+    EXPECT_TRUE(program->ui.sbMain->currentMessage().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(program->isVisible());
+    EXPECT_FALSE(program->IsClosed());
+}

@@ -1,0 +1,776 @@
+#include "engine/message/THLMessage.h"
+
+#include "engine/validation/QvEngineContext.h"
+#include "model/element/ModelRecords.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvError.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvRegex.h"
+#include "platform/QvText.h"
+#include "platform/QvTree.h"
+#include "tests/ProfileTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+
+namespace {
+
+const QString kMsh = QStringLiteral("MSH|^~\\&|APP^FAC|F|R|RF|20240101||ADT^A01|C1|P|2.5.1");
+
+// A parse with findings and prompts of its own: the engine context and the prompter are
+// installed for the test's thread only.
+struct Parse {
+    QvEngineContext context;
+    QvEngineContextScope scope{context};
+    QvRecordingPrompter prompter;
+    QvPrompterScope prompterScope{&prompter};
+    QvTree tree;
+    THLMessage msg;
+    bool ok = false;
+
+    explicit Parse(const QStringList& lines, bool quiet = true, bool ignoreReplicates = false) {
+        msg.InputLines = lines;
+        msg.MsgEncoding = QStringLiteral("ER7");
+        msg.ParseTree = &tree;
+        msg.Quiet = quiet;
+        ok = msg.ParseER7ToTree(ignoreReplicates);
+    }
+    QStringList findings() const { return context.DiscrepancyList.lines(); }
+    QvTreeNode* segment(int i) const { return tree.topLevel(i); }
+};
+
+const TCapResults* recordOf(const QvTreeNode* node) { return static_cast<const TCapResults*>(node->data()); }
+
+// "4/4.2/4.2.1=Y" for every value node below the segment: the level nodes above it, then the
+// value node's text (or the raw text of its record).
+QStringList leaves(const QvTreeNode* segment, bool raw = false) {
+    QStringList out;
+    std::function<void(const QvTreeNode*, const QString&)> walk = [&](const QvTreeNode* node, const QString& path) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            const QvTreeNode* child = node->child(i);
+            if (!child->hasChildren())
+                out << path + u'=' + (raw ? recordOf(child)->RawValue : child->text());
+            else
+                walk(child, path.isEmpty() ? child->text() : path + u'/' + child->text());
+        }
+    };
+    walk(segment, QString());
+    return out;
+}
+
+// The level node of that text below the segment, searched depth first.
+const QvTreeNode* levelNode(const QvTreeNode* segment, const QString& text) {
+    for (int i = 0; i < segment->childCount(); ++i) {
+        const QvTreeNode* child = segment->child(i);
+        if (child->text() == text && child->hasChildren())
+            return child;
+        if (const QvTreeNode* found = levelNode(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// The record of the value node below the level node of that text.
+const TCapResults* valueAt(const QvTreeNode* segment, const QString& text) {
+    const QvTreeNode* level = levelNode(segment, text);
+    return level ? recordOf(level->child(0)) : nullptr;
+}
+
+// ---- tree shape ----
+
+struct ShapeCase {
+    const char* fault;
+    QString line;
+    QStringList leaves;
+};
+
+TEST(THLMessage, SegmentLinesGiveTheTreeTheirDelimitersOpen) {
+    const std::vector<ShapeCase> cases = {
+        {"fields, repetitions, components and subcomponents",
+         QStringLiteral("PID|1||A~B~C|X^Y&Z"),
+         {"0=PID", "1=1", "2=", "3=A", "3(1)=B", "3(2)=C", "4/4.1=X", "4/4.2/4.2.1=Y", "4/4.2/4.2.2=Z"}},
+        {"empty repetition between two", QStringLiteral("PID|A~~B"), {"0=PID", "1=A", "1(1)=", "1(2)=B"}},
+        {"empty first repetition", QStringLiteral("PID|~B"), {"0=PID", "1=", "1(1)=B"}},
+        {"empty last repetition", QStringLiteral("PID|A~"), {"0=PID", "1=A", "1(1)="}},
+        {"empty last component", QStringLiteral("PID|X^"), {"0=PID", "1/1.1=X", "1/1.2="}},
+        {"subcomponents without a component separator", QStringLiteral("PID|X&Y"),
+         {"0=PID", "1/1.1/1.1.1=X", "1/1.1/1.1.2=Y"}},
+        {"segment name alone", QStringLiteral("PID"), {"0=PID"}},
+        {"one field separator", QStringLiteral("PID|"), {"0=PID", "1="}},
+        {"three field separators", QStringLiteral("PID|||"), {"0=PID", "1=", "2=", "3="}},
+        {"escaped field separator stays in its component", QStringLiteral("PID|A\\F\\B^C"),
+         {"0=PID", "1/1.1=A|B", "1/1.2=C"}},
+        {"trailing <CR> text", QStringLiteral("PID|1<CR>"), {"0=PID", "1=1"}},
+        {"escape sequences between plain text", QStringLiteral("PID|a\\T\\b\\S\\c\\.br\\d"), {"0=PID", "1=a&b^cd"}},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Parse p({kMsh, c.line});
+        ASSERT_TRUE(p.ok);
+        ASSERT_EQ(p.tree.topLevelCount(), 2);
+        EXPECT_EQ(leaves(p.segment(1)), c.leaves);
+    }
+}
+
+TEST(THLMessage, DelimitersOutsideAsciiWork) {
+    Parse p({QString::fromUtf8("MSH\xc2\xa6^~\\&\xc2\xa6" "A^B"), QString::fromUtf8("PID\xc2\xa6" "1\xc2\xa6X^Y~Z")});
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(leaves(p.segment(0)), QStringList({"0=MSH", QString::fromUtf8("1=\xc2\xa6"), "2=^~\\&", "3/3.1=A", "3/3.2=B"}));
+    EXPECT_EQ(leaves(p.segment(1)), QStringList({"0=PID", "1=1", "2/2.1=X", "2/2.2=Y", "2(1)=Z"}));
+}
+
+TEST(THLMessage, EscapedValuesKeepTheirRawText) {
+    Parse p({kMsh, QStringLiteral("PID|A\\F\\B^C")});
+    const TCapResults* first = valueAt(p.segment(1), QStringLiteral("1.1"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Value, QStringLiteral("A|B"));
+    EXPECT_EQ(first->RawValue, QStringLiteral("A\\F\\B"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1.2"))->Value, QStringLiteral("C"));
+    EXPECT_TRUE(p.findings().isEmpty()) << p.findings().join(u'\n').toStdString();
+}
+
+TEST(THLMessage, MshFieldsFollowTheStandardNumbering) {
+    Parse p({kMsh});
+    ASSERT_TRUE(p.ok);
+    const QvTreeNode* msh = p.segment(0);
+    EXPECT_EQ(leaves(msh).mid(0, 5),
+              QStringList({"0=MSH", "1=|", "2=^~\\&", "3/3.1=APP", "3/3.2=FAC"}));
+    const TCapResults* separator = valueAt(msh, QStringLiteral("1"));
+    EXPECT_EQ(separator->DisplayText, QStringLiteral("|"));
+    EXPECT_TRUE(separator->Value.isEmpty());  // the separator record holds only its display text
+    const TCapResults* encoding = valueAt(msh, QStringLiteral("2"));
+    EXPECT_EQ(encoding->Value, QStringLiteral("^~\\&"));
+    EXPECT_EQ(encoding->RawValue, QStringLiteral("\\S\\\\R\\\\E\\\\T\\"));
+    EXPECT_EQ(p.msg.SendApp, QStringLiteral("FAC (APP)"));
+    EXPECT_TRUE(p.findings().isEmpty()) << p.findings().join(u'\n').toStdString();
+}
+
+TEST(THLMessage, LaterHeaderSegmentsAreProtectedToo) {
+    Parse p({QStringLiteral("FHS|^~\\&|A"), QStringLiteral("BHS|^~\\&|B^C"), kMsh});
+    ASSERT_EQ(p.tree.topLevelCount(), 3);
+    EXPECT_EQ(leaves(p.segment(1)), QStringList({"0=BHS", "1=|", "2=^~\\&", "3/3.1=B", "3/3.2=C"}));
+    EXPECT_EQ(p.msg.Lines.at(1), QStringLiteral("BHS|\\S\\\\R\\\\E\\\\T\\|B^C"));
+    EXPECT_TRUE(p.findings().isEmpty()) << p.findings().join(u'\n').toStdString();
+}
+
+TEST(THLMessage, NodesCarryImagesAndRecords) {
+    Parse p({kMsh, QStringLiteral("PID|A~B|X^Y&Z|")});
+    const QvTreeNode* pid = p.segment(1);
+    EXPECT_EQ(pid->text(), QStringLiteral("PID"));
+    EXPECT_EQ(pid->imageIndex(), 0);
+    EXPECT_EQ(pid->selectedIndex(), 4);
+
+    const QvTreeNode* first = levelNode(pid, QStringLiteral("1"));
+    const QvTreeNode* repeat = levelNode(pid, QStringLiteral("1(1)"));
+    ASSERT_TRUE(first && repeat);
+    EXPECT_EQ(first->imageIndex(), 1);
+    EXPECT_EQ(first->selectedIndex(), 6);
+    EXPECT_EQ(first->stateIndex(), -1);
+    EXPECT_EQ(repeat->stateIndex(), 3);
+    EXPECT_FALSE(recordOf(first)->IsRepetition);
+    EXPECT_EQ(recordOf(first)->FieldNumber, QStringLiteral("1"));
+    EXPECT_TRUE(recordOf(repeat)->IsRepetition);
+    EXPECT_EQ(recordOf(repeat)->RepetitionNumber, 1);
+    EXPECT_EQ(recordOf(repeat)->FieldNumber, QStringLiteral("1"));
+    EXPECT_EQ(recordOf(repeat)->Value, QStringLiteral("B"));
+
+    // A level node holds a copy of its first value's record.
+    const QvTreeNode* field2 = levelNode(pid, QStringLiteral("2"));
+    EXPECT_EQ(recordOf(field2)->Value, QStringLiteral("X"));
+    const QvTreeNode* component = levelNode(pid, QStringLiteral("2.2"));
+    EXPECT_EQ(component->imageIndex(), 2);
+    EXPECT_EQ(component->selectedIndex(), 7);
+    EXPECT_EQ(recordOf(component)->Value, QStringLiteral("Y"));
+    EXPECT_TRUE(recordOf(component)->FieldNumber.isEmpty());
+    const QvTreeNode* sub = levelNode(pid, QStringLiteral("2.2.2"));
+    EXPECT_EQ(sub->imageIndex(), 3);
+    EXPECT_EQ(sub->selectedIndex(), 8);
+
+    const QvTreeNode* value = sub->child(0);
+    EXPECT_EQ(value->text(), QStringLiteral("Z"));
+    EXPECT_EQ(value->imageIndex(), 4);
+    EXPECT_EQ(value->selectedIndex(), 4);
+    const QvTreeNode* empty = levelNode(pid, QStringLiteral("3"))->child(0);
+    EXPECT_EQ(empty->imageIndex(), 9);
+    EXPECT_EQ(empty->selectedIndex(), 9);
+    EXPECT_TRUE(p.tree.ownsData());
+}
+
+TEST(THLMessage, LongValuesShowAMarkerButKeepTheirText) {
+    const QString long81(81, u'x');
+    const QString long80(80, u'y');
+    Parse p({kMsh, QStringLiteral("OBX|") + long81 + u'|' + long80 + QStringLiteral("|\\E\\") + long81});
+    const TCapResults* v = valueAt(p.segment(1), QStringLiteral("1"));
+    EXPECT_EQ(v->DisplayText, QStringLiteral("<max value length exceeded>"));
+    EXPECT_EQ(v->Value, long81);
+    EXPECT_EQ(v->RawValue, long81);
+    EXPECT_EQ(levelNode(p.segment(1), QStringLiteral("1"))->child(0)->text(),
+              QStringLiteral("<max value length exceeded>"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("2"))->DisplayText, long80);
+    const TCapResults* escaped = valueAt(p.segment(1), QStringLiteral("3"));
+    EXPECT_EQ(escaped->DisplayText, QStringLiteral("<max value length exceeded>"));
+    EXPECT_EQ(escaped->Value, u'\\' + long81);
+}
+
+// ---- ignore replicates ----
+
+TEST(THLMessage, IgnoreReplicatesChangesOnlyRepetitionsAfterComponentLists) {
+    struct Case {
+        const char* fault;
+        QString line;
+        bool ignore;
+        QStringList leaves;
+    };
+    const std::vector<Case> cases = {
+        {"components then a repetition, flag off", QStringLiteral("PID|X^Y~Z|B"), false,
+         {"0=PID", "1/1.1=X", "1/1.2=Y", "1(1)=Z", "2=B"}},
+        {"components then a repetition: the rest of the segment is left out", QStringLiteral("PID|X^Y~Z|B"), true,
+         {"0=PID", "1/1.1=X", "1/1.2=Y"}},
+        {"subcomponents then a repetition: added without numbering", QStringLiteral("PID|A|X&1^Y~Z|B"), true,
+         {"0=PID", "1=A", "2/2.1/2.1.1=X", "2/2.1/2.1.2=1", "2/2.2=Y", "2=Z", "3=B"}},
+        {"plain repetitions are kept", QStringLiteral("PID|A~B"), true, {"0=PID", "1=A", "1(1)=B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Parse p({kMsh, c.line}, true, c.ignore);
+        EXPECT_EQ(leaves(p.segment(1)), c.leaves);
+    }
+    Parse p({kMsh, QStringLiteral("PID|A|X&1^Y~Z|B")}, true, true);
+    const QvTreeNode* unnumbered = p.segment(1)->child(3);
+    ASSERT_EQ(unnumbered->text(), QStringLiteral("2"));
+    EXPECT_FALSE(recordOf(unnumbered)->IsRepetition);
+    EXPECT_EQ(recordOf(unnumbered)->RepetitionNumber, 0);
+    EXPECT_EQ(unnumbered->stateIndex(), -1);
+}
+
+// ---- header ----
+
+TEST(THLMessage, HeaderFieldsAndTheLastMsa) {
+    Parse p({QStringLiteral("MSH|^~\\&|SA^SAX|SF|RA|RF^RFX|20240101120000||ORU^R01^ORU_R01^X|CTRL1|P|2.5.1|||AL|NE|"
+                            "USA|UNICODE UTF-8|EN^English|ISO IR87|P1~P2"),
+             QStringLiteral("MSA|AA|C1"), QStringLiteral("PID|1"), QStringLiteral("MSA|AE|C2|text")});
+    const THLMessage& m = p.msg;
+    EXPECT_EQ(m.FieldSep, QStringLiteral("|"));
+    EXPECT_EQ(m.CompSep, QStringLiteral("^"));
+    EXPECT_EQ(m.RepeatSep, QStringLiteral("~"));
+    EXPECT_EQ(m.EscapeChr, QStringLiteral("\\"));
+    EXPECT_EQ(m.SubCompSep, QStringLiteral("&"));
+    EXPECT_EQ(m.DelimiterSet, QStringLiteral("\n|^~\\&\r"));
+    EXPECT_EQ(m.SendApp, QStringLiteral("SAX (SA)"));
+    EXPECT_EQ(m.SendFac, QStringLiteral("SF"));
+    EXPECT_EQ(m.RecApp, QStringLiteral("RA"));
+    EXPECT_EQ(m.RecFac, QStringLiteral("RFX (RF)"));
+    EXPECT_EQ(m.MsgDT, QStringLiteral("20240101120000"));
+    EXPECT_EQ(m.MT, QStringLiteral("ORU"));
+    EXPECT_EQ(m.ET, QStringLiteral("R01"));
+    EXPECT_EQ(m.MS, QStringLiteral("ORU_R01^X"));
+    EXPECT_EQ(m.ControlID, QStringLiteral("CTRL1"));
+    EXPECT_EQ(m.Ver, QStringLiteral("2.5.1"));
+    EXPECT_EQ(m.AcceptAck, QStringLiteral("AL"));
+    EXPECT_EQ(m.AppAck, QStringLiteral("NE"));
+    EXPECT_EQ(m.Country, QStringLiteral("USA"));
+    EXPECT_EQ(m.Charset, QStringLiteral("UNICODE UTF-8"));
+    EXPECT_EQ(m.Lang, QStringLiteral("English (EN)"));
+    EXPECT_EQ(m.AltCharsetScheme, QStringLiteral("ISO IR87"));
+    EXPECT_EQ(m.ProfileIDs, QStringLiteral("P1,P2"));
+    EXPECT_EQ(m.ProfileID, QStringLiteral("P1"));
+    EXPECT_EQ(m.MSAAckCode, QStringLiteral("AE"));
+    EXPECT_EQ(m.MSAControlID, QStringLiteral("C2"));
+    EXPECT_EQ(m.SimpleMsgStruct, QStringLiteral("MSH,MSA,PID,MSA"));
+}
+
+TEST(THLMessage, ShortHeadersLeaveLaterFieldsEmpty) {
+    Parse p({QStringLiteral("MSH|^~\\&|A||||||ADT"), QStringLiteral("MSA")});
+    EXPECT_EQ(p.msg.SendApp, QStringLiteral("A"));
+    EXPECT_EQ(p.msg.MT, QStringLiteral("ADT"));
+    EXPECT_TRUE(p.msg.ET.isEmpty());
+    EXPECT_TRUE(p.msg.MS.isEmpty());
+    EXPECT_TRUE(p.msg.ControlID.isEmpty());
+    EXPECT_TRUE(p.msg.ProfileIDs.isEmpty());
+    EXPECT_TRUE(p.msg.MSAAckCode.isEmpty());
+}
+
+TEST(THLMessage, UnusableFirstLinesAreRefused) {
+    struct Case {
+        const char* fault;
+        QStringList lines;
+        QString message;
+    };
+    const QString tooShort = QStringLiteral("Encoding characters must follow the Field Separator in MSH");
+    const std::vector<Case> cases = {
+        {"first line of 7 characters", {QStringLiteral("MSH|^~\\"), QStringLiteral("PID|1")}, tooShort},
+        {"7 characters once trimmed", {QStringLiteral("  MSH|^~\\ \t")}, tooShort},
+        {"no lines at all", {}, tooShort},
+        {"only blank lines", {QStringLiteral("  "), QString()}, tooShort},
+        {"component and repetition separators alike", {QStringLiteral("MSH|^^\\&|A")},
+         QStringLiteral("Field separator and encoding characters must be unique: \t\t\n|^^\\&\r")},
+        {"field separator repeated as an encoding character", {QStringLiteral("MSH|^~\\||A")},
+         QStringLiteral("Field separator and encoding characters must be unique: \t\t\n|^~\\|\r")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Parse quiet(c.lines, true);
+        EXPECT_FALSE(quiet.ok);
+        EXPECT_TRUE(quiet.msg.Lines.isEmpty());
+        EXPECT_TRUE(quiet.tree.isEmpty());
+        EXPECT_TRUE(quiet.msg.SimpleMsgStruct.isEmpty());
+        EXPECT_EQ(quiet.findings(), QStringList({QStringLiteral("Initialization=Error: ") + c.message}));
+        EXPECT_TRUE(quiet.prompter.events().isEmpty());
+
+        Parse shown(c.lines, false);
+        EXPECT_FALSE(shown.ok);
+        EXPECT_TRUE(shown.findings().isEmpty());
+        EXPECT_EQ(shown.prompter.beeps(), 1);
+        EXPECT_EQ(shown.prompter.messages(), QStringList({c.message}));
+    }
+}
+
+// ---- findings ----
+
+TEST(THLMessage, IllegalEscapesAndCharactersBecomeParseFindings) {
+    Parse p({kMsh, QStringLiteral("PID|A\\Q\\B|\\.br\\\\X20\\\\C00E9\\\\.sp+2\\"), QString::fromUtf8("NTE|A\xc3\xa9")});
+    EXPECT_EQ(p.findings(),
+              QStringList({
+                  "PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 5(context= |A\\Q\\",
+                  "PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 7(context= \\Q\\B|",
+                  QString::fromUtf8("PARSE=Error: Illegal Character(\xc3\xa9,#233) detected in NTEat offset 5(context= |A\xc3\xa9"),
+              }));
+    // Unknown codes resolve to nothing but stay in the raw text.
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value, QStringLiteral("AB"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->RawValue, QStringLiteral("A\\Q\\B"));
+}
+
+TEST(THLMessage, CharactersOutsideTheBmpAreOneFinding) {
+    Parse p({kMsh, QString::fromUtf8("NTE|\xf0\x9f\x98\x80")});
+    EXPECT_EQ(p.findings(), QStringList({QString::fromUtf8(
+                                "PARSE=Error: Illegal Character(\xf0\x9f\x98\x80,#128512) detected in NTEat offset "
+                                "4(context= E|\xf0\x9f\x98\x80")}));
+}
+
+TEST(THLMessage, UnmatchedEscapeLeavesTheValueEmptyAndGoesOn) {
+    const QString line = QStringLiteral("PID|A\\X7C^B|C");
+    const QString finding = QStringLiteral("Unmatched escape sequence at - A\\X7C^");
+    Parse quiet({kMsh, line});
+    ASSERT_TRUE(quiet.ok);
+    EXPECT_EQ(leaves(quiet.segment(1)), QStringList({"0=PID", "1/1.1=", "1/1.2=B", "2=C"}));
+    // The escape check of the line runs before its values are read.
+    EXPECT_EQ(quiet.findings(),
+              QStringList({"PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 5(context= |A\\X7",
+                           QStringLiteral("Unmatched ESCAPE SEQUENCE=Error: ") + finding}));
+    EXPECT_TRUE(quiet.prompter.events().isEmpty());
+
+    Parse shown({kMsh, line}, false);
+    EXPECT_EQ(shown.prompter.beeps(), 1);
+    EXPECT_EQ(shown.prompter.messages(), QStringList({finding + QStringLiteral("\r\r\t Parse will not be accurate")}));
+}
+
+TEST(THLMessage, FindingsOfOneLineAreCapped) {
+    // Every character illegal: one finding each would be millions for a large line.
+    QString line = QStringLiteral("NTE|");
+    for (int i = 0; i < 5000; ++i)
+        line += QChar(0xe9);
+    Parse p({kMsh, line});
+    const QStringList f = p.findings();
+    ASSERT_EQ(f.size(), 1001);
+    EXPECT_EQ(f.last(),
+              QStringLiteral("PARSE=Error: Illegal Characters detected in NTE beyond the first 1000 not listed: 4000 more"));
+}
+
+// The escape check, written out for speed, finds exactly what the pattern finds.
+TEST(THLMessage, EscapeSequenceScanAgreesWithThePattern) {
+    const QString body = QStringLiteral(
+        "([f,s,t,e,r,h,n]|[X,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|"
+        "[.](sp([+,-]\\d+)*|br|fi|nf|in([+,-]\\d+)|ti[+,-]\\d+|sk([+,-]\\d+)|ce))");
+    const QString alphabet = QString::fromUtf8("XxZzCcMmAaFf.sSpPkKbrinteHNTRE019+-,|\xc5\xbf\xe2\x84\xaa\xc4\xb0");
+    std::mt19937 random(7);
+    for (QChar e : {QChar(u'\\'), QChar(u'!'), QChar(u'1'), QChar(u'.'), QChar(u','), QChar(u's'), QChar(u'X')}) {
+        SCOPED_TRACE(QString(e).toStdString());
+        const QString quoted = e.isLetterOrNumber() ? QString(e) : QStringLiteral("\\") + e;
+        QvRegex regex;
+        ASSERT_TRUE(regex.compile(quoted + body + quoted, true)) << regex.errorString().toStdString();
+        const QString letters = alphabet + e + e + e;
+        for (int n = 0; n < 4000; ++n) {
+            QString text;
+            const int length = int(random() % 14);
+            for (int i = 0; i < length; ++i)
+                text += letters.at(qsizetype(random() % quint32(letters.size())));
+            ASSERT_EQ(RemoveValidEscapeSequences(text, e), regex.removeAll(text)) << text.toStdString();
+        }
+    }
+}
+
+// ---- structure strings ----
+
+TEST(THLMessage, ConsolidateStructureFoldsRepeatedRuns) {
+    struct Case {
+        QString simple, consolidated;
+    };
+    const std::vector<Case> cases = {
+        {"MSH,PID,NK1,NK1,NK1,PV1", "MSH,PID,{NK1},PV1"},
+        {"MSH,PID,OBR,OBX,OBX,OBR,OBX,OBX", "MSH,PID,{OBR,{OBX}}"},
+        {"MSH,A,B,A,B,A,B,C", "MSH,{A,B},C"},
+        {"MSH,A,A,B,A,A,B", "MSH,{{A},B}"},
+        {"MSH,A,A,B,B", "MSH,{A},{B}"},
+        {"MSH,AB,A,A", "MSH,AB,{A}"},
+        {"MSH", "MSH"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(THLMessage::ConsolidateStructure(c.simple), c.consolidated) << c.simple.toStdString();
+}
+
+TEST(THLMessage, StructureStringsAndTheChoice) {
+    Parse p({kMsh, QStringLiteral("PID|1"), QStringLiteral("NK1|1"), QStringLiteral("NK1|2"), QStringLiteral("PV1|1")});
+    EXPECT_EQ(p.msg.SimpleMsgStruct, QStringLiteral("MSH,PID,NK1,NK1,PV1"));
+    EXPECT_EQ(p.msg.ConsMsgStruct, QStringLiteral("MSH,PID,{NK1},PV1"));
+    EXPECT_EQ(p.msg.Structure, p.msg.ConsMsgStruct);
+    EXPECT_FALSE(p.msg.SelectStructure(false));
+    EXPECT_EQ(p.msg.Structure, p.msg.SimpleMsgStruct);
+    EXPECT_TRUE(p.msg.SelectStructure(true));
+    EXPECT_EQ(p.msg.Structure, p.msg.ConsMsgStruct);
+}
+
+TEST(THLMessage, TMapBitsRow) {
+    TMapBits a(4), b(6);
+    EXPECT_EQ(a.text(), QByteArray("0000"));
+    EXPECT_FALSE(a.any());
+    a.set(1);
+    a.set(9);  // outside the row: ignored
+    EXPECT_TRUE(a.test(1));
+    EXPECT_FALSE(a.test(9));
+    b.set(3);
+    b.set(5);
+    a.orMerge(b);
+    EXPECT_EQ(a.text(), QByteArray("0101"));
+    a.clear(1);
+    a.clear(3);
+    EXPECT_FALSE(a.any());
+}
+
+// ---- small services ----
+
+TEST(THLMessage, EscapeTextsUseTheMessageDelimiters) {
+    QvEngineContext context;
+    QvEngineContextScope scope(context);
+    CurrentDelimiters() = QvDelimiterSet::defaults();
+    THLMessage m;
+    m.InputLines = QStringList{QStringLiteral("MSH#$*!%#A")};
+    QString message;
+    ASSERT_TRUE(m.ReadHeader(message));
+    EXPECT_EQ(m.DecodeEscapeCode(u"F"), QStringLiteral("#"));
+    EXPECT_EQ(m.DecodeEscapeCode(u"S"), QStringLiteral("$"));
+    EXPECT_EQ(m.DecodeEscapeCode(u"R"), QStringLiteral("*"));
+    EXPECT_EQ(m.DecodeEscapeCode(u"E"), QStringLiteral("!"));
+    EXPECT_EQ(m.DecodeEscapeCode(u"T"), QStringLiteral("%"));
+    EXPECT_EQ(m.DecodeEscapeCode(u"H"), QString());
+    EXPECT_EQ(m.DecodeEscapeCode(u"FF"), QString());
+    EXPECT_EQ(CurrentDelimiters().fieldSep, QStringLiteral("|"));  // restored after each call
+    const QStringList expected{"!H!", "!N!", "!F!", "!S!", "!T!", "!R!", "!E!"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(m.EscapeSequenceText(i), expected.at(i));
+    EXPECT_TRUE(m.EscapeSequenceText(7).isEmpty());
+    EXPECT_TRUE(m.EscapeSequenceText(-1).isEmpty());
+    EXPECT_EQ(m.Lines.first(), QStringLiteral("MSH#!S!!R!!E!!T!#A"));
+}
+
+TEST(THLMessage, ParseModes) {
+    TQVNSettings settings;
+    TQVNSettings* previous = QVNSettings();
+    SetQVNSettings(&settings);
+    Parse p({kMsh});
+    p.msg.Parse(0, false);
+    EXPECT_EQ(settings.ValidatedCount, 1);
+    EXPECT_THROW(p.msg.Parse(1, false), QvError);
+    EXPECT_THROW(p.msg.Parse(7, false), QvError);
+    EXPECT_EQ(settings.ValidatedCount, 1);
+    SetQVNSettings(previous);
+}
+
+TEST(THLMessage, TraceRowsGoToTheHook) {
+    QStringList rows;
+    QvEngineContext context;
+    QvEngineContextScope scope(context);
+    QvTree tree;
+    THLMessage m;
+    m.InputLines = QStringList{kMsh, QStringLiteral("PID|1^2")};
+    m.ParseTree = &tree;
+    m.Quiet = true;
+    m.ParseTrace = [&](const QStringList& r) { rows = r; };
+    ASSERT_TRUE(m.ParseER7ToTree(false));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first(), QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep"));
+    EXPECT_EQ(rows.count(QString()), 2);  // one empty row after each segment
+    EXPECT_TRUE(rows.filter(QStringLiteral("SetVal")).size() >= 4);
+}
+
+TEST(THLMessage, ParseWithoutATreeStillReportsAndDerives) {
+    QvEngineContext context;
+    QvEngineContextScope scope(context);
+    THLMessage m;
+    m.InputLines = QStringList{kMsh, QString::fromUtf8("PID|\xc3\xa9"), QStringLiteral("PID|2")};
+    m.Quiet = true;
+    ASSERT_TRUE(m.ParseER7ToTree(false));
+    EXPECT_EQ(m.ConsMsgStruct, QStringLiteral("MSH,{PID}"));
+    EXPECT_EQ(context.DiscrepancyList.size(), 1);
+}
+
+// ---- ER7 paths ----
+
+TEST(THLMessage, Er7PathsAndPositions) {
+    QvEngineContext context;
+    QvEngineContextScope scope(context);
+    CurrentDelimiters() = QvDelimiterSet::defaults();
+    struct Case {
+        QString partial, path;
+    };
+    const std::vector<Case> cases = {
+        {"PID|1||A~B^C", "PID.3(1).2"},  {"MSH|^~\\&|A^B", "MSH.3.2"}, {"MSH|^~", "MSH.2"},
+        {"MSH|^~\\&", "MSH.2"},         {"PID", "PID"},                {"PID|A&B", "PID.1.1.2"},
+        {"PID|A^B&C&D", "PID.1.2.3"},   {"BHS|^~\\&|x~y", "BHS.3(1)"}, {"PID|A~B|", "PID.2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Er7PathAtPosition(c.partial), c.path) << c.partial.toStdString();
+
+    EXPECT_EQ(Er7PositionOfPath(QStringLiteral("MSH|^~\\&|A"), QStringLiteral("1")), 3);
+    EXPECT_EQ(Er7PositionOfPath(QStringLiteral("MSH|^~\\&|A"), QStringLiteral("2")), 4);
+    EXPECT_EQ(Er7PositionOfPath(QStringLiteral("PID|1|2"), QStringLiteral("9")), 0);
+    EXPECT_EQ(Er7PositionOfPath(QStringLiteral("PID|1|2"), QStringLiteral("0")), 0);
+    EXPECT_EQ(Er7PositionOfPath(QStringLiteral("PID|1|2"), QStringLiteral("x")), 0);
+    EXPECT_EQ(Er7PositionOfPath(QStringLiteral("PID|1|2"), QStringLiteral("PID.2")), 0);
+    EXPECT_EQ(Er7PositionOfPath(QStringLiteral("PID|1|2"), QStringLiteral("2.0")), 0);
+
+    // Every position just after a delimiter gives a path that leads back to it.
+    for (const QString& line : {QStringLiteral("PID|1||A~B^C&D&E^F~G|H"), QStringLiteral("MSH|^~\\&|APP^FAC|X~Y&Z|"),
+                               QStringLiteral("OBX|1|CE|a^b&c~d^e&f&g||")}) {
+        const bool header = line.startsWith(QLatin1String("MSH"));
+        for (int p = 1; p <= line.size(); ++p) {
+            if (!QStringLiteral("|^~&").contains(line.at(p - 1)) || (header && p <= 8))
+                continue;
+            const QString path = Er7PathAtPosition(line.left(p));
+            const QString withoutName = path.mid(path.indexOf(u'.') + 1);
+            EXPECT_EQ(Er7PositionOfPath(line, withoutName), p) << line.left(p).toStdString() << " " << path.toStdString();
+        }
+    }
+}
+
+// ---- raw text ----
+
+TEST(THLMessage, MessageTextSplitsAtEveryLineEnd) {
+    struct Case {
+        const char* fault;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const QString msh = QStringLiteral("MSH|^~\\&|A");
+    const std::vector<Case> cases = {
+        {"CR", "MSH|^~\\&|A\rPID|1\r", {msh, "PID|1"}},
+        {"LF", "MSH|^~\\&|A\nPID|1\n", {msh, "PID|1"}},
+        {"CR LF", "MSH|^~\\&|A\r\nPID|1\r\n", {msh, "PID|1"}},
+        {"no final line end", "MSH|^~\\&|A\r\nPID|1", {msh, "PID|1"}},
+        {"byte-order mark", "\xef\xbb\xbfMSH|^~\\&|A\rPID|1", {msh, "PID|1"}},
+        {"trailing blank lines", "MSH|^~\\&|A\r\nPID|1\r\n\r\n  \r\n\n", {msh, "PID|1"}},
+        {"blank line between messages kept", "MSH|^~\\&|A\r\rMSH|^~\\&|A\r", {msh, "", msh}},
+        {"Latin-1 by default", "MSH|^~\\&|A\rPID|\xe9", {msh, QString::fromUtf8("PID|\xc3\xa9")}},
+        {"UTF-8 named in MSH-18",
+         "MSH|^~\\&|A|||||||||||||||UNICODE UTF-8\rPID|\xc3\xa9",
+         {"MSH|^~\\&|A|||||||||||||||UNICODE UTF-8", QString::fromUtf8("PID|\xc3\xa9")}},
+        {"invalid UTF-8 gives replacement characters",
+         "MSH|^~\\&|A|||||||||||||||UNICODE UTF-8\rPID|\xff\xc3",
+         {"MSH|^~\\&|A|||||||||||||||UNICODE UTF-8", QStringLiteral("PID|") + QChar(0xfffd) + QChar(0xfffd)}},
+        {"UTF-8 only as an alternative stays Latin-1",
+         "MSH|^~\\&|A|||||||||||||||8859/1~UNICODE UTF-8\rPID|\xc3\xa9",
+         {"MSH|^~\\&|A|||||||||||||||8859/1~UNICODE UTF-8", QString::fromUtf8("PID|\xc3\x83\xc2\xa9")}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(SplitMessageText(c.bytes), c.lines);
+    }
+}
+
+TEST(THLMessage, LineEndsDoNotChangeTheTree) {
+    QStringList reference;
+    for (const QByteArray& end : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
+        QByteArray bytes = "\xef\xbb\xbfMSH|^~\\&|A|B" + end + "PID|1||X^Y" + end + "OBX|1|ST|Z" + end + end + end;
+        Parse p(SplitMessageText(bytes));
+        ASSERT_TRUE(p.ok);
+        QStringList all;
+        for (int i = 0; i < p.tree.topLevelCount(); ++i)
+            all << leaves(p.segment(i));
+        if (reference.isEmpty())
+            reference = all;
+        EXPECT_EQ(all, reference);
+        EXPECT_EQ(p.msg.SimpleMsgStruct, QStringLiteral("MSH,PID,OBX"));
+        EXPECT_TRUE(p.findings().isEmpty()) << p.findings().join(u'\n').toStdString();
+    }
+}
+
+TEST(THLMessage, TenMegabyteBase64ValueParses) {
+    const qsizetype size = 10 * 1024 * 1024;
+    static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QByteArray big(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        big[i] = kBase64[(i * 7 + i / 64) % 64];
+    const QByteArray bytes = "MSH|^~\\&|A|B|C|D|20240101||ORU^R01|1|P|2.5.1\r\nPID|1\r\nOBX|1|ED|PDF^Report||^application^pdf^Base64^" +
+                             big + "||||||F\r\n";
+    Parse p(SplitMessageText(bytes));
+    ASSERT_TRUE(p.ok);
+    const TCapResults* value = valueAt(p.segment(2), QStringLiteral("5.5"));
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->Value.size(), size);
+    EXPECT_EQ(value->RawValue.size(), size);
+    EXPECT_EQ(value->DisplayText, QStringLiteral("<max value length exceeded>"));
+    EXPECT_EQ(valueAt(p.segment(2), QStringLiteral("5.4"))->Value, QStringLiteral("Base64"));
+    EXPECT_EQ(valueAt(p.segment(2), QStringLiteral("11"))->Value, QStringLiteral("F"));
+    EXPECT_TRUE(p.findings().isEmpty());
+}
+
+TEST(THLMessage, LargeLineOfEscapesAndForeignCharactersStaysLinear) {
+    // Two megabytes of escapes, valid and not, between non-ASCII characters: a scan that restarts
+    // for each escape would take hours here.
+    QString line = QStringLiteral("NTE|");
+    const QString chunk = QStringLiteral("\\.br\\\u00e9\\Q\\\\X0D\\\u4e2d");
+    while (line.size() < 2 * 1024 * 1024)
+        line += chunk;
+    Parse p({kMsh, line});
+    ASSERT_TRUE(p.ok);
+    const QStringList f = p.findings();
+    EXPECT_EQ(f.filter(QStringLiteral("Illegal Escape Sequence(")).size(), 1000);
+    EXPECT_EQ(f.filter(QStringLiteral("Illegal Character(")).size(), 1000);
+    EXPECT_EQ(f.filter(QStringLiteral("not listed")).size(), 2);
+}
+
+TEST(THLMessage, RandomBytesNeverCrash) {
+    std::mt19937 random(12345);
+    for (int round = 0; round < 40; ++round) {
+        QByteArray bytes(64 * 1024, Qt::Uninitialized);
+        for (char& b : bytes) {
+            const quint32 r = random();
+            // Delimiters and line ends often enough to give many segments, fields and escapes.
+            b = (r % 5 == 0) ? "|^~\\&\r\n"[(r >> 8) % 7] : char(r >> 16);
+        }
+        if (round % 2 == 0)
+            bytes.prepend("MSH|^~\\&|");
+        if (round % 4 == 0)
+            bytes.prepend("\xef\xbb\xbf");
+        SCOPED_TRACE(round);
+        Parse p(SplitMessageText(bytes), true, round % 3 == 0);
+        if (round % 2 == 0) {
+            EXPECT_TRUE(p.ok);
+        }
+        EXPECT_EQ(p.tree.topLevelCount(), p.ok ? p.msg.Lines.size() : 0);
+    }
+}
+
+TEST(THLMessage, ParsesOnTwoThreadsKeepTheirFindingsApart) {
+    const auto work = [](const QString& marker, const QStringList& lines, QStringList& findings, QString& value) {
+        QvEngineContext context;
+        QvEngineContextScope scope(context);
+        for (int i = 0; i < 300; ++i) {
+            context.DiscrepancyList.clear();
+            QvTree tree;
+            THLMessage m;
+            m.InputLines = lines;
+            m.ParseTree = &tree;
+            m.Quiet = true;
+            m.ParseER7ToTree(false);
+            findings = context.DiscrepancyList.lines();
+            value = recordOf(tree.topLevel(1)->child(1)->child(0))->Value;
+            if (findings.size() != 1 || !findings.first().contains(marker))
+                return;
+        }
+    };
+    const QStringList first{kMsh, QString::fromUtf8("PID|A\\F\\B\xc3\xa9")};
+    const QStringList second{QStringLiteral("MSH#$*!%#A"), QStringLiteral("PID#A!F!B\x01" "C")};
+    QStringList findings1, findings2;
+    QString value1, value2;
+    const int programFindings = ProgramEngineContext().DiscrepancyList.size();
+    std::thread t1(work, QStringLiteral("#233"), first, std::ref(findings1), std::ref(value1));
+    std::thread t2(work, QStringLiteral("#1)"), second, std::ref(findings2), std::ref(value2));
+    t1.join();
+    t2.join();
+    ASSERT_EQ(findings1.size(), 1);
+    EXPECT_TRUE(findings1.first().contains(QStringLiteral("#233"))) << findings1.first().toStdString();
+    ASSERT_EQ(findings2.size(), 1);
+    EXPECT_TRUE(findings2.first().contains(QStringLiteral("#1)"))) << findings2.first().toStdString();
+    EXPECT_EQ(value1, QString::fromUtf8("A|B\xc3\xa9"));
+    EXPECT_EQ(value2, QStringLiteral("A#B\x01" "C"));
+    EXPECT_EQ(ProgramEngineContext().DiscrepancyList.size(), programFindings);
+}
+
+// ---- real messages ----
+
+// The leaves a plain split of the cleaned line gives, in the form of leaves(..., raw = true).
+QStringList splitLeaves(const QString& line, bool header) {
+    QStringList out;
+    const QStringList fields = line.split(u'|');
+    for (int k = 0; k < fields.size(); ++k) {
+        const QString number = QString::number(header && k > 0 ? k + 1 : k);
+        const QStringList reps = fields.at(k).split(u'~');
+        for (int r = 0; r < reps.size(); ++r) {
+            const QString occurrence = r == 0 ? number : number + u'(' + QString::number(r) + u')';
+            const QStringList components = reps.at(r).split(u'^');
+            for (int c = 0; c < components.size(); ++c) {
+                const QStringList subs = components.at(c).split(u'&');
+                const QString component = occurrence + u'.' + QString::number(c + 1);
+                for (int s = 0; s < subs.size(); ++s) {
+                    if (components.size() == 1 && subs.size() == 1)
+                        out << occurrence + u'=' + subs.at(s);
+                    else if (subs.size() == 1)
+                        out << occurrence + u'/' + component + u'=' + subs.at(s);
+                    else
+                        out << occurrence + u'/' + component + u'/' + component + u'.' + QString::number(s + 1) +
+                                   u'=' + subs.at(s);
+                }
+            }
+        }
+        if (k == 0 && header && fields.size() > 1)
+            out << QStringLiteral("1=");  // the separator's record holds no raw text
+    }
+    return out;
+}
+
+TEST(THLMessage, EverySampleMessageParsesAsAPlainSplitSaysIt) {
+    const QString dir = samplesDir();
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+    }
+    const QStringList files = QDir(dir).entryList({QStringLiteral("*.hl7")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    int refused = 0;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(QDir(dir).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        std::unique_ptr<Parse> p;
+        ASSERT_NO_THROW(p = std::make_unique<Parse>(SplitMessageText(file.readAll())));
+        if (!p->ok) {
+            // Some samples are broken on purpose (an MSH without its encoding characters): they
+            // are refused with a finding, never half parsed.
+            ++refused;
+            ASSERT_EQ(p->findings().size(), 1);
+            EXPECT_TRUE(p->findings().first().startsWith(QLatin1String("Initialization=Error: ")));
+            EXPECT_TRUE(p->tree.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(p->tree.topLevelCount(), p->msg.Lines.size());
+        for (int i = 0; i < p->msg.Lines.size(); ++i) {
+            const QString& line = p->msg.Lines.at(i);
+            const bool header = line.startsWith(QLatin1String("MSH|"));
+            ASSERT_EQ(leaves(p->segment(i), true), splitLeaves(line, header)) << line.toStdString();
+        }
+        EXPECT_EQ(p->msg.MT, p->msg.Lines.first().split(u'|').value(8).section(u'^', 0, 0));
+        EXPECT_TRUE(p->findings().filter(QStringLiteral("Unmatched")).isEmpty());
+    }
+    EXPECT_LT(refused, files.size() / 10);
+}
+
+}  // namespace

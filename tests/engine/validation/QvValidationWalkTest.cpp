@@ -1,0 +1,697 @@
+// The validation walk over profiles built from structure texts and the shipped 2.5 libraries:
+// one table of small messages with the exact finding lines each gives, the walk's edge cases,
+// the profile changes of capture mode, messages too long for a recursive walk, random structures,
+// and every 2.5.1 sample message against a profile of its own structure.
+
+#include "engine/validation/QvEngineContext.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/StructureGrammar.h"
+#include "engine/message/THLMessage.h"
+#include "engine/validation/QvValidationWalk.h"
+#include "model/store/StorageLayer.h"
+#include "model/library/THL7Table.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPrompter.h"
+#include "tests/ProfileTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+
+namespace {
+
+const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+
+QvTreeNode* segmentNode(const QvTree& tree, const QString& name) {
+    for (QvTreeNode* n = tree.first(); n; n = n->next())
+        if (const TMsgElement* e = TMsgElement::Of(n); e && e->Kind() == meSeg && e->Name() == name)
+            return n;
+    return nullptr;
+}
+
+TMEField* fieldOf(const QvTree& tree, const QString& segment, int sequence) {
+    QvTreeNode* s = segmentNode(tree, segment);
+    for (QvTreeNode* n = s ? s->firstChild() : nullptr; n; n = n->nextSibling())
+        if (auto* f = dynamic_cast<TMEField*>(TMsgElement::Of(n)); f && f->Sequence() == sequence && !f->IsRep())
+            return f;
+    return nullptr;
+}
+
+// A small message, its profile's structure (and changes to the profile), and the finding lines it
+// must give.
+struct WalkCase {
+    const char* fault;
+    QString structure;
+    QString message;
+    std::function<void(QvTree&, TMsgStats&)> setup;
+    QStringList expected;
+};
+
+// A profile of the 2.5 library, the shipped table file and settings of its own; each test its own
+// engine context, so findings of parses never mix with the walk's.
+class ValidationWalkTest : public ::testing::Test {
+protected:
+    QvRecordingPrompter prompter;
+    QvPrompterScope prompterScope{&prompter};
+    QvEngineContext context;
+    QvEngineContextScope contextScope{context};
+    TQVNSettings settings;
+    TMsgStats header;
+    QvTree profile;
+    QvTree parse;
+    QvFindingList findings;
+
+    void SetUp() override {
+        settings.LibDir = kLib;
+        settings.DatatypeFile = kLib + QStringLiteral("HL7 2-5 Datatypes.mdf");
+        settings.HL7Table = QStringLiteral("HL7TableFile25.qvt");
+        SetQVNSettings(&settings);
+        header.HL7TableStg = OpenStorageFile(kLib + QStringLiteral("HL7TableFile25.qvt"));
+        ASSERT_TRUE(header.HL7TableStg);
+        profile.setOwnsData(true);
+    }
+    void TearDown() override {
+        header.HL7TableStg = QvStorageRef();
+        SetQVNSettings(nullptr);
+    }
+
+    // Profiles are normalised with consolidation, as the program keeps them: [{(G)...}] is one
+    // optional repeating group.
+    void build(const QString& structure, const QString& library = QStringLiteral("HL7 2-5.mcf"),
+               QvTree* into = nullptr) {
+        QvTree& tree = into ? *into : profile;
+        tree.clear();
+        ASSERT_TRUE(BuildTreeFromStructure({kLib + library + u'='}, structure, tree));
+        NormaliseProfileTree(tree, true);
+    }
+    bool parseLines(const QStringList& lines) {
+        parse.clear();
+        THLMessage message;
+        message.InputLines = lines;
+        message.ParseTree = &parse;
+        message.Quiet = true;
+        return message.ParseER7ToTree(false);
+    }
+    bool parseMessage(const QString& er7) { return parseLines(er7.split(u'\r', Qt::SkipEmptyParts)); }
+    // Each case's message against a profile of its structure gives exactly its finding lines.
+    void expectFindingLines(const std::vector<WalkCase>& cases) {
+        for (const WalkCase& c : cases) {
+            SCOPED_TRACE(c.fault);
+            build(c.structure);
+            if (c.setup)
+                c.setup(profile, header);
+            ASSERT_TRUE(parseMessage(c.message));
+            EXPECT_EQ(validate(), c.expected);
+        }
+        EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+    }
+    QStringList validate(quint8 flags = kWalkInstance, QvTree* against = nullptr) {
+        findings.clear();
+        QvValidationWalk walk(findings, &header);
+        walk.ValidateSegments((against ? against : &profile)->first(), parse.first(), flags);
+        return findings.lines();
+    }
+};
+
+const QString kStructure = QStringLiteral("MSH,EVN,PID,[PD1],PV1,[{OBX}]");
+const QString kMsh = QStringLiteral("MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|MSG0001|P|2.5\r");
+const QString kEvn = QStringLiteral("EVN|A01|20240101120000\r");
+const QString kPid = QStringLiteral("PID|1||12345^^^HOSP^MR||DOE^JOHN||19700101|M\r");
+const QString kPv1 = QStringLiteral("PV1|1|I\r");
+const QString kObx = QStringLiteral("OBX|1|ST|GLU^Glucose||98||||||F\r");
+
+QString missingSegment(const QString& path, const QString& names) {
+    return QStringLiteral("Missing Segment=Error: ") + path + QStringLiteral(" [") + names +
+           QStringLiteral("] - Required SEGMENT not present in captured message");
+}
+
+// Separator lines: one before each missing or unexpected segment, and one at the end of every
+// matched segment or group step during which findings were added; the steps end in the order of
+// the recursive walk, so those come last, innermost first.
+std::vector<WalkCase> walkCases() {
+    const QString clean = kMsh + kEvn + kPid + kPv1;
+    return {
+        {"a clean message gives nothing", kStructure, clean, {}, {}},
+        {"a required segment absent in the middle is missing", kStructure, kMsh + kPid + kPv1, {},
+         {"", missingSegment("EVN", "EVN"), ""}},
+        {"a segment the profile does not hold is unexpected", kStructure, kMsh + "ZZZ|1\r" + kEvn + kPid + kPv1, {},
+         {"", "Unexpected Segment=Error: EVN [EVN][2] - profile vicinity of UNEXPECTED SEGMENT (ZZZ) encountered in message instance",
+          ""}},
+        {"fields past the profile's are extra", kStructure,
+         kMsh + "EVN|A01|20240101120000|||||HOSP|EXTRA\r" + kPid + kPv1, {},
+         {"Extra Fields=Error: EVN [EVN][2] - Captured message seg has 1 MORE FIELDS than expected", "", ""}},
+        {"a value longer than its field", kStructure,
+         QString(kMsh).replace("MSG0001", "MSG000100000000000001") + kEvn + kPid + kPv1, {},
+         {"Length=Error: MSH.10 [Message Control ID][1.10] - specified value LENGTH (20) exceeded - \"MSG000100000000000001\" (21)",
+          ""}},
+        {"a required field present but empty", kStructure, QString(kMsh).replace("MSG0001", "") + kEvn + kPid + kPv1, {},
+         {"Required Element=Error: MSH.10 [Message Control ID][1.10] - MISSING required value", ""}},
+        // Only primitive fields count: MSH-11 and MSH-12 are composite.
+        {"a required field cut off by the end of its segment", kStructure,
+         "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01\r" + kEvn + kPid + kPv1, {},
+         {"Required Element=Error: MSH.10 [Message Control ID] - Captured Msg missing required element - truncated", ""}},
+        {"a code missing from a user table", kStructure, kMsh + kEvn + QString(kPid).replace("|M\r", "|X\r") + kPv1, {},
+         {"Unknown Code=Error: PID.8 [Administrative Sex][3.8] - CODE value (X) not an element of table 0001 - Administrative Sex (USER table type)",
+          "", "", ""}},
+        {"a code missing from an HL7 table", kStructure, QString(kMsh).replace("|P|", "|X|") + kEvn + kPid + kPv1, {},
+         {"Unknown HL7 Code=Error: MSH.11.1 [Processing ID.Processing ID][1.11] - HL7 CODE value (X) not an element of HL7 table 0103 - Processing ID",
+          ""}},
+        {"codes of 0301, 0354 and 0396 accepted without lookup", kStructure,
+         QString(kMsh).replace("|FAC|RECV", "|^^L,M,N|RECV").replace("ADT_A01", "ACK_A01") + kEvn + kPid + kPv1 +
+             "OBX|1|ST|GLU^Glucose^QZLOCAL||98||||||F\r",
+         {}, {}},
+        {"a value failing its pattern", kStructure, QString(kMsh).replace("MSG0001", "ABC1") + kEvn + kPid + kPv1,
+         [](QvTree& tree, TMsgStats&) { fieldOf(tree, "MSH", 10)->ValueSource().SetVSRegExp("^MSG\\d{4}$"); },
+         {"Regex Failure=Error: MSH.10 [Message Control ID][1.10] - captured value: [ABC1] fails to match REGEX: [^MSG\\d{4}$]",
+          ""}},
+        {"a pattern that does not compile", kStructure, clean,
+         [](QvTree& tree, TMsgStats&) { fieldOf(tree, "MSH", 10)->ValueSource().SetVSRegExp("(["); },
+         {"Invalid Profile Regex=Warning: MSH.10 [Message Control ID][1.10] - Profile supplied regex: [([] is incompetent and can't be used to evaluate captured value MSG0001",
+          ""}},
+        {"a non-repeatable field repeated", kStructure, kMsh + kEvn + QString(kPid).replace("|M\r", "|M~F\r") + kPv1, {},
+         {"Repeatability=Error: PID.8(1) [Administrative Sex][3.8(1)] - Is not repeatable but has (1) repetitions", "",
+          "", ""}},
+        {"a field repeated more often than its maximum", kStructure,
+         kMsh + kEvn + QString(kPid).replace("12345^^^HOSP^MR", "1^^^H^MR~2^^^H^MR~3^^^H^MR") + kPv1,
+         [](QvTree& tree, TMsgStats&) { fieldOf(tree, "PID", 3)->SetQuantity(2); },
+         {"Cardinality=Error: PID.3(2) [Patient Identifier List][3.3(2)] - Max Cardinality (2) exceeded (3)", "", "", ""}},
+        {"repetitions of a segment's last field are no data beyond the profile", "MSH,EVN,PID,PV1,[PV2]",
+         clean + "PV2" + QString(49, u'|') + "Y~N\r", {}, {}},
+        {"a segment run longer than its maximum", kStructure, clean + kObx + kObx + kObx,
+         [](QvTree& tree, TMsgStats&) { TMsgElement::Of(segmentNode(tree, "OBX"))->SetQuantity(2); },
+         {"Max segment cardinality=Error: OBX [OBX][7] - Segment MAX CARDINALITY (OBX) exceeded in message instance",
+          "", "", "", "", "", "", ""}},
+        {"a required segment after the end of the message", kStructure, kMsh + kEvn + kPid, {},
+         {"", missingSegment("PV1", "PV1"), "", "", ""}},
+        {"a required group after the end of the message, once", "MSH,PID,{(ORDER)ORC,OBR}", kMsh + kPid, {},
+         {"", "Missing or ill-formed required seg group=Error: ORDER [ORDER] - MISSING SegGroup", "", ""}},
+        {"a required group whose first segment is absent", "MSH,PID,{(ORDER)ORC,[NTE]},[{OBX}]", kMsh + kPid + kObx, {},
+         {"Missing or ill-formed required seg group=Error: ORDER [ORDER][3] - MISSING SegGroup", "",
+          missingSegment("ORDER.ORC", "ORC"), "", "", ""}},
+    };
+}
+
+TEST_F(ValidationWalkTest, FindingLinesOfSmallMessages) {
+    expectFindingLines(walkCases());
+}
+
+// The walk's own cases: optional segments passed over, repetitions and the end of the message.
+TEST_F(ValidationWalkTest, SegmentWalkEdgeCases) {
+    const QString pd1Profile = QStringLiteral("MSH,PID,[PD1],PV1");
+    struct Case {
+        const char* fault;
+        QString structure;
+        QString message;
+        QStringList expected;
+    } cases[] = {
+        {"an optional segment absent before a later one", pd1Profile, kMsh + kPid + kPv1, {}},
+        {"a required segment absent before a later one", "MSH,PID,PV1", kMsh + kPv1,
+         {"", missingSegment("PID", "PID"), ""}},
+        {"a segment before the one the profile expects", "MSH,PID", kMsh + "ZZZ|1\r" + kPid,
+         {"", "Unexpected Segment=Error: PID [PID][2] - profile vicinity of UNEXPECTED SEGMENT (ZZZ) encountered in message instance",
+          ""}},
+        {"a non-repeatable segment repeated", "MSH,PID,PV1", kMsh + kPid + kPid + kPv1,
+         {"Illegal Repeating Segments=Error: PID [PID][3] - REPEATING SEGMENT(s) (1) not allowed here in captured message",
+          "", ""}},
+        {"a repeated segment at the end, before a missing one", "MSH,PID,PV1", kMsh + kPid + kPid,
+         {"Illegal Repeating Segments=Error: PID [PID][3] - REPEATING SEGMENT(s) (1) not allowed here in captured message",
+          "", missingSegment("PV1", "PV1"), "", ""}},
+        {"a message that ends before a required segment is not clean", "MSH,PID,PV1", kMsh + kPid,
+         {"", missingSegment("PV1", "PV1"), "", ""}},
+        {"a segment repeated again after the walk moved on", "MSH,PID,[{NTE}],PV1,[PV2]",
+         kMsh + kPid + "NTE|1\r" + kPv1 + "NTE|2\r",
+         {"", "Unexpected Segment=Error: PV2 [PV2][5] - profile vicinity of UNEXPECTED SEGMENT (NTE) encountered in message instance",
+          "", "", "", ""}},
+        // Only optional segments follow PV1, so the second PV1 is not taken for a repetition in
+        // place but as one of the segment the walk has passed.
+        {"a non-repeatable segment after the walk moved on", "MSH,PID,PV1,[PV2]", kMsh + kPid + kPv1 + kPv1,
+         {"Illegal Segment Repetition=Error: PV1 [PV1][4] - Illegal SEGMENT REPETITION (PV1) encountered in message instance",
+          "", "", ""}},
+        {"a repeating group walked once per occurrence", "MSH,PID,{(ORDER)ORC,[NTE]},[{OBX}]",
+         kMsh + kPid + "ORC|NW\r" + "NTE|1\r" + "ORC|NW\r" + "ORC|NW\r" + "NTE|2\r" + kObx, {}},
+        {"an optional group absent between required segments", "MSH,PID,[{(ORDER)ORC,[NTE]}],PV1", kMsh + kPid + kPv1, {}},
+        // PV1 ends the group's walk untaken: it is PV1's, and the later ORC belongs to nothing.
+        {"a segment after a group, then the group's first segment again", "MSH,PID,{(ORDER)ORC,[NTE]},PV1,[PV2]",
+         kMsh + kPid + "ORC|NW\r" + kPv1 + "ORC|NW\r",
+         {"", "Unexpected Segment=Error: PV2 [PV2][5] - profile vicinity of UNEXPECTED SEGMENT (ORC) encountered in message instance",
+          "", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        build(c.structure);
+        ASSERT_TRUE(parseMessage(c.message));
+        EXPECT_EQ(validate(), c.expected);
+    }
+}
+
+// Groups begun again by any segment that may begin them, at any depth, runs of repeatable
+// segments, and what the message holds after the profile has ended.
+std::vector<WalkCase> groupAndRunCases() {
+    const QString orc = QStringLiteral("ORC|NW\r");
+    const QString obr = QStringLiteral("OBR|1\r");
+    const QString nte = QStringLiteral("NTE|1\r");
+    const QString spm = QStringLiteral("SPM|1\r");
+    const QString nk1 = QStringLiteral("NK1|1\r");
+    const QString result = QStringLiteral("MSH,{(RESULT)[(PATIENT)PID,[NK1]],{(ORDER)[ORC],OBR,[NTE],[CTD]}}");
+    auto unexpected = [](const QString& path, const QString& names, int at, const QString& segment) {
+        return QStringLiteral("Unexpected Segment=Error: %1 [%2][%3] - profile vicinity of UNEXPECTED SEGMENT (%4) encountered in message instance")
+            .arg(path, names, QString::number(at), segment);
+    };
+    return {
+        {"a group begun again by the segment after its optional first one", "MSH,{(ORDER)[ORC],OBR,[{NTE}],[CTD]}",
+         kMsh + orc + obr + nte + obr + nte, {}, {}},
+        {"a group begun again through its optional leading group", "MSH,{(RESULT)[(PATIENT)PID,[PD1]],OBR,[NTE]},[DSC]",
+         kMsh + kPid + obr + nte + obr + kPid + obr, {}, {}},
+        {"a required group may begin with any segment that can begin it", "MSH,{(ORDER)[ORC],OBR}", kMsh + obr, {}, {}},
+        {"a segment begins the enclosing group again from inside a nested group",
+         "MSH,{(ORDER)ORC,OBR,[{(SPECIMEN)SPM,[{OBX}]}]}", kMsh + orc + obr + spm + orc + obr + spm + kObx, {}, {}},
+        {"the innermost group a segment can begin is begun again", result,
+         kMsh + kPid + obr + nte + orc + obr + kPid + obr, {}, {}},
+        {"a segment still to come in the outer occurrence does not begin it again", result,
+         kMsh + kPid + orc + obr, {}, {}},
+        {"an interrupted occurrence misses what it still required", "MSH,{(ORDER)ORC,[{(SPECIMEN)SPM,[OBX]}],OBR}",
+         kMsh + orc + spm + orc + obr, {},
+         {"", missingSegment("ORDER.OBR", "OBR"), "", "", "", "", ""}},
+        {"an interrupted outer occurrence misses its required group", result, kMsh + kPid + kPid + obr, {},
+         {"", "Missing or ill-formed required seg group=Error: RESULT.ORDER [ORDER] - MISSING SegGroup", "", "", "", ""}},
+        {"a repeatable segment followed only by optional elements takes its next occurrence",
+         "MSH,PID,[{NK1}],[(VISIT)PV1,[PV2]]", kMsh + kPid + nk1 + nk1 + kPv1, {}, {}},
+        {"a run of a repeatable segment is still counted against its maximum", "MSH,PID,[{NK1}],[(VISIT)PV1,[PV2]]",
+         kMsh + kPid + nk1 + nk1 + nk1 + kPv1,
+         [](QvTree& tree, TMsgStats&) { TMsgElement::Of(segmentNode(tree, "NK1"))->SetQuantity(2); },
+         {"Max segment cardinality=Error: NK1 [NK1][5] - Segment MAX CARDINALITY (NK1) exceeded in message instance",
+          "", "", "", "", ""}},
+        {"segments after the end of the profile are unexpected", "MSH,PID", kMsh + kPid + "ZZZ|1\r" + nte, {},
+         {"", unexpected("PID", "PID", 3, "ZZZ"), "", unexpected("PID", "PID", 4, "NTE")}},
+        {"a segment after a last group is unexpected", "MSH,{(ORDER)ORC,OBR}", kMsh + orc + obr + kPid, {},
+         {"", unexpected("ORDER", "ORDER", 4, "PID")}},
+    };
+}
+
+TEST_F(ValidationWalkTest, GroupOccurrencesRunsAndTheEndOfTheProfile) {
+    expectFindingLines(groupAndRunCases());
+}
+
+// The trace of the segment walk, while the engine context's switch is on.
+TEST_F(ValidationWalkTest, SegmentWalkTrace) {
+    build(QStringLiteral("MSH,PID,[PD1],PV1"));
+    ASSERT_TRUE(parseMessage(kMsh + kPid + kPv1));
+    context.TraceSegmentWalk = true;
+    QStringList trace;
+    QvValidationWalk walk(findings, &header);
+    walk.Trace = &trace;
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    EXPECT_EQ(trace, QStringList({"\t\t\t\t\t999,MSH<1>,MSH,MSH\tProcessing first field of MSH/MSH",
+                                  "9,MSH<1>,MSH,MSH\tProcess Next Profile seg (PID)",
+                                  "\t\t\t\t\t999,PID<2>,PID,PID\tProcessing first field of PID/PID",
+                                  "9,PID<2>,PID,PID\tProcess Next Profile seg (PD1)",
+                                  "6,PD1<3>,PV1,PV1\tPD1<>PV1",
+                                  "\t\t\t\t\t999,PV1<4>,PV1,PV1\tProcessing first field of PV1/PV1"}));
+    EXPECT_EQ(walk.FurthestNode(), parse.topLevel(2));
+    EXPECT_EQ(walk.MetCount(TMsgElement::Of(segmentNode(profile, "PID"))), 1);
+    EXPECT_EQ(TMsgElement::Of(segmentNode(profile, "PV1"))->CapTreeNode(), parse.topLevel(2));
+}
+
+// Three OBX against a maximum of 2: one finding on the third, whether the walk still stands on
+// OBX or has moved past it to a later segment.
+TEST_F(ValidationWalkTest, SegmentCardinalityCountsTheMessagesRun) {
+    for (const QString& structure : {QStringLiteral("MSH,{OBX}"), QStringLiteral("MSH,{OBX},[NTE]")}) {
+        SCOPED_TRACE(structure.toStdString());
+        build(structure);
+        TMsgElement::Of(segmentNode(profile, "OBX"))->SetQuantity(2);
+        ASSERT_TRUE(parseMessage(kMsh + kObx + kObx + kObx));
+        const QStringList lines = validate();
+        EXPECT_EQ(lines.filter("=Error: ").size(), 1) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.value(0),
+                  "Max segment cardinality=Error: OBX [OBX][4] - Segment MAX CARDINALITY (OBX) exceeded in message instance");
+    }
+}
+
+TEST_F(ValidationWalkTest, ValueChecks) {
+    build(kStructure);
+    // The null value is present and empty at once: no table lookup, no pattern; its two
+    // characters still count against the length.
+    fieldOf(profile, "PID", 8)->ValueSource().SetVSRegExp("^[MF]$");
+    ASSERT_TRUE(parseMessage(kMsh + kEvn + QString(kPid).replace("|M\r", "|\"\"\r") + kPv1));
+    EXPECT_EQ(validate(), QStringList({"Length=Error: PID.8 [Administrative Sex][3.8] - specified value LENGTH (1) exceeded - \"\"\"\" (2)",
+                                       "", "", ""}));
+
+    // A length exceeded; lengthened instead with automatic length, to the next multiple of 5.
+    fieldOf(profile, "MSH", 10)->SetLength(10);
+    ASSERT_TRUE(parseMessage(QString(kMsh).replace("MSG0001", "ABCDEFGHIJK") + kEvn + kPid + kPv1));
+    EXPECT_EQ(validate(), QStringList({"Length=Error: MSH.10 [Message Control ID][1.10] - specified value LENGTH (10) exceeded - \"ABCDEFGHIJK\" (11)", ""}));
+    header.RoundOffTo = 5;
+    EXPECT_EQ(validate(kWalkInstance | kWalkAdjustLength), QStringList());
+    EXPECT_EQ(fieldOf(profile, "MSH", 10)->StoredLength(), 15);
+
+    // A value shorter than the declared minimum.
+    fieldOf(profile, "MSH", 10)->SetLengthMin(8);
+    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1));
+    EXPECT_EQ(validate(), QStringList({"Min Length=Error: MSH.10 [Message Control ID][1.10] - specified MINIMUM value LENGTH (8) insufficient - \"MSG0001\" (7)", ""}));
+    fieldOf(profile, "MSH", 10)->SetLengthMin(1);
+
+    // The profile's example of OBX-2 names the data type every OBX must carry.
+    fieldOf(profile, "OBX", 2)->ValueSource().SetVSExample("NM");
+    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1 + kObx + "OBX|2||GLU^Glucose||98||||||F\r"));
+    EXPECT_EQ(validate(), QStringList({"OBX Data Type Discrepancy=Error: OBX.2 [Value Type][5.2] - Message Instance Data type is ST profile specifies NM",
+                                       "OBX Data Type Discrepancy=Error: OBX.2 [Value Type][6.2] - Message Instance Data type missing; profile specifies NM",
+                                       "", "", "", "", "", ""}));
+
+    // The organisation's own coding-system prefix is accepted like the HL7 ones.
+    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1 + "OBX|1|ST|GLU^Glucose^ACMELAB||98||||||F\r"));
+    fieldOf(profile, "OBX", 2)->ValueSource().SetVSExample(QString());
+    EXPECT_EQ(validate().value(0), "Unknown HL7 Code=Error: OBX.3.3 [Observation Identifier.Name of Coding System][5.3.3] - HL7 CODE value (ACMELAB) not an element of HL7 table 0396 - Coding system");
+    findings.clear();
+    QvValidationWalk walk(findings, &header);
+    walk.OwnCodePrefix = QStringLiteral("ACME");
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    EXPECT_TRUE(findings.isEmpty()) << findings.lines().join('|').toStdString();
+}
+
+TEST_F(ValidationWalkTest, ProfileConsistencyRules) {
+    build(QStringLiteral("MSH,[{(G)[NTE],OBX}]"));
+    QvTreeNode* group = profile.first()->nextSibling();
+    TMsgElement::Of(group)->SetDescription(QString());
+    TMsgElement::Of(segmentNode(profile, "OBX"))->SetDescription(QString());
+    ASSERT_TRUE(parseMessage(kMsh + kObx));
+    QvRepBranchList branches;  // a branch list that would reject everything: never consulted here
+    branches.add({QStringLiteral("G"), {QStringLiteral("/nonexistent.xsd")}, {QvNodeRef(group)}});
+    findings.clear();
+    QvValidationWalk walk(findings, &header);
+    walk.Branches = &branches;
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkConsistency);
+    QStringList structural;
+    for (const QString& line : findings.lines())
+        if (line.startsWith("Missing description") || line.startsWith("Seg Group must") || line.contains("Rep Format"))
+            structural << line;
+    EXPECT_EQ(structural, QStringList({"Missing description=Error: G [G][2] - Missing SegGroup DESCRIPTION",
+                                       "Seg Group must begin with required segment=Error: G [G][2] - ILL-DEFINED SegGroup",
+                                       "Missing description=Error: G.OBX [OBX][2] - Missing Segment DESCRIPTION"}));
+    EXPECT_EQ(walk.BranchCounters(TMsgElement::Of(group)).notFound, 0);
+}
+
+// Rules of the profile's fields, reported with profile consistency.
+TEST_F(ValidationWalkTest, ProfileConsistencyFieldRules) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QvStorageRef tables = CreateStorageFile(dir.filePath("tables.qvt"));
+    ASSERT_TRUE(tables);
+    THL7Table empty;
+    empty.TID = QStringLiteral("9000");
+    empty.Name = QStringLiteral("Nothing yet");
+    empty.TType = ttUSER;
+    empty.SaveToStorage(tables, QStringLiteral("9000"));
+    build(kStructure);
+    header.SetConformanceType(mcStrict);
+    fieldOf(profile, "PID", 8)->SetTable("9999");
+    fieldOf(profile, "PID", 7)->SetOptionality(meConditional);
+    fieldOf(profile, "PV1", 2)->SetTable(QString());
+    fieldOf(profile, "PV1", 4)->SetTable("9000");
+    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + "PV1|1|I||E\r" + kObx));
+    const QvStorageRef shipped = header.HL7TableStg;
+    header.HL7TableStg = tables;  // only table 9000 is there
+    const QStringList lines = validate(kWalkConsistency);
+    header.HL7TableStg = shipped;
+    for (const char* expected : {
+             "Conditional Element=Error: PID.7 [Date/Time of Birth][3.7] - CONDITIONAL elements require predicate documentation",
+             "Ambiguos Usage=Error: MSH.3 [Sending Application][1.3] - [O] USAGE not supported for conformance profile",
+             "VARIES data type=Error: OBX.5 [Observation Value][5.5] - VARIES data type must be resolved",
+             "Element Reference=Warning: MSH.1 [Field Separator][1.1] - Profile Element Missing Reference",
+             "Non Existant Table=Error: PID.8 [Administrative Sex][3.8] - Specified TABLE (9999) does not exist in table library (HL7TableFile25.qvt)",
+             "Missing Table Ref=Warning: PV1.2 [Patient Class][4.2] - Profile missing table reference for element with IS data type",
+         })
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_TRUE(lines.contains("Empty Table=Warning: PV1.4 [Admission Type][4.4] - No tables ELEMENTS defined for table 9000 - Nothing yet, Test message generation and Validation may be adversley affected"))
+        << lines.join('\n').toStdString();
+    // Lengths are the instance's business: not checked against the profile's own examples.
+    EXPECT_TRUE(lines.filter("Length=").isEmpty());
+}
+
+// Outside instance validation the profile learns from the message: examples, repetition nodes
+// and the fields it lacked.
+TEST_F(ValidationWalkTest, CaptureModeExtendsTheProfile) {
+    build(kStructure);
+    ASSERT_TRUE(parseMessage(kMsh + "EVN|A01|20240101120000|||||HOSP|EXTRA\r" +
+                             QString(kPid).replace("12345^^^HOSP^MR", "1^^^H^MR~2^^^H^MR") + kPv1));
+    const QStringList lines = validate(kWalkCaptureExamples);
+    EXPECT_TRUE(lines.contains("Extra Fields=Error: EVN [EVN][2] - Captured message seg has 1 MORE FIELDS than expected"))
+        << lines.join('|').toStdString();
+    EXPECT_EQ(fieldOf(profile, "PID", 8)->ValueSource().VSExample(), QStringLiteral("M"));
+    const TMEField* extra = fieldOf(profile, "EVN", 8);
+    ASSERT_TRUE(extra);
+    EXPECT_EQ(extra->Name(), QStringLiteral("field 8"));
+    EXPECT_EQ(extra->DataType(), QStringLiteral("ST"));
+    EXPECT_EQ(extra->Optionality(), meRequired);
+    EXPECT_EQ(extra->ValueSource().VSExample(), QStringLiteral("EXTRA"));
+    QvTreeNode* pid3 = fieldOf(profile, "PID", 3)->TreeNode();
+    ASSERT_TRUE(TMsgElement::Of(pid3->nextSibling()));
+    EXPECT_TRUE(TMsgElement::Of(pid3->nextSibling())->IsRep());
+    EXPECT_EQ(TMsgElement::Of(pid3->firstChild())->Name(), TMsgElement::Of(pid3->nextSibling()->firstChild())->Name());
+    // Validated again, the message fits what the profile learnt: no field is extra any more.
+    EXPECT_FALSE(validate(kWalkCaptureExamples).join('|').contains("Extra Fields"));
+
+    // A CM field takes the whole instance text; with examples required, what carried a value
+    // becomes required up to its segment.
+    TMEField* cm = fieldOf(profile, "PID", 3);
+    cm->SetDataType("CM");
+    EXPECT_EQ(fieldOf(profile, "PID", 7)->Optionality(), meOptional);
+    const QStringList again = validate(kWalkCaptureExamples | kWalkExamplesRequired);
+    EXPECT_TRUE(again.contains("CM Datatype=Warning: PID.3 [Patient Identifier List][3.3] - CM datatype encountered in definition. Unable to verify structural validity. Components treated as single primitive string value."))
+        << again.join('|').toStdString();
+    EXPECT_EQ(cm->ValueSource().VSExample(), QStringLiteral("1^^^H^MR"));
+    EXPECT_TRUE(cm->IsPrimitive());
+    EXPECT_EQ(fieldOf(profile, "PID", 7)->Optionality(), meRequired);
+}
+
+// RDF defines two columns, RDT carries three values: the third is undefined and gets a field of
+// its own; a composite value in a primitive column is too complex.
+TEST_F(ValidationWalkTest, RdtColumnsFromTheRdfDefinitions) {
+    build(QStringLiteral("MSH,RDF,{RDT}"));
+    ASSERT_TRUE(parseMessage(kMsh + "RDF|2|NAME^ST^20~CODE^ST^5\r" + "RDT|DOE^X|AB|extra\r"));
+    QStringList columns;
+    findings.clear();
+    QvValidationWalk walk(findings, &header);
+    walk.Columns = &columns;
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkCaptureExamples);
+    EXPECT_EQ(columns, QStringList({"NAME=ST=20", "CODE=ST=5"}));
+    QStringList errors;
+    for (const QString& line : findings.lines())
+        if (!line.isEmpty())
+            errors << line;
+    // RDT-1 is checked as the profile has it before the columns replace it.
+    EXPECT_EQ(errors, QStringList({"Invalid Data Type=Warning: RDT.1 [Column Value][3.1] - Captured value (DOE^X) more complex than specified data type (VARIES) unexpected data will be ignored",
+                                   "Value too COMPLEX=Warning: RDT.1 [Column Value][3.1] - Captured Value too COMPLEX for data type",
+                                   "UNDEFINED RDT column=Error: RDT.2 [Column Value][3] - Undefined RDT Column in messsage instance"}));
+    QStringList names;
+    for (QvTreeNode* n = segmentNode(profile, "RDT")->firstChild(); n; n = n->nextSibling())
+        names << TMsgElement::Of(n)->Name() + u'/' + TMsgElement::Of(n)->Description() + u'/' +
+                     TMsgElement::Of(n)->DataType() + u'/' + QString::number(TMsgElement::Of(n)->StoredLength());
+    EXPECT_EQ(names, QStringList({"Column Value/NAME/ST/20", "Column Value/CODE/ST/5", "*Unaccounted for Column value*//CM/0"}));
+    EXPECT_EQ(fieldOf(profile, "RDT", 2)->ValueSource().VSExample(), QStringLiteral("AB"));
+}
+
+// The query's user parameters from QPD-3 on become fields of their definitions, as many as there
+// are definitions.
+TEST_F(ValidationWalkTest, QpdParametersFromTheirDefinitions) {
+    build(QStringLiteral("MSH,QPD"));
+    ASSERT_TRUE(parseMessage(kMsh + "QPD|Q1^Query^HL70471|T1|A|B|C\r"));
+    QStringList parameters{"MRN=ST=10", "NAME=ST=5"};
+    findings.clear();
+    QvValidationWalk walk(findings, &header);
+    walk.Columns = &parameters;
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkCaptureExamples);
+    QStringList names;
+    for (QvTreeNode* n = segmentNode(profile, "QPD")->firstChild(); n; n = n->nextSibling())
+        names << TMsgElement::Of(n)->Name() + u'/' + TMsgElement::Of(n)->Description() + u'/' + TMsgElement::Of(n)->Value();
+    EXPECT_EQ(names.mid(2), QStringList({"Parameters/MRN/A", "Parameters/NAME/B"}));
+    EXPECT_EQ(findings.lines().filter("=Error: ").filter("QPD"), QStringList()) << findings.lines().join('|').toStdString();
+}
+
+// ---- long messages --------------------------------------------------------------------------------
+
+QStringList repeatedLines(const QString& head, const QStringList& unit, int times, const QString& last) {
+    QStringList lines{head};
+    lines.reserve(1 + unit.size() * times + 1);
+    for (int k = 0; k < times; ++k)
+        lines << unit;
+    lines << last;
+    return lines;
+}
+
+// Each of these would nest one call per occurrence in a recursive walk; the unexpected segment at
+// the end (before the profile's last segment) shows that the walk got there.
+TEST_F(ValidationWalkTest, LongMessagesDoNotExhaustTheStack) {
+    const QString msh = kMsh.chopped(1);
+    const QString obx = kObx.chopped(1);
+    struct Case {
+        const char* shape;
+        QString structure;
+        QStringList unit;
+        int times;
+    } cases[] = {
+        {"a repeating segment", "MSH,{OBX},[PV2]", {obx}, 40000},
+        {"a repeating group begun again by its first segment", "MSH,{(G)OBR,[NTE]},[PV2]", {"OBR|1"}, 20000},
+        {"a repeating group repeated after its end", "MSH,{(G)OBR,OBX},[PV2]", {"OBR|1", obx}, 20000},
+        {"nested repeating groups", "MSH,{(ORDER)OBR,{(OBS)OBX,[NTE]}},[PV2]", {"OBR|1", obx, "NTE|1", obx}, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        build(c.structure);
+        ASSERT_TRUE(parseLines(repeatedLines(msh, c.unit, c.times, "ZZZ|1")));
+        const QStringList lines = validate();
+        const QStringList errors = lines.filter("=Error: ");
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors.last().contains(QStringLiteral("[%1] - profile vicinity of UNEXPECTED SEGMENT (ZZZ)")
+                                               .arg(parse.topLevelCount())))
+            << errors.last().toStdString();
+    }
+    // A field of many repetitions in one segment.
+    build(kStructure);
+    QStringList ids;
+    for (int k = 0; k < 100000; ++k)
+        ids << QStringLiteral("%1^^^H^MR").arg(k);
+    ASSERT_TRUE(parseLines({kMsh.chopped(1), kEvn.chopped(1), "PID|1||" + ids.join('~') + "||DOE^JOHN", kPv1.chopped(1)}));
+    fieldOf(profile, "PID", 3)->SetQuantity(5);
+    EXPECT_EQ(validate().value(0),
+              "Cardinality=Error: PID.3(99999) [Patient Identifier List][3.3(99999)] - Max Cardinality (5) exceeded (100000)");
+}
+
+// Random structures against random messages of their segments: the walk ends, and every line it
+// gives is a separator or a finding line.
+TEST_F(ValidationWalkTest, RandomStructuresAndMessages) {
+    std::mt19937 random(20240101);
+    const QStringList names{"PID", "PV1", "NTE", "OBR", "OBX", "ORC", "ZZZ"};
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    std::function<QString(int)> element = [&](int depth) -> QString {
+        QString text = names.at(pick(names.size() - 1));
+        if (depth < 3 && pick(3) == 0) {
+            QStringList inner;
+            for (int k = 1 + pick(3); k > 0; --k)
+                inner << element(depth + 1);
+            text = QStringLiteral("(G%1)").arg(pick(1000)) + inner.join(',');
+            return (pick(2) ? QStringLiteral("{") + text + u'}' : QStringLiteral("[{") + text + QStringLiteral("}]"));
+        }
+        switch (pick(4)) {
+        case 0: return u'[' + text + u']';
+        case 1: return u'{' + text + u'}';
+        case 2: return QStringLiteral("[{") + text + QStringLiteral("}]");
+        default: return text;
+        }
+    };
+    for (int round = 0; round < 400; ++round) {
+        QStringList parts{"MSH"};
+        for (int k = 1 + pick(5); k > 0; --k)
+            parts << element(0);
+        const QString structure = parts.join(',');
+        SCOPED_TRACE(structure.toStdString());
+        build(structure);
+        QStringList lines{kMsh.chopped(1)};
+        for (int k = pick(12); k > 0; --k)
+            lines << names.at(pick(names.size())) + QStringLiteral("|1");
+        ASSERT_TRUE(parseLines(lines));
+        for (const QString& line : validate())
+            EXPECT_TRUE(line.isEmpty() || line.contains("=Error: ") || line.contains("=Warning: ")) << line.toStdString();
+    }
+}
+
+// ---- real messages ------------------------------------------------------------------------------
+
+class SampleMessagesTest : public ValidationWalkTest {};
+
+QSet<QString> segmentNames(const QvTree& tree) {
+    QSet<QString> names;
+    for (QvTreeNode* n = tree.first(); n; n = n->next())
+        if (const TMsgElement* e = TMsgElement::Of(n); e && e->Kind() == meSeg)
+            names.insert(e->Name());
+    return names;
+}
+
+// The segment each "Unexpected Segment" line names.
+QStringList unexpectedSegments(const QStringList& lines) {
+    const QString open = QStringLiteral("UNEXPECTED SEGMENT (");
+    const QString close = QStringLiteral(") encountered in message instance");
+    QStringList names;
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1String("Unexpected Segment="))) {
+            const qsizetype from = line.indexOf(open) + open.size();
+            names << line.mid(from, line.lastIndexOf(close) - from);
+        }
+    return names;
+}
+
+// Every 2.5.1 sample of the three message structures against a profile of its own structure.
+TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
+    const QString dir = samplesDir();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+    // Its second OBR comes without ORC, so it can only begin a prior result, which SPM cannot follow.
+    const QHash<QString, QStringList> kMisplaced{{"188_OML_O21_v251.hl7", {"SPM"}}};
+    std::map<QString, QvTree> profiles;  // one per structure, validated against again and again
+    QHash<QString, QStringList> linesByFile;
+    int validated = 0;
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("*_v251.hl7")}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(QDir(dir).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        parse.clear();
+        THLMessage message;
+        message.InputLines = SplitMessageText(file.readAll());
+        message.ParseTree = &parse;
+        message.Quiet = true;
+        if (!message.ParseER7ToTree(false))
+            continue;  // refused by the parser, with its finding
+        const QString key = message.MT + u'_' + message.ET;
+        if (key != u"ORU_R01" && key != u"ORM_O01" && key != u"OML_O21")
+            continue;
+        QvTree& tree = profiles[key];
+        if (tree.isEmpty()) {
+            tree.setOwnsData(true);
+            build(structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), key), QStringLiteral("HL7 2-5-1.mcf"), &tree);
+        }
+        const QStringList lines = validate(kWalkInstance, &tree);
+        for (const QString& line : lines)
+            ASSERT_TRUE(line.isEmpty() || line.contains("=Error: ") || line.contains("=Warning: ")) << line.toStdString();
+        linesByFile.insert(name, lines);
+        // A segment the structure holds is unexpected only where the message breaks the structure.
+        const QSet<QString> held = segmentNames(tree);
+        QStringList misplaced;
+        for (const QString& segment : unexpectedSegments(lines))
+            if (held.contains(segment))
+                misplaced << segment;
+        EXPECT_EQ(misplaced, kMisplaced.value(name)) << lines.join('\n').toStdString();
+        ++validated;
+    }
+    EXPECT_GE(validated, 60);
+    // A few findings these messages earn.
+    const QStringList oru = linesByFile.value("141_ORU_R01_v251.hl7");
+    EXPECT_TRUE(oru.contains("Required Element=Error: PATIENT_RESULT.PATIENT.PID.3.1 [PATIENT.PID.Patient Identifier List.ID Number][2.3.1] - MISSING required value"))
+        << oru.join('\n').toStdString();
+    EXPECT_TRUE(oru.contains("Length=Error: PATIENT_RESULT.ORDER_OBSERVATION.ORC.12.10 [ORDER_OBSERVATION.ORC.Ordering Provider.Name Type Code][4.12.10] - specified value LENGTH (1) exceeded - \"NPI\" (3)"));
+    // OBR right after OBR begins another order: ORC may be absent.
+    EXPECT_TRUE(oru.filter("Illegal Segment Repetition").isEmpty()) << oru.join('\n').toStdString();
+    // ORC after a specimen begins another order.
+    EXPECT_TRUE(linesByFile.value("158_ORU_R01_v251.hl7")
+                    .contains("Extra Fields=Error: PATIENT_RESULT.ORDER_OBSERVATION.ORC [ORDER_OBSERVATION.ORC][34] - Captured message seg has 1 MORE FIELDS than expected"));
+    // The second NK1 is walked as the patient's NK1 too.
+    EXPECT_TRUE(linesByFile.value("160_OML_O21_v251.hl7")
+                    .contains("Msg Data Unaccounted for in Profile=Warning: PATIENT.NK1.3.6 [NK1.Relationship.Name of Alternate Coding System][4.3.6] - Msg has data UNACCOUNTED for in profile (3.7). Data elements beyond 3.6 will be ignored"));
+    // NK1 has no place in ORM_O01.
+    EXPECT_EQ(unexpectedSegments(linesByFile.value("162_ORM_O01_v251.hl7")), QStringList({"NK1", "NK1"}));
+    const QStringList headerOnly = linesByFile.value("204_ORM_O01_v251.hl7");
+    EXPECT_TRUE(headerOnly.contains("Missing or ill-formed required seg group=Error: ORDER [ORDER] - MISSING SegGroup"))
+        << headerOnly.join('\n').toStdString();
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}
+
+}  // namespace

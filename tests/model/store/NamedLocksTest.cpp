@@ -1,0 +1,159 @@
+#include "model/store/NamedLocks.h"
+
+#include "tests/model/store/LockHolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// ctest runs test cases side by side: every case locks names of its own.
+QString uniqueName(const char* what) { return QStringLiteral("qvtest-%1-%2").arg(QLatin1String(what), NewGuidCrcId()); }
+
+const QString kFree = QStringLiteral("free");
+const QString kTaken = QStringLiteral("taken");
+
+}  // namespace
+
+TEST(NamedLocks, HeldByAnotherProcessUntilThatProcessIsKilled) {
+    const QString name = uniqueName("killed");
+    LockHolder holder({QStringLiteral("hold"), name});
+    ASSERT_EQ(holder.readLine(), QStringLiteral("held")) << holder.errors().toStdString();
+
+    EXPECT_FALSE(TryLockPath(name, 0));
+    EXPECT_FALSE(TryLockPath(name, 50));  // the time-out path, not only the single test
+
+    holder.kill();
+    ASSERT_TRUE(TryLockPath(name, 0));  // a crashed holder leaves the lock free
+    EXPECT_EQ(LockStateElsewhere(name), kTaken);
+    UnlockPath(name);
+    EXPECT_EQ(LockStateElsewhere(name), kFree);
+}
+
+TEST(NamedLocks, HolderThatEndsNormallyReleasesIt) {
+    const QString name = uniqueName("finished");
+    LockHolder holder({QStringLiteral("hold"), name});
+    ASSERT_EQ(holder.readLine(), QStringLiteral("held"));
+    EXPECT_FALSE(TryLockPath(name, 0));
+    ASSERT_TRUE(holder.finish());
+    ASSERT_TRUE(TryLockPath(name, 0));
+    UnlockPath(name);
+}
+
+TEST(NamedLocks, TakenTwiceByOneThreadNeedsTwoReleases) {
+    const QString name = uniqueName("twice");
+    LockPath(name);
+    LockPath(name);  // re-entrant: would block for ever if it were not
+    EXPECT_TRUE(TryLockPath(name, 0));
+    UnlockPath(name);
+    UnlockPath(name);
+    EXPECT_EQ(LockStateElsewhere(name), kTaken);  // one take is still held
+    UnlockPath(name);
+    EXPECT_EQ(LockStateElsewhere(name), kFree);
+    EXPECT_THROW(UnlockPath(name), QvLockError);  // one release too many
+}
+
+TEST(NamedLocks, NamesDifferingOnlyInBackslashesAreOneLock) {
+    const QString id = NewGuidCrcId();
+    const QString withSlashes = QStringLiteral("C:\\%1\\b.qvn").arg(id);
+    const QString without = QStringLiteral("C:%1b.qvn").arg(id);
+    LockPath(withSlashes);
+    EXPECT_EQ(LockStateElsewhere(without), kTaken);
+    EXPECT_TRUE(TryLockPath(without, 0));  // the same lock, taken again by its holder
+    UnlockPath(without);
+    UnlockPath(withSlashes);
+    EXPECT_EQ(LockStateElsewhere(without), kFree);
+}
+
+TEST(NamedLocks, AnotherThreadWaitsAsAnotherProcessWould) {
+    const QString name = uniqueName("thread");
+    LockPath(name);
+    bool tookAtOnce = true;
+    bool releaseRefused = false;
+    std::thread([&] {
+        tookAtOnce = TryLockPath(name, 0);
+        try {
+            UnlockPath(name);
+        } catch (const QvLockError& e) {
+            releaseRefused = e.message().contains(name);
+        }
+    }).join();
+    EXPECT_FALSE(tookAtOnce);
+    EXPECT_TRUE(releaseRefused);
+
+    // A waiting thread gets the lock once this thread lets go, whichever comes first.
+    bool tookAfterWait = false;
+    std::thread waiter([&] {
+        tookAfterWait = TryLockPath(name, 60000);
+        if (tookAfterWait)
+            UnlockPath(name);
+    });
+    UnlockPath(name);
+    waiter.join();
+    EXPECT_TRUE(tookAfterWait);
+    EXPECT_TRUE(TryLockPath(name, 0));
+    UnlockPath(name);
+}
+
+TEST(NamedLocks, ReleaseOfALockNobodyHoldsThrows) {
+    const QString name = uniqueName("none");
+    try {
+        UnlockPath(name);
+        FAIL() << "no exception";
+    } catch (const QvLockError& e) {
+        EXPECT_TRUE(e.message().contains(name)) << e.what();
+    }
+}
+
+TEST(NamedLocks, LockFolderIsPrivate) {
+    const QString name = uniqueName("folder");
+    LockPath(name);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(LockFolder()).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    UnlockPath(name);
+}
+
+TEST(NamedLocks, RefusesALockFolderThatIsASymbolicLink) {
+    QTemporaryDir runtime;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), runtime.filePath(QStringLiteral("quorvane-locks"))));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString name = uniqueName("symlink");
+    EXPECT_THROW(LockPath(name), QvLockError);
+    if (wasSet)
+        qputenv("XDG_RUNTIME_DIR", saved);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+    // The failed take left nothing behind: the name is free to take normally.
+    ASSERT_TRUE(TryLockPath(name, 0));
+    UnlockPath(name);
+}
+
+TEST(NamedLocks, InstanceIdentifierIsHeldAsALock) {
+    const QRegularExpression eightHex(QStringLiteral("^[0-9A-F]{8}$"));
+    EXPECT_TRUE(eightHex.match(NewGuidCrcId()).hasMatch());
+    EXPECT_NE(NewGuidCrcId(), NewGuidCrcId());
+    EXPECT_TRUE(eightHex.match(InstanceId()).hasMatch());
+    EXPECT_EQ(&InstanceId(), &InstanceId());
+
+    EXPECT_EQ(LockStateElsewhere(InstanceId()), kFree);
+    HoldInstanceLock();
+    EXPECT_EQ(LockStateElsewhere(InstanceId()), kTaken);
+    EXPECT_TRUE(TryLockPath(InstanceId(), 0));  // within the instance it succeeds
+    UnlockPath(InstanceId());
+    ReleaseInstanceLock();
+    EXPECT_EQ(LockStateElsewhere(InstanceId()), kFree);
+}

@@ -1,0 +1,74 @@
+#include "model/text/QvDelimiterSet.h"
+#include "model/text/ModelHelpers.h"
+
+#include "platform/QvRegex.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Installs a delimiter set for the test's thread, so tests never touch the program-wide one.
+class Hl7DelimitersTest : public ::testing::Test {
+protected:
+    QvDelimiterSet set;
+    QvDelimiterScope scope{&set};
+};
+
+}  // namespace
+
+TEST_F(Hl7DelimitersTest, EscapingWaitsForTheFirstLoad) {
+    EXPECT_EQ(EscapeHl7Text(QStringLiteral("a|b\\c")), QStringLiteral("a|b\\c"));
+    set = QvDelimiterSet::defaults();
+    EXPECT_EQ(EscapeHl7Text(QStringLiteral("a|b\\c")), QStringLiteral("a\\F\\b\\E\\c"));
+    EXPECT_EQ(EscapeHl7Text(QStringLiteral("^&~")), QStringLiteral("\\S\\\\T\\\\R\\"));
+    EXPECT_EQ(EscapeHl7Text(QString()), QString());
+}
+
+TEST_F(Hl7DelimitersTest, EscapingUsesTheLoadedSet) {
+    set = QvDelimiterSet::defaults();
+    set.escapeChar = QStringLiteral("#");
+    set.fieldSep = QStringLiteral("!");
+    EXPECT_EQ(EscapeHl7Text(QStringLiteral("a!b#c|d")), QStringLiteral("a#F#b#E#c|d"));
+}
+
+TEST_F(Hl7DelimitersTest, EscapeSequencePatternAndDelimiterClass) {
+    set = QvDelimiterSet::defaults();
+    EXPECT_EQ(BuildDelimiterClass(set), QStringLiteral("[|,^,&,~,\\\\]"));
+    QvRegex re(EscapeSequenceRegex());
+    ASSERT_TRUE(re.isValid()) << re.errorString().toStdString();
+    for (const char* valid : {"\\F\\", "\\X0D0A\\", "\\C2842\\", "\\M284241\\", "\\.sp2\\", "\\.br\\", "\\H\\\\N\\"}) {
+        SCOPED_TRACE(valid);
+        EXPECT_TRUE(re.exactMatch(QString::fromLatin1(valid)));
+    }
+    for (const char* invalid : {"\\Q\\", "\\X0\\", "\\C12\\", "\\.xx\\"}) {
+        SCOPED_TRACE(invalid);
+        EXPECT_FALSE(re.exactMatch(QString::fromLatin1(invalid)));
+    }
+    set.escapeChar = QStringLiteral("#");
+    QvRegex hash(EscapeSequenceRegex());
+    EXPECT_TRUE(hash.exactMatch(QStringLiteral("#F##X41#")));
+    EXPECT_FALSE(hash.exactMatch(QStringLiteral("\\F\\")));
+    EXPECT_TRUE(hash.match(QStringLiteral("#.sp12#")));  // the digit class stays
+}
+
+TEST(ModelHelpers, FormatTableIdPadsShortNumericIds) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"76", "0076"}, {" 1 ", "0001"}, {"0076", "0076"}, {"12345", "12345"},
+                 {"HL70076", "HL70076"}, {"", ""}, {"A1", "A1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(FormatTableId(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
+    }
+}
+
+TEST(ModelHelpers, GuidTexts) {
+    const QString a = NewGuidText(), b = NewGuidText();
+    EXPECT_EQ(a.size(), 36);
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains(u'{'));
+    const QString braced = NewBracedGuidText();
+    EXPECT_EQ(braced.size(), 38);
+    EXPECT_TRUE(braced.startsWith(u'{') && braced.endsWith(u'}'));
+}
