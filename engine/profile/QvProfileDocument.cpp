@@ -406,7 +406,7 @@ QvRepositorySave QvProfileDocument::repositorySave() const {
 }
 
 void QvProfileDocument::prepareHeaderWrite(bool compact) {
-    notify(hooks.beforeHeaderWrite, compact);
+    notify(hooks.beforeHeaderWrite, *currentHeader_);
     // The header takes the write's compact choice (which also clears MissingLibraries).
     currentHeader_->SetCondensedSpec(compact);
     currentHeader_->MsgTree = &MsgTree;

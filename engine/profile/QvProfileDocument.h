@@ -31,9 +31,9 @@ public:
     // point where that window work has always happened, so that questions and notices keep their
     // order; any of them may be left empty, as a document without a window leaves them all.
     struct Hooks {
-        // The header is about to be written (a save with this compact choice, a new diagram
-        // store): the window copies its editors into it.
-        std::function<void(bool compact)> beforeHeaderWrite;
+        // The header is about to be written (a save, a new diagram store): the window copies its
+        // editors into it.
+        std::function<void(TMsgStats& header)> beforeHeaderWrite;
         // A header was read from a file and the working cardinality flag settled: the window shows it.
         std::function<void(TMsgStats& header)> headerRead;
         // The active data type library changed: the window lists its names again.
