@@ -27,9 +27,9 @@ class TQVNSettings;
 
 class QvProfileDocument {
 public:
-    // What a window showing the document does while the document works. Each is called at the
-    // point where that window work has always happened, so that questions and notices keep their
-    // order; any of them may be left empty, as a document without a window leaves them all.
+    // What a window showing the document does while the document works. Each is called in the
+    // middle of the work, where the window's part belongs, so that questions and notices keep
+    // their order; any of them may be left empty, as a document without a window leaves them all.
     struct Hooks {
         // The header is about to be written (a save, a new diagram store): the window copies its
         // editors into it.
@@ -56,8 +56,8 @@ public:
     };
 
     // generation: the options whose "Default Values Repository" a new or loaded document without
-    // a repository of its own starts with; null for none. Neither argument is owned; both outlive
-    // the document. A new document holds empty headers and no profile.
+    // a repository of its own starts with; null for none. None of them is owned; all outlive the
+    // document. A new document holds empty headers and no profile.
     QvProfileDocument(TQVNSettings& settings, QvProfileLibraries& libraries,
                       const QvGenerationOptions* generation = nullptr);
     // Frees the tree's elements. The diagram store is a recorded temporary file: the program's
