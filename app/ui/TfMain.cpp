@@ -4,9 +4,9 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/WindowServices.h"
 #include "engine/validation/QvEngineContext.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
+#include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "model/store/FileOperations.h"
 #include "model/element/LinkStatus.h"
@@ -178,7 +178,6 @@ void TfMain::runCreationSteps() {
 
     Lists = QvSettingsLists();
     EngineContext().DiscrepancyList.clear();
-    MissingDatatypes.clear();
 
     loadSettingsFile();
     setupReportBrowserPage();
@@ -186,8 +185,8 @@ void TfMain::runCreationSteps() {
 
     QvMasterTables& tables = QvMasterTables::program();
     tables.OpenMasterTableCopy();
-    currentHeader_->HL7TableStg = tables.storage;
-    comparisonHeader_->HL7TableStg = tables.storage;
+    CurrentHeader()->HL7TableStg = tables.storage;
+    ComparisonHeader()->HL7TableStg = tables.storage;
 
     // The MLLP client's reply store is bound by the message-generation services.
     ui.tbSave->setEnabled(false);
@@ -201,7 +200,7 @@ void TfMain::runCreationSteps() {
     applyFeatureSwitches();
 
     od1Folder = settings_->ProjectDir;
-    InventoryList.clear();
+    Document().InventoryList.clear();
     ui.wb->hide();
     ui.wb->move(-1000, ui.wb->y());
 
@@ -236,7 +235,6 @@ void TfMain::loadSettingsFile() {
         AddDefaultSegmentLibrary(libraries, *settings_);
     }
 
-    IgnoreCardinalityRules = settings_->IgnoreCardinalityRules;
     SD1Folder = settings_->ProjectDir;
     libraries.ActiveDatatypeFile = settings_->DatatypeFile;
     trace(QStringLiteral("before get DT ssf"));
@@ -263,12 +261,11 @@ void TfMain::setupReportBrowserPage() {
 }
 
 void TfMain::makeHeaders() {
-    currentHeader_ = std::make_unique<TMsgStats>();
-    comparisonHeader_ = std::make_unique<TMsgStats>();
-    currentHeader_->MsgTree = &MsgTree;
-    msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, MsgTree);
-    valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, ValueRepository);
-    valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, ValueRelations);
+    // The document makes the headers; the working cardinality flag starts as the setting.
+    makeDocument();
+    msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, document_->MsgTree);
+    valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, document_->ValueRepository);
+    valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, document_->ValueRelations);
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
                       ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
     ValueRepositoryList.clear();
@@ -427,7 +424,7 @@ void TfMain::openCommandLineProfile() {
     if (!CommandLineProfile)
         return;
     const QvProfileOpenRequest& request = *CommandLineProfile;
-    ProfilePath = request.path;
+    Document().ProfilePath = request.path;
     if (request.source == QvProfileOpenRequest::Source::ProfileSwitch) {
         OpenProfilePath(request.path, request.batch);
         return;
@@ -541,7 +538,7 @@ void TfMain::SaveProgramSettings() {
     file.SaveProgramSettings(*settings_, QvActiveLibraries::program(), Lists);
     QvMasterTables& tables = QvMasterTables::program();
     if (QvSettingsFile::MasterTableChanged(*settings_, tables.copyPath))
-        tables.RefreshMasterTableCopy(tables.copyPath, currentHeader_.get(), comparisonHeader_.get());
+        tables.RefreshMasterTableCopy(tables.copyPath, CurrentHeader(), ComparisonHeader());
 }
 
 // ---- tray, session end, other windows ---------------------------------------------------------------
@@ -647,15 +644,8 @@ bool TfMain::closeQuery() {
 void TfMain::shutDown() {
     QvMasterTables& tables = QvMasterTables::program();
     tables.storage.reset();
-    for (TMsgStats* header : {currentHeader_.get(), comparisonHeader_.get()}) {
-        if (!header)
-            continue;
-        header->HL7TableStg.reset();
-        header->DeafaultTableStg.reset();
-        header->LocalTableStg.reset();
-    }
-    currentHeader_.reset();
-    comparisonHeader_.reset();
+    if (document_)
+        document_->releaseHeaders();
     ui.tbSave->setEnabled(false);
     if (!tables.copyPath.isEmpty()) {
         QFile::remove(tables.copyPath);
@@ -678,9 +668,8 @@ TfMain::~TfMain() {
     valRepBinder_.reset();
     utilBinder_.reset();
     msgBinder_.reset();
-    // The relation tree's nodes point at the profile's elements, which go with the profile tree.
-    ValueRelations.clear();
-    ClearProfileTree(MsgTree);
+    // The document frees the profile's elements with its trees.
+    document_.reset();
     if (!Closing) {
         // Never closed (creation failed, or a test let it go): the shared working copy must not
         // stay open on a file of this instance.

@@ -8,8 +8,8 @@
 
 #include "app/QvCommandLine.h"
 #include "app/QvSettingsFile.h"
-#include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileStore.h"
+#include "engine/profile/QvProfileDocument.h"
 #include "engine/generation/QvGenerationOptions.h"
 #include "platform/QvTree.h"
 
@@ -29,6 +29,7 @@ class QMenu;
 class QProgressBar;
 class QSessionManager;
 class QSystemTrayIcon;
+class QvActiveProfileLibraries;
 class QvFormStorage;
 class QvIniFile;
 class QvTreeViewBinder;
@@ -74,8 +75,6 @@ public:
     bool BatchMode = false;     // batch export, server mode or the tray: no save question at exit
     bool ServerMode = false;
     bool FirstRun = false;      // the settings file did not exist at start-up
-    QString ProfilePath;        // the open profile's file; empty for a new one
-    bool ProfileModified = false;
     QvSettingsLists Lists;      // recently-used list, constants, regular expressions, compare list
     int MruMenuBase = 0;        // the File menu's fixed items before the recently-used ones
     QList<QWidget*> ElementEditors;
@@ -94,23 +93,23 @@ public:
     bool ClearingTrees = false;
     bool DocClosed = false;
     bool ConfTypeGuard = false;
-    QStringList InventoryList;
 
     // ---- program-wide objects made at start-up ------------------------------------------------
     TQVNSettings& Settings() const { return *settings_; }
     const QString& SettingsPath() const { return settingsPath_; }
     const QString& StartFolder() const { return startFolder_; }  // current when the program started
     QvIniFile& Ini() const { return *ini_; }
-    TMsgStats* CurrentHeader() const { return currentHeader_.get(); }
-    TMsgStats* ComparisonHeader() const { return comparisonHeader_.get(); }
-    QvTree MsgTree;                  // the profile tree tvMsg shows; the current header's MsgTree
+    // The open profile the window shows (tvMsg its tree, tvValRep its value repository, tvMEValRel
+    // its relations); made at start-up, after the settings.
+    QvProfileDocument& Document() const { return *document_; }
+    // The document's headers; null before the document is made and after the profile is closed.
+    TMsgStats* CurrentHeader() const { return document_ ? document_->CurrentHeader() : nullptr; }
+    TMsgStats* ComparisonHeader() const { return document_ ? document_->ComparisonHeader() : nullptr; }
     QStringList NetworkInfo;         // the machine's network description
-    QStringList MissingDatatypes;    // sorted, no duplicates
     QStringList UsageExtensionList;
     QStringList DataLinkQueries;
     QStringList ValueRepositoryList;
     QStringList ActiveStructList;    // the entries of the active message-structure list
-    bool IgnoreCardinalityRules = false;  // working copy of the setting
     QString XmlPathDelim;
     // Initial folders of the file dialogs, which are made when used.
     QString od1Folder, SD1Folder, ODMVRFolder, SDMVRFolder, sdMsgFolder;
@@ -125,7 +124,7 @@ public:
         return QStringLiteral("Quorvane Backup  Files  (*.~qvn);;Msg Library Backup Files (*.~mcf)");
     }
 
-    // ---- the profile document (TfMainDocument.cpp) --------------------------------------------
+    // ---- the profile document's commands (TfMainDocument.cpp) -----------------------------------
     // A file dialog the document commands show. FileDialog answers the chosen path, or an empty
     // text when the dialog is cancelled; it shows a real dialog unless a test replaces it.
     struct FileDialogRequest {
@@ -137,25 +136,15 @@ public:
         QString defaultSuffix;
     };
     std::function<QString(const FileDialogRequest&)> FileDialog;
-    // Passed to every save: called with a node's index before its element is written (tests make
-    // a write fail with it).
-    std::function<void(int index)> BeforeNodeWrite;
 
     QString ReportName;             // the document's file name up to its first "."
-    QvTree ValueRepository;         // the element value repository tvValRep shows
-    QvValueIndex ValueRepositoryIndex;  // the value-repository working list
-    QString ValueRepositoryCaption; // the caption of the repository's group
-    // The element-value relations tvMEValRel shows; its nodes carry the profile elements they
-    // stand for, so it is unlinked before the profile tree's elements are freed.
-    QvTree ValueRelations;
-    QvCarriedParts CarriedParts;    // the open profile's data links and reviews
-    QString DiagramStore;           // the open document's diagram store; empty without a document
     // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
     QString BatchExportError;
     // The test-message generation options; "Default Values Repository" names the repository a
     // document starts with.
     QvGenerationOptions GenerationOptions;
-    // The generation menu's repository choices, kept in "&Msg Gen".
+    // The generation menu's repository choices, kept in "&Msg Gen"; they are the document's
+    // repository choice.
     QAction* miSavetoProfile = nullptr;  // "Save Repository with Profile"
     QAction* miRemRep = nullptr;         // "Remove Repository from Profile"
 
@@ -168,24 +157,17 @@ public:
     // Writes the open profile into the existing file at path; a file that cannot be opened turns
     // this into Save As. True when saved.
     bool SaveProfile(const QString& path, bool compact);
-    // True when nothing is missing; else missing holds the missing items.
+    // True when nothing is missing in the editors and the document; else missing holds the
+    // missing items.
     bool CheckSpecification(QString& missing);
     // The validation service's copy of the open profile in a temporary file, and its return.
     void SaveProfileSnapshot();
     void RestoreProfileSnapshot();
 
-    // Reads the profile file into the window; true when its tree was restored. Shows its messages.
+    // Reads the profile file into the document and shows it; true when its tree was restored.
+    // Shows its messages.
     bool LoadProfile(const QString& path);
     void OpenDocExecute();
-    // The library part of a load (also for comparison profiles): the profile's libraries that
-    // exist in the library folder replace libraries, and the data type library follows them.
-    void LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet);
-    bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries, const QString& structure);
-    bool LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header);
-    // A new header read from the file, registered; null after "... is not a well formed .QVN file."
-    std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path);
-    // Reads "MsgStats" into header and makes the profile tree its tree.
-    void ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header);
 
     void NewDocExecute();
     void CloseDocExecute();
@@ -202,10 +184,6 @@ public:
     bool ConfirmSaveBeforeClose();
     void CompactWithBackup(const QString& path);
     void SetWindowCaption(const QString& path);
-    void LoadDefaultValueRepository();
-    void LoadValueRepositoryFile(const QString& path);
-    // The diagram store of the open document, made (with the profile's diagrams) when there is none.
-    QString GetDiagramStorageFile(const QString& profilePath);
 
     // ---- operations --------------------------------------------------------------------------
     // The recently-used list (see MainMenus.h).
@@ -283,17 +261,17 @@ private:
     void miStLstClick();
     void miSLClick();
     void setupDocumentActions();
+    void makeDocument();
     QString showFileDialog(const FileDialogRequest& request);
-    void newHeaders();
-    void copyEditorsToHeader(bool compact);
-    void showHeader();
+    void applyLoadOptions();
+    void copyEditorsToHeader(TMsgStats& header);
+    void showHeader(const TMsgStats& header);
     void applyUsageExtensions();
     void fillUsageChoices(int kind);
+    void showConformanceOf(const TMsgStats* header);
     void showCompactState();
-    bool loadProfileParts(const QvStorageRef& root, const QString& path);
-    void readValueRepository(const QvStorageRef& root);
-    void askCardinalityRules();
-    QvSaveResult writeProfile(const QString& path, bool compact, bool fresh);
+    void showRepositoryChoice();
+    void showCorruptStructure();
     void applyDatatypeNames();
 
     QvStartupOptions options_;
@@ -306,10 +284,12 @@ private:
     std::unique_ptr<QvIniFile> ini_;
     std::unique_ptr<QvFormStorage> fsQVN_;
     std::unique_ptr<TQVNSettings> settings_;
-    std::unique_ptr<TMsgStats> currentHeader_;
-    std::unique_ptr<TMsgStats> comparisonHeader_;
-    // Declared after the trees they show (MsgTree, the settings' scratch tree, the repository and
-    // relation trees), so they go first.
+    // Declared after the settings and the generation options they read, and the document after
+    // the libraries it uses, so each goes before what it refers to.
+    std::unique_ptr<QvActiveProfileLibraries> libraries_;
+    std::unique_ptr<QvProfileDocument> document_;
+    // Declared after the trees they show (the document's trees, the settings' scratch tree), so
+    // they go first.
     std::unique_ptr<QvTreeViewBinder> msgBinder_;
     std::unique_ptr<QvTreeViewBinder> utilBinder_;
     std::unique_ptr<QvTreeViewBinder> valRepBinder_;

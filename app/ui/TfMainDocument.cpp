@@ -1,20 +1,17 @@
-// The main window's profile document: New, Open, Close, Save, Save As, Save Compact, the
-// recently-used list's opens, compaction with a backup, Restore Backup, the validation snapshot,
-// the diagram store and the value repository. The file work itself is the profile store's
-// (engine/profile/ProfileStore.h); what is here moves the window's editors and state around it.
+// The main window's document commands: New, Open, Close, Save, Save As, Save Compact, the
+// recently-used list's opens, Restore Backup and the validation snapshot. The rules are the
+// document's (engine/profile/QvProfileDocument.h); what is here asks for file names, moves the
+// window's editors into the header and shows what the document did.
 #include "app/ui/TfMain.h"
 
-#include "engine/profile/CompactProfiles.h"
 #include "engine/validation/QvEngineContext.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
-#include "libraries/DataTypeLibrary.h"
+#include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
-#include "model/store/NamedLocks.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/StartupServices.h"
 #include "model/element/TMEField.h"
@@ -40,7 +37,6 @@
 namespace {
 
 const QString kLoading = QStringLiteral("Loading Message Definition ...");
-const QString kRepositoryCaption = QStringLiteral("Element Value Repository");
 
 QvPrompter& prompter() { return QvPrompter::current(); }
 
@@ -60,13 +56,6 @@ void setRadioIndex(QGroupBox* group, int index) {
         button->setChecked(true);
 }
 
-// A library line's path part; older files name their libraries with "\" separators.
-QString libraryFileName(const QString& line) {
-    QString path = QvText::namePart(line);
-    path.replace(u'\\', u'/');
-    return StripPath(path);
-}
-
 QColor colourOf(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // The usage names in usage order: an extension's name is classified by its place among them.
@@ -79,7 +68,26 @@ TMEOption usageOfName(const QString& name) {
 
 }  // namespace
 
-// ---- actions ---------------------------------------------------------------------------------------
+// ---- the document and its actions -----------------------------------------------------------------
+
+void TfMain::makeDocument() {
+    libraries_ = std::make_unique<QvActiveProfileLibraries>(QvActiveLibraries::program(), QvMasterTables::program(), *settings_);
+    document_ = std::make_unique<QvProfileDocument>(*settings_, *libraries_, &GenerationOptions);
+    QvProfileDocument::Hooks& hooks = document_->hooks;
+    hooks.beforeHeaderWrite = [this](TMsgStats& header) { copyEditorsToHeader(header); };
+    hooks.headerRead = [this](TMsgStats& header) {
+        applyUsageExtensions();
+        showHeader(header);
+    };
+    hooks.datatypesChanged = [this] { applyDatatypeNames(); };
+    hooks.conformanceChoice = [this] { return TConformanceType(radioIndex(ui.rgConf)); };
+    hooks.treeLoaded = [this](const TMsgStats* header) { showConformanceOf(header); };
+    hooks.compactStateChanged = [this] { showCompactState(); };
+    hooks.unknownDatatypesChecked = [this](bool found) { ui.sbDisc->setEnabled(found); };
+    hooks.treeNotRestored = [this] { showCorruptStructure(); };
+    hooks.structureLoaded = [this](const QString& structure) { ui.ebStruct->setText(structure); };
+    hooks.closeRequested = [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); };
+}
 
 void TfMain::setupDocumentActions() {
     FileDialog = [this](const FileDialogRequest& request) { return showFileDialog(request); };
@@ -90,7 +98,7 @@ void TfMain::setupDocumentActions() {
     connect(ui.OpenDoc, &QAction::triggered, this, &TfMain::OpenDocExecute);
     connect(ui.CloseDoc, &QAction::triggered, this, &TfMain::CloseDocExecute);
     connect(ui.tbSave, &QAction::triggered, this, &TfMain::SaveCurrentProfile);
-    connect(ui.SaveAsDoc, &QAction::triggered, this, [this] { SaveProfileAs(currentHeader_ && currentHeader_->CondensedSpec()); });
+    connect(ui.SaveAsDoc, &QAction::triggered, this, [this] { SaveProfileAs(CurrentHeader() && CurrentHeader()->CondensedSpec()); });
     connect(ui.SaveCmpct, &QAction::triggered, this, [this] { SaveProfileAs(true); });
     connect(ui.RestoreBackup1, &QAction::triggered, this, &TfMain::RestoreBackup1Click);
 
@@ -101,7 +109,15 @@ void TfMain::setupDocumentActions() {
     miRemRep = file->addAction(QStringLiteral("Remove Repository from Profile"));
     miRemRep->setObjectName(QStringLiteral("miRemRep"));
     miRemRep->setCheckable(true);
-    ValueRepositoryCaption = kRepositoryCaption;
+    // The checks are the document's repository choice; a load shows the document's (showRepositoryChoice).
+    connect(miSavetoProfile, &QAction::toggled, this, [this](bool on) {
+        if (document_)
+            document_->repositoryWithProfile = on;
+    });
+    connect(miRemRep, &QAction::toggled, this, [this](bool on) {
+        if (document_)
+            document_->repositoryRemoved = on;
+    });
 }
 
 QString TfMain::showFileDialog(const FileDialogRequest& request) {
@@ -117,18 +133,7 @@ QString TfMain::showFileDialog(const FileDialogRequest& request) {
 
 // ---- headers and editors ------------------------------------------------------------------------------
 
-void TfMain::newHeaders() {
-    // The old headers go first, so that the master tables can let their working copy go.
-    currentHeader_.reset();
-    comparisonHeader_.reset();
-    currentHeader_ = std::make_unique<TMsgStats>();
-    comparisonHeader_ = std::make_unique<TMsgStats>();
-    currentHeader_->MsgTree = &MsgTree;
-    QvMasterTables::program().AttachMasterTables(currentHeader_.get(), comparisonHeader_.get());
-}
-
-void TfMain::copyEditorsToHeader(bool compact) {
-    TMsgStats& h = *currentHeader_;
+void TfMain::copyEditorsToHeader(TMsgStats& h) {
     h.SpecName = ui.ebSpecname->text();
     h.OrgName = ui.ebOrg->text();
     h.Version = ui.ebVer->text();
@@ -138,26 +143,12 @@ void TfMain::copyEditorsToHeader(bool compact) {
     h.OrderControl = ui.ebOC->text();
     h.EventDesc = ui.ebEDesc->text();
     h.MsgStruct = ui.ebStruct->text();
-    h.SetCondensedSpec(compact);
     h.SetConformanceType(TConformanceType(radioIndex(ui.rgConf)));
     h.SpecVersion = ui.ebSver->text();
-    h.MsgTree = &MsgTree;
 }
 
-void TfMain::showHeader() {
+void TfMain::showHeader(const TMsgStats& h) {
     QScopedValueRollback<bool> filling(EditorsFilling, true);
-    TMsgStats& h = *currentHeader_;
-    h.MsgTree = &MsgTree;
-    IgnoreCardinalityRules = settings_->IgnoreCardinalityRules;
-    if (!h.IgnoreCardinalityRules() && settings_->IgnoreCardinalityRules) {
-        prompter().beep();
-        if (prompter().askYesNo(QStringLiteral("This profile adheres to QVN cardinality rules, but\r"
-                                               " the default for this QVN implementation is to ignore them.\r\r"
-                                               "Do you want to keep cardinality rules in place for this profile (recommended)?")))
-            IgnoreCardinalityRules = h.IgnoreCardinalityRules();
-        else
-            h.SetIgnoreCardinalityRules(true);
-    }
     ui.ebSpecname->setText(TextBeforeDot(StripPath(h.SpecName)));
     ui.ebOrg->setText(h.OrgName);
     ui.ebMT->setText(h.MsgType);
@@ -188,7 +179,7 @@ void TfMain::fillUsageChoices(int kind) {
 }
 
 void TfMain::applyUsageExtensions() {
-    const TMsgStats& h = *currentHeader_;
+    const TMsgStats& h = *CurrentHeader();
     if (h.UsageExt.isEmpty())
         return;
     const QStringList entries = QvText::fromCommaText(h.WorkUsageSet);
@@ -229,8 +220,16 @@ void TfMain::applyUsageExtensions() {
     }
 }
 
+void TfMain::showConformanceOf(const TMsgStats* header) {
+    // The window shows the current header's conformance type; a comparison header has taken the
+    // window's.
+    if (header && header == CurrentHeader())
+        setRadioIndex(ui.rgConf, header->ConformanceType());
+    fillUsageChoices(radioIndex(ui.rgConf));
+}
+
 void TfMain::showCompactState() {
-    const bool compact = currentHeader_ && currentHeader_->CondensedSpec();
+    const bool compact = CurrentHeader() && CurrentHeader()->CondensedSpec();
     QPalette palette = ui.lblMsgTree->parentWidget() ? ui.lblMsgTree->parentWidget()->palette() : QPalette();
     if (compact)
         palette.setColor(QPalette::WindowText, colourOf(Lists.DiffColor));
@@ -239,9 +238,24 @@ void TfMain::showCompactState() {
     // The Add Field button, which a compact profile disables, comes with the tree editing commands.
 }
 
+void TfMain::showRepositoryChoice() {
+    miSavetoProfile->setChecked(Document().repositoryWithProfile);
+    miRemRep->setChecked(Document().repositoryRemoved);
+}
+
+void TfMain::showCorruptStructure() {
+    if (DebugLogEnabled() &&
+        prompter().askYesNo(QStringLiteral("Try to view corrupt message structure?\r\r"
+                                           "This file is most likely corrupt, and may not display at all, but might "
+                                           "provide clues to QVN support personnel.\r"
+                                           "It is recommended that you answer yes to this question only at the direction "
+                                           "of an QVN support person")))
+        ui.pc1->show();
+}
+
 void TfMain::applyDatatypeNames() {
     ui.cbDT->clear();
-    ui.cbDT->addItems(QvActiveLibraries::program().DatatypeNames);
+    ui.cbDT->addItems(Document().Libraries().datatypeNames());
 }
 
 // ---- saving ---------------------------------------------------------------------------------------------
@@ -251,36 +265,14 @@ bool TfMain::CheckSpecification(QString& missing) {
     check.specName = ui.ebSpecname->text();
     check.msgType = ui.ebMT->text();
     check.msgStruct = ui.ebStruct->text();
-    check.encodeList = currentHeader_ ? currentHeader_->EncodeList : QString();
-    check.treeEmpty = MsgTree.isEmpty();
+    check.encodeList = CurrentHeader() ? CurrentHeader()->EncodeList : QString();
+    check.treeEmpty = Document().MsgTree.isEmpty();
     missing = MissingSpecificationItems(check);
     return missing.isEmpty();
 }
 
-QvSaveResult TfMain::writeProfile(const QString& path, bool compact, bool fresh) {
-    copyEditorsToHeader(compact);
-    QvProfileSaveJob job;
-    job.header = currentHeader_.get();
-    job.libraries = QvActiveLibraries::program().ActiveLibraryList;
-    job.compact = compact;
-    job.repository = miRemRep->isChecked()          ? QvRepositorySave::Removed
-                     : miSavetoProfile->isChecked() ? QvRepositorySave::WithProfile
-                                                    : QvRepositorySave::Unchanged;
-    job.valueRepository = &ValueRepository;
-    job.relations = &ValueRelations;
-    job.carried = &CarriedParts;
-    job.diagramStore = DiagramStore;
-    job.consolidate = settings_->AutoSGConsol;
-    job.registerFile = !path.endsWith(QStringLiteral(".tmp"));
-    job.beforeNodeWrite = BeforeNodeWrite;
-    const QvSaveResult result = SaveProfileFile(path, fresh, job, InventoryList);
-    if (result == QvSaveResult::Saved)
-        showCompactState();
-    return result;
-}
-
 bool TfMain::SaveProfile(const QString& path, bool compact) {
-    switch (writeProfile(path, compact, false)) {
+    switch (Document().SaveProfile(path, compact)) {
     case QvSaveResult::Saved:
         return true;
     case QvSaveResult::NotOpened:
@@ -298,24 +290,22 @@ bool TfMain::SaveCurrentProfile() {
         prompter().showMessage(QStringLiteral("The following required fields are missing:") + missing);
         return false;
     }
-    ui.ebStruct->setText(StructureTextFromTree(MsgTree.first()));
-    const bool nameChanged = currentHeader_->NameChanged;
-    if (!ProfilePath.isEmpty() && ProfilePath != kNewProfilePlaceholder && QFileInfo::exists(ProfilePath) && !nameChanged) {
+    QvProfileDocument& document = Document();
+    ui.ebStruct->setText(StructureTextFromTree(document.MsgTree.first()));
+    if (document.savesInPlace()) {
         ui.miSendprof->setEnabled(true);
-        const bool compact = currentHeader_->CondensedSpec() &&
-                             prompter().askYesNo(QStringLiteral("Continue saving as Compact Profile?"));
         // A save that failed leaves Save enabled: the edits are still only in the window.
-        if (!SaveProfile(ProfilePath, compact))
+        if (!SaveProfile(document.ProfilePath, document.continueCompact()))
             return false;
-        SetWindowCaption(ProfilePath);
+        SetWindowCaption(document.ProfilePath);
         SaveProgramSettings();
         ui.tbSave->setEnabled(false);
-        ProfileModified = false;
+        document.ProfileModified = false;
         return true;
     }
-    if (!SaveProfileAs(currentHeader_->CondensedSpec()))
+    if (!SaveProfileAs(CurrentHeader()->CondensedSpec()))
         return false;
-    currentHeader_->NameChanged = false;
+    CurrentHeader()->NameChanged = false;
     return true;
 }
 
@@ -326,18 +316,16 @@ bool TfMain::SaveProfileAs(bool compact) {
         prompter().showMessage(QStringLiteral("The following required fields are missing: ") + missing);
         return false;
     }
+    QvProfileDocument& document = Document();
     // Refused before the dialog, so that nothing (name, caption, identifier) changes for a save
     // that cannot be made.
-    if (compact && !CanSaveCompact(MsgTree)) {
-        prompter().beep();
-        prompter().showMessage(kCompactSaveRefused);
+    if (document.refuseCompactSave(compact))
         return false;
-    }
     FileDialogRequest request;
     request.save = true;
     request.title = SaveDialogTitle();
-    request.folder = ProfilePath.isEmpty() ? settings_->ProjectDir : QFileInfo(ProfilePath).absolutePath();
-    request.fileName = ProposedProfileFileName(ProfilePath, currentHeader_->NameChanged, ui.ebSpecname->text(),
+    request.folder = document.ProfilePath.isEmpty() ? settings_->ProjectDir : QFileInfo(document.ProfilePath).absolutePath();
+    request.fileName = ProposedProfileFileName(document.ProfilePath, CurrentHeader()->NameChanged, ui.ebSpecname->text(),
                                                ui.ebMT->text(), ui.ebET->text(), ui.ebOC->text());
     request.filter = SaveDialogFilter();
     request.defaultSuffix = QStringLiteral("qvn");
@@ -345,274 +333,38 @@ bool TfMain::SaveProfileAs(bool compact) {
     if (chosen.isEmpty())
         return false;
     ui.miSendprof->setEnabled(true);
-    if (chosen != ProfilePath) {
-        currentHeader_->ProfileFile = chosen;
-        // A profile derived from a captured message keeps the identifier it was given.
-        if (ProfilePath != kNewProfilePlaceholder)
-            currentHeader_->QVNProfileID = NewGuidText();
-    }
-    ProfilePath = chosen;
     SetWindowCaption(chosen);
-    const TMsgElement* first = TMsgElement::Of(MsgTree.first());
-    const bool saveCompact = compact && (!first || !first->CompactProfile() ||
-                                         prompter().askYesNo(QStringLiteral("Save as Compact Profile?")));
-    if (writeProfile(chosen, saveCompact, true) != QvSaveResult::Saved)
+    if (!document.saveAs(chosen, compact))
         return false;
     AddToMru(chosen);
     SaveProgramSettings();
     ui.tbSave->setEnabled(false);
-    ProfileModified = false;
+    document.ProfileModified = false;
     return true;
 }
 
-void TfMain::SaveProfileSnapshot() {
-    if (!currentHeader_)
-        return;
-    settings_->ValidationProfilePath = currentHeader_->ProfileFile;
-    const QString path = UniqueTempFileName(settings_->ProjectDir, QStringLiteral("val"));
-    settings_->RecordTempFile(path);
-    if (writeProfile(path, false, true) == QvSaveResult::Saved)
-        settings_->ValidationSnapshotFile = path;
-}
+void TfMain::SaveProfileSnapshot() { Document().SaveProfileSnapshot(); }
 
 void TfMain::RestoreProfileSnapshot() {
-    const QString snapshot = settings_->ValidationSnapshotFile;
-    if (snapshot.isEmpty() || !QFileInfo::exists(snapshot)) {
-        settings_->ValidationSnapshotFile.clear();
-        return;
-    }
-    if (!LoadProfile(snapshot))
-        return;
-    currentHeader_->ProfileFile = settings_->ValidationProfilePath;
-    SetWindowCaption(currentHeader_->ProfileFile);
-    if (settings_->AutoAdjMaxLen)
-        RecomputeLengths(MsgTree);
-    currentHeader_->ApplyRepetitionCardinality();
+    applyLoadOptions();
+    const bool restored = Document().RestoreProfileSnapshot();
+    showRepositoryChoice();
+    if (restored)
+        SetWindowCaption(CurrentHeader()->ProfileFile);
 }
 
 // ---- loading --------------------------------------------------------------------------------------------
 
-void TfMain::ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header) {
-    ReadProfileHeader(root, header);
-    header.MsgTree = &MsgTree;
-}
-
-std::unique_ptr<TMsgStats> TfMain::ReadProfileStats(const QString& path) { return ::ReadProfileStats(path); }
-
-void TfMain::LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet) {
-    QvActiveLibraries& state = QvActiveLibraries::program();
-    const QString libDir = QvPaths::withTrailingSlash(settings_->LibDir);
-    QStringList notices;
-    if (StreamExists(root, QvProfilePart::ConformanceFiles)) {
-        QStringList lines;
-        LoadListFromStream(root, QvProfilePart::ConformanceFiles, lines);
-        QStringList found;
-        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-            const QString fileName = libraryFileName(lines.at(i));
-            if (fileName.isEmpty())
-                continue;
-            const QString path = QvPaths::findNoCase(libDir, fileName);
-            if (QFileInfo(path).isFile())
-                found.prepend(path + u'=' + QvText::valuePart(lines.at(i)));
-            else
-                notices.prepend(QStringLiteral("Unavailable seg lib: [QVNRoot]\\Lib\\") + fileName);
-        }
-        if (!found.isEmpty()) {
-            libraries = found;
-        } else {
-            // None of the profile's libraries is here: the default library takes their place.
-            QvActiveLibraries fallbackLibraries;
-            if (AddDefaultSegmentLibrary(fallbackLibraries, *settings_))
-                libraries = fallbackLibraries.ActiveLibraryList;
-            else
-                notices << QStringLiteral("\r\r... and no default seg libs defined. You will have to manually select seg lib(s)");
-        }
-    }
-
-    const QString fallback = StripPath(FallbackDatatypeFile());
-    if (state.ActiveLibraryList.isEmpty()) {
-        state.ActiveDatatypeFile = FallbackDatatypeFile();
-    } else {
-        for (const QString& line : state.ActiveLibraryList)
-            if (StripPath(ApplyLibraryDatatypeFile(state, line)) != fallback)
-                break;
-    }
-    applyDatatypeNames();
-    if (StripPath(state.ActiveDatatypeFile) == fallback)
-        notices << QStringLiteral("\r\rLimited non version specific data type library in effect");
-    if (notices.isEmpty())
-        return;
-
-    if (currentHeader_ && currentHeader_->CondensedSpec()) {
-        currentHeader_->MissingLibraries = true;
-        prompter().beep();
-        const QString text =
-            QStringLiteral("Library files necessary to reconstruct this profile accurately are not\r"
-                           "available in the Library directory:\r\r     ") +
-            libDir +
-            QStringLiteral("\r\rYou may want to get the appropriate library(s) before compiling the profile\r"
-                           "or designate a new Library Directory and try opening it again.\r"
-                           "If you continue, the profile will be reconstructed using the default active libraries.\r\r"
-                           "This profile is no longer a compact profile. Use the \"Save Compact\" option to save it\r"
-                           "as a compact profile with the active libraries.");
-        if (prompter().messageDialog(text, QvPrompter::Kind::Warning, QvPrompter::Buttons::OkCancel) ==
-            QvPrompter::Answer::Cancel)
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        return;
-    }
-    if (!quiet)
-        prompter().showMessage(QStringLiteral("Segment and associated data type libraries named in profile unavailable locally:\r\r") +
-                               notices.join(u'\r'));
-}
-
-bool TfMain::LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries, const QString& structure) {
-    // Compiling the structure, which a failed rebuild enables, comes with the library services.
-    if (!::LoadCompactTree(root, tree, libraries, structure, currentHeader_.get(), settings_->AutoSGConsol))
-        return false;
-    if (currentHeader_)
-        setRadioIndex(ui.rgConf, currentHeader_->ConformanceType());
-    fillUsageChoices(radioIndex(ui.rgConf));
-    return true;
-}
-
-bool TfMain::LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header) {
-    if (!::LoadFullTree(root, tree, settings_->AutoSGConsol, IgnoreCardinalityRules))
-        return false;
-    if (header == currentHeader_.get())
-        setRadioIndex(ui.rgConf, header->ConformanceType());
-    else if (header)
-        header->SetConformanceType(TConformanceType(radioIndex(ui.rgConf)));
-    fillUsageChoices(radioIndex(ui.rgConf));
-    // Showing the first element's details comes with the element editors; it is selected.
-    if (!tree.isEmpty() && &tree == &MsgTree)
-        tree.setSelected(tree.first());
-    return true;
-}
-
-void TfMain::readValueRepository(const QvStorageRef& root) {
-    ValueRepositoryCaption = kRepositoryCaption;
-    miSavetoProfile->setChecked(false);
-    miRemRep->setChecked(false);
-    ValueRepositoryIndex.Clear();
-    if (ReadValueRepository(root, ValueRepository, ValueRepositoryIndex)) {
-        miSavetoProfile->setChecked(true);
-        ValueRepositoryCaption += QStringLiteral(" [LOCAL]");
-    }
-    if (ValueRepository.isEmpty())
-        LoadDefaultValueRepository();
-}
-
-// Steps of a load that read the open file; any failure here is the caller's to catch.
-bool TfMain::loadProfileParts(const QvStorageRef& root, const QString& path) {
-    newHeaders();
-    TMsgStats& header = *currentHeader_;
-    ReadMsgStatsStream(root, header);
-    if (header.EncodeList.isEmpty())
-        header.EncodeList = QStringLiteral("ER7");
-    applyUsageExtensions();
-    showHeader();
-
-    if (!path.endsWith(QStringLiteral(".tmp"))) {
-        header.ProfileFile = path;
-        RegisterProfileFile(root, header, path);
-    }
-    QvActiveLibraries& libraries = QvActiveLibraries::program();
-    if (header.HL7LkUpLib.isEmpty() && !libraries.ActiveLibraryList.isEmpty()) {
-        header.HL7LkUpLib = QvText::namePart(libraries.ActiveLibraryList.first());
-        libraries.HL7DocFolder = GetLibraryDocPath(libraries.ActiveLibraryList.first());
-    }
-    LoadProfileLibraries(root, libraries.ActiveLibraryList, QvProgramSwitches::program().MissingLibWarning);
-    if (DiagramStore.isEmpty())
-        GetDiagramStorageFile(QString());
-    CopyDiagramsToStore(root, DiagramStore);
-    readValueRepository(root);
-    QvMasterTables::program().LoadLocalTableLibrary(root, &header);
-
-    bool restored;
-    if (header.CondensedSpec()) {
-        restored = LoadCompactTree(root, MsgTree, libraries.ActiveLibraryList, header.MsgStruct);
-        if (header.MissingLibraries) {
-            header.SetCondensedSpec(false);
-            showCompactState();
-        }
-    } else {
-        restored = LoadFullTree(root, MsgTree, &header);
-    }
-
-    if (restored) {
-        // Compiling the structure, which an empty tree enables, comes with the library services.
-        if (!MsgTree.isEmpty()) {
-            const bool missing = CheckUnknownDatatypes(MsgTree, libraries.DatatypeNames, libraries.ActiveDatatypeFile,
-                                                       MissingDatatypes, EngineContext().DiscrepancyList);
-            MissingDatatypes.sort();
-            MissingDatatypes.removeDuplicates();
-            ui.sbDisc->setEnabled(missing);
-        }
-        // The data links are read by the data-link window, which comes with test messaging: until
-        // then they are carried through unchanged, with the reviews.
-        CarriedParts.ReadFrom(root);
-        ReadValueRelations(root, ValueRelations, MsgTree);
-        return true;
-    }
-    prompter().showMessage(QStringLiteral("Unable to restore message definition"));
-    if (DebugLogEnabled() &&
-        prompter().askYesNo(QStringLiteral("Try to view corrupt message structure?\r\r"
-                                           "This file is most likely corrupt, and may not display at all, but might "
-                                           "provide clues to QVN support personnel.\r"
-                                           "It is recommended that you answer yes to this question only at the direction "
-                                           "of an QVN support person")))
-        ui.pc1->show();
-    return false;
-}
-
-void TfMain::askCardinalityRules() {
-    if (!currentHeader_ || !currentHeader_->IgnoreCardinalityRules() || settings_->IgnoreCardinalityRules || TrayActive)
-        return;
-    prompter().beep();
-    if (prompter().askYesNo(QStringLiteral("This profile does not adhere to QVN cardinality rules, but\r"
-                                           " the default for this QVN implementation is to adhere to them.\r\r"
-                                           "Do you want to apply the cardinality rules for this profile (recommended)?")))
-        currentHeader_->SetIgnoreCardinalityRules(false);
-    else
-        IgnoreCardinalityRules = true;
+void TfMain::applyLoadOptions() {
+    // In the tray nobody answers: a load asks no cardinality question there.
+    Document().askToApplyCardinalityRules = !TrayActive;
+    Document().quietLibraryNotices = QvProgramSwitches::program().MissingLibWarning;
 }
 
 bool TfMain::LoadProfile(const QString& path) {
-    bool restored = false;
-    {
-        LockPath(path);
-        QvLockRelease release(path);
-        QvStorageRef root;
-        if (!OpenStorageFileQuiet(path, root)) {
-            prompter().beep();
-            prompter().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris no longer available."));
-            return false;
-        }
-        if (root->isReadOnly()) {
-            prompter().beep();
-            prompter().showMessage(path + QStringLiteral(" is READ ONLY"));
-            return false;
-        }
-        // The relation tree points at the elements the load is about to free.
-        ValueRelations.clear();
-        MsgTree.beginUpdate();
-        try {
-            restored = loadProfileParts(root, path);
-        } catch (const std::exception&) {
-            restored = false;
-        }
-        MsgTree.endUpdate();
-    }
-    try {
-        askCardinalityRules();
-        if (TMsgElement* first = TMsgElement::Of(MsgTree.first())) {
-            RecountTreeLinks(*first);
-            ui.ebStruct->setText(StructureTextFromTree(MsgTree.first()));
-            MsgTree.setSelected(MsgTree.first());
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
+    applyLoadOptions();
+    const bool restored = Document().LoadProfile(path);
+    showRepositoryChoice();
     return restored;
 }
 
@@ -638,15 +390,12 @@ void TfMain::OpenDocExecute() {
     prompter().setStatus(kLoading);
     prompter().setBusy(true);
     if (LoadProfile(file)) {
-        ProfilePath = file;
+        Document().ProfilePath = file;
         SetWindowCaption(file);
         AddToMru(file);
         ui.pc1->show();
         ui.ControlBar1->show();
-        CompactWithBackup(file);
-        if (settings_->AutoAdjMaxLen)
-            RecomputeLengths(MsgTree);
-        currentHeader_->ApplyRepetitionCardinality();
+        Document().finishOpen(file);
     }
     prompter().setBusy(false);
     prompter().setStatus(QString());
@@ -655,9 +404,7 @@ void TfMain::OpenDocExecute() {
 // ---- document commands ----------------------------------------------------------------------------------
 
 void TfMain::ClearProfileTrees() {
-    // Relation nodes carry profile elements: they forget them before the elements are freed.
-    ValueRelations.forEach([](QvTreeNode* node) { node->setData(nullptr); });
-    ClearProfileTree(MsgTree);
+    Document().ClearProfileTrees();
     // The data trees (tvData and the data-link window's tvDsel) come with the data-link services.
     ClearingTrees = true;
     ClearingTrees = false;
@@ -666,7 +413,6 @@ void TfMain::ClearProfileTrees() {
 void TfMain::ResetDocumentView(bool keepGeneration) {
     ClearProfileTrees();
     ui.tbSave->setEnabled(false);
-    ProfilePath.clear();
     for (QLineEdit* editor : {ui.ebSpecname, ui.ebMT, ui.ebET, ui.ebOC, ui.ebOrg, ui.ebEDesc, ui.ebVer, ui.ebSver,
                               ui.ebStatus, ui.ebStruct, ui.ebStructID})
         editor->clear();
@@ -707,16 +453,15 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     ui.cbRpt->setCurrentIndex(-1);
 
     DataLinkQueries.clear();
-    CarriedParts.Clear();
+    // The path, the carried parts and, unless kept, the repository, the relations and the
+    // repository choice.
+    Document().reset(keepGeneration);
 
     if (!keepGeneration) {
-        ValueRepository.clear();
-        ValueRelations.clear();
         ui.memAck->clear();
         ui.MemMsgInst->clear();
         miRemRep->setChecked(false);
         miSavetoProfile->setChecked(false);
-        ValueRepositoryIndex.Clear();
         ui.stTable->setPalette(QPalette());
         ui.stTable->setToolTip(QString());
     }
@@ -724,18 +469,13 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
 
 void TfMain::DiscardDocument(bool keepGeneration) {
     ResetDocumentView(keepGeneration);
-    currentHeader_.reset();
-    comparisonHeader_.reset();
+    Document().discard(keepGeneration);
     FreeUserUsageList();
-    if (!DiagramStore.isEmpty()) {
-        QFile::remove(DiagramStore);
-        DiagramStore.clear();
-    }
     update();
 }
 
 bool TfMain::ConfirmSaveBeforeClose() {
-    if (MsgTree.isEmpty())
+    if (Document().MsgTree.isEmpty())
         return true;
     const QvPrompter::Answer answer = prompter().messageDialog(
         QStringLiteral("Save specification before closing?"), QvPrompter::Kind::Confirmation, QvPrompter::Buttons::YesNoCancel);
@@ -745,8 +485,9 @@ bool TfMain::ConfirmSaveBeforeClose() {
         if (ui.tbSave->isEnabled())
             return false;
     }
-    if (!ProfilePath.isEmpty() && QFileInfo::exists(ProfilePath))
-        AddToMru(ProfilePath);
+    const QString& path = Document().ProfilePath;
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        AddToMru(path);
     return answer != QvPrompter::Answer::Cancel;
 }
 
@@ -755,7 +496,7 @@ void TfMain::CloseDocExecute() {
     if (BatchSelection)
         return;
     DocClosed = false;
-    if (ui.tbSave->isEnabled() && !ProfilePath.isEmpty() && !ConfirmSaveBeforeClose())
+    if (ui.tbSave->isEnabled() && !Document().ProfilePath.isEmpty() && !ConfirmSaveBeforeClose())
         return;
     DocClosed = true;
     ui.pc1->hide();
@@ -767,29 +508,13 @@ void TfMain::NewDocExecute() {
     if (!DocClosed)
         return;
     ResetDocumentView(false);
-    ProfilePath.clear();
     ui.ControlBar1->show();
     ui.pc1->show();
     ui.tbSave->setEnabled(true);
     SetWindowCaption(kNewProfilePlaceholder);
-
-    newHeaders();
-    currentHeader_->QVNProfileID = NewGuidText();
-    currentHeader_->SetIgnoreCardinalityRules(settings_->IgnoreCardinalityRules);
-    IgnoreCardinalityRules = settings_->IgnoreCardinalityRules;
-    currentHeader_->EncodeList = QStringLiteral("ER7");
-    GetDiagramStorageFile(QString());
+    Document().newDocument();
     ui.ebStruct->setText(QStringLiteral("MSH,"));
-
-    QvActiveLibraries& libraries = QvActiveLibraries::program();
-    libraries.ActiveLibraryList.clear();
-    AddDefaultSegmentLibrary(libraries, *settings_);
-    applyDatatypeNames();
-    if (!libraries.ActiveLibraryList.isEmpty()) {
-        currentHeader_->HL7LkUpLib = QvText::namePart(libraries.ActiveLibraryList.first());
-        libraries.HL7DocFolder = GetLibraryDocPath(libraries.ActiveLibraryList.first());
-    }
-    LoadDefaultValueRepository();
+    showRepositoryChoice();
 }
 
 bool TfMain::OpenProfilePath(const QString& path, bool batch) {
@@ -816,10 +541,7 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
         SetWindowCaption(path);
         ui.pc1->show();
         ui.ControlBar1->show();
-        CompactWithBackup(path);
-        if (settings_->AutoAdjMaxLen)
-            RecomputeLengths(MsgTree);
-        currentHeader_->ApplyRepetitionCardinality();
+        Document().finishOpen(path);
     } else if (ServerMode || TrayActive) {
         if (!TrayActive) {
             resize(1, 1);
@@ -839,8 +561,8 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
 void TfMain::OpenProfileCopy(const QString& path) {
     const QString copy = UniqueTempFileName(settings_->ProjectDir, QStringLiteral("tmp"));
     settings_->RecordTempFile(copy);
-    if (CopyFileContents(path, copy) && OpenProfilePath(copy, false) && currentHeader_)
-        currentHeader_->ProfileFile = path;
+    if (CopyFileContents(path, copy) && OpenProfilePath(copy, false) && CurrentHeader())
+        CurrentHeader()->ProfileFile = path;
     QFile::remove(copy);
     // An open outside a generation run compacts the copy and keeps its backup; neither is wanted.
     QFile::remove(CompactBackupPath(copy));
@@ -861,7 +583,7 @@ void TfMain::miMRUClick() {
             ResetDocumentView(false);
             prompter().setStatus(kLoading);
             update();
-            ProfilePath = path;
+            Document().ProfilePath = path;
             OpenProfilePath(path, false);
         }
     }
@@ -901,35 +623,4 @@ void TfMain::RestoreBackup1Click() {
 void TfMain::SetWindowCaption(const QString& path) {
     ReportName = TextBeforeDot(StripPath(path));
     setWindowTitle(QStringLiteral("%1 - %2").arg(QApplication::applicationDisplayName(), ReportName));
-}
-
-// ---- value repository and diagram store -----------------------------------------------------------------
-
-void TfMain::LoadDefaultValueRepository() {
-    ValueRepositoryCaption = kRepositoryCaption;
-    const int at = QvText::indexOfName(GenerationOptions.Values, QvGenerationOptions::kDefaultRepository);
-    const QString value = at < 0 ? QString() : QvText::valuePart(GenerationOptions.Values.at(at));
-    if (!value.isEmpty())
-        LoadValueRepositoryFile(QvPaths::withTrailingSlash(settings_->LibDir) + StripPath(value));
-}
-
-void TfMain::LoadValueRepositoryFile(const QString& path) {
-    ValueRepositoryCaption = kRepositoryCaption;
-    if (!QFileInfo(path).isFile())
-        return;
-    ValueRepository.loadOutlineLines(ReadTextLines(path));
-    IndexValueTree(ValueRepository, ValueRepositoryIndex);
-    ValueRepositoryCaption += QStringLiteral(": ") + StripPath(path);
-}
-
-QString TfMain::GetDiagramStorageFile(const QString& profilePath) {
-    if (!DiagramStore.isEmpty())
-        return DiagramStore;
-    if (currentHeader_)
-        copyEditorsToHeader(currentHeader_->CondensedSpec());
-    DiagramStore = CreateDiagramStore(settings_->ProjectDir, currentHeader_.get());
-    QvStorageRef profile;
-    if (!DiagramStore.isEmpty() && !profilePath.isEmpty() && OpenStorageFileQuiet(profilePath, profile))
-        CopyDiagramsToStore(profile, DiagramStore);
-    return DiagramStore;
 }

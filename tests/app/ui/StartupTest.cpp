@@ -92,7 +92,7 @@ TEST(Startup, EmptyProgramFolderGetsFirstRunSettingsAndASecondStartReadsThemBack
         ASSERT_TRUE(program->CurrentHeader() && program->ComparisonHeader());
         EXPECT_TRUE(program->CurrentHeader()->HL7TableStg);
         EXPECT_EQ(program->CurrentHeader()->HL7TableStg, program->ComparisonHeader()->HL7TableStg);
-        EXPECT_EQ(program->CurrentHeader()->MsgTree, &program->MsgTree);
+        EXPECT_EQ(program->CurrentHeader()->MsgTree, &program->Document().MsgTree);
         EXPECT_TRUE(QFileInfo::exists(QvMasterTables::program().copyPath));
         EXPECT_TRUE(QvMasterTables::program().copyPath.startsWith(folder.lib() + "HL7TableFile25Copy"));
         // The structure menus come from the imported lists.
@@ -305,7 +305,7 @@ TEST(Startup, CommandLineProfileIsWorkedOutAtTheFirstShowing) {
     EXPECT_FALSE(program->CommandLine.lines().contains("/p=demo"));  // handled
     EXPECT_TRUE(QFileInfo::exists(folder.startPath() + "QVNDebugLog.log"));
     // The profile is opened; there is no such file.
-    EXPECT_EQ(program->ProfilePath, folder.path() + "demo.qvn");
+    EXPECT_EQ(program->Document().ProfilePath, folder.path() + "demo.qvn");
     EXPECT_TRUE(program.prompter.messages().contains("File: " + folder.path() + "demo.qvn\ris no longer available."));
 }
 

@@ -1,6 +1,8 @@
-// The profile document on the main window: profiles of the shipped 2.5 library saved and opened
-// again, compact profiles, failed saves, the validation snapshot, compaction and Restore Backup,
-// New and Close, the recently-used opens and the command line's opens.
+// The main window's document commands: Save As and Open with their dialogs, caption and
+// recently-used list, what the window shows of a compact profile and of a failed save, the
+// repository menus, compaction and Restore Backup, New and Close, the recently-used opens and the
+// command line's opens. The document's own rules are tested without a window
+// (tests/libraries/QvProfileDocumentTest.cpp).
 #include "ProgramFolder.h"
 
 #include "engine/profile/NodeLookup.h"
@@ -16,7 +18,7 @@
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
 #include "tests/ProfileTestSupport.h"
-#include "tests/PythonScript.h"
+#include "tests/engine/CompactProfileFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +39,7 @@ QByteArray fileBytes(const QString& path) {
 }
 
 TMEField& fieldAt(TfMain& w, const QString& path) {
-    QvTreeNode* node = FindNodeByPath(w.MsgTree, path);
+    QvTreeNode* node = FindNodeByPath(w.Document().MsgTree, path);
     EXPECT_TRUE(node) << path.toStdString();
     return *static_cast<TMEField*>(TMsgElement::Of(node));
 }
@@ -58,12 +60,12 @@ protected:
     void newDocument(const QString& message, const QString& specName) {
         program->NewDocExecute();
         ASSERT_TRUE(BuildTreeFromStructure(QvActiveLibraries::program().ActiveLibraryList, structureFromList(folder.lib() + "MsgStructs/HL725structs.txt", message),
-                                           program->MsgTree));
-        NormaliseProfileTree(program->MsgTree, false);
+                                           program->Document().MsgTree));
+        NormaliseProfileTree(program->Document().MsgTree, false);
         program->ui.ebSpecname->setText(specName);
         program->ui.ebMT->setText(message.section('_', 0, 0));
         program->ui.ebET->setText(message.section('_', 1, 1));
-        program->ui.ebStruct->setText(StructureTextFromTree(program->MsgTree.first()));
+        program->ui.ebStruct->setText(StructureTextFromTree(program->Document().MsgTree.first()));
     }
     // Save As into the projects folder under name.
     bool saveAs(const QString& name, bool compact = false) {
@@ -72,7 +74,7 @@ protected:
     }
     bool open(const QString& path) {
         program->CloseDocExecute();
-        program->ProfilePath = path;
+        program->Document().ProfilePath = path;
         return program->OpenProfilePath(path, false);
     }
 
@@ -87,24 +89,8 @@ protected:
 
 // ---- saving and opening ---------------------------------------------------------------------------------
 
-TEST_F(ProfileDocumentTest, AnEditedAdtA01ProfileSavedAndOpenedAgainIsEqualElementByElement) {
+TEST_F(ProfileDocumentTest, SaveAsProposesANameAndOpenShowsTheSavedProfile) {
     newDocument("ADT_A01", "Admit Visit");
-    TMEField& patientId = fieldAt(*program.window, "PID.3");
-    patientId.SetOptionality(meRequired);
-    patientId.SetRepeatable(true);
-    patientId.SetQuantity(3);
-    patientId.SetUsageNote("medical record number first");
-    patientId.SetDesignNote("from the registration system");
-    fieldAt(*program.window, "PID.8").SetOptionality(meNotUsed);
-    TMEField& family = fieldAt(*program.window, "PID.5.1.1");
-    family.ValueSource().SetVSExample("Smith");
-    family.ValueSource().SetVSRegExp("^[A-Z][a-z]+$");
-    family.ValueSource().SetVSFixedValue(true);
-    fieldAt(*program.window, "EVN.2").SetLength(26);
-    // Opening recomputes the lengths ("AutoAdjMaxLen" is on from the first run): so does the
-    // author's last edit here, so that the comparison sees the profile as an open leaves it.
-    RecomputeLengths(program->MsgTree);
-
     ASSERT_TRUE(saveAs("adt.qvn"));
     const QString path = projects + "adt.qvn";
     ASSERT_EQ(requests.size(), 1u);
@@ -114,105 +100,37 @@ TEST_F(ProfileDocumentTest, AnEditedAdtA01ProfileSavedAndOpenedAgainIsEqualEleme
     EXPECT_FALSE(program->ui.tbSave->isEnabled());
     EXPECT_EQ(program->windowTitle(), "Quorvane - adt");
     EXPECT_EQ(program->Lists.MruList.value(0), path);
-    const QStringList saved = treeImage(program->MsgTree);
-    const int nodes = program->MsgTree.count();
-    const QString id = program->CurrentHeader()->QVNProfileID;
 
     ASSERT_TRUE(open(path));
-    EXPECT_EQ(treeImage(program->MsgTree), saved);
     EXPECT_EQ(program->ui.ebSpecname->text(), "Admit Visit");
     EXPECT_EQ(program->ui.ebET->text(), "A01");
-    EXPECT_EQ(program->CurrentHeader()->QVNProfileID, id);
-    EXPECT_EQ(program->CurrentHeader()->ProfileFile, path);
+    EXPECT_EQ(program->ui.ebStruct->text(), StructureTextFromTree(program->Document().MsgTree.first()));
     EXPECT_TRUE(program.prompter.messages().isEmpty()) << program.prompter.messages().join('|').toStdString();
-    EXPECT_TRUE(QFileInfo::exists(projects + "adt.~qvn"));  // the open compacted it with a backup
-
-    // Another reader of compound files sees every part and one stream per node.
-    const QString script = QStringLiteral(
-        "import olefile,sys\n"
-        "o=olefile.OleFileIO(sys.argv[1])\n"
-        "names=['/'.join(e) for e in o.listdir()]\n"
-        "print(len([n for n in names if n.startswith('Nodes/')]))\n"
-        "print(','.join(sorted(n for n in names if '/' not in n)))\n"
-        "print(o.openstream('Nodes/0').read().decode('cp1252').split('\\r\\n')[3])\n");
-    if (runPython("import olefile").exitCode != 0)
-        GTEST_SKIP() << "python3-olefile is not installed";
-    const PythonRun python = runPython(script, {path});
-    ASSERT_TRUE(python.finished);
-    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
-    const QStringList out = python.out.split('\n');
-    EXPECT_EQ(out.value(0), QString::number(nodes));
-    EXPECT_EQ(out.value(1), "ConformanceFiles,MsgStats,StreamIDList,Tree");
-    EXPECT_EQ(out.value(2), "fName=MSH");
 }
 
-TEST_F(ProfileDocumentTest, ACompactFixtureLoadsRebuiltAndKeepsItsEditsSavedCompact) {
+TEST_F(ProfileDocumentTest, ACompactProfileIsMarkedOnTheTreeLabelUntilItIsSavedFull) {
     const QString path = projects + "compact.qvn";
-    const QString structure = "MSH,EVN,PID,[PV1]";
-    {
-        // Written as an older compact profile: a header, its library by file name, no "CNodes".
-        TMsgStats header;
-        header.SpecName = "Compact Admit";
-        header.MsgType = "ADT";
-        header.EventType = "A01";
-        header.MsgStruct = structure;
-        header.EncodeList = "ER7";
-        header.SetCondensedSpec(true);
-        QvStorageRef root = CreateStorageFile(path);
-        header.SaveToStorage(root);
-        QStringList libraries{"C:\\QVN\\Lib\\HL7 2-5.mcf="};
-        SaveListToStream(root, P::ConformanceFiles, libraries);
-    }
-    // The loader alone: the open command goes on to recompute lengths, which a compact profile
-    // records as differences.
+    writeOldCompactProfile(path, "MSH,EVN,PID,[PV1]");
     ASSERT_TRUE(program->LoadProfile(path));
-    program->ProfilePath = path;
-    QvTree rebuilt;
-    rebuilt.setOwnsData(true);
-    ASSERT_TRUE(BuildTreeFromStructure({folder.lib() + "HL7 2-5.mcf="}, structure, rebuilt));
-    NormaliseProfileTree(rebuilt, false);
-    EXPECT_EQ(treeImage(program->MsgTree), treeImage(rebuilt));
-    int plain = 0;
-    program->MsgTree.forEach([&plain](QvTreeNode* n) {
-        const TMsgElement* e = TMsgElement::Of(n);
-        plain += !e->CompactProfile() || e->CompactCopy() || e->BaseCopy();
-    });
-    EXPECT_EQ(plain, 0);
+    program->Document().ProfilePath = path;
     EXPECT_EQ(program->ui.lblMsgTree->toolTip(), "Compact Profile loaded");
 
-    fieldAt(*program.window, "PID.3").SetUsageNote("medical record number only");
-    fieldAt(*program.window, "EVN.4").SetOptionality(meRequired);
-    const QString patientId = QString::number(FindNodeByPath(program->MsgTree, "PID.3")->absoluteIndex());
-    const QString reason = QString::number(FindNodeByPath(program->MsgTree, "EVN.4")->absoluteIndex());
-    program->ui.tbSave->setEnabled(true);
-    program.prompter.clear();
-    program.prompter.queueAnswer(QvPrompter::Answer::Yes);
-    ASSERT_TRUE(program->SaveCurrentProfile());
-    EXPECT_EQ(program.prompter.messages(), QStringList{"Continue saving as Compact Profile?"});
-    EXPECT_EQ(program->InventoryList.mid(2, 2), QStringList({"Tree=", "Nodes="}));
-    {
-        QvStorageRef root = OpenStorageFile(path);
-        EXPECT_FALSE(root->hasElement(P::Nodes));
-        QStringList changed;
-        for (const QvElementStat& e : EnumStorageElements(OpenSubStorage(root, P::CNodes)))
-            changed << e.name;
-        EXPECT_TRUE(changed.contains(patientId) && changed.contains(reason)) << changed.join(',').toStdString();
-    }
-
-    ASSERT_TRUE(open(path));
-    EXPECT_EQ(fieldAt(*program.window, "PID.3").UsageNote(), "medical record number only");
-    EXPECT_EQ(fieldAt(*program.window, "EVN.4").Optionality(), meRequired);
-    EXPECT_TRUE(fieldAt(*program.window, "PID.3").CompactCopy());
-    EXPECT_TRUE(TMsgElement::Of(program->MsgTree.first())->CompactProfile());
-    EXPECT_TRUE(program->CurrentHeader()->CondensedSpec());
-
-    // Save Compact of a profile opened compact asks first; No saves it full.
-    program.prompter.clear();
     program.prompter.queueAnswer(QvPrompter::Answer::No);
     ASSERT_TRUE(saveAs("expanded.qvn", true));
-    EXPECT_EQ(program.prompter.messages(), QStringList{"Save as Compact Profile?"});
-    EXPECT_TRUE(OpenStorageFile(projects + "expanded.qvn")->hasElement(P::Nodes));
-    EXPECT_FALSE(program->CurrentHeader()->CondensedSpec());
+    EXPECT_TRUE(program->ui.lblMsgTree->toolTip().isEmpty());
+}
+
+TEST_F(ProfileDocumentTest, CancelOnTheCompactProfileWarningClosesTheProgram) {
+    const QString path = projects + "compact.qvn";
+    writeOldCompactProfile(path, "MSH,EVN,PID,[PV1]", "C:\\QVN\\Lib\\HL7 2-9.mcf=");
+    program.prompter.queueAnswer(QvPrompter::Answer::Cancel);
+    ASSERT_TRUE(program->LoadProfile(path));
+    ASSERT_EQ(program.prompter.messages().size(), 1);
+    EXPECT_TRUE(program.prompter.messages().first().startsWith("Library files necessary to reconstruct this profile"));
+    // The close waits for the load to end.
+    EXPECT_FALSE(program->IsClosed());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(program->IsClosed());
 }
 
 TEST_F(ProfileDocumentTest, ACompactSaveOfAFullProfileIsRefusedBeforeAnythingChanges) {
@@ -222,17 +140,15 @@ TEST_F(ProfileDocumentTest, ACompactSaveOfAFullProfileIsRefusedBeforeAnythingCha
     EXPECT_FALSE(program->SaveProfileAs(true));
     EXPECT_EQ(program.prompter.messages(), QStringList{kCompactSaveRefused});
     EXPECT_EQ(requests.size(), 1u);  // no second dialog
-    EXPECT_EQ(program->ProfilePath, projects + "full.qvn");
+    EXPECT_EQ(program->Document().ProfilePath, projects + "full.qvn");
 }
 
-TEST_F(ProfileDocumentTest, ASaveThatFailsHalfWayKeepsTheFileAndLeavesSaveEnabled) {
+TEST_F(ProfileDocumentTest, ASaveThatFailsLeavesSaveEnabled) {
     newDocument("ADT_A01", "Admit");
     ASSERT_TRUE(saveAs("adt.qvn"));
-    const QString path = projects + "adt.qvn";
-    const QByteArray before = fileBytes(path);
     fieldAt(*program.window, "PID.3").SetUsageNote("an edit that is never saved");
     program->ui.tbSave->setEnabled(true);
-    program->BeforeNodeWrite = [](int index) {
+    program->Document().BeforeNodeWrite = [](int index) {
         if (index == 40)
             throw QvStorageError(int(QvStorageCode::WriteFault), "write fault");
     };
@@ -240,52 +156,17 @@ TEST_F(ProfileDocumentTest, ASaveThatFailsHalfWayKeepsTheFileAndLeavesSaveEnable
     EXPECT_FALSE(program->SaveCurrentProfile());
     EXPECT_EQ(program.prompter.messages(), QStringList{"40"});
     EXPECT_TRUE(program->ui.tbSave->isEnabled());
-    EXPECT_EQ(fileBytes(path), before);
-
-    program->BeforeNodeWrite = nullptr;
-    program->ui.tbSave->setEnabled(false);
-    ASSERT_TRUE(open(path));
-    EXPECT_TRUE(fieldAt(*program.window, "PID.3").UsageNote().isEmpty());
 }
 
-TEST_F(ProfileDocumentTest, TheValidationSnapshotRegistersNothingAndKeepsTheIdentifier) {
+TEST_F(ProfileDocumentTest, RestoringTheValidationSnapshotShowsTheProfilesName) {
     newDocument("ADT_A01", "Admit");
     ASSERT_TRUE(saveAs("adt.qvn"));
-    const QString path = projects + "adt.qvn";
-    const QString registry = program->Settings().ProfileDiretory;
-    const QString id = program->CurrentHeader()->QVNProfileID;
-    ASSERT_TRUE(registry.contains(id + '=' + path));
-
     program->SaveProfileSnapshot();
-    const QString snapshot = program->Settings().ValidationSnapshotFile;
-    EXPECT_TRUE(snapshot.endsWith(".tmp")) << snapshot.toStdString();
-    EXPECT_TRUE(QFileInfo(snapshot).fileName().startsWith("val"));
-    EXPECT_TRUE(IsStorageFile(snapshot));
-    EXPECT_EQ(program->Settings().ProfileDiretory, registry);
-    EXPECT_EQ(program->CurrentHeader()->QVNProfileID, id);
-
+    ASSERT_TRUE(IsStorageFile(program->Settings().ValidationSnapshotFile));
+    program->SetWindowCaption(kNewProfilePlaceholder);
     program->RestoreProfileSnapshot();
-    EXPECT_EQ(program->CurrentHeader()->ProfileFile, path);
-    EXPECT_EQ(program->CurrentHeader()->QVNProfileID, id);
-    EXPECT_EQ(program->Settings().ProfileDiretory, registry);
     EXPECT_EQ(program->windowTitle(), "Quorvane - adt");
-    EXPECT_FALSE(program->MsgTree.isEmpty());
-}
-
-TEST_F(ProfileDocumentTest, SaveAsToANewNameGivesANewIdentifier) {
-    newDocument("ADT_A01", "Admit");
-    const QString fresh = program->CurrentHeader()->QVNProfileID;
-    ASSERT_TRUE(saveAs("first.qvn"));
-    const QString first = program->CurrentHeader()->QVNProfileID;
-    EXPECT_NE(first, fresh);  // also for a new profile
-    ASSERT_TRUE(saveAs("second.qvn"));
-    EXPECT_NE(program->CurrentHeader()->QVNProfileID, first);
-    // A profile derived from a captured message, not registered yet, keeps its identifier.
-    program->ProfilePath = kNewProfilePlaceholder;
-    program->CurrentHeader()->QVNProfileID = "5E1F0C2A-7D3B-4E8F-9A61-0B2C3D4E5F60";
-    const QString derived = program->CurrentHeader()->QVNProfileID;
-    ASSERT_TRUE(saveAs("third.qvn"));
-    EXPECT_EQ(program->CurrentHeader()->QVNProfileID, derived);
+    EXPECT_FALSE(program->Document().MsgTree.isEmpty());
 }
 
 TEST_F(ProfileDocumentTest, CompactionKeepsABackupThatRestoreBringsBack) {
@@ -325,7 +206,7 @@ TEST_F(ProfileDocumentTest, CompactionKeepsABackupThatRestoreBringsBack) {
     EXPECT_EQ(fileBytes(projects + "HL7 local.mcf"), "library");
 }
 
-TEST_F(ProfileDocumentTest, TheValueRepositoryIsTheDefaultOneUnlessTheProfileKeepsItsOwn) {
+TEST_F(ProfileDocumentTest, TheRepositoryMenusAreTheDocumentsRepositoryChoice) {
     const QString defaultFile = program->Settings().LibDir + "Values.txt";
     {
         QFile file(defaultFile);
@@ -335,35 +216,26 @@ TEST_F(ProfileDocumentTest, TheValueRepositoryIsTheDefaultOneUnlessTheProfileKee
     QStringList& options = program->GenerationOptions.Values;
     options[QvText::indexOfName(options, QvGenerationOptions::kDefaultRepository)] =
         QvGenerationOptions::kDefaultRepository + "=" + defaultFile;
-    const QString withDefault = "Element Value Repository: Values.txt";
 
     newDocument("ADT_A01", "Admit");
-    EXPECT_EQ(program->ValueRepositoryCaption, withDefault);
-    ASSERT_EQ(program->ValueRepository.count(), 3);
-    EXPECT_EQ(program->ValueRepositoryIndex.Count(), 1);  // the element path, its values below it
-
+    ASSERT_EQ(program->Document().ValueRepository.count(), 3);
     // Kept with the profile: the file's own repository comes back as the local one.
-    program->ValueRepository.addChild(program->ValueRepository.first(), "Miller");
     program->miSavetoProfile->setChecked(true);
     ASSERT_TRUE(saveAs("adt.qvn"));
     const QString path = projects + "adt.qvn";
+    EXPECT_TRUE(OpenStorageFile(path)->hasElement(P::ValueRepository));
     ASSERT_TRUE(open(path));
-    EXPECT_EQ(program->ValueRepositoryCaption, "Element Value Repository [LOCAL]");
     EXPECT_TRUE(program->miSavetoProfile->isChecked());
-    EXPECT_EQ(program->ValueRepository.count(), 4);
-    EXPECT_EQ(program->ValueRepositoryIndex.Count(), 1);
+    EXPECT_EQ(program->Document().ValueRepositoryCaption, "Element Value Repository [LOCAL]");
 
     // Removed from the profile: the next open falls back on the default repository.
     program->miRemRep->setChecked(true);
     program->ui.tbSave->setEnabled(true);
     ASSERT_TRUE(program->SaveCurrentProfile());
-    EXPECT_TRUE(program->InventoryList.contains("ValueRepository="));
     EXPECT_FALSE(OpenStorageFile(path)->hasElement(P::ValueRepository));
     ASSERT_TRUE(open(path));
-    EXPECT_EQ(program->ValueRepositoryCaption, withDefault);
     EXPECT_FALSE(program->miSavetoProfile->isChecked());
     EXPECT_FALSE(program->miRemRep->isChecked());
-    EXPECT_EQ(program->ValueRepository.count(), 3);
 }
 
 // ---- document commands ----------------------------------------------------------------------------------
@@ -378,14 +250,14 @@ TEST_F(ProfileDocumentTest, NewStartsAnUnsavedDocumentThatClosesWithoutAQuestion
     EXPECT_FALSE(program->CurrentHeader()->QVNProfileID.isEmpty());
     EXPECT_EQ(program->CurrentHeader()->EncodeList, "ER7");
     EXPECT_EQ(QvActiveLibraries::program().ActiveLibraryList.size(), 1);
-    const QString store = program->DiagramStore;
+    const QString store = program->Document().DiagramStore;
     EXPECT_TRUE(IsStorageFile(store));
 
-    program->MsgTree.addChild(nullptr, "MSH", new TMEField);  // an edit
+    program->Document().MsgTree.addChild(nullptr, "MSH", new TMEField);  // an edit
     program->CloseDocExecute();
     EXPECT_TRUE(program->DocClosed);
     EXPECT_TRUE(program.prompter.messages().isEmpty());
-    EXPECT_TRUE(program->MsgTree.isEmpty());
+    EXPECT_TRUE(program->Document().MsgTree.isEmpty());
     EXPECT_FALSE(program->CurrentHeader());
     EXPECT_FALSE(QFileInfo::exists(store));
     EXPECT_FALSE(program->ui.pc1->isVisible());
@@ -408,7 +280,7 @@ TEST_F(ProfileDocumentTest, CloseAsksToSaveAnOpenedProfileWithChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (program->MsgTree.isEmpty()) {
+        if (program->Document().MsgTree.isEmpty()) {
             ASSERT_TRUE(open(path));
         }
         fieldAt(*program.window, "PID.3").SetUsageNote(c.name);
@@ -418,7 +290,7 @@ TEST_F(ProfileDocumentTest, CloseAsksToSaveAnOpenedProfileWithChanges) {
         program->CloseDocExecute();
         EXPECT_EQ(program.prompter.messages().value(0), "Save specification before closing?");
         EXPECT_EQ(program->DocClosed, c.closes);
-        EXPECT_EQ(program->MsgTree.isEmpty(), c.closes);
+        EXPECT_EQ(program->Document().MsgTree.isEmpty(), c.closes);
         ASSERT_TRUE(open(path));
         EXPECT_EQ(fieldAt(*program.window, "PID.3").UsageNote() == c.name, c.saved);
     }
@@ -429,12 +301,12 @@ TEST_F(ProfileDocumentTest, RecentFilesOpenTheirProfileAndRefuseAReadOnlyOne) {
     ASSERT_TRUE(saveAs("adt.qvn"));
     const QString path = projects + "adt.qvn";
     program->CloseDocExecute();
-    ASSERT_TRUE(program->MsgTree.isEmpty());
+    ASSERT_TRUE(program->Document().MsgTree.isEmpty());
     const auto item = [&](const QString& name) { return program->ui.mnuFile->findChild<QAction*>(name); };
     ASSERT_TRUE(item("miMRU0"));
     item("miMRU0")->trigger();
-    EXPECT_EQ(program->ProfilePath, path);
-    EXPECT_FALSE(program->MsgTree.isEmpty());
+    EXPECT_EQ(program->Document().ProfilePath, path);
+    EXPECT_FALSE(program->Document().MsgTree.isEmpty());
     EXPECT_EQ(program->windowTitle(), "Quorvane - adt");
     ASSERT_TRUE(open(path));  // opening the same file again keeps one entry
     EXPECT_EQ(program->Lists.MruList.count(path), 1);
@@ -444,7 +316,7 @@ TEST_F(ProfileDocumentTest, RecentFilesOpenTheirProfileAndRefuseAReadOnlyOne) {
     program.prompter.clear();
     item("miMRU0")->trigger();
     EXPECT_EQ(program.prompter.events(), QStringList({"beep", "message: " + path + " is READ ONLY"}));
-    EXPECT_TRUE(program->MsgTree.isEmpty());
+    EXPECT_TRUE(program->Document().MsgTree.isEmpty());
 }
 
 TEST_F(ProfileDocumentTest, AProfileOpenedThroughACopyLeavesItsFileAlone) {
@@ -455,11 +327,11 @@ TEST_F(ProfileDocumentTest, AProfileOpenedThroughACopyLeavesItsFileAlone) {
     program->CloseDocExecute();
     const QStringList projectFiles = QDir(projects).entryList(QDir::Files);
     program->OpenProfileCopy(path);
-    EXPECT_FALSE(program->MsgTree.isEmpty());
+    EXPECT_FALSE(program->Document().MsgTree.isEmpty());
     EXPECT_EQ(program->CurrentHeader()->ProfileFile, path);
     EXPECT_EQ(fileBytes(path), before);  // not compacted, no backup of it
     QStringList now = QDir(projects).entryList(QDir::Files);
-    now.removeAll(QFileInfo(program->DiagramStore).fileName());
+    now.removeAll(QFileInfo(program->Document().DiagramStore).fileName());
     EXPECT_EQ(now, projectFiles);  // the copy and its backup are gone again
 }
 
@@ -488,23 +360,10 @@ TEST_F(ProfileDocumentTest, OpenThroughTheDialog) {
     EXPECT_EQ(requests.back().title, "Quorvane Open Specification");
     answers << projects + "adt.qvn";
     program->OpenDocExecute();
-    EXPECT_EQ(program->ProfilePath, projects + "adt.qvn");
+    EXPECT_EQ(program->Document().ProfilePath, projects + "adt.qvn");
     EXPECT_TRUE(program->ui.pc1->isVisible());
-    EXPECT_FALSE(program->MsgTree.isEmpty());
+    EXPECT_FALSE(program->Document().MsgTree.isEmpty());
     EXPECT_TRUE(program.prompter.events().contains("status 0: Loading Message Definition ..."));
-}
-
-TEST_F(ProfileDocumentTest, LoadingAskedToApplyTheCardinalityRules) {
-    newDocument("ADT_A01", "Admit");
-    program->CurrentHeader()->SetIgnoreCardinalityRules(true);
-    ASSERT_TRUE(saveAs("loose.qvn"));
-    program.prompter.clear();
-    program.prompter.queueAnswer(QvPrompter::Answer::No);
-    ASSERT_TRUE(open(projects + "loose.qvn"));
-    ASSERT_EQ(program.prompter.messages().size(), 1);
-    EXPECT_TRUE(program.prompter.messages().first().startsWith("This profile does not adhere to QVN cardinality rules, but\r"));
-    EXPECT_TRUE(program->IgnoreCardinalityRules);
-    EXPECT_TRUE(program->CurrentHeader()->IgnoreCardinalityRules());
 }
 
 TEST_F(ProfileDocumentTest, AnExtendedProfileOffersItsOwnUsages) {
@@ -533,12 +392,12 @@ TEST(ProfileCommandLine, AFileArgumentOpensTheShippedSampleInteractively) {
     StartedProgram program(folder, {"ADT_A01 Sample.qvn"});
     program->show();
     EXPECT_TRUE(program.prompter.messages().isEmpty()) << program.prompter.messages().join('|').toStdString();
-    EXPECT_EQ(program->ProfilePath, sample);
+    EXPECT_EQ(program->Document().ProfilePath, sample);
     EXPECT_EQ(program->windowTitle(), "Quorvane - ADT_A01 Sample");
     EXPECT_EQ(program->Lists.MruList.value(0), sample);
-    EXPECT_GT(program->MsgTree.count(), 1000);
-    EXPECT_EQ(program->MsgTree.first()->text(), "MSH");
-    EXPECT_EQ(program->ui.tvMsg->model()->rowCount(), program->MsgTree.topLevelCount());  // shown
+    EXPECT_GT(program->Document().MsgTree.count(), 1000);
+    EXPECT_EQ(program->Document().MsgTree.first()->text(), "MSH");
+    EXPECT_EQ(program->ui.tvMsg->model()->rowCount(), program->Document().MsgTree.topLevelCount());  // shown
     EXPECT_TRUE(program->ui.pc1->isVisible());
     EXPECT_TRUE(QFileInfo::exists(folder.startPath() + "ADT_A01 Sample.~qvn"));
 }

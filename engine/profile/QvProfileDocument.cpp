@@ -1,0 +1,522 @@
+#include "engine/profile/QvProfileDocument.h"
+
+#include "engine/generation/QvGenerationOptions.h"
+#include "engine/profile/CompactProfiles.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileLibraries.h"
+#include "engine/profile/StructureGrammar.h"
+#include "engine/validation/QvEngineContext.h"
+#include "model/element/TMsgElement.h"
+#include "model/program/TQVNSettings.h"
+#include "model/store/FileOperations.h"
+#include "model/store/NamedLocks.h"
+#include "model/store/TempFiles.h"
+#include "model/text/ModelHelpers.h"
+#include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kRepositoryCaption = QStringLiteral("Element Value Repository");
+
+QvPrompter& prompter() { return QvPrompter::current(); }
+
+// A library line's path part; older files name their libraries with "\" separators.
+QString libraryFileName(const QString& line) {
+    QString path = QvText::namePart(line);
+    path.replace(u'\\', u'/');
+    return StripPath(path);
+}
+
+template <typename Hook, typename... Args>
+void notify(const Hook& hook, Args&&... args) {
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+QvProfileDocument::QvProfileDocument(TQVNSettings& settings, QvProfileLibraries& libraries,
+                                     const QvGenerationOptions* generation)
+    : settings_(settings), libraries_(libraries), generation_(generation) {
+    currentHeader_ = std::make_unique<TMsgStats>();
+    comparisonHeader_ = std::make_unique<TMsgStats>();
+    currentHeader_->MsgTree = &MsgTree;
+    IgnoreCardinalityRules = settings_.IgnoreCardinalityRules;
+    ValueRepositoryCaption = kRepositoryCaption;
+}
+
+QvProfileDocument::~QvProfileDocument() {
+    // The relation tree's nodes point at the profile's elements, which go with the profile tree.
+    ValueRelations.clear();
+    ClearProfileTree(MsgTree);
+}
+
+// ---- new, reset, discard ------------------------------------------------------------------------------
+
+void QvProfileDocument::newHeaders() {
+    // The old headers go first, so that the master tables can let their working copy go.
+    currentHeader_.reset();
+    comparisonHeader_.reset();
+    currentHeader_ = std::make_unique<TMsgStats>();
+    comparisonHeader_ = std::make_unique<TMsgStats>();
+    currentHeader_->MsgTree = &MsgTree;
+    libraries_.attachMasterTables(currentHeader_.get(), comparisonHeader_.get());
+}
+
+void QvProfileDocument::newDocument() {
+    discard(false);
+    newHeaders();
+    currentHeader_->QVNProfileID = NewGuidText();
+    currentHeader_->SetIgnoreCardinalityRules(settings_.IgnoreCardinalityRules);
+    IgnoreCardinalityRules = settings_.IgnoreCardinalityRules;
+    currentHeader_->EncodeList = QStringLiteral("ER7");
+    GetDiagramStorageFile(QString());
+
+    QStringList& libraries = libraries_.activeLibraryList();
+    libraries.clear();
+    libraries_.addDefaultLibrary();
+    notify(hooks.datatypesChanged);
+    if (!libraries.isEmpty()) {
+        currentHeader_->HL7LkUpLib = QvText::namePart(libraries.first());
+        libraries_.useLibraryDocFolder(libraries.first());
+    }
+    LoadDefaultValueRepository();
+}
+
+void QvProfileDocument::ClearProfileTrees() {
+    // Relation nodes carry profile elements: they forget them before the elements are freed.
+    ValueRelations.forEach([](QvTreeNode* node) { node->setData(nullptr); });
+    ClearProfileTree(MsgTree);
+}
+
+void QvProfileDocument::reset(bool keepRepository) {
+    ClearProfileTrees();
+    ProfilePath.clear();
+    CarriedParts.Clear();
+    if (keepRepository)
+        return;
+    ValueRepository.clear();
+    ValueRelations.clear();
+    repositoryRemoved = false;
+    repositoryWithProfile = false;
+    ValueRepositoryIndex.Clear();
+}
+
+void QvProfileDocument::discard(bool keepRepository) {
+    reset(keepRepository);
+    currentHeader_.reset();
+    comparisonHeader_.reset();
+    if (!DiagramStore.isEmpty()) {
+        QFile::remove(DiagramStore);
+        DiagramStore.clear();
+    }
+}
+
+void QvProfileDocument::releaseHeaders() {
+    for (TMsgStats* header : {currentHeader_.get(), comparisonHeader_.get()}) {
+        if (!header)
+            continue;
+        header->HL7TableStg.reset();
+        header->DeafaultTableStg.reset();
+        header->LocalTableStg.reset();
+    }
+    currentHeader_.reset();
+    comparisonHeader_.reset();
+}
+
+// ---- loading --------------------------------------------------------------------------------------------
+
+void QvProfileDocument::ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header) {
+    ReadProfileHeader(root, header);
+    header.MsgTree = &MsgTree;
+}
+
+void QvProfileDocument::settleCardinalityRules(TMsgStats& header) {
+    IgnoreCardinalityRules = settings_.IgnoreCardinalityRules;
+    if (header.IgnoreCardinalityRules() || !settings_.IgnoreCardinalityRules)
+        return;
+    prompter().beep();
+    if (prompter().askYesNo(QStringLiteral("This profile adheres to QVN cardinality rules, but\r"
+                                           " the default for this QVN implementation is to ignore them.\r\r"
+                                           "Do you want to keep cardinality rules in place for this profile (recommended)?")))
+        IgnoreCardinalityRules = header.IgnoreCardinalityRules();
+    else
+        header.SetIgnoreCardinalityRules(true);
+}
+
+void QvProfileDocument::askCardinalityRules() {
+    if (!currentHeader_ || !currentHeader_->IgnoreCardinalityRules() || settings_.IgnoreCardinalityRules ||
+        !askToApplyCardinalityRules)
+        return;
+    prompter().beep();
+    if (prompter().askYesNo(QStringLiteral("This profile does not adhere to QVN cardinality rules, but\r"
+                                           " the default for this QVN implementation is to adhere to them.\r\r"
+                                           "Do you want to apply the cardinality rules for this profile (recommended)?")))
+        currentHeader_->SetIgnoreCardinalityRules(false);
+    else
+        IgnoreCardinalityRules = true;
+}
+
+void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet) {
+    const QString libDir = QvPaths::withTrailingSlash(settings_.LibDir);
+    QStringList notices;
+    if (StreamExists(root, QvProfilePart::ConformanceFiles)) {
+        QStringList lines;
+        LoadListFromStream(root, QvProfilePart::ConformanceFiles, lines);
+        QStringList found;
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            const QString fileName = libraryFileName(lines.at(i));
+            if (fileName.isEmpty())
+                continue;
+            const QString path = QvPaths::findNoCase(libDir, fileName);
+            if (QFileInfo(path).isFile())
+                found.prepend(path + u'=' + QvText::valuePart(lines.at(i)));
+            else
+                notices.prepend(QStringLiteral("Unavailable seg lib: [QVNRoot]\\Lib\\") + fileName);
+        }
+        if (!found.isEmpty()) {
+            libraries = found;
+        } else {
+            // None of the profile's libraries is here: the default library takes their place.
+            const QStringList fallbackLibraries = libraries_.defaultLibraryList();
+            if (!fallbackLibraries.isEmpty())
+                libraries = fallbackLibraries;
+            else
+                notices << QStringLiteral("\r\r... and no default seg libs defined. You will have to manually select seg lib(s)");
+        }
+    }
+
+    const QString fallback = StripPath(libraries_.fallbackDatatypeFile());
+    const QStringList active = libraries_.activeLibraryList();
+    if (active.isEmpty()) {
+        libraries_.useFallbackDatatypeFile();
+    } else {
+        for (const QString& line : active)
+            if (StripPath(libraries_.applyLibraryDatatypeFile(line)) != fallback)
+                break;
+    }
+    notify(hooks.datatypesChanged);
+    if (StripPath(libraries_.activeDatatypeFile()) == fallback)
+        notices << QStringLiteral("\r\rLimited non version specific data type library in effect");
+    if (notices.isEmpty())
+        return;
+
+    if (currentHeader_ && currentHeader_->CondensedSpec()) {
+        currentHeader_->MissingLibraries = true;
+        prompter().beep();
+        const QString text =
+            QStringLiteral("Library files necessary to reconstruct this profile accurately are not\r"
+                           "available in the Library directory:\r\r     ") +
+            libDir +
+            QStringLiteral("\r\rYou may want to get the appropriate library(s) before compiling the profile\r"
+                           "or designate a new Library Directory and try opening it again.\r"
+                           "If you continue, the profile will be reconstructed using the default active libraries.\r\r"
+                           "This profile is no longer a compact profile. Use the \"Save Compact\" option to save it\r"
+                           "as a compact profile with the active libraries.");
+        if (prompter().messageDialog(text, QvPrompter::Kind::Warning, QvPrompter::Buttons::OkCancel) ==
+            QvPrompter::Answer::Cancel)
+            notify(hooks.closeRequested);
+        return;
+    }
+    if (!quiet)
+        prompter().showMessage(QStringLiteral("Segment and associated data type libraries named in profile unavailable locally:\r\r") +
+                               notices.join(u'\r'));
+}
+
+bool QvProfileDocument::LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries,
+                                        const QString& structure) {
+    // Compiling the structure, which a failed rebuild enables, comes with the library services.
+    if (!::LoadCompactTree(root, tree, libraries, structure, currentHeader_.get(), settings_.AutoSGConsol))
+        return false;
+    notify(hooks.treeLoaded, currentHeader_.get());
+    return true;
+}
+
+bool QvProfileDocument::LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header) {
+    if (!::LoadFullTree(root, tree, settings_.AutoSGConsol, IgnoreCardinalityRules))
+        return false;
+    if (header && header != currentHeader_.get() && hooks.conformanceChoice)
+        header->SetConformanceType(hooks.conformanceChoice());
+    notify(hooks.treeLoaded, header);
+    if (!tree.isEmpty() && &tree == &MsgTree)
+        tree.setSelected(tree.first());
+    return true;
+}
+
+void QvProfileDocument::readValueRepository(const QvStorageRef& root) {
+    ValueRepositoryCaption = kRepositoryCaption;
+    repositoryWithProfile = false;
+    repositoryRemoved = false;
+    ValueRepositoryIndex.Clear();
+    if (ReadValueRepository(root, ValueRepository, ValueRepositoryIndex)) {
+        repositoryWithProfile = true;
+        ValueRepositoryCaption += QStringLiteral(" [LOCAL]");
+    }
+    if (ValueRepository.isEmpty())
+        LoadDefaultValueRepository();
+}
+
+// Steps of a load that read the open file; any failure here is the caller's to catch.
+bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString& path) {
+    newHeaders();
+    TMsgStats& header = *currentHeader_;
+    ReadMsgStatsStream(root, header);
+    if (header.EncodeList.isEmpty())
+        header.EncodeList = QStringLiteral("ER7");
+    settleCardinalityRules(header);
+    notify(hooks.headerRead, header);
+
+    if (!path.endsWith(QStringLiteral(".tmp"))) {
+        header.ProfileFile = path;
+        RegisterProfileFile(root, header, path);
+    }
+    QStringList& libraries = libraries_.activeLibraryList();
+    if (header.HL7LkUpLib.isEmpty() && !libraries.isEmpty()) {
+        header.HL7LkUpLib = QvText::namePart(libraries.first());
+        libraries_.useLibraryDocFolder(libraries.first());
+    }
+    LoadProfileLibraries(root, libraries, quietLibraryNotices);
+    if (DiagramStore.isEmpty())
+        GetDiagramStorageFile(QString());
+    CopyDiagramsToStore(root, DiagramStore);
+    readValueRepository(root);
+    libraries_.loadLocalTableLibrary(root, &header);
+
+    bool restored;
+    if (header.CondensedSpec()) {
+        restored = LoadCompactTree(root, MsgTree, libraries, header.MsgStruct);
+        if (header.MissingLibraries) {
+            header.SetCondensedSpec(false);
+            notify(hooks.compactStateChanged);
+        }
+    } else {
+        restored = LoadFullTree(root, MsgTree, &header);
+    }
+
+    if (restored) {
+        // Compiling the structure, which an empty tree enables, comes with the library services.
+        if (!MsgTree.isEmpty()) {
+            const bool missing = libraries_.checkUnknownDatatypes(MsgTree, MissingDatatypes, EngineContext().DiscrepancyList);
+            MissingDatatypes.sort();
+            MissingDatatypes.removeDuplicates();
+            notify(hooks.unknownDatatypesChecked, missing);
+        }
+        // The data links are read by the data-link window, which comes with test messaging: until
+        // then they are carried through unchanged, with the reviews.
+        CarriedParts.ReadFrom(root);
+        ReadValueRelations(root, ValueRelations, MsgTree);
+        return true;
+    }
+    prompter().showMessage(QStringLiteral("Unable to restore message definition"));
+    notify(hooks.treeNotRestored);
+    return false;
+}
+
+bool QvProfileDocument::LoadProfile(const QString& path) {
+    bool restored = false;
+    {
+        LockPath(path);
+        QvLockRelease release(path);
+        QvStorageRef root;
+        if (!OpenStorageFileQuiet(path, root)) {
+            prompter().beep();
+            prompter().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris no longer available."));
+            return false;
+        }
+        if (root->isReadOnly()) {
+            prompter().beep();
+            prompter().showMessage(path + QStringLiteral(" is READ ONLY"));
+            return false;
+        }
+        // The relation tree points at the elements the load is about to free.
+        ValueRelations.clear();
+        MsgTree.beginUpdate();
+        try {
+            restored = loadProfileParts(root, path);
+        } catch (const std::exception&) {
+            restored = false;
+        }
+        MsgTree.endUpdate();
+    }
+    try {
+        askCardinalityRules();
+        if (TMsgElement* first = TMsgElement::Of(MsgTree.first())) {
+            RecountTreeLinks(*first);
+            notify(hooks.structureLoaded, StructureTextFromTree(MsgTree.first()));
+            MsgTree.setSelected(MsgTree.first());
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return restored;
+}
+
+void QvProfileDocument::finishOpen(const QString& path) {
+    CompactWithBackup(path);
+    finishOpenSettings();
+}
+
+void QvProfileDocument::finishOpenSettings() {
+    if (settings_.AutoAdjMaxLen)
+        RecomputeLengths(MsgTree);
+    currentHeader_->ApplyRepetitionCardinality();
+}
+
+// ---- saving ---------------------------------------------------------------------------------------------
+
+bool QvProfileDocument::CheckSpecification(QString& missing) const {
+    QvSpecificationCheck check;
+    if (currentHeader_) {
+        check.specName = currentHeader_->SpecName;
+        check.msgType = currentHeader_->MsgType;
+        check.msgStruct = currentHeader_->MsgStruct;
+        check.encodeList = currentHeader_->EncodeList;
+    }
+    check.treeEmpty = MsgTree.isEmpty();
+    missing = MissingSpecificationItems(check);
+    return missing.isEmpty();
+}
+
+bool QvProfileDocument::refuseCompactSave(bool compact) {
+    if (!compact || CanSaveCompact(MsgTree))
+        return false;
+    prompter().beep();
+    prompter().showMessage(kCompactSaveRefused);
+    return true;
+}
+
+bool QvProfileDocument::savesInPlace() const {
+    return !ProfilePath.isEmpty() && ProfilePath != kNewProfilePlaceholder && QFileInfo::exists(ProfilePath) &&
+           !currentHeader_->NameChanged;
+}
+
+bool QvProfileDocument::continueCompact() {
+    return currentHeader_->CondensedSpec() && prompter().askYesNo(QStringLiteral("Continue saving as Compact Profile?"));
+}
+
+QvRepositorySave QvProfileDocument::repositorySave() const {
+    return repositoryRemoved       ? QvRepositorySave::Removed
+           : repositoryWithProfile ? QvRepositorySave::WithProfile
+                                   : QvRepositorySave::Unchanged;
+}
+
+void QvProfileDocument::prepareHeaderWrite(bool compact) {
+    notify(hooks.beforeHeaderWrite, *currentHeader_);
+    // The header takes the write's compact choice (which also clears MissingLibraries).
+    currentHeader_->SetCondensedSpec(compact);
+    currentHeader_->MsgTree = &MsgTree;
+}
+
+QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, bool fresh) {
+    prepareHeaderWrite(compact);
+    QvProfileSaveJob job;
+    job.header = currentHeader_.get();
+    job.libraries = libraries_.activeLibraryList();
+    job.compact = compact;
+    job.repository = repositorySave();
+    job.valueRepository = &ValueRepository;
+    job.relations = &ValueRelations;
+    job.carried = &CarriedParts;
+    job.diagramStore = DiagramStore;
+    job.consolidate = settings_.AutoSGConsol;
+    job.registerFile = !path.endsWith(QStringLiteral(".tmp"));
+    job.beforeNodeWrite = BeforeNodeWrite;
+    const QvSaveResult result = SaveProfileFile(path, fresh, job, InventoryList);
+    if (result == QvSaveResult::Saved)
+        notify(hooks.compactStateChanged);
+    return result;
+}
+
+bool QvProfileDocument::save() {
+    QString missing;
+    if (!CheckSpecification(missing)) {
+        prompter().beep();
+        prompter().showMessage(QStringLiteral("The following required fields are missing:") + missing);
+        return false;
+    }
+    currentHeader_->MsgStruct = StructureTextFromTree(MsgTree.first());
+    if (!savesInPlace() || SaveProfile(ProfilePath, continueCompact()) != QvSaveResult::Saved)
+        return false;
+    ProfileModified = false;
+    return true;
+}
+
+bool QvProfileDocument::saveAs(const QString& path, bool compact) {
+    if (refuseCompactSave(compact))
+        return false;
+    if (path != ProfilePath) {
+        currentHeader_->ProfileFile = path;
+        // A profile derived from a captured message keeps the identifier it was given.
+        if (ProfilePath != kNewProfilePlaceholder)
+            currentHeader_->QVNProfileID = NewGuidText();
+    }
+    ProfilePath = path;
+    const TMsgElement* first = TMsgElement::Of(MsgTree.first());
+    const bool saveCompact = compact && (!first || !first->CompactProfile() ||
+                                         prompter().askYesNo(QStringLiteral("Save as Compact Profile?")));
+    if (writeProfile(path, saveCompact, true) != QvSaveResult::Saved)
+        return false;
+    ProfileModified = false;
+    return true;
+}
+
+void QvProfileDocument::SaveProfileSnapshot() {
+    if (!currentHeader_)
+        return;
+    settings_.ValidationProfilePath = currentHeader_->ProfileFile;
+    const QString path = UniqueTempFileName(settings_.ProjectDir, QStringLiteral("val"));
+    settings_.RecordTempFile(path);
+    if (writeProfile(path, false, true) == QvSaveResult::Saved)
+        settings_.ValidationSnapshotFile = path;
+}
+
+bool QvProfileDocument::RestoreProfileSnapshot() {
+    const QString snapshot = settings_.ValidationSnapshotFile;
+    if (snapshot.isEmpty() || !QFileInfo::exists(snapshot)) {
+        settings_.ValidationSnapshotFile.clear();
+        return false;
+    }
+    if (!LoadProfile(snapshot))
+        return false;
+    currentHeader_->ProfileFile = settings_.ValidationProfilePath;
+    finishOpenSettings();
+    return true;
+}
+
+// ---- value repository and diagram store -----------------------------------------------------------------
+
+void QvProfileDocument::LoadDefaultValueRepository() {
+    ValueRepositoryCaption = kRepositoryCaption;
+    if (!generation_)
+        return;
+    const int at = QvText::indexOfName(generation_->Values, QvGenerationOptions::kDefaultRepository);
+    const QString value = at < 0 ? QString() : QvText::valuePart(generation_->Values.at(at));
+    if (!value.isEmpty())
+        LoadValueRepositoryFile(QvPaths::withTrailingSlash(settings_.LibDir) + StripPath(value));
+}
+
+void QvProfileDocument::LoadValueRepositoryFile(const QString& path) {
+    ValueRepositoryCaption = kRepositoryCaption;
+    if (!QFileInfo(path).isFile())
+        return;
+    ValueRepository.loadOutlineLines(ReadTextLines(path));
+    IndexValueTree(ValueRepository, ValueRepositoryIndex);
+    ValueRepositoryCaption += QStringLiteral(": ") + StripPath(path);
+}
+
+QString QvProfileDocument::GetDiagramStorageFile(const QString& profilePath) {
+    if (!DiagramStore.isEmpty())
+        return DiagramStore;
+    if (currentHeader_)
+        prepareHeaderWrite(currentHeader_->CondensedSpec());
+    DiagramStore = CreateDiagramStore(settings_.ProjectDir, currentHeader_.get());
+    QvStorageRef profile;
+    if (!DiagramStore.isEmpty() && !profilePath.isEmpty() && OpenStorageFileQuiet(profilePath, profile))
+        CopyDiagramsToStore(profile, DiagramStore);
+    return DiagramStore;
+}

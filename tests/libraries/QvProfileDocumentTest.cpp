@@ -1,0 +1,606 @@
+// The profile document without a window: profiles of the shipped 2.5 library saved and loaded
+// again, compact profiles, failed saves, the validation snapshot, identifiers, the value
+// repository, the library fallback, relations and carried parts, and a second document loaded
+// beside the first. The libraries are the program's kind (QvActiveProfileLibraries) over a state
+// and master tables of the test's own.
+#include "engine/generation/QvGenerationOptions.h"
+#include "engine/profile/NodeLookup.h"
+#include "engine/profile/ProfileStore.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileDocument.h"
+#include "engine/profile/StructureGrammar.h"
+#include "libraries/QvActiveLibraries.h"
+#include "libraries/QvActiveProfileLibraries.h"
+#include "libraries/TableFiles.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "model/store/FileOperations.h"
+#include "model/store/StorageLayer.h"
+#include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvText.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/PythonScript.h"
+#include "tests/engine/CompactProfileFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+namespace P = QvProfilePart;
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TMEField& fieldAt(QvProfileDocument& document, const QString& path) {
+    QvTreeNode* node = FindNodeByPath(document.MsgTree, path);
+    EXPECT_TRUE(node) << path.toStdString();
+    return *static_cast<TMEField*>(TMsgElement::Of(node));
+}
+
+// What a first run of the program sets up, without the program: the shipped 2.5 library, its data
+// types and master tables copied into a library folder, a projects folder, the settings a first
+// run gives that loads and saves read, the default library active and a master table copy open.
+class ProfileDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const QString root = QvPaths::withTrailingSlash(dir.path());
+        lib = root + "Lib/";
+        projects = root + "Projects/";
+        ASSERT_TRUE(QDir().mkpath(lib + "MsgStructs"));
+        ASSERT_TRUE(QDir().mkpath(projects));
+        const QString built = QvPaths::programDir() + "Lib/";
+        for (const char* name : {"HL7 2-5.mcf", "HL7 2-5 Datatypes.mdf", "HL7 Datatypes.mdf", "HL7TableFile25.qvt"})
+            ASSERT_TRUE(QFile::copy(built + name, lib + name)) << name;
+        ASSERT_TRUE(QFile::copy(built + "MsgStructs/HL725structs.txt", lib + "MsgStructs/HL725structs.txt"));
+
+        settings.HomeDir = root;
+        settings.LibDir = lib;
+        settings.ProjectDir = projects;
+        settings.HL7Table = lib + "HL7TableFile25.qvt";
+        settings.LocConformDefault = lib + "HL7 2-5.mcf";
+        settings.IgnoreCardinalityRules = false;
+        settings.AutoSGConsol = false;
+        settings.AutoAdjMaxLen = true;
+        previousSettings = QVNSettings();
+        SetQVNSettings(&settings);
+
+        ASSERT_TRUE(AddDefaultSegmentLibrary(state, settings));
+        tables.OpenMasterTableCopy();
+        ASSERT_TRUE(tables.storage);
+        document = makeDocument();
+    }
+    void TearDown() override {
+        second.reset();
+        document.reset();
+        tables.storage.reset();
+        SetQVNSettings(previousSettings);
+    }
+
+    std::unique_ptr<QvProfileDocument> makeDocument() {
+        auto made = std::make_unique<QvProfileDocument>(settings, libraries, &generation);
+        made->CurrentHeader()->HL7TableStg = tables.storage;
+        made->ComparisonHeader()->HL7TableStg = tables.storage;
+        return made;
+    }
+
+    // A new document whose tree is the message's structure in the shipped 2.5 library, its header
+    // filled as the main window's editors fill it.
+    void newDocument(QvProfileDocument& d, const QString& message, const QString& specName) {
+        d.newDocument();
+        ASSERT_TRUE(BuildTreeFromStructure(state.ActiveLibraryList,
+                                           structureFromList(lib + "MsgStructs/HL725structs.txt", message), d.MsgTree));
+        NormaliseProfileTree(d.MsgTree, false);
+        TMsgStats& header = *d.CurrentHeader();
+        header.SpecName = specName;
+        header.MsgType = message.section('_', 0, 0);
+        header.EventType = message.section('_', 1, 1);
+        header.MsgStruct = StructureTextFromTree(d.MsgTree.first());
+    }
+    void newDocument(const QString& message, const QString& specName) { newDocument(*document, message, specName); }
+    // Save As into the projects folder under name.
+    bool saveAs(const QString& name, bool compact = false) { return document->saveAs(projects + name, compact); }
+    // What an interactive open does: the document discarded, then loaded, compacted and adjusted.
+    bool open(QvProfileDocument& d, const QString& path) {
+        d.discard(false);
+        d.ProfilePath = path;
+        if (!d.LoadProfile(path))
+            return false;
+        d.finishOpen(path);
+        return true;
+    }
+    bool open(const QString& path) { return open(*document, path); }
+
+    QTemporaryDir dir;
+    QString lib;
+    QString projects;
+    TQVNSettings settings;
+    TQVNSettings* previousSettings = nullptr;
+    QvActiveLibraries state;
+    QvMasterTables tables;
+    QvActiveProfileLibraries libraries{state, tables, settings};
+    QvGenerationOptions generation;
+    QvRecordingPrompter prompter;
+    QvPrompterScope scope{&prompter};
+    std::unique_ptr<QvProfileDocument> document;
+    std::unique_ptr<QvProfileDocument> second;
+};
+
+}  // namespace
+
+// ---- saving and loading ---------------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, AnEditedAdtA01ProfileSavedAndOpenedAgainIsEqualElementByElement) {
+    newDocument("ADT_A01", "Admit Visit");
+    TMEField& patientId = fieldAt(*document, "PID.3");
+    patientId.SetOptionality(meRequired);
+    patientId.SetRepeatable(true);
+    patientId.SetQuantity(3);
+    patientId.SetUsageNote("medical record number first");
+    patientId.SetDesignNote("from the registration system");
+    fieldAt(*document, "PID.8").SetOptionality(meNotUsed);
+    TMEField& family = fieldAt(*document, "PID.5.1.1");
+    family.ValueSource().SetVSExample("Smith");
+    family.ValueSource().SetVSRegExp("^[A-Z][a-z]+$");
+    family.ValueSource().SetVSFixedValue(true);
+    fieldAt(*document, "EVN.2").SetLength(26);
+    // Opening recomputes the lengths ("AutoAdjMaxLen" is on from the first run): so does the
+    // author's last edit here, so that the comparison sees the profile as an open leaves it.
+    RecomputeLengths(document->MsgTree);
+
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    EXPECT_EQ(document->ProfilePath, path);
+    EXPECT_FALSE(document->ProfileModified);
+    const QStringList saved = treeImage(document->MsgTree);
+    const int nodes = document->MsgTree.count();
+    const QString id = document->CurrentHeader()->QVNProfileID;
+
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(treeImage(document->MsgTree), saved);
+    EXPECT_EQ(document->CurrentHeader()->SpecName, "Admit Visit");
+    EXPECT_EQ(document->CurrentHeader()->EventType, "A01");
+    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, id);
+    EXPECT_EQ(document->CurrentHeader()->ProfileFile, path);
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(projects + "adt.~qvn"));  // the open compacted it with a backup
+
+    // Another reader of compound files sees every part and one stream per node.
+    const QString script = QStringLiteral(
+        "import olefile,sys\n"
+        "o=olefile.OleFileIO(sys.argv[1])\n"
+        "names=['/'.join(e) for e in o.listdir()]\n"
+        "print(len([n for n in names if n.startswith('Nodes/')]))\n"
+        "print(','.join(sorted(n for n in names if '/' not in n)))\n"
+        "print(o.openstream('Nodes/0').read().decode('cp1252').split('\\r\\n')[3])\n");
+    if (runPython("import olefile").exitCode != 0)
+        GTEST_SKIP() << "python3-olefile is not installed";
+    const PythonRun python = runPython(script, {path});
+    ASSERT_TRUE(python.finished);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QStringList out = python.out.split('\n');
+    EXPECT_EQ(out.value(0), QString::number(nodes));
+    EXPECT_EQ(out.value(1), "ConformanceFiles,MsgStats,StreamIDList,Tree");
+    EXPECT_EQ(out.value(2), "fName=MSH");
+}
+
+TEST_F(ProfileDocumentTest, ACompactFixtureLoadsRebuiltAndKeepsItsEditsSavedCompact) {
+    const QString path = projects + "compact.qvn";
+    const QString structure = "MSH,EVN,PID,[PV1]";
+    writeOldCompactProfile(path, structure);
+    // The loader alone: the open goes on to recompute lengths, which a compact profile records as
+    // differences.
+    ASSERT_TRUE(document->LoadProfile(path));
+    document->ProfilePath = path;
+    QvTree rebuilt;
+    rebuilt.setOwnsData(true);
+    ASSERT_TRUE(BuildTreeFromStructure({lib + "HL7 2-5.mcf="}, structure, rebuilt));
+    NormaliseProfileTree(rebuilt, false);
+    EXPECT_EQ(treeImage(document->MsgTree), treeImage(rebuilt));
+    int plain = 0;
+    document->MsgTree.forEach([&plain](QvTreeNode* n) {
+        const TMsgElement* e = TMsgElement::Of(n);
+        plain += !e->CompactProfile() || e->CompactCopy() || e->BaseCopy();
+    });
+    EXPECT_EQ(plain, 0);
+    EXPECT_TRUE(document->CurrentHeader()->CondensedSpec());
+
+    fieldAt(*document, "PID.3").SetUsageNote("medical record number only");
+    fieldAt(*document, "EVN.4").SetOptionality(meRequired);
+    const QString patientId = QString::number(FindNodeByPath(document->MsgTree, "PID.3")->absoluteIndex());
+    const QString reason = QString::number(FindNodeByPath(document->MsgTree, "EVN.4")->absoluteIndex());
+    prompter.clear();
+    prompter.queueAnswer(QvPrompter::Answer::Yes);
+    ASSERT_TRUE(document->save());
+    EXPECT_EQ(prompter.messages(), QStringList{"Continue saving as Compact Profile?"});
+    EXPECT_EQ(document->InventoryList.mid(2, 2), QStringList({"Tree=", "Nodes="}));
+    {
+        QvStorageRef root = OpenStorageFile(path);
+        EXPECT_FALSE(root->hasElement(P::Nodes));
+        QStringList changed;
+        for (const QvElementStat& e : EnumStorageElements(OpenSubStorage(root, P::CNodes)))
+            changed << e.name;
+        EXPECT_TRUE(changed.contains(patientId) && changed.contains(reason)) << changed.join(',').toStdString();
+    }
+
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(fieldAt(*document, "PID.3").UsageNote(), "medical record number only");
+    EXPECT_EQ(fieldAt(*document, "EVN.4").Optionality(), meRequired);
+    EXPECT_TRUE(fieldAt(*document, "PID.3").CompactCopy());
+    EXPECT_TRUE(TMsgElement::Of(document->MsgTree.first())->CompactProfile());
+    EXPECT_TRUE(document->CurrentHeader()->CondensedSpec());
+
+    // Save Compact of a profile opened compact asks first; No saves it full.
+    prompter.clear();
+    prompter.queueAnswer(QvPrompter::Answer::No);
+    ASSERT_TRUE(saveAs("expanded.qvn", true));
+    EXPECT_EQ(prompter.messages(), QStringList{"Save as Compact Profile?"});
+    EXPECT_TRUE(OpenStorageFile(projects + "expanded.qvn")->hasElement(P::Nodes));
+    EXPECT_FALSE(document->CurrentHeader()->CondensedSpec());
+}
+
+TEST_F(ProfileDocumentTest, ACompactSaveOfAFullProfileIsRefusedBeforeAnythingChanges) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("full.qvn"));
+    const QString id = document->CurrentHeader()->QVNProfileID;
+    prompter.clear();
+    EXPECT_FALSE(saveAs("compact.qvn", true));
+    EXPECT_EQ(prompter.messages(), QStringList{kCompactSaveRefused});
+    EXPECT_EQ(document->ProfilePath, projects + "full.qvn");
+    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, id);
+    EXPECT_FALSE(QFileInfo::exists(projects + "compact.qvn"));
+}
+
+TEST_F(ProfileDocumentTest, ASaveThatFailsHalfWayKeepsTheFile) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    const QByteArray before = fileBytes(path);
+    fieldAt(*document, "PID.3").SetUsageNote("an edit that is never saved");
+    document->BeforeNodeWrite = [](int index) {
+        if (index == 40)
+            throw QvStorageError(int(QvStorageCode::WriteFault), "write fault");
+    };
+    prompter.clear();
+    EXPECT_FALSE(document->save());
+    EXPECT_EQ(prompter.messages(), QStringList{"40"});
+    EXPECT_EQ(fileBytes(path), before);
+
+    document->BeforeNodeWrite = nullptr;
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(fieldAt(*document, "PID.3").UsageNote().isEmpty());
+}
+
+TEST_F(ProfileDocumentTest, SaveWithoutAFileOfItsOwnIsLeftToSaveAs) {
+    newDocument("ADT_A01", "Admit");
+    prompter.clear();
+    EXPECT_FALSE(document->savesInPlace());
+    EXPECT_FALSE(document->save());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(QDir(projects).entryList({"*.qvn"}, QDir::Files).isEmpty());
+
+    // A header without its required items is refused first, naming them.
+    document->CurrentHeader()->MsgType.clear();
+    EXPECT_FALSE(document->save());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().startsWith("The following required fields are missing:"));
+}
+
+TEST_F(ProfileDocumentTest, TheValidationSnapshotRegistersNothingAndKeepsTheIdentifier) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    const QString registry = settings.ProfileDiretory;
+    const QString id = document->CurrentHeader()->QVNProfileID;
+    ASSERT_TRUE(registry.contains(id + '=' + path));
+
+    document->SaveProfileSnapshot();
+    const QString snapshot = settings.ValidationSnapshotFile;
+    EXPECT_TRUE(snapshot.endsWith(".tmp")) << snapshot.toStdString();
+    EXPECT_TRUE(QFileInfo(snapshot).fileName().startsWith("val"));
+    EXPECT_TRUE(IsStorageFile(snapshot));
+    EXPECT_EQ(settings.ProfileDiretory, registry);
+    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, id);
+
+    EXPECT_TRUE(document->RestoreProfileSnapshot());
+    EXPECT_EQ(document->CurrentHeader()->ProfileFile, path);
+    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, id);
+    EXPECT_EQ(settings.ProfileDiretory, registry);
+    EXPECT_FALSE(document->MsgTree.isEmpty());
+
+    // Without a snapshot there is nothing to restore.
+    QFile::remove(snapshot);
+    EXPECT_FALSE(document->RestoreProfileSnapshot());
+    EXPECT_TRUE(settings.ValidationSnapshotFile.isEmpty());
+}
+
+TEST_F(ProfileDocumentTest, SaveAsToANewNameGivesANewIdentifier) {
+    newDocument("ADT_A01", "Admit");
+    const QString fresh = document->CurrentHeader()->QVNProfileID;
+    ASSERT_TRUE(saveAs("first.qvn"));
+    const QString first = document->CurrentHeader()->QVNProfileID;
+    EXPECT_NE(first, fresh);  // also for a new profile
+    ASSERT_TRUE(saveAs("second.qvn"));
+    EXPECT_NE(document->CurrentHeader()->QVNProfileID, first);
+    // A profile derived from a captured message, not registered yet, keeps its identifier.
+    document->ProfilePath = kNewProfilePlaceholder;
+    document->CurrentHeader()->QVNProfileID = "5E1F0C2A-7D3B-4E8F-9A61-0B2C3D4E5F60";
+    const QString derived = document->CurrentHeader()->QVNProfileID;
+    ASSERT_TRUE(saveAs("third.qvn"));
+    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, derived);
+}
+
+TEST_F(ProfileDocumentTest, LoadingAskedToApplyTheCardinalityRules) {
+    newDocument("ADT_A01", "Admit");
+    document->CurrentHeader()->SetIgnoreCardinalityRules(true);
+    ASSERT_TRUE(saveAs("loose.qvn"));
+    prompter.clear();
+    prompter.queueAnswer(QvPrompter::Answer::No);
+    ASSERT_TRUE(open(projects + "loose.qvn"));
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().startsWith("This profile does not adhere to QVN cardinality rules, but\r"));
+    EXPECT_TRUE(document->IgnoreCardinalityRules);
+    EXPECT_TRUE(document->CurrentHeader()->IgnoreCardinalityRules());
+
+    // Where nobody answers, nothing is asked and the profile keeps its rule.
+    document->askToApplyCardinalityRules = false;
+    prompter.clear();
+    ASSERT_TRUE(open(projects + "loose.qvn"));
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(document->CurrentHeader()->IgnoreCardinalityRules());
+}
+
+// ---- value repository, relations, carried parts -----------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, TheValueRepositoryIsTheDefaultOneUnlessTheProfileKeepsItsOwn) {
+    const QString defaultFile = lib + "Values.txt";
+    {
+        QFile file(defaultFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("PID.5.1\r\n\tSmith\r\n\tJones\r\n");
+    }
+    QStringList& options = generation.Values;
+    options[QvText::indexOfName(options, QvGenerationOptions::kDefaultRepository)] =
+        QvGenerationOptions::kDefaultRepository + "=" + defaultFile;
+    const QString withDefault = "Element Value Repository: Values.txt";
+
+    newDocument("ADT_A01", "Admit");
+    EXPECT_EQ(document->ValueRepositoryCaption, withDefault);
+    ASSERT_EQ(document->ValueRepository.count(), 3);
+    EXPECT_EQ(document->ValueRepositoryIndex.Count(), 1);  // the element path, its values below it
+
+    // Kept with the profile: the file's own repository comes back as the local one.
+    document->ValueRepository.addChild(document->ValueRepository.first(), "Miller");
+    document->repositoryWithProfile = true;
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(document->ValueRepositoryCaption, "Element Value Repository [LOCAL]");
+    EXPECT_TRUE(document->repositoryWithProfile);
+    EXPECT_EQ(document->ValueRepository.count(), 4);
+    EXPECT_EQ(document->ValueRepositoryIndex.Count(), 1);
+
+    // Removed from the profile: the next open falls back on the default repository.
+    document->repositoryRemoved = true;
+    ASSERT_TRUE(document->save());
+    EXPECT_TRUE(document->InventoryList.contains("ValueRepository="));
+    EXPECT_FALSE(OpenStorageFile(path)->hasElement(P::ValueRepository));
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(document->ValueRepositoryCaption, withDefault);
+    EXPECT_FALSE(document->repositoryWithProfile);
+    EXPECT_FALSE(document->repositoryRemoved);
+    EXPECT_EQ(document->ValueRepository.count(), 3);
+}
+
+TEST_F(ProfileDocumentTest, RelationsAndCarriedPartsComeWithTheProfileAndGoBackWithIt) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    {
+        // Written by windows the program does not have yet: a data link tree and a relation.
+        QvStorageRef root = OpenStorageFile(path);
+        CreateStream(root, P::DataTree)->write("Database\r\n\tpatients\r\n");
+        CreateStream(root, P::MEValRelate)->write("PID.3 - Patient Identifier List\r\n\tMRN\r\n");
+        root->commit();
+    }
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(document->CarriedParts.Holds(P::DataTree));
+    ASSERT_EQ(document->ValueRelations.count(), 2);
+    EXPECT_EQ(document->ValueRelations.first()->data(), TMsgElement::Of(FindNodeByPath(document->MsgTree, "PID.3")));
+
+    fieldAt(*document, "PID.3").SetUsageNote("kept beside its relation");
+    ASSERT_TRUE(document->save());
+    QvStorageRef root = OpenStorageFile(path);
+    EXPECT_EQ(OpenStream(root, P::DataTree)->readAll(), "Database\r\n\tpatients\r\n");
+    EXPECT_TRUE(root->hasElement(P::MEValRelate));
+    root.reset();
+
+    // Discarding lets the relation nodes forget the elements before the tree frees them.
+    document->discard(false);
+    EXPECT_TRUE(document->ValueRelations.isEmpty());
+    EXPECT_FALSE(document->CarriedParts.Holds(P::DataTree));
+}
+
+// ---- new and discard --------------------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, NewStartsADocumentWithItsOwnDiagramStoreThatDiscardRemoves) {
+    int datatypeLists = 0;
+    document->hooks.datatypesChanged = [&datatypeLists] { ++datatypeLists; };
+    document->newDocument();
+    ASSERT_TRUE(document->CurrentHeader());
+    EXPECT_FALSE(document->CurrentHeader()->QVNProfileID.isEmpty());
+    EXPECT_EQ(document->CurrentHeader()->EncodeList, "ER7");
+    EXPECT_EQ(document->CurrentHeader()->HL7LkUpLib, lib + "HL7 2-5.mcf");
+    EXPECT_EQ(state.ActiveLibraryList, QStringList{lib + "HL7 2-5.mcf="});
+    EXPECT_EQ(datatypeLists, 1);
+    EXPECT_TRUE(document->ProfilePath.isEmpty());
+    const QString store = document->DiagramStore;
+    EXPECT_TRUE(IsStorageFile(store));
+
+    document->MsgTree.addChild(nullptr, "MSH", new TMEField);
+    document->discard(false);
+    EXPECT_TRUE(document->MsgTree.isEmpty());
+    EXPECT_FALSE(document->CurrentHeader());
+    EXPECT_FALSE(QFileInfo::exists(store));
+    EXPECT_TRUE(document->DiagramStore.isEmpty());
+}
+
+// ---- libraries --------------------------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, AProfileWhoseLibrariesAreMissingFallsBackOnTheDefaultLibrary) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    {
+        QvStorageRef root = OpenStorageFile(path);
+        QStringList elsewhere{"C:\\QVN\\Lib\\HL7 2-9.mcf={AAAA}"};
+        SaveListToStream(root, P::ConformanceFiles, elsewhere);
+        root->commit();
+    }
+    state.ActiveLibraryList.clear();
+    const QString notice = "Segment and associated data type libraries named in profile unavailable locally:\r\r"
+                           "Unavailable seg lib: [QVNRoot]\\Lib\\HL7 2-9.mcf";
+    struct Case {
+        const char* name;
+        bool quiet;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"the notice names the missing library", false, {notice}},
+        {"the developer switch leaves the notice out", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document->quietLibraryNotices = c.quiet;
+        prompter.clear();
+        ASSERT_TRUE(open(path));
+        EXPECT_EQ(prompter.messages(), c.messages);
+        EXPECT_EQ(state.ActiveLibraryList, QStringList{lib + "HL7 2-5.mcf="});
+        EXPECT_EQ(StripPath(state.ActiveDatatypeFile), "HL7 2-5 Datatypes.mdf");
+        EXPECT_FALSE(document->MsgTree.isEmpty());
+    }
+}
+
+TEST_F(ProfileDocumentTest, ACompactProfileWithoutItsLibrariesWarnsAndCancelAsksToClose) {
+    const QString path = projects + "compact.qvn";
+    writeOldCompactProfile(path, "MSH,EVN,PID,[PV1]", "C:\\QVN\\Lib\\HL7 2-9.mcf=");
+    int closeRequests = 0;
+    document->hooks.closeRequested = [&closeRequests] { ++closeRequests; };
+    for (const QvPrompter::Answer answer : {QvPrompter::Answer::Ok, QvPrompter::Answer::Cancel}) {
+        SCOPED_TRACE(answer == QvPrompter::Answer::Ok ? "Ok" : "Cancel");
+        closeRequests = 0;
+        prompter.clear();
+        prompter.queueAnswer(answer);
+        document->discard(false);
+        // The notice is for full profiles: a compact one gets the warning, switch or not.
+        document->quietLibraryNotices = true;
+        ASSERT_TRUE(document->LoadProfile(path));
+        ASSERT_EQ(prompter.messages().size(), 1);
+        EXPECT_TRUE(prompter.messages().first().startsWith(
+            "Library files necessary to reconstruct this profile accurately are not\r"
+            "available in the Library directory:\r\r     " + lib + "\r\r"));
+        EXPECT_EQ(closeRequests, answer == QvPrompter::Answer::Cancel ? 1 : 0);
+        EXPECT_EQ(state.ActiveLibraryList, QStringList{lib + "HL7 2-5.mcf="});  // rebuilt with the default library
+        EXPECT_FALSE(document->MsgTree.isEmpty());
+    }
+}
+
+// ---- what a window is told ---------------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, ALoadTellsTheWindowWhatItShowsInOrder) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    QStringList told;
+    QvProfileDocument::Hooks& hooks = document->hooks;
+    hooks.headerRead = [&told](TMsgStats& header) { told << "header " + header.SpecName; };
+    hooks.beforeHeaderWrite = [&told](TMsgStats&) { told << "editors"; };
+    hooks.datatypesChanged = [&told] { told << "data types"; };
+    hooks.treeLoaded = [&told, this](const TMsgStats* header) {
+        told << (header == document->CurrentHeader() ? "tree" : "other tree");
+    };
+    hooks.unknownDatatypesChecked = [&told](bool found) { told << (found ? "unknown types" : "no unknown types"); };
+    QString shownStructure;
+    hooks.structureLoaded = [&told, &shownStructure](const QString& structure) {
+        told << "structure";
+        shownStructure = structure;
+    };
+    document->discard(false);
+    ASSERT_TRUE(document->LoadProfile(path));
+    // The diagram store is made after the libraries, from the editors the header was shown in.
+    EXPECT_EQ(told, QStringList({"header Admit", "data types", "editors", "tree", "no unknown types", "structure"}));
+    EXPECT_EQ(shownStructure, StructureTextFromTree(document->MsgTree.first()));
+    EXPECT_TRUE(shownStructure.startsWith("MSH,")) << shownStructure.toStdString();
+
+    // A tree that cannot be restored is said so, then the window is told.
+    {
+        QvStorageRef root = OpenStorageFile(path);
+        root->destroyElement(P::Tree);
+        root->commit();
+    }
+    told.clear();
+    hooks.treeNotRestored = [&told] { told << "not restored"; };
+    prompter.clear();
+    EXPECT_FALSE(document->LoadProfile(path));
+    EXPECT_EQ(prompter.messages(), QStringList({"Corrupted Message File", "Unable to restore message definition"}));
+    EXPECT_EQ(told.mid(told.size() - 1), QStringList{"not restored"});
+}
+
+// ---- a second document ---------------------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, ASecondDocumentLoadedBesideTheFirstLeavesItIntact) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    newDocument("ORU_R01", "Results");
+    ASSERT_TRUE(saveAs("oru.qvn"));
+    ASSERT_TRUE(open(projects + "adt.qvn"));
+    const QStringList adt = treeImage(document->MsgTree);
+    const QString adtId = document->CurrentHeader()->QVNProfileID;
+    const QString adtStore = document->DiagramStore;
+    const int adtRepository = document->ValueRepository.count();
+
+    second = makeDocument();
+    prompter.clear();
+    ASSERT_TRUE(open(*second, projects + "oru.qvn"));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+
+    // The first is as it was: its tree, header, path, store and table storage.
+    EXPECT_EQ(treeImage(document->MsgTree), adt);
+    EXPECT_EQ(document->CurrentHeader()->MsgTree, &document->MsgTree);
+    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, adtId);
+    EXPECT_EQ(document->CurrentHeader()->MsgType, "ADT");
+    EXPECT_EQ(document->ProfilePath, projects + "adt.qvn");
+    EXPECT_EQ(document->DiagramStore, adtStore);
+    EXPECT_TRUE(IsStorageFile(adtStore));
+    EXPECT_TRUE(document->CurrentHeader()->HL7TableStg);
+    EXPECT_EQ(document->ValueRepository.count(), adtRepository);
+    // The second holds its own.
+    EXPECT_EQ(second->CurrentHeader()->MsgType, "ORU");
+    EXPECT_EQ(second->CurrentHeader()->MsgTree, &second->MsgTree);
+    EXPECT_NE(second->CurrentHeader()->QVNProfileID, adtId);
+    EXPECT_NE(second->DiagramStore, adtStore);
+    EXPECT_EQ(second->MsgTree.first()->text(), "MSH");
+    EXPECT_NE(treeImage(second->MsgTree), adt);
+
+    // Both still save and load as themselves.
+    fieldAt(*document, "PID.3").SetUsageNote("first");
+    fieldAt(*second, "PID.3").SetUsageNote("second");
+    ASSERT_TRUE(document->save());
+    ASSERT_TRUE(second->save());
+    second.reset();
+    ASSERT_TRUE(open(projects + "oru.qvn"));
+    EXPECT_EQ(fieldAt(*document, "PID.3").UsageNote(), "second");
+    ASSERT_TRUE(open(projects + "adt.qvn"));
+    EXPECT_EQ(fieldAt(*document, "PID.3").UsageNote(), "first");
+}
