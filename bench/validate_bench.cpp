@@ -53,7 +53,7 @@ void BM_ParseAndValidateOruR01(benchmark::State& state) {
         message.ParseTree = &parse;
         message.Quiet = true;
         message.ParseER7ToTree(false);
-        QvValidationWalk walk(context.DiscrepancyList, &header);
+        QvValidationWalk walk(context.DiscrepancyList, &header, QvWalkOptions::fromSettings(settings));
         walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
         findings = context.DiscrepancyList.size();
     }

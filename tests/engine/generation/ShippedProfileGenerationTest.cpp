@@ -83,7 +83,7 @@ protected:
     }
     QStringList validate(const ParsedMessage& parsed) {
         findings.clear();
-        QvValidationWalk walk(findings, &header);
+        QvValidationWalk walk(findings, &header, QvWalkOptions::fromSettings(settings));
         walk.ValidateSegments(profile.first(), parsed.tree.first(), kWalkInstance);
         return findings.lines();
     }
@@ -122,7 +122,7 @@ TEST_F(ShippedProfileGenerationTest, MessagesFromTheExampleRepositoryAreReproduc
     ASSERT_TRUE(BuildTreeFromStructure({kLibrary}, example.msg.Structure, work));
     NormaliseProfileTree(work, false);
     QvFindingList scratch;
-    QvValidationWalk(scratch, &header).ValidateSegments(work.first(), example.tree.first(),
+    QvValidationWalk(scratch, &header, QvWalkOptions::fromSettings(settings)).ValidateSegments(work.first(), example.tree.first(),
                                                          kWalkCaptureExamples | kWalkExamplesRequired);
     QvTree repository;
     QvValueIndex index;

@@ -194,7 +194,7 @@ TEST_F(ShippedProfileProductionsTest, ExampleMessageParsesAndValidatesAgainstIts
     EXPECT_EQ(parsed.msg.MT, QStringLiteral("AAA"));  // header leaves without examples get their defaults
 
     QvFindingList findings;
-    QvValidationWalk walk(findings, &header);
+    QvValidationWalk walk(findings, &header, QvWalkOptions::fromSettings(settings));
     walk.ValidateSegments(profile.first(), parsed.tree.first(), kWalkInstance);
     // The findings the building rules predict, and only those:
     // - header segment leaves take header values and data type defaults, never table codes, so
