@@ -34,7 +34,7 @@ public:
     QvFindingList ParseFindings;
     // The walk's findings and separator lines; empty when the header was unusable.
     QvFindingList WalkFindings;
-    // False when line 1 gave no usable header: then nothing was parsed or walked.
+    // False when line 1 gave no usable header: then the parse tree is empty and nothing was walked.
     bool HeaderUsable = false;
     // The parsed message: its lines, delimiters, the header values (MSH-3 to MSH-21, MSA-1 and
     // MSA-2 of the last MSA) and the structure strings. Its ParseTree is the result's tree.
