@@ -6,10 +6,9 @@
 #include "engine/profile/StructureGrammar.h"
 #include "model/store/StorageLayer.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
-#include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/QvEngineFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,20 +22,15 @@ const QString kLib = QStringLiteral(QV_LIB_DIR "/");
 const QString kLargest = QStringLiteral("DFT_P11");
 
 // The largest profile, built once, with its header and a settings object; saves and loads quietly.
-struct LargeProfile {
-    QvRecordingPrompter prompter;
-    QvPrompterScope scope{&prompter};
-    TQVNSettings settings;
+struct LargeProfile : QvEngineFixture {
     QTemporaryDir dir;
     QvTree tree;
-    TMsgStats header;
     QString path;
     bool ok = false;
 
     LargeProfile() {
         tree.setOwnsData(true);
         settings.LibDir = kLib;
-        SetQVNSettings(&settings);
         const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL725structs.txt"), kLargest);
         ok = !structure.isEmpty() && BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5.mcf=")}, structure, tree);
         NormaliseProfileTree(tree, false);
@@ -44,7 +38,6 @@ struct LargeProfile {
         header.SpecName = kLargest;
         path = dir.filePath(QStringLiteral("large.qvn"));
     }
-    ~LargeProfile() { SetQVNSettings(nullptr); }
 
     bool save() {
         QvProfileSaveJob job;

@@ -1,34 +1,41 @@
 #include "platform/QvPrompter.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <atomic>
 
 namespace {
 
-// Used when nothing is installed: shows nothing and declines every question.
-class QvSilentPrompter : public QvPrompter {
-public:
-    void showMessage(const QString&) override {}
-    Answer messageDialog(const QString&, Kind, Buttons buttons) override {
-        return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
-    }
-    void beep() override {}
-    void setStatus(const QString&, int) override {}
-    void setProgress(int, int) override {}
-    void setBusy(bool) override {}
-};
-
 QvSilentPrompter g_silent;
 std::atomic<QvPrompter*> g_default{nullptr};
 thread_local QvPrompter* t_prompter = nullptr;
+thread_local bool t_warned = false;
+
+bool onApplicationThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || app->thread() == QThread::currentThread();
+}
 
 }  // namespace
 
 QvPrompter& QvPrompter::current() {
     if (t_prompter)
         return *t_prompter;
-    if (QvPrompter* p = g_default.load())
-        return *p;
+    if (onApplicationThread()) {
+        QvPrompter* p = g_default.load();
+        return p ? *p : g_silent;
+    }
+    if (!t_warned) {
+        t_warned = true;
+        qWarning("QvPrompter: a thread without a prompter of its own prompted; it gets the silent prompter, "
+                 "not the program's default");
+    }
     return g_silent;
+}
+
+QvPrompter::Answer QvSilentPrompter::messageDialog(const QString&, Kind, Buttons buttons) {
+    return buttons == Buttons::Ok ? Answer::Ok : buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
 }
 
 void QvPrompter::setDefault(QvPrompter* prompter) { g_default.store(prompter); }

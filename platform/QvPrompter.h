@@ -32,10 +32,24 @@ public:
     }
 
     // The prompter of the calling thread: the one installed for this thread by a QvPrompterScope,
-    // else the program's default, else a silent one that answers No/Cancel.
+    // else on the application's thread (QCoreApplication's; any thread while there is no
+    // application object) the program's default, else a silent one. Another thread never gets the
+    // program's default, which may open message boxes: it gets the silent one, and a warning is
+    // logged the first time, since the thread should have installed a prompter of its own.
     static QvPrompter& current();
-    // The program's default for threads with no scope of their own; not owned.
+    // The program's default for the application's thread when it has no scope; not owned.
     static void setDefault(QvPrompter* prompter);
+};
+
+// Shows nothing and declines every question: Ok, else No, else Cancel.
+class QvSilentPrompter : public QvPrompter {
+public:
+    void showMessage(const QString&) override {}
+    Answer messageDialog(const QString&, Kind, Buttons buttons) override;
+    void beep() override {}
+    void setStatus(const QString&, int) override {}
+    void setProgress(int, int) override {}
+    void setBusy(bool) override {}
 };
 
 // Installs a prompter for the calling thread while it lives.

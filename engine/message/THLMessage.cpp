@@ -1,10 +1,11 @@
 #include "engine/message/THLMessage.h"
 
 #include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvValidationStats.h"
+#include "engine/validation/QvWalkOptions.h"
 #include "engine/validation/ValidationFindings.h"
 #include "model/text/QvDelimiterSet.h"
 #include "model/element/ModelRecords.h"
-#include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -96,12 +96,13 @@ QString matchContext(QStringView text, qsizetype pos, qsizetype len) {
     return text.sliced(from, to - from).toString();
 }
 
-void addParseFinding(const QString& text, const QString& category = kParseCategory) {
-    FormatFinding(EngineContext().DiscrepancyList, nullptr, nullptr, text, category, true);
+void addParseFinding(const THLMessage& message, const QString& text, const QString& category = kParseCategory) {
+    FormatFinding(message.Findings ? *message.Findings : EngineContext().DiscrepancyList, nullptr, nullptr, text,
+                  category, true);
 }
 
-void addOverflowFinding(const QString& what, const QString& segment, int more) {
-    addParseFinding(what + QStringLiteral(" detected in ") + segment + QStringLiteral(" beyond the first ") +
+void addOverflowFinding(const THLMessage& message, const QString& what, const QString& segment, int more) {
+    addParseFinding(message, what + QStringLiteral(" detected in ") + segment + QStringLiteral(" beyond the first ") +
                     QString::number(kMaxFindingsPerCheck) + QStringLiteral(" not listed: ") + QString::number(more) +
                     QStringLiteral(" more"));
 }
@@ -389,7 +390,7 @@ TCapResults Er7SegmentReader::readValue() {
 
 void Er7SegmentReader::unmatchedEscape(const QString& raw) {
     const QString text = QStringLiteral("Unmatched escape sequence at - ") + raw;
-    addParseFinding(text, QStringLiteral("Unmatched ESCAPE SEQUENCE"));
+    addParseFinding(m_, text, QStringLiteral("Unmatched ESCAPE SEQUENCE"));
     if (!m_.Quiet) {
         QvPrompter& prompter = QvPrompter::current();
         prompter.beep();
@@ -556,16 +557,15 @@ void TMapBits::orMerge(const TMapBits& other) {
 
 // ---- THLMessage ----
 
-void THLMessage::Parse(int mode, bool ignoreReplicates) {
+bool THLMessage::Parse(int mode, bool ignoreReplicates, const QvWalkOptions& options) {
     if (mode == 1)
         throw QvError(QStringLiteral("Building the parse tree of an XML message is not available: only ER7 messages "
                                      "can be parsed"));
     if (mode != 0)
         throw QvError(QStringLiteral("Unknown parse mode %1: expected 0 (ER7)").arg(mode));
-    // The settings are shared by every thread that parses.
-    if (TQVNSettings* settings = QVNSettings())
-        std::atomic_ref<int>(settings->ValidatedCount).fetch_add(1);
-    ParseER7ToTree(ignoreReplicates);
+    if (options.Stats)
+        options.Stats->CountValidated();
+    return ParseER7ToTree(ignoreReplicates);
 }
 
 bool THLMessage::SelectStructure(bool consolidated) {
@@ -692,7 +692,7 @@ QString THLMessage::DecodeEscapeCode(QStringView code) const {
 
 void THLMessage::reportUnusableHeader(const QString& message) const {
     if (Quiet) {
-        addParseFinding(message, QStringLiteral("Initialization"));
+        addParseFinding(*this, message, QStringLiteral("Initialization"));
         return;
     }
     QvPrompter& prompter = QvPrompter::current();
@@ -770,12 +770,12 @@ void THLMessage::checkEscapes(QStringView line, const QString& segment) const {
             ++more;
             continue;
         }
-        addParseFinding(QStringLiteral("Illegal Escape Sequence(") + rest.at(i) + QStringLiteral(") detected in ") +
+        addParseFinding(*this, QStringLiteral("Illegal Escape Sequence(") + rest.at(i) + QStringLiteral(") detected in ") +
                         segment + QStringLiteral(" at offset ") + QString::number(i) +
                         QStringLiteral("(context= ") + matchContext(rest, i, 1));
     }
     if (more > 0)
-        addOverflowFinding(QStringLiteral("Illegal Escape Sequences"), segment, more);
+        addOverflowFinding(*this, QStringLiteral("Illegal Escape Sequences"), segment, more);
 }
 
 // Every character outside blank to tilde; a surrogate pair is one character.
@@ -800,7 +800,7 @@ void THLMessage::checkCharacters(QStringView line, const QString& segment) const
         if (reported++ >= kMaxFindingsPerCheck) {
             ++more;
         } else {
-            addParseFinding(QStringLiteral("Illegal Character(") + checked.sliced(i, len).toString() + QStringLiteral(",#") +
+            addParseFinding(*this, QStringLiteral("Illegal Character(") + checked.sliced(i, len).toString() + QStringLiteral(",#") +
                             QString::number(code) + QStringLiteral(") detected in ") + segment +
                             QStringLiteral("at offset ") + QString::number(i) + QStringLiteral("(context= ") +
                             matchContext(checked, i, len));
@@ -808,7 +808,7 @@ void THLMessage::checkCharacters(QStringView line, const QString& segment) const
         i += len - 1;
     }
     if (more > 0)
-        addOverflowFinding(QStringLiteral("Illegal Characters"), segment, more);
+        addOverflowFinding(*this, QStringLiteral("Illegal Characters"), segment, more);
 }
 
 QString THLMessage::ConsolidateStructure(const QString& structure) {

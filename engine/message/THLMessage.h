@@ -4,8 +4,8 @@
 // derives the segment-structure strings.
 //
 // Thread safety: a THLMessage is used by one thread. A parse touches no state of other threads:
-// findings go to EngineContext().DiscrepancyList and escape codes are resolved through
-// CurrentDelimiters(), both those of the engine context installed for the calling thread.
+// findings go to Findings, else to EngineContext().DiscrepancyList, and escape codes are resolved
+// through CurrentDelimiters(), both those of the engine context installed for the calling thread.
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +14,9 @@
 
 #include <functional>
 
+class QvFindingList;
 class QvTree;
+class QvWalkOptions;
 
 // Delimiter kinds and parse-tree levels, stored and compared by ordinal.
 enum TElementType {
@@ -89,16 +91,20 @@ public:
     QvTree* DomTree = nullptr;
     QvTree* ProfileTree = nullptr;
     QStringList WalkList;  // name=value working list of the validation walk
+    // Where the parse's findings go; not owned. Null: the DiscrepancyList of the calling thread's
+    // engine context.
+    QvFindingList* Findings = nullptr;
 
     // The "ParseDebug" trace window: when set, an ER7 parse collects its trace (a header row of
     // tab-separated titles, one row per value read, an empty row after each segment) and calls
     // this once at the end with the rows; the window shows them modally.
     std::function<void(const QStringList& rows)> ParseTrace;
 
-    // Counts the parse in the settings (when installed), then mode 0 runs ParseER7ToTree. Mode 1,
-    // building the tree from a loaded XML document, and any other mode throw QvError: this build
-    // cannot do it, and pretending would leave an empty tree that looks like an empty message.
-    void Parse(int mode, bool ignoreReplicates);
+    // Counts the message in options.Stats (when given), then mode 0 runs ParseER7ToTree and returns
+    // its answer. Mode 1, building the tree from a loaded XML document, and any other mode throw
+    // QvError: this build cannot do it, and pretending would leave an empty tree that looks like an
+    // empty message.
+    bool Parse(int mode, bool ignoreReplicates, const QvWalkOptions& options);
     // Sets Structure to ConsMsgStruct or SimpleMsgStruct and keeps the choice; returns it.
     bool SelectStructure(bool consolidated);
     // Cleans InputLines into Lines, reads the delimiters from line 1 and the header values from

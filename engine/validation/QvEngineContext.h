@@ -1,8 +1,8 @@
 #pragma once
 // The engine's working state: the delimiter set, the discrepancy list, the schema cache of branch
 // checks and the switches of the walk. The windowed program and its command-line modes share the
-// program's default context; work on another thread installs a context of its own, so two
-// validations on two threads never touch each other's state.
+// program's default context; work on another thread installs a context of its own (QvWorkerScope
+// installs it with a prompter), so two validations on two threads never touch each other's state.
 
 #include "engine/validation/QvFindingList.h"
 #include "model/text/QvDelimiterSet.h"

@@ -7,7 +7,6 @@
 #include "model/element/ElementPaths.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
 
 #include <algorithm>
 
@@ -56,17 +55,11 @@ bool WalkReviewing(const TMsgStats* header) { return header && header->Reviewing
 
 // ---- the walk object -------------------------------------------------------------------------------
 
-QvValidationWalk::Impl::Impl(QvValidationWalk& o, QvFindingList& f, const TMsgStats* h)
-    : owner(o), findings(f), header(h) {}
+QvValidationWalk::Impl::Impl(QvValidationWalk& o, QvFindingList& f, const TMsgStats* h, const QvWalkOptions& opt)
+    : owner(o), findings(f), header(h), options(opt) {}
 
-QvValidationWalk::QvValidationWalk(QvFindingList& findings, const TMsgStats* header)
-    : d(std::make_unique<Impl>(*this, findings, header)) {
-    if (const TQVNSettings* settings = QVNSettings()) {
-        DataTypeLibrary = settings->DatatypeFile;
-        IgnoreCardinalityRules = settings->IgnoreCardinalityRules;
-        TableLibraryName = settings->HL7Table;
-    }
-}
+QvValidationWalk::QvValidationWalk(QvFindingList& findings, const TMsgStats* header, const QvWalkOptions& options)
+    : d(std::make_unique<Impl>(*this, findings, header, options)) {}
 
 QvValidationWalk::~QvValidationWalk() = default;
 
@@ -96,8 +89,8 @@ int QvValidationWalk::MetCount(const TMsgElement* element) const {
 
 void ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags, QvNodeRef& furthest,
                       const QvRepBranchList* branches, QStringList& columns, QvFindingList& findings,
-                      const TMsgStats* header) {
-    QvValidationWalk walk(findings, header);
+                      const TMsgStats* header, const QvWalkOptions& options) {
+    QvValidationWalk walk(findings, header, options);
     walk.Branches = branches;
     walk.Columns = &columns;
     walk.ValidateSegments(profileNode, instanceNode, flags);
@@ -377,7 +370,7 @@ void QvValidationWalk::Impl::enterGroup(size_t f, quint8 flags) {
     if (!consistency && owner.Branches && owner.Branches->find(key)) {
         QString report;
         QvBranchCounters& counters = branchCounters[elementOf(principalNode(p))];
-        if (QvTreeNode* selected = MatchGroupRepBranch(key, *owner.Branches, p, report, i)) {
+        if (QvTreeNode* selected = MatchGroupRepBranch(key, *owner.Branches, p, report, i, options)) {
             ++counters.selected;
             start = selected->firstChild();
             trace(9997, p, i, [&] { return QStringLiteral("SG Rep Branch Selected ") + pathOf(start, true) + u')'; });
@@ -562,7 +555,7 @@ QvTreeNode* QvValidationWalk::Impl::segmentBranchStart(QvTreeNode* p, QvTreeNode
         return p->firstChild();
     QString report;
     QvBranchCounters& counters = branchCounters[elementOf(principalNode(p))];
-    if (QvTreeNode* selected = MatchSegRepBranch(key, *owner.Branches, i, report)) {
+    if (QvTreeNode* selected = MatchSegRepBranch(key, *owner.Branches, i, report, options)) {
         ++counters.selected;
         trace(9996, p, i, [&] { return QStringLiteral("Seg Rep Branch Selected ") + key + u')'; });
         return selected->firstChild();

@@ -10,7 +10,7 @@
 // profile lacks, the columns of RDT and QPD segments, and each element's bound capture node.
 // It never throws for a bad message; exceptions come only from storage failures.
 //
-// Our rules over the written walk (each one a fault of the walk as first written):
+// The walk's rules:
 // - When the message ends before the profile does, every remaining segment that is required up
 //   to the root is reported as "Missing Segment", and a remaining required group once as
 //   "Missing or ill-formed required seg group" without descending into it. An element is
@@ -45,10 +45,12 @@
 // - Whether a segment name comes later in the profile is asked of segments only.
 // - A run of illegally repeated segments counts as reached: the walk goes on after its last one.
 //
-// Thread safety: a walk is used by one thread; it reads the delimiters, trace switch and
-// settings of the calling thread's engine context.
+// Thread safety: a walk is used by one thread; it reads the delimiters and the trace and debug
+// switches of the calling thread's engine context, and its settings from its options, never from
+// the program's settings object.
 
 #include "engine/validation/QvFindingList.h"
+#include "engine/validation/QvWalkOptions.h"
 #include "engine/validation/ValidationFindings.h"
 
 #include <QString>
@@ -60,17 +62,6 @@ class TMsgElement;
 class TMsgStats;
 class QvTree;
 class QvTreeNode;
-
-// Option flags of the walk.
-enum QvWalkFlag : quint8 {
-    kWalkConsolidate = 0x01,        // consolidated repeat segments; not read by the walk
-    kWalkCaptureExamples = 0x02,    // examples taken from the instance, CM fields as one value
-    kWalkInstance = 0x04,           // instance validation: the profile gets no fields or columns
-    kWalkAdjustLength = 0x08,       // a field shorter than a captured value is lengthened
-    kWalkRdfColumns = 0x10,         // set by the walk while it collects RDF column definitions
-    kWalkExamplesRequired = 0x20,   // an element whose value is checked becomes required
-    kWalkConsistency = 0x40,        // profile consistency: rules of the profile are reported
-};
 
 // The node itself unless it is a repetition node or is followed by some; then the last
 // repetition node of its run.
@@ -86,8 +77,9 @@ class QvValidationWalk {
 public:
     // header gives RoundOffTo, Reviewing, the conformance type, the case option of value patterns
     // and the open table library (HL7TableStg); null: no rounding, no tables, caseless patterns.
-    // Both lists must outlive the walk.
-    QvValidationWalk(QvFindingList& findings, const TMsgStats* header);
+    // Both must outlive the walk; options are copied (their Flags are not read: each call takes
+    // its own).
+    QvValidationWalk(QvFindingList& findings, const TMsgStats* header, const QvWalkOptions& options);
     ~QvValidationWalk();
     QvValidationWalk(const QvValidationWalk&) = delete;
     QvValidationWalk& operator=(const QvValidationWalk&) = delete;
@@ -99,15 +91,6 @@ public:
     QStringList* Columns = nullptr;
     // The trace list ("NavSegTree" switch of the engine context); null: the walk keeps its own.
     QStringList* Trace = nullptr;
-    // The organisation's own four-letter prefix accepted in table 0396 without lookup; empty:
-    // only the HL7 prefixes are.
-    QString OwnCodePrefix;
-    // The data type library the RDT and QPD columns are expanded from (settings DatatypeFile).
-    QString DataTypeLibrary;
-    // Given to new column fields (settings IgnoreCardinalityRules).
-    bool IgnoreCardinalityRules = true;
-    // Named in "Non Existant Table" (settings HL7Table).
-    QString TableLibraryName;
 
     // ---- the walk ----
     // Walks profileNode and its following siblings against instanceNode and the following
@@ -138,4 +121,4 @@ private:
 // The walk as one call: furthest receives the furthest node; columns is the RDT column list.
 void ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags, QvNodeRef& furthest,
                       const QvRepBranchList* branches, QStringList& columns, QvFindingList& findings,
-                      const TMsgStats* header);
+                      const TMsgStats* header, const QvWalkOptions& options);

@@ -88,19 +88,19 @@ QvTreeNode* QvValidationWalk::Impl::buildColumn(QvTreeNode* placeholder, int def
         column->SetDataType(type.isEmpty() ? QStringLiteral("CM") : type);
         bool numeric = false;
         const int width = parts.value(2).toInt(&numeric);
-        column->SetLength(numeric ? width : 0);
+        column->SetLength(numeric ? width : 0, options.AutoAdjustLengths);
     } else {
         column->SetName(QStringLiteral("*Unaccounted for Column value*"));
         column->SetDataType(QStringLiteral("CM"));
-        column->SetLength(0);
+        column->SetLength(0, options.AutoAdjustLengths);
     }
-    column->SetIgnoreCardinalityRules(owner.IgnoreCardinalityRules);
+    column->SetIgnoreCardinalityRules(options.IgnoreCardinalityRules);
     column->SetOptionality(meRequired);
     column->SetInUse(true);
     scratch.clear();
     QvTreeNode* node = scratch.addChild(nullptr, column->Name(), column);
-    if (!owner.DataTypeLibrary.isEmpty())
-        LoadDataTypeComponents(owner.DataTypeLibrary, column->DataType(), scratch, nullptr, node);
+    if (!options.DataTypeLibrary.isEmpty())
+        LoadDataTypeComponents(options.DataTypeLibrary, column->DataType(), scratch, nullptr, node);
     column->SetIsPrimitive(!node->hasChildren());
     QvTreeNode* copy = CopySubtreeInto(node, *placeholder->tree(), placeholder, false);
     scratch.clear();  // the elements live on in the profile

@@ -36,11 +36,12 @@ bool isRepetition(const QvTreeNode* node);
 }  // namespace QvInstance
 
 struct QvValidationWalk::Impl {
-    Impl(QvValidationWalk& owner, QvFindingList& findings, const TMsgStats* header);
+    Impl(QvValidationWalk& owner, QvFindingList& findings, const TMsgStats* header, const QvWalkOptions& options);
 
     QvValidationWalk& owner;
     QvFindingList& findings;
     const TMsgStats* header;
+    const QvWalkOptions options;
     QStringList ownColumns;
     QStringList ownTrace;
     QvTree scratch;  // column fields are expanded here; it never owns their elements

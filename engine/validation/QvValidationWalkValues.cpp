@@ -161,7 +161,7 @@ QvTreeNode* QvValidationWalk::Impl::fieldBranch(QvTreeNode* p, QvTreeNode* i) {
     TMsgElement* principal = e->IsRep() ? GetPrincipalElement(*e) : e;
     QvBranchCounters& counters = branchCounters[principal ? principal : e];
     QString report;
-    if (QvTreeNode* selected = MatchFieldRepBranch(key, *owner.Branches, i, report)) {
+    if (QvTreeNode* selected = MatchFieldRepBranch(key, *owner.Branches, i, report, options)) {
         ++counters.selected;
         trace(9995, p, i, [&] { return QStringLiteral("Field Rep Branch Selected ") + key + u')'; });
         return elementOf(selected) ? selected : p;
@@ -356,17 +356,19 @@ void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 fl
 // A length of 0 declares none: nothing is longer than it.
 void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
     const int length = characterCount(value);
-    if ((flags & kWalkAdjustLength) && e.Length() < length) {
+    const bool adjust = options.AutoAdjustLengths;
+    if ((flags & kWalkAdjustLength) && e.Length(adjust) < length) {
         const int m = header ? header->RoundOffTo : 0;
-        e.SetLength(m > 0 ? (length / m + 1) * m : length);
+        e.SetLength(m > 0 ? (length / m + 1) * m : length, adjust);
     }
     if (flags & kWalkConsistency)
         return;
     const QString shown = QStringLiteral(") exceeded - \"") + value + QStringLiteral("\" (") + QString::number(length) + u')';
-    if (e.Length() > 0 && length > e.Length())
-        add(e.TreeNode(), i, QStringLiteral("specified value LENGTH (") + QString::number(e.Length()) + shown,
+    const int maximum = e.Length(adjust);
+    if (maximum > 0 && length > maximum)
+        add(e.TreeNode(), i, QStringLiteral("specified value LENGTH (") + QString::number(maximum) + shown,
             QStringLiteral("Length"), true);
-    const int minimum = e.LengthMin();
+    const int minimum = e.LengthMin(adjust);
     if (!value.isEmpty() && length < minimum)
         add(e.TreeNode(), i,
             QStringLiteral("specified MINIMUM value LENGTH (") + QString::number(minimum) + QStringLiteral(") insufficient - \"") +
@@ -430,11 +432,11 @@ void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 fla
         if (flags & kWalkConsistency)
             add(e.TreeNode(), i,
                 QStringLiteral("Specified TABLE (") + id + QStringLiteral(") does not exist in table library (") +
-                    owner.TableLibraryName + u')',
+                    options.TableLibraryName + u')',
                 QStringLiteral("Non Existant Table"), true);
         return;
     }
-    if (acceptedWithoutLookup(*t->table, value, owner.OwnCodePrefix) || t->codes.contains(value))
+    if (acceptedWithoutLookup(*t->table, value, options.OwnCodePrefix) || t->codes.contains(value))
         return;
     if (t->table->TType == ttHL7)
         add(e.TreeNode(), i,

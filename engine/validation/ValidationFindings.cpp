@@ -1,6 +1,8 @@
 #include "engine/validation/ValidationFindings.h"
 
 #include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvValidationStats.h"
+#include "engine/validation/QvWalkOptions.h"
 #include "model/element/ElementPaths.h"
 #include "model/store/FileOperations.h"
 #include "model/element/TMsgElement.h"
@@ -136,13 +138,13 @@ QvRepRenderers& RepetitionRenderers() {
 namespace {
 
 // With the debug switch, the rendering is kept in the validation debug folder, one folder per
-// message ("Msg" and its number padded to nine digits).
-void saveDebugRendering(const QStringList& xml, const QString& fileName) {
-    TQVNSettings* settings = QVNSettings();
-    if (!EngineContext().RepValidDebug || !settings || settings->ValDebugFolder.isEmpty())
+// message ("Msg" and the session's count of validated messages padded to nine digits).
+void saveDebugRendering(const QStringList& xml, const QString& fileName, const QvWalkOptions& options) {
+    if (!EngineContext().RepValidDebug || options.DebugFolder.isEmpty())
         return;
-    const QString folder = QvPaths::withTrailingSlash(settings->ValDebugFolder) + QStringLiteral("Msg") +
-                           QStringLiteral("%1").arg(settings->ValidatedCount, 9, 10, QLatin1Char('0'));
+    const int number = options.Stats ? options.Stats->ValidatedCount() : 0;
+    const QString folder = QvPaths::withTrailingSlash(options.DebugFolder) + QStringLiteral("Msg") +
+                           QStringLiteral("%1").arg(number, 9, 10, QLatin1Char('0'));
     QDir().mkpath(folder);
     QString safe = fileName;
     safe.replace(u'/', u'_');
@@ -154,13 +156,14 @@ void saveDebugRendering(const QStringList& xml, const QString& fileName) {
 }
 
 QvTreeNode* matchWith(const QString& key, const QvRepBranchList& branches, QString& report,
-                      const std::function<QStringList()>& render, const QString& debugName) {
+                      const std::function<QStringList()>& render, const QString& debugName,
+                      const QvWalkOptions& options) {
     report.clear();
     const QvRepBranch* branch = branches.find(key);
     if (!branch || branch->schemaFiles.isEmpty())
         return nullptr;
     const QStringList xml = render();
-    saveDebugRendering(xml, debugName);
+    saveDebugRendering(xml, debugName, options);
     return MatchRenderedRepBranch(*branch, xml, report);
 }
 
@@ -184,28 +187,29 @@ QvTreeNode* MatchRenderedRepBranch(const QvRepBranch& branch, const QStringList&
 }
 
 QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* profileGroupNode,
-                                QString& report, QvTreeNode* instanceNode) {
+                                QString& report, QvTreeNode* instanceNode, const QvWalkOptions& options) {
     const auto& render = RepetitionRenderers().group;
     return matchWith(
         key, branches, report,
         [&] { return render ? render(profileGroupNode, instanceNode) : QStringList(); },
-        QStringLiteral("aGrpxml-%1[%2].xml").arg(key).arg(instanceNode ? instanceNode->index() : -1));
+        QStringLiteral("aGrpxml-%1[%2].xml").arg(key).arg(instanceNode ? instanceNode->index() : -1), options);
 }
 
 QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceSegment,
-                              QString& report) {
+                              QString& report, const QvWalkOptions& options) {
     const auto& render = RepetitionRenderers().segment;
     return matchWith(
         key, branches, report, [&] { return render ? render(instanceSegment) : QStringList(); },
-        QStringLiteral("asegxml-%1[%2].xml").arg(key).arg(instanceSegment ? instanceSegment->index() : -1));
+        QStringLiteral("asegxml-%1[%2].xml").arg(key).arg(instanceSegment ? instanceSegment->index() : -1), options);
 }
 
 QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
-                                QString& report) {
+                                QString& report, const QvWalkOptions& options) {
     const auto& render = RepetitionRenderers().field;
     return matchWith(
         key, branches, report, [&] { return render ? render(instanceField) : QStringList(); },
-        QStringLiteral("afldxml-%1-%2.xml").arg(key).arg(instanceField ? instanceField->absoluteIndex() : -1));
+        QStringLiteral("afldxml-%1-%2.xml").arg(key).arg(instanceField ? instanceField->absoluteIndex() : -1),
+        options);
 }
 
 // ---- segment-walk trace ----------------------------------------------------------------------------

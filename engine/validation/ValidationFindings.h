@@ -5,6 +5,8 @@
 #include "engine/validation/QvFindingList.h"
 #include "platform/QvTree.h"
 
+class QvWalkOptions;
+
 #include <QString>
 #include <QStringList>
 
@@ -59,13 +61,15 @@ struct QvRepRenderers {
 QvRepRenderers& RepetitionRenderers();
 
 // The branch whose schema first accepts the instance repetition, or null; a rejecting schema adds
-// "\x01\x03pat#" n " - " reason "; " to the report, whose last character is then removed.
+// "\x01\x03pat#" n " - " reason "; " to the report, whose last character is then removed. With
+// the engine context's RepValidDebug switch on, the rendering is kept in options.DebugFolder, in a
+// folder named by the count of options.Stats.
 QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* profileGroupNode,
-                                QString& report, QvTreeNode* instanceNode);
+                                QString& report, QvTreeNode* instanceNode, const QvWalkOptions& options);
 QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceSegment,
-                              QString& report);
+                              QString& report, const QvWalkOptions& options);
 QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
-                                QString& report);
+                                QString& report, const QvWalkOptions& options);
 // The matching itself, for an instance part already rendered.
 QvTreeNode* MatchRenderedRepBranch(const QvRepBranch& branch, const QStringList& xmlLines, QString& report);
 

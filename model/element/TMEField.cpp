@@ -1,7 +1,6 @@
 #include "model/element/TMEField.h"
 
 #include "model/text/QvDelimiterSet.h"
-#include "model/program/TQVNSettings.h"
 #include "platform/QvRegex.h"
 #include "platform/QvText.h"
 
@@ -100,9 +99,10 @@ void TValueSource::SetVSExample(const QString& value) {
             escape = false;
     }
     if (escape) {
-        TQVNSettings* settings = QVNSettings();
+        // A pattern cache of the thread's own: the settings' one belongs to the main window, and
+        // validations on other threads capture examples too.
         thread_local QvRegex regex;
-        if (settings ? settings->IsEscapedText(value) : IsEscapedHl7Text(value, regex)) {
+        if (IsEscapedHl7Text(value, regex)) {
             VSEscExample = value;
         } else {
             const QString escaped = EscapeHl7Text(value);

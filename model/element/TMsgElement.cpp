@@ -376,19 +376,22 @@ int SumChildLengths(QvTreeNode* node) {
     return sum;
 }
 
-int TMsgElement::Length() const {
-    const TQVNSettings* settings = QVNSettings();
+int TMsgElement::Length() const { return Length(autoAdjustsLength()); }
+
+int TMsgElement::Length(bool autoAdjust) const {
     QvTreeNode* node = TreeNode();
-    if ((settings && !settings->AutoAdjMaxLen) || !node)
+    if (!autoAdjust || !node)
         return FLength;
     return std::max(FLength, SumChildLengths(node->firstChild()));
 }
 
-void TMsgElement::SetLength(int v) {
+void TMsgElement::SetLength(int v) { SetLength(v, autoAdjustsLength()); }
+
+void TMsgElement::SetLength(int v, bool autoAdjust) {
     const int old = FLength;
     FLength = v;
     QvTreeNode* node = TreeNode();
-    if (autoAdjustsLength() && FKind >= meFld && node)
+    if (autoAdjust && FKind >= meFld && node)
         FLength = std::max(FLength, SumChildLengths(node->firstChild()));
     if (FLength != old)
         mirror([&](TMEField& c) { c.FLength = FLength; });
@@ -402,8 +405,10 @@ void TMsgElement::SetLengthMin(int v) {
         FLengthMin = length;
 }
 
-int TMsgElement::LengthMin() {
-    const int length = Length();
+int TMsgElement::LengthMin() { return LengthMin(autoAdjustsLength()); }
+
+int TMsgElement::LengthMin(bool autoAdjust) {
+    const int length = Length(autoAdjust);
     if (length == 0 || length < FLengthMin)
         FLengthMin = length;
     else if (length > 0 && FLengthMin <= 0)

@@ -117,6 +117,11 @@ public:
     void SetLength(int v);
     int LengthMin();  // corrects and stores the minimum against Length
     void SetLengthMin(int v);
+    // The same with the raising rule given rather than read from the program's settings
+    // (AutoAdjMaxLen; raised without settings), for callers that carry their own options.
+    int Length(bool autoAdjust) const;
+    void SetLength(int v, bool autoAdjust);
+    int LengthMin(bool autoAdjust);
     const QString& DataType() const { return FDataType; }
     void SetDataType(const QString& v);
     const QString& Table() const { return FTable; }

@@ -101,7 +101,6 @@ public:
     QString ActiveSegmentLibs;        // comma text of library path "=" entries
     QvRegex Regex;                    // the main window's pattern object, shared through here
     QString ValDebugFolder;
-    int ValidatedCount = 0;
     QvTree ScratchTree;
 
     // Appends the stored keys as key "=" value lines, in their fixed order.

@@ -7,10 +7,9 @@
 #include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
 #include "model/library/THL7Table.h"
-#include "model/program/TQVNSettings.h"
 #include "model/element/TMEField.h"
-#include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/QvEngineFixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -52,16 +51,11 @@ public:
     }
 };
 
-class DefaultLibrariesTest : public ::testing::Test {
+class DefaultLibrariesTest : public ::testing::Test, protected QvEngineFixture {
 protected:
-    QvRecordingPrompter prompter;
-    QvPrompterScope scope{&prompter};
-    TQVNSettings settings;
     void SetUp() override {
         settings.LibDir = kLib;  // where a library's data type library is looked for
-        SetQVNSettings(&settings);
     }
-    void TearDown() override { SetQVNSettings(nullptr); }
 };
 
 }  // namespace

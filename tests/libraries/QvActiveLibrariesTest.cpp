@@ -3,8 +3,7 @@
 #include "libraries/DataTypeLibrary.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
-#include "model/program/TQVNSettings.h"
-#include "platform/QvPrompter.h"
+#include "tests/QvEngineFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +15,15 @@ namespace {
 
 // A library folder with two segment libraries (each naming its data type library) and the data
 // type libraries themselves.
-class ActiveLibrariesTest : public ::testing::Test {
+class ActiveLibrariesTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     QTemporaryDir dir;
-    QvRecordingPrompter prompter;
-    QvPrompterScope scope{&prompter};
-    TQVNSettings settings;
     QvActiveLibraries state;
 
     QString lib() const { return dir.path() + u'/'; }
 
     void SetUp() override {
         settings.LibDir = lib();
-        SetQVNSettings(&settings);
         QDir().mkpath(lib() + QStringLiteral("docs25"));
         writeDatatypes(QStringLiteral("v25.mdf"), {QStringLiteral("ST"), QStringLiteral("CX"), QStringLiteral("AD")});
         writeSegments(QStringLiteral("A.mcf"), QStringLiteral("{AAAA}"), {QStringLiteral("PID"), QStringLiteral("MSH")},
@@ -36,7 +31,6 @@ protected:
         writeSegments(QStringLiteral("B.mcf"), QStringLiteral("{BBBB}"), {QStringLiteral("PID"), QStringLiteral("OBX")},
                       QStringLiteral("missing.mdf"), lib() + QStringLiteral("nodocs/v24"));
     }
-    void TearDown() override { SetQVNSettings(nullptr); }
 
     void writeDatatypes(const QString& name, const QStringList& types) {
         std::vector<TDataTypeDefinition> defs;

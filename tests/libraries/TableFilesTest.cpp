@@ -1,10 +1,9 @@
 #include "libraries/TableFiles.h"
 
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
-#include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "tests/PythonScript.h"
+#include "tests/QvEngineFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,16 +50,14 @@ QStringList indexLines(const QvStorageRef& file) {
     return lines;
 }
 
-class TableFilesTest : public ::testing::Test {
+class TableFilesTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         settings.LibDir = dir.filePath(QStringLiteral("Lib")) + u'/';
         settings.HL7Table = dir.filePath(QStringLiteral("HL7TableFile25.qvt"));
         ASSERT_TRUE(QDir().mkpath(settings.LibDir));
-        SetQVNSettings(&settings);
     }
-    void TearDown() override { SetQVNSettings(nullptr); }
 
     QString lib(const char* name) const { return settings.LibDir + QString::fromUtf8(name); }
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
@@ -80,9 +77,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    TQVNSettings settings;
-    QvRecordingPrompter prompter;
-    QvPrompterScope scope{&prompter};
     QvMasterTables tables;
     TMsgStats current, comparison;
 };

@@ -1,8 +1,41 @@
 #include "platform/QvPrompter.h"
 
+#include <QCoreApplication>
+#include <QMutex>
+
 #include <gtest/gtest.h>
 
 #include <thread>
+
+namespace {
+
+// The warnings logged while it lives, from any thread.
+class WarningLog {
+public:
+    WarningLog() : previous_(qInstallMessageHandler(&WarningLog::handle)) { instance_ = this; }
+    ~WarningLog() {
+        qInstallMessageHandler(previous_);
+        instance_ = nullptr;
+    }
+    QStringList warnings() const {
+        QMutexLocker lock(&mutex_);
+        return warnings_;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtWarningMsg || !instance_)
+            return;
+        QMutexLocker lock(&instance_->mutex_);
+        instance_->warnings_ << text;
+    }
+    static inline WarningLog* instance_ = nullptr;
+    QtMessageHandler previous_;
+    mutable QMutex mutex_;
+    QStringList warnings_;
+};
+
+}  // namespace
 
 TEST(QvPrompter, ScopeInstallsForThisThreadOnly) {
     QvRecordingPrompter recorder;
@@ -27,4 +60,49 @@ TEST(QvPrompter, RecordingPrompterAnswersFromScriptThenDefault) {
 
 TEST(QvPrompter, NothingInstalledDeclinesQuestions) {
     EXPECT_FALSE(QvPrompter::current().askYesNo(QStringLiteral("Overwrite?")));
+}
+
+// The program's default may open message boxes: only the application's thread may fall back to it.
+// The worker here prompts three times and is warned about it once.
+TEST(QvPrompter, AThreadWithoutItsOwnGetsTheSilentPrompterNotTheDefault) {
+    int argc = 1;
+    char name[] = "qvplatform_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QvRecordingPrompter program;
+    QvPrompter::setDefault(&program);
+    WarningLog log;
+    QvPrompter::current().showMessage(QStringLiteral("on the application's thread"));
+    bool overwrite = true;
+    std::thread worker([&] {
+        QvPrompter::current().showMessage(QStringLiteral("from a worker"));
+        overwrite = QvPrompter::current().askYesNo(QStringLiteral("Overwrite?"));
+        QvPrompter::current().beep();
+    });
+    worker.join();
+    QvPrompter::setDefault(nullptr);
+    EXPECT_EQ(program.events(), QStringList{QStringLiteral("message: on the application's thread")});
+    EXPECT_FALSE(overwrite);
+    ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(u'|').toStdString();
+    EXPECT_TRUE(log.warnings().first().contains(QStringLiteral("silent prompter"))) << log.warnings().first().toStdString();
+}
+
+TEST(QvPrompter, AThreadWithItsOwnScopeUsesItAndIsNotWarned) {
+    int argc = 1;
+    char name[] = "qvplatform_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QvRecordingPrompter program;
+    QvPrompter::setDefault(&program);
+    WarningLog log;
+    QvRecordingPrompter own;
+    std::thread worker([&] {
+        QvPrompterScope scope(&own);
+        QvPrompter::current().showMessage(QStringLiteral("from a worker"));
+    });
+    worker.join();
+    QvPrompter::setDefault(nullptr);
+    EXPECT_EQ(own.messages(), QStringList{QStringLiteral("from a worker")});
+    EXPECT_TRUE(program.events().isEmpty());
+    EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'|').toStdString();
 }

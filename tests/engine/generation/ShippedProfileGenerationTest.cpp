@@ -11,15 +11,15 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
+#include "engine/validation/QvValidationResult.h"
 #include "engine/validation/QvValidationWalk.h"
 #include "model/text/ModelHelpers.h"
 #include "model/element/ModelRecords.h"
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
-#include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/QvEngineFixture.h"
 #include "tests/engine/ParsedMessage.h"
 
 #include <QFile>
@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -55,25 +56,19 @@ const QSet<QString> kStructuralCategories{
 };
 
 
-class ShippedProfileGenerationTest : public ::testing::Test {
+class ShippedProfileGenerationTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     void SetUp() override {
         settings.LibDir = kLib;
         settings.DatatypeFile = kLib + QStringLiteral("HL7 2-5 Datatypes.mdf");
         settings.HL7Table = QStringLiteral("HL7TableFile25.qvt");
-        SetQVNSettings(&settings);
         CurrentDelimiters() = QvDelimiterSet::defaults();
         header.MsgType = QStringLiteral("ADT");
         header.EventType = QStringLiteral("A01");
         header.MsgStructuretype = QStringLiteral("ADT_A01");
         header.QVNProfileID = NewGuidText();
-        header.HL7TableStg = OpenStorageFile(kLib + QStringLiteral("HL7TableFile25.qvt"));
-        ASSERT_TRUE(header.HL7TableStg);
+        ASSERT_TRUE(openTables(kLib + QStringLiteral("HL7TableFile25.qvt")));
         profile.setOwnsData(true);
-    }
-    void TearDown() override {
-        header.HL7TableStg = QvStorageRef();
-        SetQVNSettings(nullptr);
     }
 
     void build(const QString& structure, bool consolidate) {
@@ -81,14 +76,15 @@ protected:
         ASSERT_TRUE(BuildTreeFromStructure({kLibrary}, structure, profile));
         NormaliseProfileTree(profile, consolidate);
     }
-    QStringList validate(const ParsedMessage& parsed) {
-        findings.clear();
-        QvValidationWalk walk(findings, &header);
-        walk.ValidateSegments(profile.first(), parsed.tree.first(), kWalkInstance);
-        return findings.lines();
+    // The message validated against the profile. Its bytes read back as exactly its segment lines
+    // while it is ASCII without line feeds, whatever MSH-18 names.
+    QvValidationResult validate(const QString& message) {
+        EXPECT_TRUE(std::all_of(message.begin(), message.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\n'; }))
+            << message.toStdString();
+        return ValidateMessage(message.toLatin1(), profile, &header, walkOptions());
     }
     // The lines of findings that carry a node pair.
-    QStringList tiedFindings() const {
+    static QStringList tiedFindings(const QvFindingList& findings) {
         QStringList lines;
         for (const QvFindingList::Line& line : findings.entries())
             if (line.pair)
@@ -96,14 +92,7 @@ protected:
         return lines;
     }
 
-    QvEngineContext context;
-    QvEngineContextScope scope{context};
-    QvRecordingPrompter prompter;
-    QvPrompterScope prompterScope{&prompter};
-    TQVNSettings settings;
-    TMsgStats header;
     QvTree profile;
-    QvFindingList findings;
 };
 
 TEST_F(ShippedProfileGenerationTest, MessagesFromTheExampleRepositoryAreReproducibleAndStructurallyValid) {
@@ -122,8 +111,8 @@ TEST_F(ShippedProfileGenerationTest, MessagesFromTheExampleRepositoryAreReproduc
     ASSERT_TRUE(BuildTreeFromStructure({kLibrary}, example.msg.Structure, work));
     NormaliseProfileTree(work, false);
     QvFindingList scratch;
-    QvValidationWalk(scratch, &header).ValidateSegments(work.first(), example.tree.first(),
-                                                         kWalkCaptureExamples | kWalkExamplesRequired);
+    QvValidationWalk(scratch, &header, walkOptions()).ValidateSegments(work.first(), example.tree.first(),
+                                                                       kWalkCaptureExamples | kWalkExamplesRequired);
     QvTree repository;
     QvValueIndex index;
     CollectInstanceValues(work, repository, index);
@@ -158,9 +147,9 @@ TEST_F(ShippedProfileGenerationTest, MessagesFromTheExampleRepositoryAreReproduc
     QMap<QString, int> valueFindings;
     for (int i = 0; i < messages.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        const ParsedMessage parsed(messages.at(i));
-        ASSERT_TRUE(parsed.ok);
-        for (const QString& line : validate(parsed)) {
+        const QvValidationResult result = validate(messages.at(i));
+        ASSERT_TRUE(result.HeaderUsable);
+        for (const QString& line : result.WalkFindings.lines()) {
             if (line.isEmpty())
                 continue;
             const QString category = line.section(u'=', 0, 0);
@@ -181,14 +170,14 @@ TEST_F(ShippedProfileGenerationTest, AnAckNamesEachFindingOfTheWalkByItsElement)
         if (const TMsgElement* e = TMsgElement::Of(n); e && e->Kind() == meFld && e->Sequence() == 3 &&
                                                        n->parent()->text() == u"PID")
             TMsgElement::Of(n)->SetQuantity(2);
-    ParsedMessage parsed(QStringLiteral("MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|"
-                                       "MSG000100000000000001|X|2.5\r"
-                                       "EVN|A01|20240101120000\r"
-                                       "PID|1||1^^^H^MR~2^^^H^MR~3^^^H^MR||DOE^JOHN||19700101|M\r"
-                                       "PV1|1|I\r"));
-    ASSERT_TRUE(parsed.ok);
-    validate(parsed);
-    ASSERT_EQ(tiedFindings(),
+    QvValidationResult result = validate(QStringLiteral("MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|"
+                                                      "MSG000100000000000001|X|2.5\r"
+                                                      "EVN|A01|20240101120000\r"
+                                                      "PID|1||1^^^H^MR~2^^^H^MR~3^^^H^MR||DOE^JOHN||19700101|M\r"
+                                                      "PV1|1|I\r"));
+    ASSERT_TRUE(result.HeaderUsable);
+    const QvFindingList& findings = result.WalkFindings;
+    ASSERT_EQ(tiedFindings(findings),
               (QStringList{"Length=Error: MSH.10 [Message Control ID][1.10] - specified value LENGTH (20) exceeded - "
                            "\"MSG000100000000000001\" (21)",
                            "Unknown HL7 Code=Error: MSH.11.1 [Processing ID.Processing ID][1.11] - HL7 CODE value (X) "
@@ -198,7 +187,7 @@ TEST_F(ShippedProfileGenerationTest, AnAckNamesEachFindingOfTheWalkByItsElement)
 
     for (const bool appAck : {true, false}) {
         SCOPED_TRACE(appAck);
-        THLMessage& message = parsed.msg;
+        THLMessage& message = result.Message;
         const QStringList ack = BuildAck(findings, message, false, appAck);
         ASSERT_EQ(ack.size(), 4);
         EXPECT_TRUE(ack.at(0).startsWith(QStringLiteral("MSH|^~\\&|RECV|FAC|SEND|FAC|"))) << ack.at(0).toStdString();
@@ -246,15 +235,15 @@ TEST_F(ShippedProfileGenerationTest, AnAckOfAMessageWithItsOwnDelimitersParsesWi
         if (const TMsgElement* e = TMsgElement::Of(n); e && e->Kind() == meFld && e->Sequence() == 10 &&
                                                        n->parent()->text() == u"MSH")
             static_cast<TMEField*>(TMsgElement::Of(n))->ValueSource().SetVSRegExp(QStringLiteral("^MSG!@#\\d{4}$"));
-    ParsedMessage parsed(QStringLiteral("MSH!@*\\#!SEND!FAC!RECV!FAC!20240101120000!!ADT@A01@ADT_A01!ABC1!P!2.5\r"
-                                       "EVN!A01!20240101120000\r"
-                                       "PID!1!!12345@@@HOSP@MR!!DOE@JOHN!!19700101!M\r"
-                                       "PV1!1!I\r"));
-    ASSERT_TRUE(parsed.ok);
-    validate(parsed);
-    ASSERT_EQ(tiedFindings(), (QStringList{"Regex Failure=Error: MSH.10 [Message Control ID][1.10] - captured value: "
-                                           "[ABC1] fails to match REGEX: [^MSG!@#\\d{4}$]"}));
-    THLMessage& message = parsed.msg;
+    QvValidationResult result = validate(QStringLiteral("MSH!@*\\#!SEND!FAC!RECV!FAC!20240101120000!!ADT@A01@ADT_A01!ABC1!P!2.5\r"
+                                                      "EVN!A01!20240101120000\r"
+                                                      "PID!1!!12345@@@HOSP@MR!!DOE@JOHN!!19700101!M\r"
+                                                      "PV1!1!I\r"));
+    ASSERT_TRUE(result.HeaderUsable);
+    const QvFindingList& findings = result.WalkFindings;
+    ASSERT_EQ(tiedFindings(findings), (QStringList{"Regex Failure=Error: MSH.10 [Message Control ID][1.10] - captured value: "
+                                                   "[ABC1] fails to match REGEX: [^MSG!@#\\d{4}$]"}));
+    THLMessage& message = result.Message;
     const QStringList ack = BuildAck(findings, message, false, true);
     ASSERT_EQ(ack.size(), 2);
     EXPECT_TRUE(ack.at(0).startsWith(QStringLiteral("MSH!@*\\#!RECV!FAC!SEND!FAC!"))) << ack.at(0).toStdString();

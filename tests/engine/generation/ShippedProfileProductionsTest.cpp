@@ -8,17 +8,16 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
-#include "engine/validation/QvValidationWalk.h"
+#include "engine/validation/QvValidationResult.h"
 #include "engine/generation/TRuleXML.h"
 #include "model/text/ModelHelpers.h"
 #include "model/store/StorageLayer.h"
 #include "model/library/THL7Table.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
-#include "platform/QvPrompter.h"
 #include "platform/xml/QvXml.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/QvEngineFixture.h"
 #include "tests/engine/ParsedMessage.h"
 
 #include <QFile>
@@ -26,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -34,11 +34,10 @@ const QString kLib = QStringLiteral(QV_LIB_DIR "/");
 const TMgCondition kConditions[] = {mgTest, mgVerify, mgRun, mgConsistency, mgMiGen};
 
 
-class ShippedProfileProductionsTest : public ::testing::Test {
+class ShippedProfileProductionsTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     void SetUp() override {
         settings.LibDir = kLib;
-        SetQVNSettings(&settings);
         CurrentDelimiters() = QvDelimiterSet::defaults();
         profile.setOwnsData(true);
         const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL725structs.txt"), QStringLiteral("ADT_A01"));
@@ -49,12 +48,7 @@ protected:
         header.EventType = QStringLiteral("A01");
         header.MsgStructuretype = QStringLiteral("ADT_A01");
         header.QVNProfileID = NewGuidText();
-        header.HL7TableStg = OpenStorageFile(kLib + QStringLiteral("HL7TableFile25.qvt"));
-        ASSERT_TRUE(header.HL7TableStg);
-    }
-    void TearDown() override {
-        header.HL7TableStg = QvStorageRef();
-        SetQVNSettings(nullptr);
+        ASSERT_TRUE(openTables(kLib + QStringLiteral("HL7TableFile25.qvt")));
     }
 
     TMEField& leaf(const QString& path) {
@@ -82,12 +76,6 @@ protected:
         });
     }
 
-    QvEngineContext context;
-    QvEngineContextScope scope{context};
-    QvRecordingPrompter prompter;
-    QvPrompterScope prompterScope{&prompter};
-    TQVNSettings settings;
-    TMsgStats header;
     QvTree profile;
 };
 
@@ -185,17 +173,18 @@ TEST_F(ShippedProfileProductionsTest, ExampleMessageParsesAndValidatesAgainstIts
     QvRandom random(7);
     const QString text = BuildEr7Example(profile, production, &header, random);
     ASSERT_FALSE(text.isEmpty());
-    const ParsedMessage parsed(text);
-    ASSERT_TRUE(parsed.ok);
+    // ASCII without line feeds: its bytes read back as exactly its segment lines.
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c != u'\n'; }));
+    const QvValidationResult result = ValidateMessage(text.toLatin1(), profile, &header, walkOptions());
+    ASSERT_TRUE(result.HeaderUsable);
+    EXPECT_TRUE(result.ParseFindings.isEmpty()) << result.ParseFindings.lines().join(u'\n').toStdString();
     EXPECT_TRUE(context.DiscrepancyList.isEmpty()) << context.DiscrepancyList.lines().join(u'\n').toStdString();
-    EXPECT_EQ(parsed.tree.topLevelCount(), segmentCount());
-    EXPECT_EQ(parsed.msg.ProfileID.section(u'^', 0, 0), header.QVNProfileID);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(parsed.msg.ControlID).hasMatch());
-    EXPECT_EQ(parsed.msg.MT, QStringLiteral("AAA"));  // header leaves without examples get their defaults
+    EXPECT_EQ(result.ParseTree().topLevelCount(), segmentCount());
+    EXPECT_EQ(result.Message.ProfileID.section(u'^', 0, 0), header.QVNProfileID);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(result.Message.ControlID).hasMatch());
+    EXPECT_EQ(result.Message.MT, QStringLiteral("AAA"));  // header leaves without examples get their defaults
 
-    QvFindingList findings;
-    QvValidationWalk walk(findings, &header);
-    walk.ValidateSegments(profile.first(), parsed.tree.first(), kWalkInstance);
+    const QvFindingList& findings = result.WalkFindings;
     // The findings the building rules predict, and only those:
     // - header segment leaves take header values and data type defaults, never table codes, so
     //   the coded leaves of MSH are unknown codes (MSH-9.1 among them);

@@ -9,19 +9,17 @@
 #include "engine/generation/TRuleXML.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
-#include "platform/QvPrompter.h"
 #include "platform/xml/QvXml.h"
+#include "tests/QvEngineFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ProductionsTest : public ::testing::Test {
+class ProductionsTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     void SetUp() override { CurrentDelimiters() = QvDelimiterSet::defaults(); }
-    void TearDown() override { SetQVNSettings(nullptr); }
 
     // The ER7 lines of the profile under the condition.
     QStringList er7(TMgCondition condition = mgTest, bool expanded = false) {
@@ -34,11 +32,6 @@ protected:
         return production.Output;
     }
 
-    QvEngineContext context;  // the test's own delimiter set
-    QvEngineContextScope scope{context};
-    QvRecordingPrompter prompter;
-    QvPrompterScope prompterScope{&prompter};
-    TMsgStats header;
     QvTestProfile p;
 };
 
@@ -120,8 +113,6 @@ TEST_F(ProductionsTest, EmptyRepetitionsVanishUnlessAllowed) {
     p.example(f1, QStringLiteral("a"));
     p.example(f2, QStringLiteral("b"));
 
-    TQVNSettings settings;
-    SetQVNSettings(&settings);
     struct Case {
         const char* name;
         bool allowEmptyReps;
@@ -134,7 +125,7 @@ TEST_F(ProductionsTest, EmptyRepetitionsVanishUnlessAllowed) {
         EXPECT_EQ(er7(), QStringList{c.line});
     }
     // Without a settings object empty repetitions are not allowed.
-    SetQVNSettings(nullptr);
+    QvSettingsScope none(nullptr);
     EXPECT_EQ(er7(), QStringList{QStringLiteral("ZZZ|a|b")});
 }
 

@@ -1,8 +1,9 @@
 #include "engine/message/THLMessage.h"
 
 #include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvValidationStats.h"
+#include "engine/validation/QvWalkOptions.h"
 #include "model/element/ModelRecords.h"
-#include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
@@ -482,16 +483,15 @@ TEST(THLMessage, EscapeTextsUseTheMessageDelimiters) {
 }
 
 TEST(THLMessage, ParseModes) {
-    TQVNSettings settings;
-    TQVNSettings* previous = QVNSettings();
-    SetQVNSettings(&settings);
+    QvValidationStats stats;
+    QvWalkOptions options;
+    options.Stats = &stats;
     Parse p({kMsh});
-    p.msg.Parse(0, false);
-    EXPECT_EQ(settings.ValidatedCount, 1);
-    EXPECT_THROW(p.msg.Parse(1, false), QvError);
-    EXPECT_THROW(p.msg.Parse(7, false), QvError);
-    EXPECT_EQ(settings.ValidatedCount, 1);
-    SetQVNSettings(previous);
+    p.msg.Parse(0, false, options);
+    EXPECT_EQ(stats.ValidatedCount(), 1);
+    EXPECT_THROW(p.msg.Parse(1, false, options), QvError);
+    EXPECT_THROW(p.msg.Parse(7, false, options), QvError);
+    EXPECT_EQ(stats.ValidatedCount(), 1);
 }
 
 TEST(THLMessage, TraceRowsGoToTheHook) {

@@ -5,10 +5,9 @@
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
-#include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
+#include "tests/QvEngineFixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,16 +50,14 @@ QString makeLibrary(const QString& path) {
     return path + u'=';
 }
 
-class CompactProfilesTest : public ::testing::Test {
+class CompactProfilesTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         libraries << makeLibrary(dir.filePath("lib.mcf"));
-        SetQVNSettings(&settings);
         full.setOwnsData(true);
         rebuilt.setOwnsData(true);
     }
-    void TearDown() override { SetQVNSettings(nullptr); }
 
     // A profile file whose "CNodes" holds the given streams (element stream text by node index).
     QvStorageRef profileWith(const std::vector<std::pair<int, QByteArray>>& streams, bool withNodes = true) {
@@ -84,12 +81,8 @@ protected:
     static TMsgElement* at(QvTreeNode* n) { return TMsgElement::Of(n); }
 
     QTemporaryDir dir;
-    QvRecordingPrompter prompter;
-    QvPrompterScope scope{&prompter};
-    TQVNSettings settings;
     QStringList libraries;
     QvTree full, rebuilt;
-    TMsgStats header;
     int profiles = 0;
 };
 

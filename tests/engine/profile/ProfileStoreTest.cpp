@@ -12,10 +12,9 @@
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
-#include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/QvEngineFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,12 +47,11 @@ QStringList shapeOf(const QStringList& inventory) {
     return shape;
 }
 
-class ProfileStoreTest : public ::testing::Test {
+class ProfileStoreTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         settings.ProjectDir = dir.path() + u'/';
-        SetQVNSettings(&settings);
         QvTreeNode* msh = profile.segment("MSH");
         profile.child(msh, "Field Separator");
         profile.child(msh, "Encoding Characters");
@@ -68,17 +66,12 @@ protected:
         job.header = &header;
         job.libraries = {"/lib/HL7 2-5.mcf=2.5"};
     }
-    void TearDown() override { SetQVNSettings(nullptr); }
 
     QString path(const QString& name = "p.qvn") const { return dir.filePath(name); }
     QvSaveResult save(const QString& file, bool fresh = true) { return SaveProfileFile(file, fresh, job, inventory); }
 
     QTemporaryDir dir;
-    TQVNSettings settings;
-    QvRecordingPrompter prompter;
-    QvPrompterScope scope{&prompter};
     QvTestProfile profile;  // MSH (2 fields), PID (name with 2 components): 7 nodes
-    TMsgStats header;
     QvProfileSaveJob job;
     QStringList inventory;
 };

@@ -7,6 +7,7 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
+#include "engine/validation/QvValidationResult.h"
 #include "engine/validation/QvValidationWalk.h"
 #include "model/store/StorageLayer.h"
 #include "model/library/THL7Table.h"
@@ -15,6 +16,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/QvEngineFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,30 +62,20 @@ struct WalkCase {
 
 // A profile of the 2.5 library, the shipped table file and settings of its own; each test its own
 // engine context, so findings of parses never mix with the walk's.
-class ValidationWalkTest : public ::testing::Test {
+class ValidationWalkTest : public ::testing::Test, protected QvEngineFixture {
 protected:
-    QvRecordingPrompter prompter;
-    QvPrompterScope prompterScope{&prompter};
-    QvEngineContext context;
-    QvEngineContextScope contextScope{context};
-    TQVNSettings settings;
-    TMsgStats header;
     QvTree profile;
     QvTree parse;
     QvFindingList findings;
+    QvWalkOptions options;
 
     void SetUp() override {
         settings.LibDir = kLib;
         settings.DatatypeFile = kLib + QStringLiteral("HL7 2-5 Datatypes.mdf");
         settings.HL7Table = QStringLiteral("HL7TableFile25.qvt");
-        SetQVNSettings(&settings);
-        header.HL7TableStg = OpenStorageFile(kLib + QStringLiteral("HL7TableFile25.qvt"));
-        ASSERT_TRUE(header.HL7TableStg);
+        options = walkOptions();
+        ASSERT_TRUE(openTables(kLib + QStringLiteral("HL7TableFile25.qvt")));
         profile.setOwnsData(true);
-    }
-    void TearDown() override {
-        header.HL7TableStg = QvStorageRef();
-        SetQVNSettings(nullptr);
     }
 
     // Profiles are normalised with consolidation, as the program keeps them: [{(G)...}] is one
@@ -118,9 +110,44 @@ protected:
     }
     QStringList validate(quint8 flags = kWalkInstance, QvTree* against = nullptr) {
         findings.clear();
-        QvValidationWalk walk(findings, &header);
+        QvValidationWalk walk(findings, &header, options);
         walk.ValidateSegments((against ? against : &profile)->first(), parse.first(), flags);
         return findings.lines();
+    }
+
+    // The parse and the walk called one after the other, as callers joined them by hand: the
+    // engine context's list cleared, the parse (its findings go there) and, when the header is
+    // usable, the walk into a list of its own. ValidateMessage must give the same against a profile
+    // in the same state, and leave the context's list alone.
+    void expectValidateMessageGivesTheChainsLines(const QByteArray& bytes, QvTree& chainProfile, QvTree& ownProfile) {
+        context.DiscrepancyList.clear();
+        parse.clear();
+        THLMessage message;
+        message.InputLines = SplitMessageText(bytes);
+        message.ParseTree = &parse;
+        message.Quiet = true;
+        const bool ok = message.ParseER7ToTree(false);
+        const QStringList parseLines = context.DiscrepancyList.lines();
+        findings.clear();
+        int furthest = -1;
+        if (ok) {
+            QvValidationWalk walk(findings, &header, options);
+            walk.ValidateSegments(chainProfile.first(), parse.first(), kWalkInstance);
+            furthest = walk.FurthestNode() ? walk.FurthestNode()->absoluteIndex() : -1;
+        }
+        const QStringList walkLines = findings.lines();
+
+        context.DiscrepancyList.clear();
+        const QvValidationResult result = ValidateMessage(bytes, ownProfile, &header, options);
+        EXPECT_EQ(result.HeaderUsable, ok);
+        EXPECT_EQ(result.ParseFindings.lines(), parseLines);
+        EXPECT_EQ(result.WalkFindings.lines(), walkLines);
+        EXPECT_EQ(result.Findings().lines(), parseLines + walkLines);
+        EXPECT_EQ(result.FurthestNode() ? result.FurthestNode()->absoluteIndex() : -1, furthest);
+        EXPECT_EQ(result.Message.ConsMsgStruct, message.ConsMsgStruct);
+        EXPECT_EQ(result.Message.ControlID, message.ControlID);
+        EXPECT_EQ(result.ParseTree().topLevelCount(), parse.topLevelCount());
+        EXPECT_TRUE(context.DiscrepancyList.isEmpty()) << context.DiscrepancyList.lines().join('|').toStdString();
     }
 };
 
@@ -309,7 +336,7 @@ TEST_F(ValidationWalkTest, SegmentWalkTrace) {
     ASSERT_TRUE(parseMessage(kMsh + kPid + kPv1));
     context.TraceSegmentWalk = true;
     QStringList trace;
-    QvValidationWalk walk(findings, &header);
+    QvValidationWalk walk(findings, &header, options);
     walk.Trace = &trace;
     walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
     EXPECT_EQ(trace, QStringList({"\t\t\t\t\t999,MSH<1>,MSH,MSH\tProcessing first field of MSH/MSH",
@@ -373,8 +400,9 @@ TEST_F(ValidationWalkTest, ValueChecks) {
     fieldOf(profile, "OBX", 2)->ValueSource().SetVSExample(QString());
     EXPECT_EQ(validate().value(0), "Unknown HL7 Code=Error: OBX.3.3 [Observation Identifier.Name of Coding System][5.3.3] - HL7 CODE value (ACMELAB) not an element of HL7 table 0396 - Coding system");
     findings.clear();
-    QvValidationWalk walk(findings, &header);
-    walk.OwnCodePrefix = QStringLiteral("ACME");
+    QvWalkOptions ownPrefix = options;
+    ownPrefix.OwnCodePrefix = QStringLiteral("ACME");
+    QvValidationWalk walk(findings, &header, ownPrefix);
     walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
     EXPECT_TRUE(findings.isEmpty()) << findings.lines().join('|').toStdString();
 }
@@ -388,7 +416,7 @@ TEST_F(ValidationWalkTest, ProfileConsistencyRules) {
     QvRepBranchList branches;  // a branch list that would reject everything: never consulted here
     branches.add({QStringLiteral("G"), {QStringLiteral("/nonexistent.xsd")}, {QvNodeRef(group)}});
     findings.clear();
-    QvValidationWalk walk(findings, &header);
+    QvValidationWalk walk(findings, &header, options);
     walk.Branches = &branches;
     walk.ValidateSegments(profile.first(), parse.first(), kWalkConsistency);
     QStringList structural;
@@ -481,7 +509,7 @@ TEST_F(ValidationWalkTest, RdtColumnsFromTheRdfDefinitions) {
     ASSERT_TRUE(parseMessage(kMsh + "RDF|2|NAME^ST^20~CODE^ST^5\r" + "RDT|DOE^X|AB|extra\r"));
     QStringList columns;
     findings.clear();
-    QvValidationWalk walk(findings, &header);
+    QvValidationWalk walk(findings, &header, options);
     walk.Columns = &columns;
     walk.ValidateSegments(profile.first(), parse.first(), kWalkCaptureExamples);
     EXPECT_EQ(columns, QStringList({"NAME=ST=20", "CODE=ST=5"}));
@@ -508,7 +536,7 @@ TEST_F(ValidationWalkTest, QpdParametersFromTheirDefinitions) {
     ASSERT_TRUE(parseMessage(kMsh + "QPD|Q1^Query^HL70471|T1|A|B|C\r"));
     QStringList parameters{"MRN=ST=10", "NAME=ST=5"};
     findings.clear();
-    QvValidationWalk walk(findings, &header);
+    QvValidationWalk walk(findings, &header, options);
     walk.Columns = &parameters;
     walk.ValidateSegments(profile.first(), parse.first(), kWalkCaptureExamples);
     QStringList names;
@@ -605,6 +633,48 @@ TEST_F(ValidationWalkTest, RandomStructuresAndMessages) {
     }
 }
 
+// ---- the whole road: ValidateMessage -------------------------------------------------------------
+
+// The tables' messages, and messages the parser finds fault with, each against two profiles
+// built alike: one for the hand chain, one for ValidateMessage.
+TEST_F(ValidationWalkTest, ValidateMessageGivesWhatTheParseThenTheWalkGive) {
+    struct Input {
+        std::string name;
+        QString structure;
+        QByteArray bytes;
+        std::function<void(QvTree&, TMsgStats&)> setup;
+    };
+    std::vector<Input> inputs;
+    for (const std::vector<WalkCase>& cases : {walkCases(), groupAndRunCases()})
+        for (const WalkCase& c : cases)
+            inputs.push_back({c.fault, c.structure, c.message.toLatin1(), c.setup});
+    const QByteArray msh = kMsh.toLatin1();
+    const QByteArray rest = (kEvn + kPid + kPv1).toLatin1();
+    const QByteArray utf8Msh = "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|MSG0001|P|2.5||||||UNICODE UTF-8\r";
+    inputs.push_back({"a Latin-1 byte without MSH-18", kStructure, msh + "EVN|A01|2024\xe9\r" + rest.mid(rest.indexOf("PID")), {}});
+    inputs.push_back({"UTF-8 named by MSH-18", kStructure, utf8Msh + "EVN|A01|2024\xc3\xa9\r" + rest.mid(rest.indexOf("PID")), {}});
+    inputs.push_back({"UTF-8 bytes read as Latin-1", kStructure, msh + "EVN|A01|2024\xc3\xa9\r" + rest.mid(rest.indexOf("PID")), {}});
+    inputs.push_back({"an escape sequence left open", kStructure, msh + "EVN|A01|20\\F24\r" + rest.mid(rest.indexOf("PID")), {}});
+    inputs.push_back({"an escape character on its own", kStructure, msh + "EVN|A01|20\\Q\\24\r" + rest.mid(rest.indexOf("PID")), {}});
+    inputs.push_back({"a byte-order mark and LF line ends", kStructure, "\xef\xbb\xbf" + QByteArray(msh + rest).replace('\r', '\n'), {}});
+    inputs.push_back({"a header too short to give its delimiters", kStructure, "MSH|^~\r" + rest, {}});
+    inputs.push_back({"delimiters that are not unique", kStructure, "MSH|^^\\&|A\r" + rest, {}});
+    inputs.push_back({"no bytes at all", kStructure, QByteArray(), {}});
+    QvTree own;
+    own.setOwnsData(true);
+    for (const Input& in : inputs) {
+        SCOPED_TRACE(in.name);
+        build(in.structure);
+        build(in.structure, QStringLiteral("HL7 2-5.mcf"), &own);
+        if (in.setup) {
+            in.setup(profile, header);
+            in.setup(own, header);
+        }
+        expectValidateMessageGivesTheChainsLines(in.bytes, profile, own);
+    }
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}
+
 // ---- real messages ------------------------------------------------------------------------------
 
 class SampleMessagesTest : public ValidationWalkTest {};
@@ -644,14 +714,14 @@ TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
         SCOPED_TRACE(name.toStdString());
         QFile file(QDir(dir).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        parse.clear();
-        THLMessage message;
-        message.InputLines = SplitMessageText(file.readAll());
-        message.ParseTree = &parse;
-        message.Quiet = true;
-        if (!message.ParseER7ToTree(false))
+        const QByteArray bytes = file.readAll();
+        // The structure, and so the profile, comes from the header.
+        THLMessage head;
+        head.InputLines = SplitMessageText(bytes);
+        QString refusal;
+        if (!head.ReadHeader(refusal))
             continue;  // refused by the parser, with its finding
-        const QString key = message.MT + u'_' + message.ET;
+        const QString key = head.MT + u'_' + head.ET;
         if (key != u"ORU_R01" && key != u"ORM_O01" && key != u"OML_O21")
             continue;
         QvTree& tree = profiles[key];
@@ -659,7 +729,9 @@ TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
             tree.setOwnsData(true);
             build(structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), key), QStringLiteral("HL7 2-5-1.mcf"), &tree);
         }
-        const QStringList lines = validate(kWalkInstance, &tree);
+        const QvValidationResult result = ValidateMessage(bytes, tree, &header, options);
+        ASSERT_TRUE(result.HeaderUsable);
+        const QStringList lines = result.WalkFindings.lines();
         for (const QString& line : lines)
             ASSERT_TRUE(line.isEmpty() || line.contains("=Error: ") || line.contains("=Warning: ")) << line.toStdString();
         linesByFile.insert(name, lines);
@@ -695,3 +767,26 @@ TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
 }
 
 }  // namespace
+
+// Every sample against one ORU_R01 profile per road, whatever its structure: the two profiles
+// change alike as the messages pass.
+TEST_F(SampleMessagesTest, ValidateMessageGivesWhatTheParseThenTheWalkGiveOnEverySample) {
+    const QString dir = samplesDir();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+    const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), QStringLiteral("ORU_R01"));
+    QvTree own;
+    own.setOwnsData(true);
+    build(structure, QStringLiteral("HL7 2-5-1.mcf"));
+    build(structure, QStringLiteral("HL7 2-5-1.mcf"), &own);
+    int compared = 0;
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.hl7")}, QDir::Files, QDir::Name)) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(QDir(dir).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expectValidateMessageGivesTheChainsLines(file.readAll(), profile, own);
+        ++compared;
+    }
+    EXPECT_GE(compared, 80);
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}

@@ -1,9 +1,12 @@
 #include "engine/validation/ValidationFindings.h"
 
 #include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvValidationStats.h"
+#include "engine/validation/QvWalkOptions.h"
 #include "model/element/TMEField.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -150,7 +153,7 @@ TEST(RepetitionBranches, FirstAcceptingSchemaSelectsItsBranch) {
     EXPECT_TRUE(report.endsWith(u';'));
 
     QvRepBranchList list;
-    EXPECT_EQ(MatchFieldRepBranch(QStringLiteral("G1R.PV1.3"), list, nullptr, report), nullptr);  // no branches
+    EXPECT_EQ(MatchFieldRepBranch(QStringLiteral("G1R.PV1.3"), list, nullptr, report, QvWalkOptions()), nullptr);  // no branches
     EXPECT_TRUE(report.isEmpty());
 }
 
@@ -166,4 +169,32 @@ TEST(RepetitionBranches, SchemaFailuresBecomeReasons) {
     EXPECT_TRUE(reason.endsWith(QStringLiteral("[<Other/>]"))) << reason.toStdString();
     EXPECT_TRUE(ValidateXmlAgainstSchema({"<PV1.3>", "<PV1.3.1>v</PV1.3.1>", "</PV1.3>"}, schema, reason));
     EXPECT_TRUE(reason.isEmpty());
+}
+
+// With the engine context's debug switch, each rendering checked is kept in the options' folder,
+// in a folder named by the session's count of validated messages; without the switch or the
+// folder, nothing is written.
+TEST(RepetitionBranches, DebugRenderingsGoToTheOptionsFolderUnderTheSessionsCount) {
+    QTemporaryDir dir;
+    QvEngineContext context;
+    QvEngineContextScope scope(context);
+    Instance i;
+    QvRepBranchList list;
+    list.add({QStringLiteral("G1R.PV1.3"), {dir.filePath(QStringLiteral("missing.xsd"))}, {}});
+    QvValidationStats stats;
+    stats.CountValidated();
+    stats.CountValidated();
+    QvWalkOptions options;
+    options.DebugFolder = dir.filePath(QStringLiteral("debug"));
+    options.Stats = &stats;
+    QString report;
+    const QString rendering = options.DebugFolder + QStringLiteral("/Msg000000002/afldxml-G1R.PV1.3-%1.xml")
+                                                        .arg(i.f3->absoluteIndex());
+    MatchFieldRepBranch(QStringLiteral("G1R.PV1.3"), list, i.f3, report, options);
+    EXPECT_FALSE(QFileInfo::exists(rendering));  // the switch is off
+    context.RepValidDebug = true;
+    MatchFieldRepBranch(QStringLiteral("G1R.PV1.3"), list, i.f3, report, QvWalkOptions());
+    EXPECT_FALSE(QFileInfo::exists(rendering));  // no folder
+    MatchFieldRepBranch(QStringLiteral("G1R.PV1.3"), list, i.f3, report, options);
+    EXPECT_TRUE(QFileInfo::exists(rendering)) << rendering.toStdString();
 }

@@ -7,6 +7,7 @@
 #include "model/element/UsageList.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/QvSettingsScope.h"
 #include "tests/TreeTestSupport.h"
 
 #include <QTemporaryDir>
@@ -181,12 +182,11 @@ TEST(ElementPaths, GeneratedGroups) {
         EXPECT_EQ(IsGeneratedGroup(group), generated);
     }
     TQVNSettings settings;
-    SetQVNSettings(&settings);
+    QvSettingsScope installed(&settings);
     group.SetDescription(QStringLiteral("x.g12R"));
     EXPECT_TRUE(IsGeneratedGroup(group));
     group.SetDescription(QStringLiteral("G3x"));
     EXPECT_FALSE(IsGeneratedGroup(group));  // the pattern decides when the program has one
-    SetQVNSettings(nullptr);
 }
 
 TEST(ElementPaths, NamedStringPropertiesAndNoteLines) {
@@ -209,7 +209,7 @@ TEST(ElementPaths, NamedStringPropertiesAndNoteLines) {
 TEST(ElementLengths, ChildSumsAreCheckedOrRaised) {
     TQVNSettings settings;
     settings.AutoAdjMaxLen = false;  // lengths read as stored
-    SetQVNSettings(&settings);
+    QvSettingsScope installed(&settings);
     ProfileTree t;
     TMEField* seg = t.add(nullptr, "PID", meSeg);
     TMEField* field = t.add(t.node(seg), "PID.5", meFld, meOptional, 5, false, false, 12);
@@ -227,13 +227,12 @@ TEST(ElementLengths, ChildSumsAreCheckedOrRaised) {
 
     CheckLengths(*field, true, 10);
     EXPECT_EQ(field->StoredLength(), 30);
-    SetQVNSettings(nullptr);
 }
 
 TEST(ElementLengths, ExamplesLongerThanTheLengthAreFound) {
     TQVNSettings settings;
     settings.AutoAdjMaxLen = false;
-    SetQVNSettings(&settings);
+    QvSettingsScope installed(&settings);
     ProfileTree t;
     TMEField* seg = t.add(nullptr, "PID", meSeg, meRequired);
     TMEField* field = t.add(t.node(seg), "PID.8", meFld, meRequired, 8, false, true, 1);
@@ -248,7 +247,6 @@ TEST(ElementLengths, ExamplesLongerThanTheLengthAreFound) {
     EXPECT_EQ(field->StoredLength(), 4);
     QvTree empty;
     EXPECT_FALSE(GetTreeStats(empty, false, 0));
-    SetQVNSettings(nullptr);
 }
 
 TEST(ModelRecords, ErrorLocationOfRepeatedFieldsAndParts) {

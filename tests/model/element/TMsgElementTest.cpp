@@ -178,6 +178,32 @@ TEST(ElementRules, LengthMinimumIsCorrectedAgainstTheLength) {
     EXPECT_EQ(e.LengthMin(), 10);
 }
 
+// A field with two components of 10 and 9: raised, its length reads as their sum; the rule given
+// to a call is used whatever the program's settings say (none are installed here, which raises).
+TEST(ElementRules, LengthsRaisedToTheChildrensSumOnlyWhenTheRuleSaysSo) {
+    QvTree tree;
+    tree.setOwnsData(true);
+    auto* field = new TMEField;
+    field->SetKind(meFld);
+    QvTreeNode* node = tree.addChild(nullptr, QStringLiteral("PID.5"), field);
+    field->SetTreeNode(node);
+    for (int length : {10, 9}) {
+        auto* component = new TMEField;
+        component->SetKind(meComp);
+        component->SetStoredLength(length);
+        component->SetTreeNode(tree.addChild(node, QStringLiteral("PID.5.x"), component));
+    }
+    field->SetStoredLength(12);
+    EXPECT_EQ(field->Length(false), 12);
+    EXPECT_EQ(field->LengthMin(false), 1);
+    EXPECT_EQ(field->Length(true), 19);
+    EXPECT_EQ(field->Length(), 19);  // no settings: raised
+    field->SetLength(4, false);
+    EXPECT_EQ(field->StoredLength(), 4);
+    field->SetLength(4, true);
+    EXPECT_EQ(field->StoredLength(), 19);
+}
+
 TEST(ElementRules, TextSettersTrimAndKeepOneValue) {
     TMEField e;
     e.SetName(QStringLiteral("\t PID \r\n"));

@@ -6,6 +6,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "tests/PythonScript.h"
+#include "tests/QvSettingsScope.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -41,12 +42,8 @@ QByteArray streamBytes(const QvStorageRef& storage, const QString& name) {
 // Settings whose LibDir is the test's folder, installed while the test runs.
 struct LibDirScope {
     TQVNSettings settings;
-    TQVNSettings* previous = QVNSettings();
-    explicit LibDirScope(const QString& dir) {
-        settings.LibDir = dir + u'/';
-        SetQVNSettings(&settings);
-    }
-    ~LibDirScope() { SetQVNSettings(previous); }
+    QvSettingsScope installed{&settings};
+    explicit LibDirScope(const QString& dir) { settings.LibDir = dir + u'/'; }
 };
 
 class LibraryRecordsTest : public ::testing::Test {

@@ -1,0 +1,17 @@
+#pragma once
+// Installs a settings object as the program's while it lives and puts the previous one back, for
+// tests of code that still reads the program's settings (library folders, table files, model
+// options).
+
+#include "model/program/TQVNSettings.h"
+
+class QvSettingsScope {
+public:
+    explicit QvSettingsScope(TQVNSettings* settings) : previous_(QVNSettings()) { SetQVNSettings(settings); }
+    ~QvSettingsScope() { SetQVNSettings(previous_); }
+    QvSettingsScope(const QvSettingsScope&) = delete;
+    QvSettingsScope& operator=(const QvSettingsScope&) = delete;
+
+private:
+    TQVNSettings* previous_;
+};
