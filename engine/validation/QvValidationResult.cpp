@@ -1,5 +1,6 @@
 #include "engine/validation/QvValidationResult.h"
 
+#include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvValidationWalk.h"
 
 QvValidationResult::QvValidationResult() : tree_(std::make_unique<QvTree>()) { Message.ParseTree = tree_.get(); }
@@ -32,4 +33,8 @@ QvValidationResult ValidateMessage(const QByteArray& bytes, QvTree& profileTree,
     walk.ValidateSegments(profileTree.first(), result.tree_->first(), options.Flags);
     result.furthest_ = QvNodeRef(walk.FurthestNode());
     return result;
+}
+
+QvValidationResult ValidateMessage(const QByteArray& bytes, QvProfileDocument& document, const QvWalkOptions& options) {
+    return ValidateMessage(bytes, document.MsgTree, document.CurrentHeader(), options);
 }

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+class QvProfileDocument;
 class TMsgStats;
 
 class QvValidationResult {
@@ -58,3 +59,5 @@ private:
 // options.Stats. Problems of the message are findings, never prompts.
 QvValidationResult ValidateMessage(const QByteArray& bytes, QvTree& profileTree, const TMsgStats* header,
                                    const QvWalkOptions& options);
+// The same against an open profile document: its tree and current header.
+QvValidationResult ValidateMessage(const QByteArray& bytes, QvProfileDocument& document, const QvWalkOptions& options);

@@ -9,6 +9,7 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/profile/StructureGrammar.h"
+#include "engine/validation/QvValidationResult.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
@@ -603,4 +604,45 @@ TEST_F(ProfileDocumentTest, ASecondDocumentLoadedBesideTheFirstLeavesItIntact) {
     EXPECT_EQ(fieldAt(*document, "PID.3").UsageNote(), "second");
     ASSERT_TRUE(open(projects + "adt.qvn"));
     EXPECT_EQ(fieldAt(*document, "PID.3").UsageNote(), "first");
+}
+
+// ---- validating a message against a document -----------------------------------------------------------
+
+// The road the validation service takes, with no window: a profile saved, loaded into a document of
+// its own, and messages validated against it in one call.
+TEST_F(ProfileDocumentTest, AMessageIsValidatedAgainstALoadedDocument) {
+    newDocument("ADT_A01", "Admit");
+    fieldAt(*document, "PID.3").SetOptionality(meRequired);
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    second = makeDocument();
+    ASSERT_TRUE(open(*second, projects + "adt.qvn"));
+
+    const QvWalkOptions options = QvWalkOptions::fromSettings(settings);
+    const QByteArray good = "MSH|^~\\&|SEND|FAC|RECV|FAC|20240102030405||ADT^A01^ADT_A01|42|P|2.5\r"
+                            "EVN|A01|20240102030405\r"
+                            "PID|1||12345^^^HOSP^MR||Smith^John\r"
+                            "PV1|1|I\r";
+    const QvValidationResult valid = ValidateMessage(good, *second, options);
+    ASSERT_TRUE(valid.HeaderUsable);
+    EXPECT_EQ(valid.Message.MT, "ADT");
+    EXPECT_EQ(valid.Message.ET, "A01");
+    EXPECT_EQ(valid.Message.ControlID, "42");
+    EXPECT_TRUE(valid.ParseFindings.isEmpty()) << valid.ParseFindings.lines().join('|').toStdString();
+    EXPECT_EQ(valid.FurthestNode(), valid.ParseTree().topLevel(3));
+    // The walk's findings without its separator lines.
+    const auto findings = [](const QvValidationResult& r) {
+        QStringList lines = r.WalkFindings.lines();
+        lines.removeAll(QString());
+        return lines;
+    };
+    EXPECT_TRUE(findings(valid).isEmpty()) << findings(valid).join('\n').toStdString();
+
+    // Without PID-3, which this profile requires, the walk names it.
+    QByteArray without = good;
+    without.replace("PID|1||12345^^^HOSP^MR||Smith^John", "PID|1||||Smith^John");
+    const QvValidationResult invalid = ValidateMessage(without, *second, options);
+    ASSERT_TRUE(invalid.HeaderUsable);
+    EXPECT_EQ(findings(invalid),
+              QStringList{"Required Element=Error: PID.3.1 [Patient Identifier List.ID Number][3.3] - MISSING required value"});
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
 }
