@@ -8,9 +8,10 @@
 # what a build cannot: a quoted include of a header beside the file, a Qt Widgets header reached
 # through Qt's common include folder.
 #
-# A library publishes only the headers of its own folder. One declared in platform/widgets/ or in a
-# ui/ folder is a ui library; every other is a core library, which publishes no ui header and links
-# no ui library, Qt Widgets, Qt Gui or Qt Print Support (checked when the configuration is done).
+# A library publishes only headers of its own folder, and none that another library publishes. One
+# declared in platform/widgets/ or in a ui/ folder is a ui library; every other is a core library,
+# which publishes no ui header and links no ui library, Qt Widgets, Qt Gui or Qt Print Support
+# (checked when the configuration is done).
 
 set(QV_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
 set(QV_GUI_MODULES Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
@@ -40,6 +41,12 @@ function(qv_publish_headers target)
     if(own MATCHES "^\\.\\./")
       message(FATAL_ERROR "${target} may publish only headers of its own folder, not ${rel}")
     endif()
+    # Published twice, a header would reach the users of a library that does not own it.
+    get_property(owner GLOBAL PROPERTY QV_HEADER_OWNER:${rel})
+    if(owner AND NOT owner STREQUAL target)
+      message(FATAL_ERROR "${target} may not publish ${rel}: ${owner} publishes it")
+    endif()
+    set_property(GLOBAL PROPERTY QV_HEADER_OWNER:${rel} ${target})
     qv_is_ui_path(${rel} ui_header)
     get_target_property(ui_library ${target} QV_UI_LIBRARY)
     if(ui_header AND NOT ui_library)
