@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # The profile `make run` opens: the sample the build makes from the default 2.5 library.
 SAMPLE ?= $(abspath $(BUILD_DIR))/bin/Projects/ADT_A01 Sample.qvn
 
-.PHONY: deps configure build run test test-asan clean
+.PHONY: deps configure build programs run test test-asan clean
 
 deps:
 	@scripts/install-deps.sh
@@ -15,10 +15,25 @@ configure: deps
 		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS); \
 	fi
 
+# Everything: the programs, the tests and the benchmarks.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# What the programs need, not the tests or the benchmarks: quorvane and qvnview, the default
+# libraries and the sample profile.
+programs: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane qvnview default_libraries sample_profile
+
+# quorvane opens windows: without a display Qt would abort it, so `run` says why before it builds.
+# The program itself says the same (platform/widgets/QvDesktopSession.cpp).
+NO_SESSION = quorvane is a desktop program and needs a desktop session (X11 or Wayland), but neither \
+DISPLAY nor WAYLAND_DISPLAY is set. Start it from a desktop session, or set QT_QPA_PLATFORM (e.g. \
+offscreen) to run it without windows.
+run:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
+		echo "$(NO_SESSION)" >&2; exit 1; \
+	fi
+	@$(MAKE) --no-print-directory programs
 	$(BUILD_DIR)/bin/quorvane "$(SAMPLE)"
 
 test: build

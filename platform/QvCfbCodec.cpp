@@ -503,6 +503,9 @@ bool Reader::buildTree(QvCfNode& root) {
             const InEntry& e = entries_[id];
             if (e.type != kStorage && e.type != kStream)
                 return fail(QStringLiteral("directory entry %1 has type %2").arg(id).arg(e.type));
+            // The tree could list such an element but never open it by name.
+            if (!qvIsValidElementName(e.name))
+                return fail(QStringLiteral("directory entry %1 has the invalid name \"%2\"").arg(id).arg(e.name));
             if (e.left != kNoStream)
                 pending.push_back(e.left);
             if (e.right != kNoStream)

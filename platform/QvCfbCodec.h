@@ -4,8 +4,9 @@
 //
 // The writer lays every storage's children out as a balanced binary tree with all entries black,
 // which the format allows, so readers walking sibling chains stay shallow; its work is linear in
-// the number of elements. The reader walks without recursion and checks every sector chain and
-// directory link, so a damaged file fails to open with a reason instead of losing entries.
+// the number of elements. The reader walks without recursion and checks every sector chain,
+// directory link and element name, so a damaged file fails to open with a reason instead of losing
+// entries.
 
 #include "platform/QvCompoundFile.h"
 

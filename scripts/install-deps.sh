@@ -2,12 +2,17 @@
 # Installs the Debian 12 packages the build, the tests and the program need; only what is missing,
 # so a second run costs a dpkg query.
 set -e
+# The build and the program.
 PACKAGES="build-essential cmake ninja-build ccache pkg-config git
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-libgsf-1-dev libxml2-dev libxslt1-dev libpcre2-dev zlib1g-dev libjpeg-dev libzip-dev
-libhunspell-dev libcurl4-openssl-dev
+libxml2-dev libxslt1-dev libpcre2-dev zlib1g-dev libjpeg-dev libzip-dev
+libhunspell-dev libcurl4-openssl-dev"
+# The tests and the benchmarks only: no program links these. libgsf and python3-olefile are the
+# independent compound-file readers and writers ours is checked against, python3-hl7 the peer MLLP
+# client, python3 also runs the layer check.
+PACKAGES="$PACKAGES
 libgtest-dev libgmock-dev libbenchmark-dev
-python3 python3-olefile python3-hl7"
+libgsf-1-dev python3 python3-olefile python3-hl7"
 
 missing=""
 for p in $PACKAGES; do

@@ -4,6 +4,7 @@
 #include "engine/validation/TQVNDB.h"
 #include "platform/QvError.h"
 #include "platform/QvPaths.h"
+#include "platform/widgets/QvDesktopSession.h"
 #include "platform/widgets/QvWidgetPrompter.h"
 
 #include <cstdio>
@@ -24,6 +25,10 @@ int reportFatal(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (!QvDesktopSession::available()) {
+        std::fprintf(stderr, "%s\n", qPrintable(QvDesktopSession::missingText(QStringLiteral("quorvane"))));
+        return 1;
+    }
     QvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));

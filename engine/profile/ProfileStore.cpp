@@ -23,9 +23,6 @@ namespace P = QvProfilePart;
 
 namespace {
 
-// Another instance loads or compacts a profile in a few seconds at most; a save that cannot get
-// the lock in this time gives up rather than freeze the window.
-constexpr int kSaveLockWaitMs = 5000;
 const QString kLocked = QStringLiteral("File currently locked by another process. Try later");
 
 // Ends a save whose reason has been shown already.
@@ -317,7 +314,7 @@ QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& 
         prompter().showMessage(kCompactSaveRefused);
         return QvSaveResult::Failed;
     }
-    if (!TryLockPath(path, kSaveLockWaitMs)) {
+    if (!TryLockPath(path, job.lockWaitMs)) {
         prompter().beep();
         prompter().showMessage(kLocked);
         return QvSaveResult::Failed;

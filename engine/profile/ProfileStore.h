@@ -105,6 +105,10 @@ struct QvProfileSaveJob {
     // Called with a node's index before its element is written; whatever it throws fails the save
     // at that node. A seam for tests, which simulate a write fault with it.
     std::function<void(int index)> beforeNodeWrite;
+    // How long the save waits for the profile's lock. Another instance loads or compacts a profile
+    // in a few seconds at most; a save that cannot get the lock in this time gives up rather than
+    // freeze the window. Tests that hold the lock elsewhere shorten it.
+    int lockWaitMs = 5000;
 };
 
 enum class QvSaveResult {
@@ -122,7 +126,7 @@ bool CanSaveCompact(const QvTree& tree);
 // "Nodes" of an earlier full save under a compact save, a repository left unchanged). With fresh the
 // profile goes into a new, empty file that replaces any file of that name.
 //
-// Refused, before anything is touched, when the profile's lock stays taken for 5 seconds ("File
+// Refused, before anything is touched, when the profile's lock stays taken for job.lockWaitMs ("File
 // currently locked by another process. Try later") and for a compact save of a profile not opened
 // compact (kCompactSaveRefused). A node whose element cannot be written fails the save with the
 // node's index as the whole message. Either every part is written and the file replaced, or the

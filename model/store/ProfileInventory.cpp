@@ -21,8 +21,6 @@ constexpr Part kParts[] = {
     {"Reviews", true},
 };
 
-constexpr int kLockWaitMs = 5000;
-
 void addPartWithNode(const QvStorageRef& root, const Part& part, QvTree& tree, QStringList& list) {
     const QString name = QString::fromLatin1(part.name);
     QvTreeNode* node = tree.addChild(nullptr, name);
@@ -53,8 +51,8 @@ void recount(const QvStorageRef& root, QvTree* tree, QStringList& list) {
     list.append(QStringLiteral("Overall=") + StorageChecksum(root));
 }
 
-std::unique_ptr<QStringList> inventory(const QString& path, QvTree* tree, bool recountParts) {
-    if (!TryLockPath(path, kLockWaitMs)) {
+std::unique_ptr<QStringList> inventory(const QString& path, QvTree* tree, bool recountParts, int lockWaitMs) {
+    if (!TryLockPath(path, lockWaitMs)) {
         QvPrompter::current().beep();
         QvPrompter::current().showMessage(QStringLiteral("File currently locked by another process. Try later"));
         return nullptr;
@@ -84,12 +82,12 @@ struct TreeUpdate {
 
 }  // namespace
 
-std::unique_ptr<QStringList> ProfileInventory(const QString& path, bool recount) {
-    return inventory(path, nullptr, recount);
+std::unique_ptr<QStringList> ProfileInventory(const QString& path, bool recount, int lockWaitMs) {
+    return inventory(path, nullptr, recount, lockWaitMs);
 }
 
-std::unique_ptr<QStringList> ProfileInventoryTree(const QString& path, QvTree& tree, bool recount) {
+std::unique_ptr<QStringList> ProfileInventoryTree(const QString& path, QvTree& tree, bool recount, int lockWaitMs) {
     TreeUpdate update(tree);
     tree.clear();
-    return inventory(path, &tree, recount);
+    return inventory(path, &tree, recount, lockWaitMs);
 }

@@ -4,6 +4,8 @@
 
 #include <QRandomGenerator>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,49 @@ QStringList describe(const QvCfNode& root) {
     QStringList out;
     describe(root, 0, out);
     return out;
+}
+
+// What is wrong with a tree the reader gave: every element reached once from the root (so no
+// cycles), hanging under the storage that holds it, named by the element rules, in enumeration
+// order without two of one name, streams without children, and every stream's content as long as
+// it declares. A stream whose content cannot be had must say so with a reason. Empty: consistent.
+QStringList treeFaults(const QvCfNode& root) {
+    QStringList faults;
+    std::set<const QvCfNode*> seen{&root};
+    std::vector<const QvCfNode*> storages{&root};
+    while (!storages.empty()) {
+        const QvCfNode* storage = storages.back();
+        storages.pop_back();
+        const QvCfNode* previous = nullptr;
+        for (const auto& child : storage->children) {
+            const QString where = storage->name + u'/' + child->name;
+            if (!seen.insert(child.get()).second)
+                faults << where + QStringLiteral(": reached twice");
+            else if (child->isStorage)
+                storages.push_back(child.get());
+            if (child->parent != storage)
+                faults << where + QStringLiteral(": its parent is not the storage holding it");
+            if (!qvIsValidElementName(child->name))
+                faults << where + QStringLiteral(": not a valid element name");
+            if (previous && !qvElementNameLess(previous->name, child->name))
+                faults << where + QStringLiteral(": out of order or named twice");
+            previous = child.get();
+            if (child->isStorage)
+                continue;
+            if (!child->children.empty())
+                faults << where + QStringLiteral(": a stream with children");
+            const qsizetype declared = child->byteSize();  // before the read, which drops the source
+            try {
+                const qsizetype read = child->bytes().size();
+                if (read != declared)
+                    faults << where + QStringLiteral(": %1 bytes read, %2 declared").arg(read).arg(declared);
+            } catch (const QvError& e) {
+                if (e.message().isEmpty())
+                    faults << where + QStringLiteral(": unreadable without a reason");
+            }
+        }
+    }
+    return faults;
 }
 
 std::unique_ptr<QvCfNode> sampleTree() {
@@ -127,6 +172,7 @@ TEST(QvCfbCodec, DamagedStructuresFailWithAReason) {
         {"cut in half", [](QByteArray& b) { b.truncate(b.size() / 2); }},
         {"bad byte order", [](QByteArray& b) { b[28] = 0; }},
         {"FAT sector outside the file", [](QByteArray& b) { b[76] = char(0xF0); b[77] = char(0xFF); }},
+        {"element name holds a slash", [&](QByteArray& b) { b[dirStart + 128 + 2] = '/'; }},
         {"root child links to itself", [&](QByteArray& b) {
              b[dirStart + 76] = 0; b[dirStart + 77] = 0; b[dirStart + 78] = 0; b[dirStart + 79] = 0; }},
         {"directory chain loops", [&](QByteArray& b) {
@@ -144,7 +190,52 @@ TEST(QvCfbCodec, DamagedStructuresFailWithAReason) {
     }
 }
 
-// Random damage never crashes or hangs the reader; whatever it accepts is a consistent tree.
+// A source that gives fewer bytes than the stream declares.
+class ShortSource : public QvCfStreamSource {
+public:
+    QByteArray load(quint32, quint64) const override { return "ab"; }
+};
+
+// The check of RandomDamageIsHandled finds each fault it looks for, and nothing in a good tree.
+TEST(QvCfbCodec, TreeCheckFindsEachFault) {
+    const auto good = sampleTree();
+    EXPECT_EQ(treeFaults(*good), QStringList());
+    struct Case {
+        const char* what;
+        std::function<void(QvCfNode&)> damage;
+        QString fault;
+    } cases[] = {
+        {"bad name", [](QvCfNode& r) { r.find(QStringLiteral("MsgStats"))->name = QStringLiteral("Msg/Stats"); },
+         QStringLiteral("/Msg/Stats: not a valid element name")},
+        {"wrong parent", [](QvCfNode& r) { r.find(QStringLiteral("Nodes"))->find(QStringLiteral("7"))->parent = &r; },
+         QStringLiteral("Nodes/7: its parent is not the storage holding it")},
+        {"out of order", [](QvCfNode& r) { std::swap(r.children[0], r.children[1]); },
+         QStringLiteral(": out of order or named twice")},
+        {"stream with children",
+         [](QvCfNode& r) {
+             QvCfNode* stream = r.find(QStringLiteral("Empty"));
+             auto inner = std::make_unique<QvCfNode>();
+             inner->name = QStringLiteral("inner");
+             inner->parent = stream;
+             stream->children.push_back(std::move(inner));
+         },
+         QStringLiteral("/Empty: a stream with children")},
+        {"content shorter than declared",
+         [](QvCfNode& r) { r.find(QStringLiteral("S4095"))->setSource(std::make_shared<ShortSource>(), 0, 4095); },
+         QStringLiteral("/S4095: 2 bytes read, 4095 declared")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bad = sampleTree();
+        c.damage(*bad);
+        const QStringList faults = treeFaults(*bad);
+        ASSERT_EQ(faults.size(), 1) << faults.join(u'\n').toStdString();
+        EXPECT_TRUE(faults[0].endsWith(c.fault)) << faults[0].toStdString();
+    }
+}
+
+// Random damage never crashes or hangs the reader: either it refuses the file with a reason, or
+// what it accepts is a consistent tree.
 TEST(QvCfbCodec, RandomDamageIsHandled) {
     QvCfNode root;
     root.isStorage = true;
@@ -152,14 +243,26 @@ TEST(QvCfbCodec, RandomDamageIsHandled) {
         addStream(*addStorage(root, QStringLiteral("S%1").arg(i)), QStringLiteral("d"), pattern(i * 150, i));
     const QByteArray good = QvCfbCodec::write(root);
     QRandomGenerator rng(12345);
+    int accepted = 0, refused = 0;
     for (int round = 0; round < 2000; ++round) {
+        SCOPED_TRACE(round);
         QByteArray bad = good;
         const int flips = 1 + int(rng.bounded(8));
         for (int k = 0; k < flips; ++k)
             bad[qsizetype(rng.bounded(quint32(bad.size())))] = char(rng.bounded(256));
         QString error;
         const auto back = QvCfbCodec::read(bad, error);
-        if (back)
-            describe(*back);
+        if (back) {
+            ++accepted;
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(treeFaults(*back), QStringList());
+        } else {
+            ++refused;
+            EXPECT_FALSE(error.isEmpty());
+        }
     }
+    // Most flips land in stream content, which the reader cannot tell from good data; some break
+    // the structure. Both ways must have been taken for the test to have checked anything.
+    EXPECT_GT(accepted, 0);
+    EXPECT_GT(refused, 0);
 }

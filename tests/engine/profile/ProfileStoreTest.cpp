@@ -204,6 +204,8 @@ TEST_F(ProfileStoreTest, TheProfilesLockIsHeldWhileItIsWritten) {
     EXPECT_EQ(LockStateElsewhere(path()), "free");
 }
 
+TEST_F(ProfileStoreTest, ASaveWaitsFiveSecondsForTheLockUnlessTold) { EXPECT_EQ(QvProfileSaveJob().lockWaitMs, 5000); }
+
 TEST_F(ProfileStoreTest, ASaveWaitsForTheLockOfAnotherProcessThenGivesUpTouchingNothing) {
     ASSERT_EQ(save(path()), QvSaveResult::Saved);
     const QByteArray before = fileBytes(path());
@@ -211,10 +213,11 @@ TEST_F(ProfileStoreTest, ASaveWaitsForTheLockOfAnotherProcessThenGivesUpTouching
     prompter.clear();
     LockHolder holder({"hold", path()});
     ASSERT_EQ(holder.readLine(), "held");
+    job.lockWaitMs = kShortLockWaitMs;
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(save(path(), false), QvSaveResult::Failed);
-    EXPECT_GE(timer.elapsed(), 4500);
+    EXPECT_GE(timer.elapsed(), kShortLockWaitFloorMs);
     EXPECT_EQ(prompter.events(), QStringList({"beep", "message: File currently locked by another process. Try later"}));
     EXPECT_EQ(fileBytes(path()), before);
     EXPECT_TRUE(holder.finish());
@@ -228,8 +231,8 @@ TEST_F(ProfileStoreTest, InventoryReadWaitsForTheLockOfAnotherProcessThenFails) 
     ASSERT_EQ(holder.readLine(), "held");
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(ProfileInventory(path(), false));
-    EXPECT_GE(timer.elapsed(), 4500);  // it waited for the lock rather than giving up at once
+    EXPECT_FALSE(ProfileInventory(path(), false, kShortLockWaitMs));
+    EXPECT_GE(timer.elapsed(), kShortLockWaitFloorMs);  // it waited for the lock rather than giving up at once
     EXPECT_EQ(prompter.events(), QStringList({"beep", "message: File currently locked by another process. Try later"}));
     EXPECT_TRUE(holder.finish());
     const auto list = ProfileInventory(path(), false);

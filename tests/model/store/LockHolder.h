@@ -50,6 +50,13 @@ private:
     QProcess process_;
 };
 
+// The lock wait a test gives a profile operation while a LockHolder keeps the lock: long enough to
+// show that the operation waited rather than gave up at once, short enough not to slow the suite.
+// The product waits 5 seconds.
+constexpr int kShortLockWaitMs = 200;
+// What an operation given kShortLockWaitMs must at least have waited (timers may round down).
+constexpr int kShortLockWaitFloorMs = kShortLockWaitMs * 9 / 10;
+
 // What TryLockPath(name, 0) says in another process: "free" or "taken".
 inline QString LockStateElsewhere(const QString& name) {
     LockHolder probe({QStringLiteral("try"), name});

@@ -92,14 +92,16 @@ TEST_F(ProfileInventoryTest, TextFileIsNotAProfileAndItsLockIsFreedAgain) {
     EXPECT_EQ(LockStateElsewhere(profile), QStringLiteral("free"));
 }
 
-TEST_F(ProfileInventoryTest, FileLockedElsewhereFailsAfterWaitingFiveSeconds) {
+TEST_F(ProfileInventoryTest, WaitsFiveSecondsForTheLockUnlessTold) { EXPECT_EQ(kInventoryLockWaitMs, 5000); }
+
+TEST_F(ProfileInventoryTest, FileLockedElsewhereFailsAfterWaitingForTheLock) {
     makeProfile();
     LockHolder holder({QStringLiteral("hold"), profile});
     ASSERT_EQ(holder.readLine(), QStringLiteral("held"));
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(ProfileInventory(profile, true));
-    EXPECT_GE(timer.elapsed(), 4500);  // it waited for the lock rather than giving up at once
+    EXPECT_FALSE(ProfileInventory(profile, true, kShortLockWaitMs));
+    EXPECT_GE(timer.elapsed(), kShortLockWaitFloorMs);  // it waited for the lock rather than giving up at once
     EXPECT_EQ(prompter.events(), QStringList({QStringLiteral("beep"), QStringLiteral("message: ") + kLocked}));
     EXPECT_TRUE(holder.finish());
 }

@@ -1,10 +1,17 @@
 // The profile viewer program.
+#include "platform/widgets/QvDesktopSession.h"
 #include "platform/widgets/QvWidgetPrompter.h"
 
 #include <QApplication>
 #include <QMainWindow>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
+    if (!QvDesktopSession::available()) {
+        std::fprintf(stderr, "%s\n", qPrintable(QvDesktopSession::missingText(QStringLiteral("qvnview"))));
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane Viewer"));
     QMainWindow window;

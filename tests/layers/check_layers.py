@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Checks the includes of the product sources against the layers.
+
+    python3 check_layers.py [--qt-include DIR] [ROOT]
+
+Rules, for every #include "..." and #include <...> of a product source:
+  - includes run downward only: platform < model < engine < the subsystem folders (libraries, data,
+    editor, messaging, publishing, viewer; not ordered among themselves) < app;
+  - a core file (one outside platform/widgets/ and every ui/ folder) includes no header of
+    platform/widgets/ or of a ui/ folder, and no header of QtWidgets, QtGui or QtPrintSupport;
+  - product code includes nothing of tests/ or bench/.
+A quoted include is looked up beside the including file first, then from the repository root.
+
+The build enforces the same rules (cmake/QvTargets.cmake: a target sees only the headers of the
+libraries it links, core libraries link QtCore only); this check names the offending line without
+a compile, and also catches what a build lets through: a relative include of an unlisted header
+beside the file, or a Qt Widgets header reached through Qt's common include folder.
+
+Prints one line per fault, "file:line: the include — the rule it breaks", and exits 1 on any.
+Standard library only.
+"""
+
+import argparse
+import os
+import posixpath
+import re
+import sys
+
+# Rank of each top folder; an include may not reach a folder of higher rank.
+RANKS = {
+    "platform": 0,
+    "model": 1,
+    "engine": 2,
+    "libraries": 3,
+    "data": 3,
+    "editor": 3,
+    "messaging": 3,
+    "publishing": 3,
+    "viewer": 3,
+    "app": 4,
+}
+ORDER = "platform < model < engine < the subsystem folders < app"
+NOT_PRODUCT = ("tests", "bench")
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".h.in", ".cpp.in")
+
+GUI_MODULES = ("QtWidgets", "QtGui", "QtPrintSupport", "QtOpenGL", "QtOpenGLWidgets")
+QT_INCLUDE_CANDIDATES = (
+    "/usr/include/x86_64-linux-gnu/qt6",
+    "/usr/include/aarch64-linux-gnu/qt6",
+    "/usr/include/qt6",
+)
+# Used when no Qt include folder is found: the GUI headers this code base is likely to reach for.
+BUILTIN_GUI_HEADERS = frozenset("""
+QAbstractButton QAbstractItemView QAbstractScrollArea QAbstractTextDocumentLayout QAction
+QActionGroup QApplication QBrush QButtonGroup QCheckBox QClipboard QCloseEvent QColor QComboBox
+QCursor QDesktopServices QDialog QDialogButtonBox QDockWidget QDoubleSpinBox QDrag QDropEvent
+QFileDialog QFont QFontDatabase QFontMetrics QFormLayout QFrame QGridLayout QGroupBox
+QGuiApplication QHBoxLayout QHeaderView QIcon QImage QInputDialog QKeyEvent QKeySequence QLabel
+QLayout QLineEdit QListView QListWidget QMainWindow QMenu QMenuBar QMessageBox QMouseEvent
+QPageLayout QPaintEvent QPainter QPalette QPen QPixmap QPlainTextEdit QPrintDialog QPrinter
+QProgressBar QProgressDialog QPushButton QRadioButton QResizeEvent QScreen QScrollArea QScrollBar
+QSessionManager QShortcut QShowEvent QSpinBox QSplitter QStackedWidget QStandardItemModel
+QStatusBar QStyle QSystemTrayIcon QTabWidget QTableView QTableWidget QTextBlock QTextBrowser
+QTextCursor QTextDocument QTextEdit QToolBar QToolButton QTreeView QTreeWidget QUndoStack
+QVBoxLayout QValidator QWidget QtGui QtPrintSupport QtWidgets
+""".split())
+
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def gui_headers(qt_include):
+    """Names of the GUI modules' headers, as they may be written in an include."""
+    roots = [qt_include] if qt_include else [p for p in QT_INCLUDE_CANDIDATES if os.path.isdir(p)]
+    names = set()
+    for root in roots[:1]:
+        for module in GUI_MODULES:
+            folder = os.path.join(root, module)
+            if os.path.isdir(folder):
+                names.update(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+    return frozenset(names) if names else BUILTIN_GUI_HEADERS
+
+
+def is_ui_path(path):
+    """True for a file of a ui library: under platform/widgets/ or any ui/ folder."""
+    parts = path.split("/")[:-1]
+    return "ui" in parts or parts[:2] == ["platform", "widgets"]
+
+
+def product_files(root):
+    for top in sorted(RANKS):
+        base = os.path.join(root, top)
+        for folder, dirs, files in os.walk(base):
+            dirs.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield posixpath.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def resolve(root, including, kind, target):
+    """The repository path an include names, or None for one from outside (Qt, system, generated)."""
+    candidates = []
+    if kind == '"':
+        candidates.append(posixpath.normpath(posixpath.join(posixpath.dirname(including), target)))
+    candidates.append(posixpath.normpath(target))
+    for path in candidates:
+        if not path.startswith("../") and os.path.isfile(os.path.join(root, path)):
+            return path
+    # A path into one of our folders counts even when the file is missing: the compile fails anyway,
+    # but the line still names its layer.
+    top = posixpath.normpath(target).split("/")[0]
+    if "/" in target and (top in RANKS or top in NOT_PRODUCT):
+        return posixpath.normpath(target)
+    return None
+
+
+def gui_include(target, gui_names):
+    first = target.split("/")[0]
+    if first in GUI_MODULES:
+        return True
+    return "/" not in target and target in gui_names
+
+
+def check_include(path, kind, target, root, gui_names):
+    """The rule the include breaks, or None."""
+    core = not is_ui_path(path)
+    if kind == "<" and core and gui_include(target, gui_names):
+        return "core code includes no QtWidgets, QtGui or QtPrintSupport header"
+    included = resolve(root, path, kind, target)
+    if included is None:
+        if kind == '"' and core and gui_include(target, gui_names):
+            return "core code includes no QtWidgets, QtGui or QtPrintSupport header"
+        return None
+    top = included.split("/")[0]
+    if top in NOT_PRODUCT:
+        return "product code includes nothing of %s/" % top
+    if core and is_ui_path(included):
+        return "a core library never includes a ui library (platform/widgets/ or a ui/ folder)"
+    own = RANKS[path.split("/")[0]]
+    theirs = RANKS.get(top)
+    if theirs is not None and theirs > own:
+        return "includes run downward only: %s may not include %s (%s)" % (path.split("/")[0], top, ORDER)
+    return None
+
+
+def check_tree(root, gui_names):
+    """Lines "file:line: include -- rule" for every fault under root."""
+    faults = []
+    for path in product_files(root):
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                match = INCLUDE_RE.match(line)
+                if not match:
+                    continue
+                kind, target = match.group(1), match.group(2).strip()
+                rule = check_include(path, kind, target, root, gui_names)
+                if rule:
+                    close = '"' if kind == '"' else ">"
+                    faults.append("%s:%d: #include %s%s%s — %s" % (path, number, kind, target, close, rule))
+    return faults
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Checks the includes of the product sources against the layers.")
+    parser.add_argument("root", nargs="?", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    parser.add_argument("--qt-include", help="Qt's include folder (the one holding QtWidgets/)")
+    args = parser.parse_args(argv)
+    # The fault lines carry a dash and paths as they are, whatever the locale of the caller.
+    sys.stdout.reconfigure(encoding="utf-8", errors="backslashreplace")
+    root = os.path.abspath(args.root)
+    faults = check_tree(root, gui_headers(args.qt_include))
+    for fault in faults:
+        print(fault)
+    if faults:
+        print("%d include(s) break the layers" % len(faults), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""The layer check over small trees: each planted fault is found and named, a clean tree passes."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
+
+# Headers every tree has, so that includes of them resolve to real files.
+BASE_FILES = {
+    "platform/QvText.h": "",
+    "platform/widgets/QvWidgetPrompter.h": '#include "platform/QvText.h"\n#include <QWidget>\n',
+    "model/element/TMsgElement.h": '#include "platform/QvText.h"\n#include <QString>\n',
+    "engine/profile/ProfileStore.h": '#include "model/element/TMsgElement.h"\n',
+    "libraries/TableFiles.h": '#include "engine/profile/ProfileStore.h"\n',
+    "libraries/ui/fTables.h": '#include "libraries/TableFiles.h"\n#include <QDialog>\n',
+    "data/builder/Hl7TextData.h": '#include "libraries/TableFiles.h"\n',
+    "app/ui/TfMain.h": '#include "platform/widgets/QvWidgetPrompter.h"\n#include <QMainWindow>\n',
+    "app/ui/main.cpp": '#include "app/ui/TfMain.h"\n#include <QApplication>\n',
+    # Outside the product: never checked.
+    "tests/app/TfMainTest.cpp": '#include "app/ui/TfMain.h"\n#include <QWidget>\n',
+    "bench/parse_bench.cpp": '#include "app/ui/TfMain.h"\n',
+    "build/include/model/Upward.h": '#include "app/ui/TfMain.h"\n',
+}
+
+
+def write_tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+class LayerCheckTest(unittest.TestCase):
+    def run_check(self, extra_files, qt_headers=("QWidget", "QMainWindow", "QApplication", "QDialog")):
+        """Runs the check over the base tree plus extra_files; returns (exit code, output)."""
+        with tempfile.TemporaryDirectory() as tmp:
+            root = os.path.join(tmp, "src")
+            write_tree(root, dict(BASE_FILES, **extra_files))
+            qt = os.path.join(tmp, "qt")
+            write_tree(qt, {"QtCore/QString": "", **{"QtWidgets/" + h: "" for h in qt_headers}})
+            run = subprocess.run([sys.executable, CHECK, "--qt-include", qt, root],
+                                 capture_output=True, text=True, encoding="utf-8", timeout=60)
+            return run.returncode, run.stdout
+
+    def assert_fault(self, files, location, rule):
+        code, out = self.run_check(files)
+        self.assertEqual(code, 1, out)
+        self.assertIn(location + ":", out)
+        self.assertIn(rule, out)
+        self.assertEqual(len(out.splitlines()), 1, out)
+
+    def test_clean_tree_passes(self):
+        code, out = self.run_check({
+            # Downward, sideways among subsystems, relative beside the file, ui into ui and Qt Widgets.
+            "engine/profile/ProfileStore.cpp": '#include "ProfileStore.h"\n#include "model/element/TMsgElement.h"\n',
+            "data/builder/Hl7TextData.cpp": '#include "Hl7TextData.h"\n#include "libraries/TableFiles.h"\n',
+            "libraries/ui/fTables.cpp": '#include "fTables.h"\n#include "platform/widgets/QvWidgetPrompter.h"\n'
+                                        "#include <QtWidgets/QDialog>\n",
+            "app/ui/TfMain.cpp": '#include "TfMain.h"\n#include "../../libraries/ui/fTables.h"\n#include "ui_fMain.h"\n',
+        })
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out, "")
+
+    def test_upward_include_fails(self):
+        self.assert_fault({"model/element/TMsgElement.cpp": '#include "TMsgElement.h"\n'
+                                                            '#include "engine/profile/ProfileStore.h"\n'},
+                          "model/element/TMsgElement.cpp:2", "includes run downward only: model may not include engine")
+
+    def test_upward_relative_include_fails(self):
+        self.assert_fault({"engine/profile/ProfileStore.cpp": '#include "../../libraries/TableFiles.h"\n'},
+                          "engine/profile/ProfileStore.cpp:1", "engine may not include libraries")
+
+    def test_core_file_including_ui_header_fails(self):
+        self.assert_fault({"libraries/TableFiles.cpp": '#include "TableFiles.h"\n#include "ui/fTables.h"\n'},
+                          "libraries/TableFiles.cpp:2", "a core library never includes a ui library")
+
+    def test_core_file_including_platform_widgets_fails(self):
+        self.assert_fault({"data/builder/Hl7TextData.cpp": '#include "platform/widgets/QvWidgetPrompter.h"\n'},
+                          "data/builder/Hl7TextData.cpp:1", "a core library never includes a ui library")
+
+    def test_engine_file_including_qwidget_fails(self):
+        self.assert_fault({"engine/profile/ProfileStore.cpp": '#include "ProfileStore.h"\n\n#include <QWidget>\n'},
+                          "engine/profile/ProfileStore.cpp:3", "core code includes no QtWidgets, QtGui or QtPrintSupport header")
+
+    def test_module_path_of_gui_header_fails(self):
+        self.assert_fault({"platform/QvText.cpp": "#include <QtGui/QColor>\n"},
+                          "platform/QvText.cpp:1", "core code includes no QtWidgets, QtGui or QtPrintSupport header")
+
+    def test_builtin_header_names_without_qt_folder(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            write_tree(tmp, dict(BASE_FILES, **{"model/element/TMsgElement.cpp": "#include <QWidget>\n"}))
+            run = subprocess.run([sys.executable, CHECK, "--qt-include", os.path.join(tmp, "none"), tmp],
+                                 capture_output=True, text=True, encoding="utf-8", timeout=60)
+        self.assertEqual(run.returncode, 1, run.stdout)
+        self.assertIn("model/element/TMsgElement.cpp:1: #include <QWidget>", run.stdout)
+
+    def test_product_including_tests_fails(self):
+        self.assert_fault({"engine/profile/ProfileStore.cpp": '#include "tests/app/TfMainTest.cpp"\n'},
+                          "engine/profile/ProfileStore.cpp:1", "product code includes nothing of tests/")
+
+    def test_every_fault_is_listed(self):
+        code, out = self.run_check({
+            "model/element/TMsgElement.cpp": '#include "engine/profile/ProfileStore.h"\n',
+            "engine/profile/ProfileStore.cpp": "#include <QMainWindow>\n",
+        })
+        self.assertEqual(code, 1)
+        self.assertEqual(len(out.splitlines()), 2, out)
+
+
+if __name__ == "__main__":
+    unittest.main()
