@@ -112,11 +112,11 @@ bool QvSettingsFile::WriteDefaultSettings() const {
     s.AttsInDTD = true;
     s.EditorWordWrap = true;
     s.AutoAdjMaxLen = true;
-    s.URLRegistry = DefaultRegistryUrl();
-    s.URLRegistryAuto = DefaultRegistryAutoUrl();
-    s.URLQVNUpd = DefaultUpdatesUrl();
-    s.URLToolForum = DefaultToolForumUrl();
-    s.URLRegBrowse = DefaultRegistryBrowseUrl();
+    s.URLRegistry = QvStartup::defaultRegistryUrl();
+    s.URLRegistryAuto = QvStartup::defaultRegistryAutoUrl();
+    s.URLQVNUpd = QvStartup::defaultUpdatesUrl();
+    s.URLToolForum = QvStartup::defaultToolForumUrl();
+    s.URLRegBrowse = QvStartup::defaultRegistryBrowseUrl();
 
     {
         const QvStorageRef root = CreateStorageFile(path_);
@@ -249,7 +249,7 @@ QString QvSettingsFile::ImportStructureList(const QvStorageRef& stores, const QS
     const QString path = QvPaths::findNoCase(libDir, fileName);
     if (!QFileInfo(path).isFile())
         return QString();
-    QStringList lines = ReadTextLines(path);
+    QStringList lines = QvFiles::readTextLines(path);
     SaveListToStream(stores, name, lines);
     return name;
 }

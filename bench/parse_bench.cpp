@@ -28,7 +28,7 @@ void parseOnce(const QByteArray& bytes, QvEngineContext& context) {
     context.DiscrepancyList.clear();
     QvTree tree;
     THLMessage message;
-    message.InputLines = SplitMessageText(bytes);
+    message.InputLines = QvMessageText::split(bytes);
     message.ParseTree = &tree;
     message.Quiet = true;
     benchmark::DoNotOptimize(message.ParseER7ToTree(false));

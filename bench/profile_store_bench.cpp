@@ -74,7 +74,7 @@ void BM_LoadLargestProfile(benchmark::State& state) {
     for (auto _ : state) {
         QvStorageRef root = OpenStorageFile(profile.path);
         TMsgStats header;
-        ReadProfileHeader(root, header);
+        QvProfileFile::readHeader(root, header);
         QvTree tree;
         tree.setOwnsData(true);
         // As the program loads: every element takes the working cardinality flag.

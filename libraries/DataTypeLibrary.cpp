@@ -74,7 +74,7 @@ bool changeLibrary(const QString& path, Change&& change) {
 QString existingBackup(const QString& path, const QString& backupPath) {
     if (!backupPath.isEmpty() && QFileInfo::exists(backupPath))
         return backupPath;
-    const QString beside = DataTypeBackupPath(path);
+    const QString beside = QvDataTypeLibrary::dataTypeBackupPath(path);
     return QFileInfo::exists(beside) ? beside : QString();
 }
 
@@ -88,7 +88,8 @@ void addHeading(QvFindingList& findings, const QString& libraryPath) {
 
 // ---- writing data types --------------------------------------------------------------------------
 
-bool WriteDataTypeEntry(const QvStorageRef& library, const TDataTypes& type, const std::vector<TMsgComponents>& rows) {
+bool QvDataTypeLibrary::writeEntry(const QvStorageRef& library, const TDataTypes& type,
+                                   const std::vector<TMsgComponents>& rows) {
     DeleteStorageElement(library, type.DT);
     if (!writeRecord(library, type))
         return false;
@@ -102,13 +103,15 @@ bool WriteDataTypeEntry(const QvStorageRef& library, const TDataTypes& type, con
     return writeRows(components, type.DT, rows);
 }
 
-bool SaveDataTypeToLibrary(const QString& path, const TDataTypes& type, const std::vector<TMsgComponents>& rows) {
-    return changeLibrary(path, [&](const QvStorageRef& library) { return WriteDataTypeEntry(library, type, rows); });
+bool QvDataTypeLibrary::saveDataType(const QString& path, const TDataTypes& type,
+                                     const std::vector<TMsgComponents>& rows) {
+    return changeLibrary(
+        path, [&](const QvStorageRef& library) { return QvDataTypeLibrary::writeEntry(library, type, rows); });
 }
 
-bool SetDataTypeDeleted(const QString& path, const QString& dataType, bool deleted) {
+bool QvDataTypeLibrary::setDataTypeDeleted(const QString& path, const QString& dataType, bool deleted) {
     return changeLibrary(path, [&](const QvStorageRef& library) {
-        std::unique_ptr<TDataTypes> record = LoadDataTypeRecord(library, dataType);
+        std::unique_ptr<TDataTypes> record = QvLibraryFiles::loadDataTypeRecord(library, dataType);
         if (!record)
             return false;
         record->Deleted = deleted;
@@ -116,7 +119,7 @@ bool SetDataTypeDeleted(const QString& path, const QString& dataType, bool delet
     });
 }
 
-bool ExpungeDataType(const QString& path, const QString& dataType) {
+bool QvDataTypeLibrary::expungeDataType(const QString& path, const QString& dataType) {
     return changeLibrary(path, [&](const QvStorageRef& library) {
         DeleteStorageElement(library, dataType);
         QvStorageRef components;
@@ -126,14 +129,14 @@ bool ExpungeDataType(const QString& path, const QString& dataType) {
     });
 }
 
-bool SaveDataTypeLibraryIdentity(const QString& path, TDTFileID& identity, const QString& version, bool caseLess) {
+bool QvDataTypeLibrary::saveIdentity(const QString& path, TDTFileID& identity, const QString& version, bool caseLess) {
     // A file that cannot be compacted keeps its free space; the identity is written all the same.
     CompactStorageFile(path, false);
     identity.SetVersion(version);
     if (identity.ID().isEmpty())
-        identity.SetID(NewBracedGuidText());
+        identity.SetID(QvIds::newBracedGuidText());
     identity.SetFilePath(path);
-    identity.SetEditDateTime(DateTimeToTableDate(QDateTime::currentDateTime()));
+    identity.SetEditDateTime(QvTables::dateTimeToTableDate(QDateTime::currentDateTime()));
     identity.SetCaseLessRegex(caseLess);
     return changeLibrary(path, [&](const QvStorageRef& library) {
         identity.SaveToStorage(library, kDatatypeFileID);
@@ -141,11 +144,11 @@ bool SaveDataTypeLibraryIdentity(const QString& path, TDTFileID& identity, const
     });
 }
 
-bool WriteDataTypeLibraryFile(const QString& path, const std::vector<TDataTypeDefinition>& types,
-                              const TDTFileID& identity) {
-    return WriteStorageFileKeepingBackup(path, DataTypeBackupPath(path), [&](const QvStorageRef& library) {
+bool QvDataTypeLibrary::writeFile(const QString& path, const std::vector<TDataTypeDefinition>& types,
+                                  const TDTFileID& identity) {
+    return QvLibraryFiles::writeStorageFileKeepingBackup(path, QvDataTypeLibrary::dataTypeBackupPath(path), [&](const QvStorageRef& library) {
         for (const TDataTypeDefinition& definition : types)
-            if (!WriteDataTypeEntry(library, definition.Type, definition.Rows))
+            if (!QvDataTypeLibrary::writeEntry(library, definition.Type, definition.Rows))
                 return false;
         TDTFileID written = identity;
         written.SaveToStorage(library, kDatatypeFileID);
@@ -155,10 +158,12 @@ bool WriteDataTypeLibraryFile(const QString& path, const std::vector<TDataTypeDe
 
 // ---- the editing backup -----------------------------------------------------------------------------
 
-QString DataTypeBackupPath(const QString& path) { return withExtension(path, QStringLiteral(".mbk")); }
+QString QvDataTypeLibrary::dataTypeBackupPath(const QString& path) {
+    return withExtension(path, QStringLiteral(".mbk"));
+}
 
-bool BackupDataTypeLibrary(const QString& path) {
-    return WriteStorageFileKeepingBackup(path, DataTypeBackupPath(path), [&](const QvStorageRef& copy) {
+bool QvDataTypeLibrary::backup(const QString& path) {
+    return QvLibraryFiles::writeStorageFileKeepingBackup(path, QvDataTypeLibrary::dataTypeBackupPath(path), [&](const QvStorageRef& copy) {
         const QvStorageRef source = OpenStorageFile(path);
         if (!source)
             return false;
@@ -171,7 +176,7 @@ bool BackupDataTypeLibrary(const QString& path) {
     });
 }
 
-bool RestoreDataTypeLibrary(const QString& path, const QString& backupPath) {
+bool QvDataTypeLibrary::restore(const QString& path, const QString& backupPath) {
     const QString backup = existingBackup(path, backupPath);
     if (backup.isEmpty()) {
         QvPrompter::current().showMessage(QStringLiteral("Unable to restore original file"));
@@ -184,7 +189,7 @@ bool RestoreDataTypeLibrary(const QString& path, const QString& backupPath) {
     return false;
 }
 
-QString RestoreDataTypeBackupFile(const QString& backupPath) {
+QString QvDataTypeLibrary::restoreBackupFile(const QString& backupPath) {
     const QString library = withExtension(backupPath, QStringLiteral(".mdf"));
     if (renamePath(backupPath, library))
         return library;
@@ -193,11 +198,11 @@ QString RestoreDataTypeBackupFile(const QString& backupPath) {
     return {};
 }
 
-bool MoveDataTypeLibrary(const QString& oldPath, const QString& newPath, const QString& backupPath) {
+bool QvDataTypeLibrary::move(const QString& oldPath, const QString& newPath, const QString& backupPath) {
     if (!CopyFileContents(oldPath, newPath))
         return false;
     if (!existingBackup(oldPath, backupPath).isEmpty())
-        RestoreDataTypeLibrary(oldPath, backupPath);
+        QvDataTypeLibrary::restore(oldPath, backupPath);
     else
         QFile::remove(oldPath);
     return true;

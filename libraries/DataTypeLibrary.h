@@ -21,46 +21,57 @@ struct TDataTypeDefinition {
 };
 
 // ---- writing data types ----
+
+namespace QvDataTypeLibrary {
+
 // Writes one data type into an open library: its root sub-storage (named by Type.DT) is made
 // anew with the record; its sub-storage under "Components" is replaced by the rows "0", "1", ...
 // for a composite type and removed for a primitive one. Every stream is written whole. False
 // when an element cannot be created (the storage layer has shown why).
-bool WriteDataTypeEntry(const QvStorageRef& library, const TDataTypes& type, const std::vector<TMsgComponents>& rows);
+bool writeEntry(const QvStorageRef& library, const TDataTypes& type, const std::vector<TMsgComponents>& rows);
 // The operations below open the file themselves and answer false, without a message of their
 // own, when it cannot be opened: the editor names the failure in its own words.
-bool SaveDataTypeToLibrary(const QString& path, const TDataTypes& type, const std::vector<TMsgComponents>& rows);
+bool saveDataType(const QString& path, const TDataTypes& type, const std::vector<TMsgComponents>& rows);
 // Rewrites the type's record with fDeleted set or cleared; its rows stay. False also when the
 // library holds no such type.
-bool SetDataTypeDeleted(const QString& path, const QString& dataType, bool deleted);
+bool setDataTypeDeleted(const QString& path, const QString& dataType, bool deleted);
 // Removes the type for good: its root element and its element under "Components". Rows of other
 // types that name it are left as they are.
-bool ExpungeDataType(const QString& path, const QString& dataType);
+bool expungeDataType(const QString& path, const QString& dataType);
 // The library save: the file is compacted (the previous file kept as ".~mdf"), then the identity
 // gets the version, an ID (kept; new when empty), FilePath = path, EditDateTime now and the case
 // rule, and is written as "DatatypeFileID".
-bool SaveDataTypeLibraryIdentity(const QString& path, TDTFileID& identity, const QString& version, bool caseLess);
+bool saveIdentity(const QString& path, TDTFileID& identity, const QString& version, bool caseLess);
 // Writes a complete library (the types in order, then the identity as "DatatypeFileID") as a new
 // file that then takes path; the previous file becomes the backup ".mbk" (see below).
-bool WriteDataTypeLibraryFile(const QString& path, const std::vector<TDataTypeDefinition>& types,
-                              const TDTFileID& identity);
+bool writeFile(const QString& path, const std::vector<TDataTypeDefinition>& types,
+               const TDTFileID& identity);
+
+}  // namespace QvDataTypeLibrary
 
 // ---- the editing backup ".mbk" ----
+
+namespace QvDataTypeLibrary {
+
 // Our rule: a backup is made by writing the new file first and then renaming (the old file
 // becomes the backup, replacing an older one; the new file takes the path), and a restore renames
 // the backup over the library in one step: no file is deleted first, so a failed step loses nothing.
-QString DataTypeBackupPath(const QString& path);  // the path with the extension ".mbk"
+QString dataTypeBackupPath(const QString& path);  // the path with the extension ".mbk"
 // On opening a library for editing: a compacted copy is written and takes path; the file as it
 // was becomes the backup. False, with a message, when a step fails.
-bool BackupDataTypeLibrary(const QString& path);
+bool backup(const QString& path);
 // Leaving the editor without saving: the backup (backupPath when it exists, else the path's
 // ".mbk") takes the library's place. "Unable to restore original file" when there is none.
-bool RestoreDataTypeLibrary(const QString& path, const QString& backupPath);
+bool restore(const QString& path, const QString& backupPath);
 // "Restore Backup": the chosen backup takes the name of its library (".mdf" beside it). Returns
 // the library path; empty, with a message, on failure.
-QString RestoreDataTypeBackupFile(const QString& backupPath);
+QString restoreBackupFile(const QString& backupPath);
 // "Save As": the edited library is copied to newPath, then the old path gets its backup back
-// (RestoreDataTypeLibrary's choice of backup) or, with none, is removed. False when the copy fails.
-bool MoveDataTypeLibrary(const QString& oldPath, const QString& newPath, const QString& backupPath);
+// (QvDataTypeLibrary::restore's choice of backup) or, with none, is removed. False when the copy
+// fails.
+bool move(const QString& oldPath, const QString& newPath, const QString& backupPath);
+
+}  // namespace QvDataTypeLibrary
 
 // ---- unknown data types of a profile ----
 // An empty tree: false, nothing touched. Otherwise the unknown list is emptied and every field,

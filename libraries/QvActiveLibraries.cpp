@@ -40,18 +40,18 @@ QvActiveLibraries& QvActiveLibraries::program() {
 }
 
 QString LibraryFolder() {
-    const TQVNSettings* settings = QVNSettings();
+    const TQVNSettings* settings = QvSettings::program();
     return settings ? QvPaths::withTrailingSlash(settings->LibDir) : QString();
 }
 
-QString FallbackDatatypeFile() { return LibraryFolder() + QStringLiteral("HL7 Datatypes.mdf"); }
+QString QvLibraries::fallbackDatatypeFile() { return LibraryFolder() + QStringLiteral("HL7 Datatypes.mdf"); }
 
 QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry) {
     const auto identity = ReadLibraryDatatypeFile(libraryEntry);
     const QString doc = identity->DocPath();
     state.HL7DocFolder = QFileInfo(doc).isDir() ? doc : LibraryFolder() + QStringLiteral("HL7HTML");
     state.ActiveDatatypeFile =
-        !identity->FilePath().isEmpty() && QFileInfo(identity->FilePath()).isFile() ? identity->FilePath() : FallbackDatatypeFile();
+        !identity->FilePath().isEmpty() && QFileInfo(identity->FilePath()).isFile() ? identity->FilePath() : QvLibraries::fallbackDatatypeFile();
     listDatatypeNames(state);
     return state.ActiveDatatypeFile;
 }
@@ -61,7 +61,7 @@ QString GetLibraryDocPath(const QString& libraryEntry) {
     const QString doc = identity->Lines().value(4);  // as stored: the getter would fall back already
     if (QFileInfo(doc).isDir())
         return doc;
-    const TQVNSettings* settings = QVNSettings();
+    const TQVNSettings* settings = QvSettings::program();
     if (settings && !settings->DBHTMLDir.isEmpty())
         return QvPaths::withTrailingSlash(settings->DBHTMLDir) + lastFolderName(doc);
     return LibraryFolder() + QStringLiteral("HL7HTML/") + lastFolderName(doc);
@@ -77,7 +77,8 @@ bool AddDefaultSegmentLibrary(QvActiveLibraries& state, TQVNSettings& settings) 
     return true;
 }
 
-QString ActiveLibrariesMessage(const QvActiveLibraries& state, const QString& masterTableFile, bool localTablesInUse) {
+QString QvLibraries::activeLibrariesMessage(const QvActiveLibraries& state, const QString& masterTableFile,
+                                            bool localTablesInUse) {
     QString text = QStringLiteral("Library (conformance) file(s):\r\r");
     for (const QString& line : state.ActiveLibraryList)
         text += pathPart(line) + u'\r';
@@ -88,7 +89,7 @@ QString ActiveLibrariesMessage(const QvActiveLibraries& state, const QString& ma
     return text;
 }
 
-QString ActiveLibrarySegmentStructure(const QvActiveLibraries& state) {
+QString QvLibraries::activeLibrarySegmentStructure(const QvActiveLibraries& state) {
     QStringList names;
     for (const QString& line : state.ActiveLibraryList) {
         QStringList subs;
@@ -104,7 +105,7 @@ QString ActiveLibrarySegmentStructure(const QvActiveLibraries& state) {
     return names.join(u',');
 }
 
-bool RestoreLibraryBackup(const QString& backupPath) {
+bool QvLibraries::restoreBackup(const QString& backupPath) {
     const QFileInfo info(backupPath);
     const QString target = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".mcf");
     if (!QFileInfo::exists(target))
@@ -114,7 +115,7 @@ bool RestoreLibraryBackup(const QString& backupPath) {
     return QFile::remove(target) ? QvFiles::renameNoReplace(backupPath, target) : false;
 }
 
-QStringList AvailableLibraries(const QStringList& chosen) {
+QStringList QvLibraries::available(const QStringList& chosen) {
     QStringList available;
     const QString folder = LibraryFolder();
     const auto files = ListFiles(folder.isEmpty() ? QvPaths::programDir() : folder, QStringLiteral("*.mcf"));
@@ -132,14 +133,14 @@ QStringList AvailableLibraries(const QStringList& chosen) {
     return available;
 }
 
-QStringList ChosenLibraryLines(const QList<std::pair<QString, QString>>& fileNamesAndIds) {
+QStringList QvLibraries::chosenLines(const QList<std::pair<QString, QString>>& fileNamesAndIds) {
     QStringList lines;
     for (const auto& [fileName, id] : fileNamesAndIds)
         lines << LibraryFolder() + fileName + u'=' + id;
     return lines;
 }
 
-void ApplyLibrarySelection(QvActiveLibraries& state, TQVNSettings* settings, const QStringList& chosenLines) {
+void QvLibraries::applySelection(QvActiveLibraries& state, TQVNSettings* settings, const QStringList& chosenLines) {
     state.ActiveLibraryList = chosenLines;
     if (chosenLines.isEmpty())
         return;

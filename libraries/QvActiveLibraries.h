@@ -23,8 +23,13 @@ struct QvActiveLibraries {
 
 // The library folder of the settings (ends with "/"), empty without settings.
 QString LibraryFolder();
+
+namespace QvLibraries {
+
 // The name the data type library falls back to when a library names none that exists.
-QString FallbackDatatypeFile();
+QString fallbackDatatypeFile();
+
+}  // namespace QvLibraries
 
 // Reads the identity of the library's data type file: its documentation folder becomes the HL7
 // documentation folder (or the library folder's "HL7HTML" when that folder does not exist); the
@@ -40,20 +45,24 @@ QString GetLibraryDocPath(const QString& libraryEntry);
 // nothing, when neither default is set.
 bool AddDefaultSegmentLibrary(QvActiveLibraries& state, TQVNSettings& settings);
 
+namespace QvLibraries {
+
 // The message listing the active libraries, the data type library and the master table library.
-QString ActiveLibrariesMessage(const QvActiveLibraries& state, const QString& masterTableFile, bool localTablesInUse);
+QString activeLibrariesMessage(const QvActiveLibraries& state, const QString& masterTableFile, bool localTablesInUse);
 // Every segment name of the active libraries once, from the first library that holds it, joined
 // by "," (the structure that rebuilds a library holding them all).
-QString ActiveLibrarySegmentStructure(const QvActiveLibraries& state);
+QString activeLibrarySegmentStructure(const QvActiveLibraries& state);
 // Restores a library backup (".~mcf") to its ".mcf" name; an existing library is replaced only
 // when the prompter's "Replace existing library?" is answered Yes. False when nothing changed.
-bool RestoreLibraryBackup(const QString& backupPath);
+bool restoreBackup(const QString& backupPath);
 
 // The selection window's lists: the available libraries of the library folder not yet chosen
 // (file name "=" identity, or the file name alone when the file is no compound file), and the
 // chosen list made from the window's result (library folder + file name "=" identity).
-QStringList AvailableLibraries(const QStringList& chosen);
-QStringList ChosenLibraryLines(const QList<std::pair<QString, QString>>& fileNamesAndIds);
+QStringList available(const QStringList& chosen);
+QStringList chosenLines(const QList<std::pair<QString, QString>>& fileNamesAndIds);
 // Applies the window's OK: the active list becomes the chosen lines; with any chosen, the data
 // type library of the first becomes active (and the setting DatatypeFile).
-void ApplyLibrarySelection(QvActiveLibraries& state, TQVNSettings* settings, const QStringList& chosenLines);
+void applySelection(QvActiveLibraries& state, TQVNSettings* settings, const QStringList& chosenLines);
+
+}  // namespace QvLibraries

@@ -26,9 +26,11 @@ QString QvActiveProfileLibraries::applyLibraryDatatypeFile(const QString& librar
     return ApplyLibraryDatatypeFile(state_, libraryLine);
 }
 
-QString QvActiveProfileLibraries::fallbackDatatypeFile() const { return FallbackDatatypeFile(); }
+QString QvActiveProfileLibraries::fallbackDatatypeFile() const { return QvLibraries::fallbackDatatypeFile(); }
 
-void QvActiveProfileLibraries::useFallbackDatatypeFile() { state_.ActiveDatatypeFile = FallbackDatatypeFile(); }
+void QvActiveProfileLibraries::useFallbackDatatypeFile() {
+    state_.ActiveDatatypeFile = QvLibraries::fallbackDatatypeFile();
+}
 
 QString QvActiveProfileLibraries::activeDatatypeFile() const { return state_.ActiveDatatypeFile; }
 

@@ -31,17 +31,17 @@ const QString kTablesStorage = QStringLiteral("Tables");
 constexpr int kMaxNamePart = 64;
 
 QString masterTablePath() {
-    const TQVNSettings* settings = QVNSettings();
+    const TQVNSettings* settings = QvSettings::program();
     return settings ? settings->HL7Table : QString();
 }
 
 QString libraryFolder() {
-    const TQVNSettings* settings = QVNSettings();
+    const TQVNSettings* settings = QvSettings::program();
     return settings ? QvPaths::withTrailingSlash(settings->LibDir) : QString();
 }
 
 void recordTemp(const QString& path) {
-    if (TQVNSettings* settings = QVNSettings(); settings && !path.isEmpty())
+    if (TQVNSettings* settings = QvSettings::program(); settings && !path.isEmpty())
         settings->RecordTempFile(path);
 }
 
@@ -112,7 +112,7 @@ void refuse(const QString& text) {
 void rebuildCodes(THL7Table& table, const QvTreeNode& node) {
     table.ClearElements();
     for (int i = 0; i < node.childCount(); ++i) {
-        const THL7TableElement* element = NodeTableElement(node.child(i));
+        const THL7TableElement* element = QvTableFiles::nodeTableElement(node.child(i));
         if (element)
             table.AddElement(element->Description + u'=' + element->Code,
                              std::make_unique<THL7TableElement>(*element));
@@ -128,39 +128,39 @@ QvTableNodeData::QvTableNodeData(std::unique_ptr<THL7Table> table) : table_(std:
         table_ = std::make_unique<THL7Table>();
 }
 
-THL7Table* NodeTable(const QvTreeNode* node) {
+THL7Table* QvTableFiles::nodeTable(const QvTreeNode* node) {
     auto* data = node ? dynamic_cast<QvTableNodeData*>(node->data()) : nullptr;
     return data ? &data->table() : nullptr;
 }
 
-THL7TableElement* NodeTableElement(const QvTreeNode* node) {
+THL7TableElement* QvTableFiles::nodeTableElement(const QvTreeNode* node) {
     auto* data = node ? dynamic_cast<QvTableElementNodeData*>(node->data()) : nullptr;
     return data ? &data->element : nullptr;
 }
 
-QString TableNodeText(const THL7Table& table) { return table.TID + QStringLiteral(" - ") + table.Name; }
+QString QvTableFiles::tableNodeText(const THL7Table& table) { return table.TID + QStringLiteral(" - ") + table.Name; }
 
-QString TableElementNodeText(const THL7TableElement& element) {
+QString QvTableFiles::tableElementNodeText(const THL7TableElement& element) {
     return element.Code + QStringLiteral(" - ") + element.Description;
 }
 
-QString PlaceholderTableName() { return QStringLiteral("?????"); }
+QString QvTableFiles::placeholderTableName() { return QStringLiteral("?????"); }
 
-QvTreeNode* AddTableNode(QvTree& tree, std::unique_ptr<THL7Table> table, bool codes) {
+QvTreeNode* QvTableFiles::addTableNode(QvTree& tree, std::unique_ptr<THL7Table> table, bool codes) {
     auto* data = new QvTableNodeData(std::move(table));
-    QvTreeNode* node = tree.addChild(nullptr, TableNodeText(data->table()), data);
+    QvTreeNode* node = tree.addChild(nullptr, QvTableFiles::tableNodeText(data->table()), data);
     if (!codes)
         return node;
     const THL7Table& t = data->table();
     for (int i = 0; i < t.ElementCount(); ++i) {
         const THL7TableElement& element = *t.Element(i);
         if (!element.Code.isEmpty())
-            tree.addChild(node, TableElementNodeText(element), new QvTableElementNodeData(element));
+            tree.addChild(node, QvTableFiles::tableElementNodeText(element), new QvTableElementNodeData(element));
     }
     return node;
 }
 
-void ClearTableTree(QvTree& tree) {
+void QvTableFiles::clearTableTree(QvTree& tree) {
     // Detached from their nodes first, so that clearing the tree never reaches a deleted object.
     std::vector<std::unique_ptr<QvNodeData>> owned;
     tree.forEach([&](QvTreeNode* node) {
@@ -173,9 +173,9 @@ void ClearTableTree(QvTree& tree) {
 
 // ---- table files ------------------------------------------------------------------------------------
 
-QvStorageRef OpenTableFile(const QString& path) { return OpenStorageFile(path); }
+QvStorageRef QvTableFiles::open(const QString& path) { return OpenStorageFile(path); }
 
-QvStorageRef CreateTableFile(const QString& path) {
+QvStorageRef QvTableFiles::create(const QString& path) {
     QvStorageRef root = CreateStorageFile(path);
     if (root) {
         QStringList none;
@@ -184,7 +184,7 @@ QvStorageRef CreateTableFile(const QString& path) {
     return root;
 }
 
-QList<QvTableIndexEntry> ReadTableIndex(const QvStorageRef& file) {
+QList<QvTableIndexEntry> QvTableFiles::readTableIndex(const QvStorageRef& file) {
     if (!file)
         return {};
     QStringList lines;
@@ -206,10 +206,10 @@ QList<QvTableIndexEntry> ReadTableIndex(const QvStorageRef& file) {
     return entries;
 }
 
-void LoadTableTree(const QvStorageRef& file, QvTree& tree) {
-    ClearTableTree(tree);
+void QvTableFiles::loadTableTree(const QvStorageRef& file, QvTree& tree) {
+    QvTableFiles::clearTableTree(tree);
     tree.beginUpdate();
-    for (const QvTableIndexEntry& entry : ReadTableIndex(file)) {
+    for (const QvTableIndexEntry& entry : QvTableFiles::readTableIndex(file)) {
         std::unique_ptr<THL7Table> table;
         try {
             if (!LoadTable(file, entry.id, table))
@@ -217,7 +217,7 @@ void LoadTableTree(const QvStorageRef& file, QvTree& tree) {
         } catch (const QvStorageError&) {
             continue;  // the storage layer has named the broken table; the others still load
         }
-        AddTableNode(tree, std::move(table), true);
+        QvTableFiles::addTableNode(tree, std::move(table), true);
     }
     tree.endUpdate();
 }
@@ -231,7 +231,7 @@ bool SaveTableTree(const QvTree& tree, const QvStorageRef& storage) {
     bool everyTable = true;
     for (int i = 0; i < tree.topLevelCount(); ++i) {
         QvTreeNode* node = tree.topLevel(i);
-        THL7Table* table = NodeTable(node);
+        THL7Table* table = QvTableFiles::nodeTable(node);
         if (!table)
             continue;
         rebuildCodes(*table, *node);
@@ -249,7 +249,7 @@ bool SaveTableTree(const QvTree& tree, const QvStorageRef& storage) {
     return everyTable;
 }
 
-bool SaveTableFile(const QString& path, const QvTree& tree) {
+bool QvTableFiles::save(const QString& path, const QvTree& tree) {
     QvStorageRef root;
     try {
         root = QvCompoundFile::create(path);
@@ -415,7 +415,7 @@ bool QvMasterTables::SaveLocalTableLibrary(const QvTree& tree, TMsgStats* curren
     }
     for (int i = 0; i < tree.topLevelCount(); ++i) {
         auto* data = dynamic_cast<QvTableNodeData*>(tree.topLevel(i)->data());
-        if (data && !data->mainLibMember && data->table().Name == PlaceholderTableName()) {
+        if (data && !data->mainLibMember && data->table().Name == QvTableFiles::placeholderTableName()) {
             if (unnamed)
                 *unnamed = tree.topLevel(i);
             refuse(QStringLiteral("All Local Tables must be named"));

@@ -26,7 +26,7 @@ class TMsgStats;
 // ---- table trees ------------------------------------------------------------------------------------
 // A table tree has one top-level node per table carrying a QvTableNodeData and, below it, one node
 // per code carrying a QvTableElementNodeData. The data objects own their table or code; as for
-// every tree, whoever removes a node deletes its data (ClearTableTree does both).
+// every tree, whoever removes a node deletes its data (QvTableFiles::clearTableTree does both).
 
 class QvTableNodeData : public QvNodeData {
 public:
@@ -54,20 +54,24 @@ public:
     QvNodeRef link;
 };
 
+namespace QvTableFiles {
+
 // The table or code a node carries; null when the node carries something else.
-THL7Table* NodeTable(const QvTreeNode* node);
-THL7TableElement* NodeTableElement(const QvTreeNode* node);
+THL7Table* nodeTable(const QvTreeNode* node);
+THL7TableElement* nodeTableElement(const QvTreeNode* node);
 // Node texts: id " - " name, and code " - " description.
-QString TableNodeText(const THL7Table& table);
-QString TableElementNodeText(const THL7TableElement& element);
+QString tableNodeText(const THL7Table& table);
+QString tableElementNodeText(const THL7TableElement& element);
 // Adds a top-level node for the table and, with codes set, a child for every code that is not
 // empty. Returns the table's node.
-QvTreeNode* AddTableNode(QvTree& tree, std::unique_ptr<THL7Table> table, bool codes);
+QvTreeNode* addTableNode(QvTree& tree, std::unique_ptr<THL7Table> table, bool codes);
 // Deletes the data of every node, then the nodes.
-void ClearTableTree(QvTree& tree);
+void clearTableTree(QvTree& tree);
 // The name of a placeholder table made for an id that no library has; it must be renamed before
 // the constrained library is saved.
-QString PlaceholderTableName();  // "?????"
+QString placeholderTableName();  // "?????"
+
+}  // namespace QvTableFiles
 
 // ---- table files ------------------------------------------------------------------------------------
 
@@ -78,19 +82,24 @@ struct QvTableIndexEntry {
     QString id;
 };
 
+namespace QvTableFiles {
+
 // Opens a table file with the storage layer's messages; null when it cannot be opened.
-QvStorageRef OpenTableFile(const QString& path);
+QvStorageRef open(const QString& path);
 // A new table file holding an empty "index"; null, after the storage layer's message, when it
 // cannot be created. The file is written when the returned root is released.
-QvStorageRef CreateTableFile(const QString& path);
+QvStorageRef create(const QString& path);
 // The tables the file lists, sorted by id, as the table windows take them: the sub-storages are the
 // truth, so a line with an empty name, a second line for an id already listed and a line whose id
 // has no sub-storage are left out. A missing "index" lists nothing.
-QList<QvTableIndexEntry> ReadTableIndex(const QvStorageRef& file);
-// Fills the tree (emptied first with ClearTableTree) with the tables ReadTableIndex lists, each
-// with its codes. A table whose stored id is not the listed one is left out, and so is one whose
-// streams are broken (after the storage layer's message).
-void LoadTableTree(const QvStorageRef& file, QvTree& tree);
+QList<QvTableIndexEntry> readTableIndex(const QvStorageRef& file);
+// Fills the tree (emptied first with QvTableFiles::clearTableTree) with the tables
+// QvTableFiles::readTableIndex lists, each with its codes. A table whose stored id is not the
+// listed one is left out, and so is one whose streams are broken (after the storage layer's
+// message).
+void loadTableTree(const QvStorageRef& file, QvTree& tree);
+
+}  // namespace QvTableFiles
 
 // Writes the tree into the storage as a table file; nothing for an empty tree. For each
 // top-level node its table's code list is rebuilt from the child nodes (one line description "="
@@ -101,10 +110,15 @@ void LoadTableTree(const QvStorageRef& file, QvTree& tree);
 // Returns false when a table was left out (every one, for a null storage). A failure the storage
 // layer raises (QvStorageError, already shown) is raised on.
 bool SaveTableTree(const QvTree& tree, const QvStorageRef& storage);
+
+namespace QvTableFiles {
+
 // Creates the file (replacing one of that name) and writes the tree into it. When the file cannot
 // be created: a beep, "Unable to create storage file", false. Also false when a table was left out
 // or the file could not be written ("Storage File Save Error: " and the reason).
-bool SaveTableFile(const QString& path, const QvTree& tree);
+bool save(const QString& path, const QvTree& tree);
+
+}  // namespace QvTableFiles
 
 // ---- master tables and the constrained table library ----------------------------------------------
 
@@ -117,8 +131,8 @@ bool SaveTableFile(const QString& path, const QvTree& tree);
 // cleared when a constrained library is saved (the copy is then deleted). localLibPath is the
 // editing copy of the constrained library last installed or saved.
 //
-// Reads HL7Table and LibDir from QVNSettings(); without a settings object both are empty, so
-// copies are made in the temporary folder and nothing is recorded for the purge.
+// Reads HL7Table and LibDir from QvSettings::program(); without a settings object both are empty,
+// so copies are made in the temporary folder and nothing is recorded for the purge.
 class QvMasterTables {
 public:
     static QvMasterTables& program();

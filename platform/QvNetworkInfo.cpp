@@ -43,7 +43,7 @@ void readResolver(const QString& path, QvNetworkDescription& out) {
 
 }  // namespace
 
-QvNetworkDescription ReadNetworkDescription(const QString& resolverConfig) {
+QvNetworkDescription QvNetworkInfo::readDescription(const QString& resolverConfig) {
     QvNetworkDescription out;
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)

@@ -28,5 +28,9 @@ struct QvNetworkDescription {
     QList<QvNetworkAdapter> adapters;  // loopback left out
 };
 
+namespace QvNetworkInfo {
+
 // Reads the description; resolverConfig is the resolver file to read the DNS servers from.
-QvNetworkDescription ReadNetworkDescription(const QString& resolverConfig = QStringLiteral("/etc/resolv.conf"));
+QvNetworkDescription readDescription(const QString& resolverConfig = QStringLiteral("/etc/resolv.conf"));
+
+}  // namespace QvNetworkInfo

@@ -7,8 +7,10 @@
 
 class QvSettingsScope {
 public:
-    explicit QvSettingsScope(TQVNSettings* settings) : previous_(QVNSettings()) { SetQVNSettings(settings); }
-    ~QvSettingsScope() { SetQVNSettings(previous_); }
+    explicit QvSettingsScope(TQVNSettings* settings) : previous_(QvSettings::program()) {
+        QvSettings::setProgram(settings);
+    }
+    ~QvSettingsScope() { QvSettings::setProgram(previous_); }
     QvSettingsScope(const QvSettingsScope&) = delete;
     QvSettingsScope& operator=(const QvSettingsScope&) = delete;
 

@@ -5,7 +5,7 @@
 #include <QActionGroup>
 #include <QMenu>
 
-bool AddToMruList(QStringList& list, const QString& path, int mruSize) {
+bool QvMenus::addToMruList(QStringList& list, const QString& path, int mruSize) {
     if (path.isEmpty() || (!list.isEmpty() && list.first() == path) || !path.endsWith(QStringLiteral(".qvn")))
         return false;
     QStringList kept = list;
@@ -17,12 +17,12 @@ bool AddToMruList(QStringList& list, const QString& path, int mruSize) {
     return true;
 }
 
-QString LiteralMenuText(const QString& text) {
+QString QvMenus::literalMenuText(const QString& text) {
     QString out = text;
     return out.replace(u'&', QStringLiteral("&&"));
 }
 
-void ClearMruMenu(QMenu* fileMenu, int fixedCount) {
+void QvMenus::clearMruMenu(QMenu* fileMenu, int fixedCount) {
     const QList<QAction*> actions = fileMenu->actions();
     for (qsizetype i = fixedCount + 1; i < actions.size(); ++i) {
         fileMenu->removeAction(actions.at(i));
@@ -39,7 +39,7 @@ void BuildMruMenu(QMenu* fileMenu, int fixedCount, const QStringList& list, int 
     for (qsizetype i = 0; i < list.size() && (maximum <= 0 || i <= maximum); ++i) {
         if (list.at(i).isEmpty())
             continue;
-        QAction* item = fileMenu->addAction(LiteralMenuText(list.at(i)));
+        QAction* item = fileMenu->addAction(QvMenus::literalMenuText(list.at(i)));
         item->setObjectName(QStringLiteral("miMRU%1").arg(i));
         item->setData(list.at(i));
         if (onItem)
@@ -47,8 +47,8 @@ void BuildMruMenu(QMenu* fileMenu, int fixedCount, const QStringList& list, int 
     }
 }
 
-void BuildStructureListMenu(QMenu* menu, const QString& storeList, const QString& current,
-                            const std::function<void(QAction*)>& onItem) {
+void QvMenus::buildStructureListMenu(QMenu* menu, const QString& storeList, const QString& current,
+                                     const std::function<void(QAction*)>& onItem) {
     menu->clear();
     for (QActionGroup* old : menu->findChildren<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
@@ -58,7 +58,7 @@ void BuildStructureListMenu(QMenu* menu, const QString& storeList, const QString
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (names.at(i).isEmpty())
             continue;
-        QAction* item = menu->addAction(LiteralMenuText(names.at(i)));
+        QAction* item = menu->addAction(QvMenus::literalMenuText(names.at(i)));
         item->setObjectName(QStringLiteral("miStLst%1").arg(i));
         item->setData(names.at(i));
         item->setCheckable(true);
@@ -70,11 +70,11 @@ void BuildStructureListMenu(QMenu* menu, const QString& storeList, const QString
     menu->setEnabled(menu->actions().size() > 1);
 }
 
-void FillStructureMenu(QMenu* menu, const QStringList& entries, const std::function<void(QAction*)>& onItem) {
+void QvMenus::fillStructureMenu(QMenu* menu, const QStringList& entries, const std::function<void(QAction*)>& onItem) {
     menu->clear();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString name = QvText::namePart(entries.at(i));
-        QAction* item = menu->addAction(LiteralMenuText(name));
+        QAction* item = menu->addAction(QvMenus::literalMenuText(name));
         item->setObjectName(QStringLiteral("miSL%1").arg(i));
         item->setData(name);
         if (onItem)

@@ -98,7 +98,7 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
     // There are no critical-error boxes to switch off here: the process error mode has no
     // counterpart on this platform.
     try {
-        HoldInstanceLock();
+        QvLocks::holdInstanceLock();
         instanceLocked_ = true;
         TrayMode = 0;
         CommandLine = QvCommandLine(options.arguments);
@@ -107,7 +107,7 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
         applyDeveloperSwitches();
         // The generation options of "fMsgGenOpt\MGBO_Items" and "fMsgGenOpt\vLOpts_Strings" are
         // loaded by the message-generation services, which come with their own subsystem.
-        SetDebugLogEnabled(CommandLine.DebugLog());
+        QvDebugLog::setEnabled(CommandLine.DebugLog());
         ServerMode = CommandLine.ServerMode();
         BatchMode = CommandLine.BatchMode();
         // The tree's drag offers the reference record type "QVNRefRec" (profile tree view).
@@ -116,7 +116,7 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
         // These steps have no message of their own: the program entry reports the failure. A
         // window that was never made must not stay reachable, nor keep the instance's lock.
         if (instanceLocked_)
-            ReleaseInstanceLock();
+            QvLocks::releaseInstanceLock();
         g_main = nullptr;
         throw;
     }
@@ -130,14 +130,14 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
 }
 
 void TfMain::trace(const QString& line) {
-    if (DebugLogEnabled())
+    if (QvDebugLog::enabled())
         DebugLog(line);
     if (options_.stepHook)
         options_.stepHook(line);
 }
 
 void TfMain::creationFailed(const QString& message) {
-    if (DebugLogEnabled()) {
+    if (QvDebugLog::enabled()) {
         try {
             DebugLog(QStringLiteral("*** ERROR: ") + message);
         } catch (const QvIoError&) {
@@ -151,7 +151,7 @@ void TfMain::creationFailed(const QString& message) {
 
 void TfMain::runCreationSteps() {
     NetworkInfo = NetworkInfoList();
-    if (DebugLogEnabled()) {
+    if (QvDebugLog::enabled()) {
         QStringList versionTexts;
         StartDebugLog(GetVersionInfoStrings(versionTexts));
     }
@@ -167,7 +167,7 @@ void TfMain::runCreationSteps() {
     InitLinkStatusTable();
 
     for (int kind = meGrp; kind <= meSub; ++kind)
-        ui.cbET->addItem(METypeText(TMEType(kind)), kind);
+        ui.cbET->addItem(QvElement::typeText(TMEType(kind)), kind);
     TUsageList usages;
     FillUsageList(0, usages);
     for (const TUsageListEntry& entry : usages)
@@ -177,7 +177,7 @@ void TfMain::runCreationSteps() {
     ui.cbOT->setCurrentIndex(-1);
 
     Lists = QvSettingsLists();
-    EngineContext().DiscrepancyList.clear();
+    QvEngine::context().DiscrepancyList.clear();
 
     loadSettingsFile();
     setupReportBrowserPage();
@@ -210,7 +210,7 @@ void TfMain::runCreationSteps() {
 
 void TfMain::loadSettingsFile() {
     settings_ = std::make_unique<TQVNSettings>();
-    SetQVNSettings(settings_.get());
+    QvSettings::setProgram(settings_.get());
     QvActiveLibraries& libraries = QvActiveLibraries::program();
     libraries = QvActiveLibraries();
     trace(QStringLiteral("before get prop file"));
@@ -254,7 +254,8 @@ void TfMain::loadSettingsFile() {
 void TfMain::setupReportBrowserPage() {
     trace(QStringLiteral("before setup empty html file"));
     const QString page = UniqueTempFileName(settings_->ProjectDir, QStringLiteral("tmp"));
-    WriteTextLines(page, {QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"><html></html>")});
+    QvFiles::writeTextLines(page,
+                            {QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"><html></html>")});
     settings_->RecordTempFile(page);
     settings_->BrowserBlankPage = page;
     XmlPathDelim = settings_->GetXMLPathDelim();
@@ -282,7 +283,7 @@ void TfMain::applyDeveloperSwitches() {
     ui.tvPShad->setVisible(sw.DOMTreeVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
-    ProgramEngineContext().TraceSegmentWalk = sw.NavSegTree;
+    QvEngine::programContext().TraceSegmentWalk = sw.NavSegTree;
     if (sw.Developer) {
         ui.miSendprof->setVisible(true);
         ui.ebLenMin->setVisible(true);
@@ -297,7 +298,7 @@ void TfMain::applyFeatureSwitches() {
     const QString section = QStringLiteral("HIDDEN");
     sw.ApplyFeatureSwitches(ini_->sectionExists(section) ? ini_->readSection(section) : QStringList());
     ui.muFormat->menuAction()->setVisible(sw.HAPICodeGen);
-    ProgramEngineContext().RepValidDebug = sw.RepValidDebug;
+    QvEngine::programContext().RepValidDebug = sw.RepValidDebug;
     ui.miChngReg->setVisible(sw.AllowRegIdChange);
     // "MINSTPROF" would enable the instance-profiling commands; they stay disabled until the
     // instance-profile services exist, whatever the switch says.
@@ -360,7 +361,7 @@ void TfMain::RunFirstShowSteps() {
         firstShowSteps();
     } catch (const std::exception& e) {
         const QString message = messageOf(e);
-        if (DebugLogEnabled()) {
+        if (QvDebugLog::enabled()) {
             try {
                 DebugLog(QStringLiteral("*** ERROR: ") + message);
             } catch (const QvIoError&) {
@@ -415,7 +416,7 @@ void TfMain::checkVersion() {
     if (replaced.isEmpty())
         return;
     RetiredPaths = replaced;
-    WriteTextLines(settings_->ProjectDir + kRetiredPathsFile, replaced);
+    QvFiles::writeTextLines(settings_->ProjectDir + kRetiredPathsFile, replaced);
 }
 
 void TfMain::openCommandLineProfile() {
@@ -492,7 +493,7 @@ void TfMain::SetAltBackgroundPicture(const QString& file) {
 // ---- recently-used list and structure lists -------------------------------------------------------
 
 void TfMain::AddToMru(const QString& path) {
-    if (!AddToMruList(Lists.MruList, path, settings_->MRUSize))
+    if (!QvMenus::addToMruList(Lists.MruList, path, settings_->MRUSize))
         return;
     const QStringList list = Lists.MruList;
     ClearMRUList1Click();
@@ -507,14 +508,14 @@ void TfMain::BuildMruMenu() {
 
 void TfMain::ClearMRUList1Click() {
     Lists.MruList.clear();
-    ClearMruMenu(ui.mnuFile, MruMenuBase);
+    QvMenus::clearMruMenu(ui.mnuFile, MruMenuBase);
 }
 
 void TfMain::BuildStructureListMenu() {
-    ::BuildStructureListMenu(ui.miChngSTLst, settings_->StructStoreList, settings_->CurrentStructStore.isEmpty()
-                                                                            ? settings_->StructStoreDefault
-                                                                            : settings_->CurrentStructStore,
-                             [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miStLstClick); });
+    QvMenus::buildStructureListMenu(ui.miChngSTLst, settings_->StructStoreList, settings_->CurrentStructStore.isEmpty()
+                                                                                   ? settings_->StructStoreDefault
+                                                                                   : settings_->CurrentStructStore,
+                                    [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miStLstClick); });
 }
 
 void TfMain::SelectStructureList(const QString& name) {
@@ -522,7 +523,7 @@ void TfMain::SelectStructureList(const QString& name) {
     settings_->LoadMsgStructures(settingsPath_, name, entries);
     ActiveStructList = entries;
     settings_->CurrentStructStore = name;
-    FillStructureMenu(ui.miMsgStruct, entries, [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miSLClick); });
+    QvMenus::fillStructureMenu(ui.miMsgStruct, entries, [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miSLClick); });
     for (QAction* item : ui.miChngSTLst->actions())
         if (item->data().toString() == name)
             item->setChecked(true);
@@ -676,9 +677,9 @@ TfMain::~TfMain() {
         QvMasterTables::program().storage.reset();
     }
     if (instanceLocked_)
-        ReleaseInstanceLock();
-    if (QVNSettings() == settings_.get())
-        SetQVNSettings(nullptr);
+        QvLocks::releaseInstanceLock();
+    if (QvSettings::program() == settings_.get())
+        QvSettings::setProgram(nullptr);
     if (g_main == this)
         g_main = nullptr;
 }

@@ -61,7 +61,7 @@ QColor colourOf(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 
 // The usage names in usage order: an extension's name is classified by its place among them.
 TMEOption usageOfName(const QString& name) {
     for (int i = 0; i < kMEOptionCount; ++i)
-        if (MEOptionName(TMEOption(i)) == name)
+        if (QvUsage::name(TMEOption(i)) == name)
             return TMEOption(i);
     return meUnknown;
 }
@@ -190,7 +190,7 @@ void TfMain::applyUsageExtensions() {
     }
     for (int i = ui.cbOT->count() - 1; i >= 0; --i) {
         const int usage = ui.cbOT->itemData(i).toInt();
-        if (usage < 0 || !codes.contains(MEOptionCode(TMEOption(usage))))
+        if (usage < 0 || !codes.contains(QvUsage::code(TMEOption(usage))))
             ui.cbOT->removeItem(i);
     }
     // An extension's code is kept beside its classification; one classified "Unknown" is marked.
@@ -203,16 +203,16 @@ void TfMain::applyUsageExtensions() {
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (ui.cbOT->findText(names.at(i)) < 0)
             addChoice(codes.at(i), names.at(i));
-    addChoice(QStringLiteral("U"), MEOptionName(meUnknown));
+    addChoice(QStringLiteral("U"), QvUsage::name(meUnknown));
     ui.sbUsageExt->setEnabled(true);
     // The extended conformance type offers these choices from now on (FillUsageList kind 3).
     UsageExtensionList.clear();
-    TUsageList& extensions = UserUsageList();
+    TUsageList& extensions = QvUsage::userList();
     extensions.clear();
     for (int i = 0; i < ui.cbOT->count(); ++i) {
         const TMEOption usage = TMEOption(ui.cbOT->itemData(i).toInt());
         const QString code = ui.cbOT->itemData(i, Qt::UserRole + 1).isValid() ? ui.cbOT->itemData(i, Qt::UserRole + 1).toString()
-                                                                            : MEOptionCode(usage);
+                                                                            : QvUsage::code(usage);
         auto element = std::make_unique<TUsageListElement>(usage, code, ui.cbOT->itemText(i));
         element->Flag = ui.cbOT->itemData(i, Qt::UserRole + 2).toBool();
         UsageExtensionList << element->GetCodeNameText();
@@ -244,7 +244,7 @@ void TfMain::showRepositoryChoice() {
 }
 
 void TfMain::showCorruptStructure() {
-    if (DebugLogEnabled() &&
+    if (QvDebugLog::enabled() &&
         prompter().askYesNo(QStringLiteral("Try to view corrupt message structure?\r\r"
                                            "This file is most likely corrupt, and may not display at all, but might "
                                            "provide clues to QVN support personnel.\r"
@@ -267,7 +267,7 @@ bool TfMain::CheckSpecification(QString& missing) {
     check.msgStruct = ui.ebStruct->text();
     check.encodeList = CurrentHeader() ? CurrentHeader()->EncodeList : QString();
     check.treeEmpty = Document().MsgTree.isEmpty();
-    missing = MissingSpecificationItems(check);
+    missing = QvProfileFile::missingSpecificationItems(check);
     return missing.isEmpty();
 }
 
@@ -325,8 +325,8 @@ bool TfMain::SaveProfileAs(bool compact) {
     request.save = true;
     request.title = SaveDialogTitle();
     request.folder = document.ProfilePath.isEmpty() ? settings_->ProjectDir : QFileInfo(document.ProfilePath).absolutePath();
-    request.fileName = ProposedProfileFileName(document.ProfilePath, CurrentHeader()->NameChanged, ui.ebSpecname->text(),
-                                               ui.ebMT->text(), ui.ebET->text(), ui.ebOC->text());
+    request.fileName = QvProfileFile::proposedFileName(document.ProfilePath, CurrentHeader()->NameChanged, ui.ebSpecname->text(),
+                                                       ui.ebMT->text(), ui.ebET->text(), ui.ebOC->text());
     request.filter = SaveDialogFilter();
     request.defaultSuffix = QStringLiteral("qvn");
     const QString chosen = FileDialog(request);
@@ -416,7 +416,7 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     for (QLineEdit* editor : {ui.ebSpecname, ui.ebMT, ui.ebET, ui.ebOC, ui.ebOrg, ui.ebEDesc, ui.ebVer, ui.ebSver,
                               ui.ebStatus, ui.ebStruct, ui.ebStructID})
         editor->clear();
-    EngineContext().DiscrepancyList.clear();
+    QvEngine::context().DiscrepancyList.clear();
 
     for (QLineEdit* editor : {ui.ebName, ui.ebItem, ui.ebDesc, ui.ebTable, ui.ebDLink})
         editor->clear();
@@ -565,7 +565,7 @@ void TfMain::OpenProfileCopy(const QString& path) {
         CurrentHeader()->ProfileFile = path;
     QFile::remove(copy);
     // An open outside a generation run compacts the copy and keeps its backup; neither is wanted.
-    QFile::remove(CompactBackupPath(copy));
+    QFile::remove(QvStorageLayer::compactBackupPath(copy));
 }
 
 void TfMain::miMRUClick() {
@@ -617,7 +617,7 @@ void TfMain::RestoreBackup1Click() {
     request.filter = BackupDialogFilter();
     const QString backup = FileDialog(request);
     if (!backup.isEmpty())
-        RestoreBackupFile(backup);
+        QvProfileFile::restoreBackupFile(backup);
 }
 
 void TfMain::SetWindowCaption(const QString& path) {

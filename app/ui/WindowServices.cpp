@@ -36,7 +36,7 @@ QString typedText(int key, bool shift) {
 
 }  // namespace
 
-QvFormScale ComputeFormScale(bool scaleForm, QSize screen, QSize window, int fontSize) {
+QvFormScale QvWindows::computeFormScale(bool scaleForm, QSize screen, QSize window, int fontSize) {
     QvFormScale out;
     out.fontSize = fontSize;
     out.size = window;
@@ -62,7 +62,7 @@ void ApplyFormFont(QWidget* form, const TQVNSettings* settings) {
     const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QvFormScale scale = ComputeFormScale(settings->ScaleForm, screen->geometry().size(), form->size(), font.pointSize());
+    const QvFormScale scale = QvWindows::computeFormScale(settings->ScaleForm, screen->geometry().size(), form->size(), font.pointSize());
     if (!scale.scale)
         return;
     font.setPointSize(scale.fontSize);

@@ -17,14 +17,19 @@ struct QvFormScale {
     QSize size;          // the window's new size (when scaling)
     int percent = 100;   // controls' scale: screen width against 1024
 };
+
+namespace QvWindows {
+
 // The program's windows were laid out for a 1024 x 768 screen: with "ScaleForm" on and another
 // screen width, the font grows with the width (round(width x size / 1024) + 1) and the window with
 // the screen height (both sides, so it keeps its proportions).
-QvFormScale ComputeFormScale(bool scaleForm, QSize screen, QSize window, int fontSize);
+QvFormScale computeFormScale(bool scaleForm, QSize screen, QSize window, int fontSize);
 
-// Gives the window the settings' font ("FontName", "FontSize") and, as ComputeFormScale says,
-// scales it; direct children that set a font of their own take the window's again. Nothing without
-// settings.
+}  // namespace QvWindows
+
+// Gives the window the settings' font ("FontName", "FontSize") and, as QvWindows::computeFormScale
+// says, scales it; direct children that set a font of their own take the window's again. Nothing
+// without settings.
 void ApplyFormFont(QWidget* form, const TQVNSettings* settings);
 
 // Prints every item of the list on the printer, in portrait, with the font of the list's window;

@@ -60,13 +60,13 @@ std::vector<TDataTypeDefinition> datatypeDefinitions(const Hl7VersionData& data)
         def.Type.Name = type.description;
         def.Type.Composite = !type.components.isEmpty();
         if (!def.Type.Composite)
-            def.Type.Regexp = PrimitivePattern(type.name);
+            def.Type.Regexp = QvHl7Data::primitivePattern(type.name);
         for (const Hl7Component& c : type.components) {
             TMsgComponents row;
             row.Name = c.name;
             row.Order = c.sequence;
             row.DT = c.dataType;
-            row.Optionality = UsageOf(c.usage);
+            row.Optionality = QvHl7Data::usageOf(c.usage);
             row.Qty = 1;
             row.Composite = data.isComposite(c.dataType);
             row.Length = c.length;
@@ -80,7 +80,7 @@ std::vector<TDataTypeDefinition> datatypeDefinitions(const Hl7VersionData& data)
 
 void writeDatatypes(const Hl7VersionData& data, const QString& path, const QString& version) {
     const auto identity = TDTFileID::CreateNew(path, true, QString(), version);
-    if (!WriteDataTypeLibraryFile(path, datatypeDefinitions(data), *identity))
+    if (!QvDataTypeLibrary::writeFile(path, datatypeDefinitions(data), *identity))
         fail(QStringLiteral("cannot write %1").arg(path));
 }
 
@@ -92,7 +92,7 @@ std::unique_ptr<TMEField> element(const QStringList& lines) {
 }
 
 std::unique_ptr<TMEField> fieldElement(const Hl7Field& f, bool primitive) {
-    const TMEOption usage = UsageOf(f.usage);
+    const TMEOption usage = QvHl7Data::usageOf(f.usage);
     const bool repeats = f.maxRepetitions != 1;
     return element({QStringLiteral("fKind=%1").arg(int(meFld)), QStringLiteral("fParentKind=%1").arg(int(meSeg)),
                     QStringLiteral("fName=") + f.name, QStringLiteral("fDescription=") + f.name,
@@ -126,13 +126,13 @@ void writeSegments(const Hl7VersionData& data, const QString& path, const QStrin
         }
     }
     const auto identity = TDTFileID::CreateNew(datatypesPath, true, QString(), version);
-    if (!WriteSegmentLibraryFile(path, tree, nullptr, identity.get(), true))
+    if (!QvLibraryFiles::writeSegmentLibraryFile(path, tree, nullptr, identity.get(), true))
         fail(QStringLiteral("cannot write %1").arg(path));
 }
 
 void writeTables(const QString& tablesText, const QString& path) {
     QvTree tree;
-    for (const Hl7Table& t : ReadHl7Tables(tablesText)) {
+    for (const Hl7Table& t : QvHl7Data::readTables(tablesText)) {
         auto table = std::make_unique<THL7Table>();
         table->TID = t.id;
         table->Name = t.name;
@@ -144,11 +144,11 @@ void writeTables(const QString& tablesText, const QString& path) {
             entry->Creator = 0;  // HL7
             table->AddElement(description + u'=' + code, std::move(entry));
         }
-        AddTableNode(tree, std::move(table), true);
+        QvTableFiles::addTableNode(tree, std::move(table), true);
     }
     QFile::remove(path);
-    const bool ok = SaveTableFile(path, tree);
-    ClearTableTree(tree);
+    const bool ok = QvTableFiles::save(path, tree);
+    QvTableFiles::clearTableTree(tree);
     if (!ok)
         fail(QStringLiteral("cannot write %1").arg(path));
 }
@@ -178,13 +178,13 @@ int main(int argc, char* argv[]) {
     // Lengths are stored as the definitions give them, not raised to the sum of the components.
     TQVNSettings settings;
     settings.AutoAdjMaxLen = false;
-    SetQVNSettings(&settings);
+    QvSettings::setProgram(&settings);
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString lib = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
     QDir().mkpath(lib);
     try {
         for (const VersionFiles& v : kVersions) {
-            const Hl7VersionData data = ReadHl7Version(source + u'/' + QString::fromLatin1(v.folder));
+            const Hl7VersionData data = QvHl7Data::readVersion(source + u'/' + QString::fromLatin1(v.folder));
             const QString version = QString::fromLatin1(v.folder);
             const QString datatypes = lib + QString::fromLatin1(v.datatypes);
             writeDatatypes(data, datatypes, version);

@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
     FailingPrompter prompter;
     QvPrompterScope scope(&prompter);
     TQVNSettings settings;
-    SetQVNSettings(&settings);
+    QvSettings::setProgram(&settings);
     const QString lib = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + u'/';
     const QString profile = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     settings.LibDir = lib;
@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
         tree.setOwnsData(true);
         // The library is named by its file name: a profile finds it in whatever library folder it
         // is opened with.
-        const QString libraryLine = lib + kLibrary + u'=' + ReadStreamString(OpenStorageSnapshot(lib + kLibrary), QStringLiteral("LibID"));
+        const QString libraryLine = lib + kLibrary + u'=' + ReadStreamString(QvStorageLayer::openSnapshot(lib + kLibrary), QStringLiteral("LibID"));
         if (!BuildTreeFromStructure({libraryLine}, line.value(1), tree))
             fail(QStringLiteral("cannot build ") + kMessage);
         NormaliseProfileTree(tree, false);
@@ -99,6 +99,6 @@ int main(int argc, char* argv[]) {
     } catch (const QvError& e) {
         fail(e.message());
     }
-    SetQVNSettings(nullptr);
+    QvSettings::setProgram(nullptr);
     return 0;
 }

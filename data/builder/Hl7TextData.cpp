@@ -61,7 +61,7 @@ const Hl7Segment* Hl7VersionData::segment(const QString& name) const {
     return nullptr;
 }
 
-Hl7VersionData ReadHl7Version(const QString& folder) {
+Hl7VersionData QvHl7Data::readVersion(const QString& folder) {
     Hl7VersionData data;
     const QString segmentsPath = folder + QStringLiteral("/segments.txt");
     for (const auto& [line, cols] : readRows(segmentsPath)) {
@@ -93,7 +93,7 @@ Hl7VersionData ReadHl7Version(const QString& folder) {
     return data;
 }
 
-QList<Hl7Table> ReadHl7Tables(const QString& path) {
+QList<Hl7Table> QvHl7Data::readTables(const QString& path) {
     QList<Hl7Table> tables;
     for (const auto& [line, cols] : readRows(path)) {
         if (cols.value(0) == u"T" && cols.size() >= 4) {
@@ -109,7 +109,7 @@ QList<Hl7Table> ReadHl7Tables(const QString& path) {
     return tables;
 }
 
-TMEOption UsageOf(const QString& code) {
+TMEOption QvHl7Data::usageOf(const QString& code) {
     if (code == u"R")
         return meRequired;
     if (code == u"C")
@@ -121,7 +121,7 @@ TMEOption UsageOf(const QString& code) {
     return meOptional;
 }
 
-QString PrimitivePattern(const QString& dataType) {
+QString QvHl7Data::primitivePattern(const QString& dataType) {
     static const QHash<QString, QString> patterns{
         {QStringLiteral("NM"), QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$")},
         {QStringLiteral("SI"), QStringLiteral("^\\d+$")},

@@ -53,12 +53,16 @@ struct Hl7Table {
     QList<std::pair<QString, QString>> values;  // code, description
 };
 
+namespace QvHl7Data {
+
 // Reads segments.txt and datatypes.txt of a version folder; throws QvFormatError naming the file
 // and line of a malformed line.
-Hl7VersionData ReadHl7Version(const QString& folder);
-QList<Hl7Table> ReadHl7Tables(const QString& path);
+Hl7VersionData readVersion(const QString& folder);
+QList<Hl7Table> readTables(const QString& path);
 
 // R, O, C, B, W to the element usage; anything else is optional.
-TMEOption UsageOf(const QString& code);
+TMEOption usageOf(const QString& code);
 // The value pattern shipped for a primitive data type; empty to keep the library's default.
-QString PrimitivePattern(const QString& dataType);
+QString primitivePattern(const QString& dataType);
+
+}  // namespace QvHl7Data

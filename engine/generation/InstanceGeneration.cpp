@@ -67,7 +67,7 @@ private:
 bool QvInstanceBuilder::keep(const TMsgElement& e, bool repetitionTest) {
     if (!repetitionTest && e.Kind() >= meFld)
         return true;
-    if (IsNotSupportedUsage(e.Optionality()))
+    if (QvUsage::isNotSupported(e.Optionality()))
         return false;
     if (e.Optionality() == meRequired)
         return true;
@@ -170,9 +170,9 @@ void FreeGenerationTree(QvTree& instanceTree) {
     instanceTree.clear();
 }
 
-QString GenerateTestMessage(const QvTree& profileTree, QvTree& instanceTree, const QvTree& repository,
-                            const QvValueIndex& index, const QvGenerationOptions& options,
-                            TRuleProduction& production, const TMsgStats* header, QvRandom& random) {
+QString QvGeneration::generateTestMessage(const QvTree& profileTree, QvTree& instanceTree, const QvTree& repository,
+                                          const QvValueIndex& index, const QvGenerationOptions& options,
+                                          TRuleProduction& production, const TMsgStats* header, QvRandom& random) {
     GenerateInstanceTree(profileTree, instanceTree, options, random);
     QvInstanceGuard guard(instanceTree);
     return BuildEr7Message(instanceTree, repository, index, options, production, header, random);

@@ -42,11 +42,15 @@ void GenerateInstanceTree(const QvTree& profileTree, QvTree& instanceTree, const
 // Nodes without data are skipped; nothing for an empty tree.
 void FreeGenerationTree(QvTree& instanceTree);
 
+namespace QvGeneration {
+
 // One test message: an instance of profileTree built in instanceTree, filled and written by
 // BuildEr7Message, and freed again however the build ends.
-QString GenerateTestMessage(const QvTree& profileTree, QvTree& instanceTree, const QvTree& repository,
+QString generateTestMessage(const QvTree& profileTree, QvTree& instanceTree, const QvTree& repository,
                             const QvValueIndex& index, const QvGenerationOptions& options,
                             TRuleProduction& production, const TMsgStats* header, QvRandom& random);
+
+}  // namespace QvGeneration
 
 // ---- value repository trees ----
 // For every leaf of tree, in order, with a non-empty example (VSExample): the key node of its

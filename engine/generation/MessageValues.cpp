@@ -191,7 +191,7 @@ QString QvValueBuilder::exampleValue(const TMEField& leaf) {
     else if (!tableId_.isEmpty())
         codedValue(leaf, value);
     if (value.isEmpty())
-        value = DataTypeDefault(leaf);
+        value = QvMessageValues::dataTypeDefault(leaf);
     return value;
 }
 
@@ -266,7 +266,7 @@ void QvValueBuilder::applyValueSets(QvTreeNode* node) {
 class QvRepositoryValuesGuard {
 public:
     explicit QvRepositoryValuesGuard(const QvTree& tree) : tree_(tree) {}
-    ~QvRepositoryValuesGuard() { ClearRepositoryValues(tree_); }
+    ~QvRepositoryValuesGuard() { QvMessageValues::clearRepositoryValues(tree_); }
     QvRepositoryValuesGuard(const QvRepositoryValuesGuard&) = delete;
     QvRepositoryValuesGuard& operator=(const QvRepositoryValuesGuard&) = delete;
 
@@ -297,17 +297,17 @@ QString ValueKeyOfNode(const QvTreeNode* node) {
 }
 
 QString NewControlId() {
-    const QString guid = NewBracedGuidText();
+    const QString guid = QvIds::newBracedGuidText();
     QString bare = guid.mid(1, guid.size() - 2);
     bare.remove(u'-');
-    return Crc32Text(StringCrc32(guid)) + Crc32Text(StringCrc32(bare));
+    return QvChecksums::crc32Text(StringCrc32(guid)) + QvChecksums::crc32Text(StringCrc32(bare));
 }
 
 bool NoValueDraw(const QvGenerationOptions& options, QvRandom& random) {
     return random.Below(100) < options.NoValueOdds();
 }
 
-QString DataTypeDefault(const TMsgElement& element) {
+QString QvMessageValues::dataTypeDefault(const TMsgElement& element) {
     if (const auto* field = dynamic_cast<const TMEField*>(&element); field && !field->ValueSource().VSExample().isEmpty())
         return field->ValueSource().VSExample();
     const int n = element.Length() == 0 ? 1 : element.Length();
@@ -325,16 +325,16 @@ QString DataTypeDefault(const TMsgElement& element) {
     return QString(n, u'Z');
 }
 
-void AssignTestValues(const QvTree& profileTree, const QvValueIndex& index, const QvGenerationOptions& options,
-                      const TMsgStats* header, QvRandom& random) {
+void QvMessageValues::assignTestValues(const QvTree& profileTree, const QvValueIndex& index,
+                                       const QvGenerationOptions& options, const TMsgStats* header, QvRandom& random) {
     QvValueBuilder(header, random, &options).run(profileTree, &index);
 }
 
-void AssignExampleValues(const QvTree& profileTree, const TMsgStats* header, QvRandom& random) {
+void QvMessageValues::assignExampleValues(const QvTree& profileTree, const TMsgStats* header, QvRandom& random) {
     QvValueBuilder(header, random, nullptr).run(profileTree, nullptr);
 }
 
-void ClearRepositoryValues(const QvTree& profileTree) {
+void QvMessageValues::clearRepositoryValues(const QvTree& profileTree) {
     profileTree.forEach([](QvTreeNode* node) {
         if (TMEField* leaf = fieldOf(node); leaf && !node->hasChildren())
             leaf->RepositoryValue.clear();
@@ -349,7 +349,7 @@ QString BuildEr7Message(QvTree& profileTree, const QvTree& repository, const QvV
     LoadDelimitersFromProfile(profileTree);
     random.Seed();
     QvRepositoryValuesGuard guard(profileTree);
-    AssignTestValues(profileTree, index, options, header, random);
+    QvMessageValues::assignTestValues(profileTree, index, options, header, random);
     return produceMessage(profileTree, production, header);
 }
 
@@ -358,6 +358,6 @@ QString BuildEr7Example(QvTree& profileTree, TRuleER7& production, const TMsgSta
         return {};
     LoadDelimitersFromProfile(profileTree);
     QvRepositoryValuesGuard guard(profileTree);
-    AssignExampleValues(profileTree, header, random);
+    QvMessageValues::assignExampleValues(profileTree, header, random);
     return produceMessage(profileTree, production, header);
 }

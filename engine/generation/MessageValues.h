@@ -34,9 +34,14 @@ QString ValueKeyOfNode(const QvTreeNode* node);
 QString NewControlId();
 // True when a draw from 0 to 99 is below the option "Odds/100 of No value".
 bool NoValueDraw(const QvGenerationOptions& options, QvRandom& random);
+
+namespace QvMessageValues {
+
 // A leaf's value when nothing else gave one: its example, else a filler of its data type and
 // length ("AAA", "9999", "20070123", ...).
-QString DataTypeDefault(const TMsgElement& element);
+QString dataTypeDefault(const TMsgElement& element);
+
+}  // namespace QvMessageValues
 
 // The test message text: the production's lines trimmed, each followed by CR. Empty when either
 // tree has no nodes. production is a TRuleER7 or a TRuleXMLHL7. random is seeded at the start.
@@ -49,11 +54,16 @@ QString BuildEr7Message(QvTree& profileTree, const QvTree& repository, const QvV
 QString BuildEr7Example(QvTree& profileTree, TRuleER7& production, const TMsgStats* header, QvRandom& random);
 
 // ---- the steps of the builds, for callers that look at the values before they are written ----
+
+namespace QvMessageValues {
+
 // Sets the RepositoryValue of every leaf as BuildEr7Message does (value sets included), without
 // seeding random and without writing.
-void AssignTestValues(const QvTree& profileTree, const QvValueIndex& index, const QvGenerationOptions& options,
+void assignTestValues(const QvTree& profileTree, const QvValueIndex& index, const QvGenerationOptions& options,
                       const TMsgStats* header, QvRandom& random);
 // Sets the RepositoryValue of every leaf as BuildEr7Example does, without writing.
-void AssignExampleValues(const QvTree& profileTree, const TMsgStats* header, QvRandom& random);
+void assignExampleValues(const QvTree& profileTree, const TMsgStats* header, QvRandom& random);
 // Clears the RepositoryValue of every leaf.
-void ClearRepositoryValues(const QvTree& profileTree);
+void clearRepositoryValues(const QvTree& profileTree);
+
+}  // namespace QvMessageValues

@@ -32,14 +32,14 @@ QString timeFormatWithoutZone(const QString& format) {
 
 }  // namespace
 
-QString SessionDateTimeText(const QDateTime& dateTime) {
+QString QvSessionStats::dateTimeText(const QDateTime& dateTime) {
     const QLocale locale;
     return locale.toString(dateTime.date(), QLocale::ShortFormat) + u' ' +
            locale.toString(dateTime.time(), timeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
 void ResetSessionStats(QStringList& stats, const QDateTime& start) {
-    stats = {kStatSessionStart + u'=' + SessionDateTimeText(start),
+    stats = {kStatSessionStart + u'=' + QvSessionStats::dateTimeText(start),
              kStatSessionEnd + QStringLiteral("=0"),
              kStatServerIp + u'=',
              kStatServerPort + u'=',

@@ -18,9 +18,13 @@ inline const QString kStatSmallestSize = QStringLiteral("Smallest Message Size")
 inline const QString kStatMessagesSent = QStringLiteral("Number of Messages sent");
 inline const QString kStatAcksReceived = QStringLiteral("Number of ACKs received");
 
+namespace QvSessionStats {
+
 // A date and time as the session writes it: the locale's short date and its long time without
 // the time zone.
-QString SessionDateTimeText(const QDateTime& dateTime);
+QString dateTimeText(const QDateTime& dateTime);
+
+}  // namespace QvSessionStats
 
 // Clears the list and fills it with the nine lines, in this order: "Session Start=" and start,
 // "Session End=0", "Server IP=", "Server Port=", "Cummulative Message Size=0",

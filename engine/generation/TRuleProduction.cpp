@@ -20,7 +20,9 @@ bool beyondSubcomponent(const TMsgElement* e) { return e && e->Kind() > meSub; }
 
 }  // namespace
 
-bool IsHeaderSegmentText(const QString& text) { return text == u"MSH" || text == u"BHS" || text == u"FHS"; }
+bool QvProduction::isHeaderSegmentText(const QString& text) {
+    return text == u"MSH" || text == u"BHS" || text == u"FHS";
+}
 
 // ---- TRuleProduction ---------------------------------------------------------------------------
 
@@ -80,7 +82,9 @@ void TRuleER7::copyDelimiters() {
     EscapeChr = d.escapeChar;
 }
 
-bool TRuleER7::emptyRepetitionsAllowed() const { return QVNSettings() && QVNSettings()->AllowEmptyReps; }
+bool TRuleER7::emptyRepetitionsAllowed() const {
+    return QvSettings::program() && QvSettings::program()->AllowEmptyReps;
+}
 
 void TRuleER7::ProduceWithCondition(const QvTree& tree, TMgCondition condition, QString& result) {
     MsgGenerateCondition = condition;
@@ -130,10 +134,10 @@ QString TRuleER7::LeafText(QvTreeNode* node) {
     // The delimiters themselves, composite texts of the old CM type and a message written back
     // from its parse tree stand as they are; so does a text that is already properly escaped.
     const QvTreeNode* parent = node->parent();
-    const bool delimiterField = parent && IsHeaderSegmentText(parent->text()) && field->Kind() == meFld &&
+    const bool delimiterField = parent && QvProduction::isHeaderSegmentText(parent->text()) && field->Kind() == meFld &&
                                 (field->Sequence() == 1 || field->Sequence() == 2);
     if (!delimiterField && field->DataType() != u"CM" && MsgGenerateCondition != mgConsistency &&
-        !IsEscapedHl7Text(text, escapedTextRegex_))
+        !QvDelimiters::isEscapedHl7Text(text, escapedTextRegex_))
         text = EscapeHl7Text(text);
     if (MsgGenerateCondition == mgMiGen)
         text = field->RepositoryValue == QChar(kNoValueChar) ? QString() : field->RepositoryValue;
@@ -153,7 +157,7 @@ void TRuleER7::ProduceFieldText(QvTreeNode* node, int level, QString& result) {
 
     QvTreeNode* sibling = node->nextSibling();
     // Field 1 of a header segment is the field separator itself: ProduceNode has written it.
-    if (const QvTreeNode* parent = node->parent(); parent && IsHeaderSegmentText(parent->text()) && node->index() == 0) {
+    if (const QvTreeNode* parent = node->parent(); parent && QvProduction::isHeaderSegmentText(parent->text()) && node->index() == 0) {
         ProduceFieldText(sibling, level, result);
         return;
     }

@@ -94,5 +94,9 @@ private:
     QvRegex escapedTextRegex_;  // own pattern object: a production never shares match state
 };
 
+namespace QvProduction {
+
 // MSH, BHS and FHS: the segments whose fields 1 and 2 are the delimiters themselves.
-bool IsHeaderSegmentText(const QString& text);
+bool isHeaderSegmentText(const QString& text);
+
+}  // namespace QvProduction

@@ -9,7 +9,7 @@ namespace {
 
 const QString kQuote = QStringLiteral("\"");
 
-bool excluded(const TMsgElement& e) { return IsNotSupportedUsage(e.Optionality()); }
+bool excluded(const TMsgElement& e) { return QvUsage::isNotSupported(e.Optionality()); }
 
 QString kindWord(int level) {
     switch (level) {
@@ -30,7 +30,7 @@ QString XmlDeclarationLine() {
            kQuote + QStringLiteral("UTF-8") + kQuote + QStringLiteral("?>");
 }
 
-QString XmlIndent(int level) {
+QString QvXmlProduction::indent(int level) {
     if (level <= 0)
         return QStringLiteral(" ");
     return QString(qMin(level, 4), u'\t');
@@ -90,14 +90,14 @@ void TRuleXML::ProduceChildren(QvTreeNode* node, int level, QString& result) {
             continue;
         const QString name = elementName(*e);
         const qsizetype opening = Output.size();
-        Output.append(XmlIndent(level) + u'<' + name + u'>');
+        Output.append(QvXmlProduction::indent(level) + u'<' + name + u'>');
         if (node->hasChildren()) {
             QString texts;
             ProduceChildren(node->firstChild(), level + 1, texts);
             if (texts.isEmpty())
                 Output.removeAt(opening);  // nothing below: the element disappears
             else
-                Output.append(XmlIndent(level) + QStringLiteral("</") + name + u'>');
+                Output.append(QvXmlProduction::indent(level) + QStringLiteral("</") + name + u'>');
             result += texts;
             continue;
         }
@@ -140,7 +140,7 @@ void TRuleXMLGen::ProduceChildren(QvTreeNode* node, int level, QString& result) 
             continue;
         const QString word = kindWord(level);
         const QString path = VerbosePath ? e->GetNamePath() : e->GetPathRep(QStringLiteral("."));
-        const QString start = XmlIndent(level) + u'<' + word + QStringLiteral(" Path=") + quoted(path);
+        const QString start = QvXmlProduction::indent(level) + u'<' + word + QStringLiteral(" Path=") + quoted(path);
         const qsizetype opening = Output.size();
         Output.append(start + u'>');
         QString own;
@@ -151,13 +151,13 @@ void TRuleXMLGen::ProduceChildren(QvTreeNode* node, int level, QString& result) 
             if (!own.isEmpty()) {
                 const QString value = EscapeXmlText(static_cast<const TMEField*>(e)->ValueSource().VSExample());
                 Output[opening] = start + QStringLiteral(" Value=") + kQuote + value + kQuote + u'>';
-                Output.append(XmlIndent(level) + QStringLiteral("\t\t") + value);
+                Output.append(QvXmlProduction::indent(level) + QStringLiteral("\t\t") + value);
             }
         }
         if (own.isEmpty())
             Output.removeAt(opening);
         else
-            Output.append(XmlIndent(level) + QStringLiteral("</") + word + u'>');
+            Output.append(QvXmlProduction::indent(level) + QStringLiteral("</") + word + u'>');
         result += own;
     }
 }
@@ -225,20 +225,21 @@ void TRuleXMLHL7::ProduceChildren(QvTreeNode* node, int level, QString& result) 
         const QString tag = childTag(*e, node);
         if (node->hasChildren()) {
             const qsizetype opening = Output.size();
-            Output.append(XmlIndent(level) + u'<' + tag + u'>');
+            Output.append(QvXmlProduction::indent(level) + u'<' + tag + u'>');
             QString texts;
             ProduceChildren(node->firstChild(), level + 1, texts);
             if (Output.size() == opening + 1)
                 Output.removeAt(opening);
             else
-                Output.append(XmlIndent(level) + QStringLiteral("</") + tag + u'>');
+                Output.append(QvXmlProduction::indent(level) + QStringLiteral("</") + tag + u'>');
             result += texts;
             continue;
         }
         const QString text = leafValue(e);
         if (text.isEmpty() || excluded(*e) || e->BranchIsNS())
             continue;
-        Output.append(XmlIndent(level) + u'<' + tag + u'>' + EscapeXmlText(text) + QStringLiteral("</") + tag + u'>');
+        Output.append(QvXmlProduction::indent(level) + u'<' + tag + u'>' + EscapeXmlText(text) + QStringLiteral("</") +
+                      tag + u'>');
         result += text;
     }
 }

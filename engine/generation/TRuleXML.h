@@ -11,8 +11,13 @@
 
 // The first line of every XML text of the engine.
 QString XmlDeclarationLine();
+
+namespace QvXmlProduction {
+
 // One blank for level 0, then one tab per level up to four.
-QString XmlIndent(int level);
+QString indent(int level);
+
+}  // namespace QvXmlProduction
 
 class TRuleXML : public TRuleProduction {
 public:

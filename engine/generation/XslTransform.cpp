@@ -21,7 +21,7 @@ QString declareUtf8(const QString& text) {
 
 std::unique_ptr<QvXml::Document> CreateDomDocument() { return std::make_unique<QvXml::Document>(); }
 
-QString XmlParseErrorReport(const QvXml::ParseError& error, const QStringList& lines) {
+QString QvXslTransform::xmlParseErrorReport(const QvXml::ParseError& error, const QStringList& lines) {
     const int n = error.line - 1;
     const int p = error.column;
     return QStringLiteral("Invalid XML: ") + error.reason + u'\r' + QStringLiteral("On line ") + QString::number(n) +
@@ -36,12 +36,12 @@ bool XslTransformText(const QStringList& xmlLines, const QString& stylesheetPath
     source->setValidateOnParse(true);
     stylesheet->setValidateOnParse(true);
     if (!source->loadXml(xmlLines.join(QStringLiteral("\r\n")))) {
-        errorText = XmlParseErrorReport(source->parseError(), xmlLines);
+        errorText = QvXslTransform::xmlParseErrorReport(source->parseError(), xmlLines);
         if (showError) {
             QvPrompter::current().showMessage(errorText);
         } else {
             const QString banner = QString(30, u'*') + QStringLiteral(" ERROR ") + QString(30, u'*');
-            WriteTextLines(outputPath, {banner, errorText, QString(80, u'*'), QString()});
+            QvFiles::writeTextLines(outputPath, {banner, errorText, QString(80, u'*'), QString()});
         }
         return false;
     }

@@ -21,6 +21,10 @@ std::unique_ptr<QvXml::Document> CreateDomDocument();
 bool XslTransformText(const QStringList& xmlLines, const QString& stylesheetPath, const QString& outputPath,
                       QString& kind, QString& errorText, bool showError);
 
+namespace QvXslTransform {
+
 // "Invalid XML: " reason CR "On line " n " pos " p ":" CR CR, the line, CR, p hyphens and "^",
 // n being the 0-based line.
-QString XmlParseErrorReport(const QvXml::ParseError& error, const QStringList& lines);
+QString xmlParseErrorReport(const QvXml::ParseError& error, const QStringList& lines);
+
+}  // namespace QvXslTransform

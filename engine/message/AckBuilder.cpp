@@ -112,7 +112,7 @@ QString errItem(const QvAckWriter& writer, const QString& pattern, const QvFindi
 
 }  // namespace
 
-QvDelimiterSet AckDelimiters(const THLMessage& message) {
+QvDelimiterSet QvAck::delimiters(const THLMessage& message) {
     QvDelimiterSet set = QvDelimiterSet::defaults();
     if (message.FieldSep.isEmpty())
         return set;
@@ -144,7 +144,7 @@ bool HasNodePairFindings(const QvFindingList& findings) {
 }
 
 QStringList BuildAck(const QvFindingList& findings, THLMessage& message, bool asXml, bool useAppAck) {
-    const QvDelimiterSet delimiters = AckDelimiters(message);
+    const QvDelimiterSet delimiters = QvAck::delimiters(message);
     const QvAckWriter writer(delimiters, asXml);
     message.AckControlID = NewControlId();
     const QString encodingCharacters =
@@ -173,7 +173,7 @@ QStringList BuildAck(const QvFindingList& findings, THLMessage& message, bool as
     return ack;
 }
 
-QString AckReplyText(const QStringList& ack) {
+QString QvAck::replyText(const QStringList& ack) {
     QString text;
     for (const QString& item : ack)
         text += item + kCrLf;

@@ -26,9 +26,13 @@ inline const QString kAckErrorCode = QStringLiteral("207");
 // The repetition-format findings mark where the field repetition goes in their text.
 inline const QString kAckRepetitionMarker = QStringLiteral("\x01\x03");
 
+namespace QvAck {
+
 // The delimiter set the acknowledgement of message is written with: the message's own; the
 // defaults when it has no field separator; a missing encoding character takes its default.
-QvDelimiterSet AckDelimiters(const THLMessage& message);
+QvDelimiterSet delimiters(const THLMessage& message);
+
+}  // namespace QvAck
 
 // The text with every occurrence of token (without regard to case) replaced by value, the value
 // first HL7-escaped with delimiters when hl7Escape, then XML-escaped when xmlEscape.
@@ -44,6 +48,10 @@ bool HasNodePairFindings(const QvFindingList& findings);
 // The new control id is also stored in message.AckControlID.
 QStringList BuildAck(const QvFindingList& findings, THLMessage& message, bool asXml, bool useAppAck);
 
+namespace QvAck {
+
 // The reply sent for an acknowledgement: the items each followed by CR LF, every CR LF then
 // replaced by CR.
-QString AckReplyText(const QStringList& ack);
+QString replyText(const QStringList& ack);
+
+}  // namespace QvAck

@@ -97,7 +97,7 @@ QString matchContext(QStringView text, qsizetype pos, qsizetype len) {
 }
 
 void addParseFinding(const THLMessage& message, const QString& text, const QString& category = kParseCategory) {
-    FormatFinding(message.Findings ? *message.Findings : EngineContext().DiscrepancyList, nullptr, nullptr, text,
+    FormatFinding(message.Findings ? *message.Findings : QvEngine::context().DiscrepancyList, nullptr, nullptr, text,
                   category, true);
 }
 
@@ -761,7 +761,7 @@ void THLMessage::checkEscapes(QStringView line, const QString& segment) const {
     const auto isEscape = [&](QChar c) { return c == e || (caseless && sameCaseless(c, e)); };
     if (std::none_of(checked.begin(), checked.end(), isEscape))
         return;
-    const QString rest = RemoveValidEscapeSequences(checked, e);
+    const QString rest = QvMessageText::removeValidEscapeSequences(checked, e);
     int reported = 0, more = 0;
     for (qsizetype i = 0; i < rest.size(); ++i) {
         if (!isEscape(rest.at(i)))
@@ -878,7 +878,7 @@ QString THLMessage::ConsolidateStructure(const QString& structure) {
 
 // ---- escape sequences ----
 
-QString RemoveValidEscapeSequences(QStringView text, QChar escape) {
+QString QvMessageText::removeValidEscapeSequences(QStringView text, QChar escape) {
     EscapeSequenceMatcher matcher(text, escape);
     QString out;
     qsizetype copied = 0;
@@ -1066,7 +1066,7 @@ bool isBlankLine(const QString& line) {
 
 }  // namespace
 
-QStringList SplitMessageText(const QByteArray& bytes) {
+QStringList QvMessageText::split(const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype size = bytes.size();
     if (size >= 3 && quint8(data[0]) == 0xEF && quint8(data[1]) == 0xBB && quint8(data[2]) == 0xBF) {

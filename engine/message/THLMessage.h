@@ -4,8 +4,9 @@
 // derives the segment-structure strings.
 //
 // Thread safety: a THLMessage is used by one thread. A parse touches no state of other threads:
-// findings go to Findings, else to EngineContext().DiscrepancyList, and escape codes are resolved
-// through CurrentDelimiters(), both those of the engine context installed for the calling thread.
+// findings go to Findings, else to QvEngine::context().DiscrepancyList, and escape codes are
+// resolved through CurrentDelimiters(), both those of the engine context installed for the calling
+// thread.
 
 #include <QByteArray>
 #include <QString>
@@ -147,14 +148,19 @@ QString Er7PathAtPosition(const QString& partialLine);
 int Er7PositionOfPath(const QString& line, const QString& path);
 
 // ---- raw message text ----
+
+namespace QvMessageText {
+
 // The segment lines of a message file or frame: a UTF-8 byte-order mark is dropped; the bytes
 // are read as Latin-1 unless MSH-18 of the first MSH names UTF-8 (invalid UTF-8 then gives
 // replacement characters); lines end at CR, LF or CR LF; blank lines at the end are dropped,
 // blank lines between messages are kept (ReadHeader drops them within a message).
-QStringList SplitMessageText(const QByteArray& bytes);
+QStringList split(const QByteArray& bytes);
 
 // The text with every valid escape sequence of the escape character removed, as the escape
 // check sees it: the same as removing, from left to right, the matches of the caseless pattern
 // e([f,s,t,e,r,h,n]|[X,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|
 // [.](sp([+,-]\d+)*|br|fi|nf|in([+,-]\d+)|ti[+,-]\d+|sk([+,-]\d+)|ce))e, in linear time.
-QString RemoveValidEscapeSequences(QStringView text, QChar escape);
+QString removeValidEscapeSequences(QStringView text, QChar escape);
+
+}  // namespace QvMessageText

@@ -88,7 +88,7 @@ void SaveMsgStatsStream(const QvStorageRef& profileRoot, TMsgStats& header) {
 }
 
 void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, const QString& path) {
-    TQVNSettings* settings = QVNSettings();
+    TQVNSettings* settings = QvSettings::program();
     if (!settings)
         return;
     if (header.QVNProfileID.isEmpty())

@@ -59,7 +59,7 @@ std::unique_ptr<TMsgElement> LoadSegmentFromLibraries(const QString& segmentName
     for (const QString& line : libraries) {
         QvStorageRef root, segment;
         TOleStreamPtr stream;
-        if (!OpenStorageSnapshotQuiet(QvText::namePart(line), root) || !OpenSubStorageQuiet(root, segmentName, segment) ||
+        if (!QvStorageLayer::openSnapshotQuiet(QvText::namePart(line), root) || !OpenSubStorageQuiet(root, segmentName, segment) ||
             !OpenStreamQuiet(segment, QStringLiteral("0"), stream))
             continue;
         auto element = std::make_unique<TMsgElement>();
@@ -89,18 +89,18 @@ void SetIgnoreCardinalityRulesAll(const QvTree& tree, bool flag) {
     });
 }
 
-QvTreeNode* FindSegmentStep(const QvTree& tree, const QString& segmentName) {
+QvTreeNode* QvPathSteps::findSegment(const QvTree& tree, const QString& segmentName) {
     for (QvTreeNode* n = tree.first(); n; n = n->next())
         if (const TMsgElement* e = TMsgElement::Of(n); e && e->Name() == segmentName)
             return n;
     return nullptr;
 }
 
-QvTreeNode* FindFieldStep(QvTreeNode* from, int fieldNumber) {
+QvTreeNode* QvPathSteps::findField(QvTreeNode* from, int fieldNumber) {
     for (QvTreeNode* n = from; n; n = n->next())
         if (const TMsgElement* e = TMsgElement::Of(n); e && e->Sequence() == fieldNumber)
             return n;
     return nullptr;
 }
 
-QvTreeNode* ChildAtStep(QvTreeNode* node, int position) { return node ? node->child(position) : nullptr; }
+QvTreeNode* QvPathSteps::childAt(QvTreeNode* node, int position) { return node ? node->child(position) : nullptr; }

@@ -29,9 +29,14 @@ void PropagateTableToLeaf(const QString& table, QvTreeNode* node);
 void SetIgnoreCardinalityRulesAll(const QvTree& tree, bool flag);
 
 // ---- path lookup steps (segment[repetition].field.component.subcomponent) ----
+
+namespace QvPathSteps {
+
 // The first node in tree order whose element's Name is the segment name.
-QvTreeNode* FindSegmentStep(const QvTree& tree, const QString& segmentName);
+QvTreeNode* findSegment(const QvTree& tree, const QString& segmentName);
 // From the node on, in tree order, the first node whose element's Sequence is the field number.
-QvTreeNode* FindFieldStep(QvTreeNode* from, int fieldNumber);
+QvTreeNode* findField(QvTreeNode* from, int fieldNumber);
 // The child at the 0-based position, or null (components and subcomponents).
-QvTreeNode* ChildAtStep(QvTreeNode* node, int position);
+QvTreeNode* childAt(QvTreeNode* node, int position);
+
+}  // namespace QvPathSteps

@@ -81,7 +81,7 @@ void appendXmlNodes(QvTreeNode* node, QStringList& lines) {
     }
 }
 
-QvRegex& programRegex(QvRegex& fallback) { return QVNSettings() ? QVNSettings()->Regex : fallback; }
+QvRegex& programRegex(QvRegex& fallback) { return QvSettings::program() ? QvSettings::program()->Regex : fallback; }
 
 const char16_t* valueFilterName(quint32 bit) {
     switch (bit) {
@@ -247,14 +247,14 @@ QvTreeNode* FindNodeByPath(const QvTree& tree, const QString& path) {
     QString segmentName = pieces.value(0);
     if (const qsizetype bracket = segmentName.indexOf(u'['); bracket >= 0)
         segmentName.truncate(bracket);  // the repetition is read, not used
-    QvTreeNode* node = FindSegmentStep(tree, segmentName);
+    QvTreeNode* node = QvPathSteps::findSegment(tree, segmentName);
     if (!node)
         return nullptr;
     for (int i = 1; i < pieces.size() && i <= 3; ++i) {  // field, component, subcomponent
         const int number = pathNumber(pieces.at(i));
         if (number < 0)
             return node;
-        node = i == 1 ? fieldOfSegment(node, number) : ChildAtStep(node, number - 1);
+        node = i == 1 ? fieldOfSegment(node, number) : QvPathSteps::childAt(node, number - 1);
         if (!node)
             return nullptr;
     }
@@ -415,7 +415,7 @@ void IndexValueTree(QvTree& values, QvValueIndex& index) {
     index.Sort();
 }
 
-void AddValueLines(QvTree& values, const QStringList& lines) {
+void QvValueTrees::addValueLines(QvTree& values, const QStringList& lines) {
     QvTreeNode* key = values.selected();
     if (!key)
         return;

@@ -11,10 +11,9 @@
 // must not own its data.
 //
 // Window side: the clipboard reading of "paste values" and "load clipboard text" stays in app/
-// (QClipboard needs the GUI); it hands the clipboard's lines to AddValueLines. A QTreeView shown
-// through the binder follows ResetTreeExpansion and FindNodeByText's expansion by itself; the
-// window scrolls to the found node.
-// One thread at a time, like the trees.
+// (QClipboard needs the GUI); it hands the clipboard's lines to QvValueTrees::addValueLines. A
+// QTreeView shown through the binder follows ResetTreeExpansion and FindNodeByText's expansion by
+// itself; the window scrolls to the found node. One thread at a time, like the trees.
 
 #include "platform/QvTree.h"
 
@@ -126,7 +125,12 @@ void FilterValueRepository(const QvTree& profileTree, QvTree& values, QvValueInd
 // Sets the images (keys 10, keys with values 0 / selected 1, values 2), sorts the tree
 // alphabetically and rebuilds the index from its root nodes.
 void IndexValueTree(QvTree& values, QvValueIndex& index);
+
+namespace QvValueTrees {
+
 // The logic of pasting values: the key is the selected node's parent (the selected node when it
 // is a root); every line, leading blanks removed, that is not empty and not yet a value of the key
 // becomes its last value. Nothing without a selection.
-void AddValueLines(QvTree& values, const QStringList& lines);
+void addValueLines(QvTree& values, const QStringList& lines);
+
+}  // namespace QvValueTrees

@@ -53,7 +53,7 @@ QString writeBytes(const QvStorageRef& storage, const QString& name, const QByte
 
 QString writeList(const QvStorageRef& storage, const QString& name, QStringList lines) {
     lines.removeAll(QString());
-    return writeBytes(storage, name, ListStreamBytes(lines));
+    return writeBytes(storage, name, QvStorageLayer::listStreamBytes(lines));
 }
 
 void addLine(QStringList& inventory, const QString& part, const QString& sum = QString()) {
@@ -251,7 +251,7 @@ const QStringList& QvCarriedParts::Names() {
 QvCarriedParts::Element QvCarriedParts::read(const QvStorageRef& storage, const QvElementStat& stat) {
     Element element;
     element.name = stat.name;
-    element.isStorage = IsSubStorage(stat);
+    element.isStorage = QvStorageLayer::isSubStorage(stat);
     if (!element.isStorage) {
         element.bytes = storage->openStream(stat.name, QvStorage::Access::ReadOnly)->readAll();
         return element;
@@ -302,14 +302,14 @@ QString QvCarriedParts::WriteTo(const QvStorageRef& root, const QString& part) c
 
 // ---- saving ---------------------------------------------------------------------------------------------
 
-bool CanSaveCompact(const QvTree& tree) {
+bool QvProfileFile::canSaveCompact(const QvTree& tree) {
     const TMsgElement* first = TMsgElement::Of(tree.first());
     return !first || first->CompactProfile();
 }
 
 QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory) {
     Q_ASSERT(job.header && job.header->MsgTree);
-    if (job.compact && !CanSaveCompact(*job.header->MsgTree)) {
+    if (job.compact && !QvProfileFile::canSaveCompact(*job.header->MsgTree)) {
         prompter().beep();
         prompter().showMessage(kCompactSaveRefused);
         return QvSaveResult::Failed;
@@ -342,7 +342,7 @@ QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& 
 
 // ---- loading --------------------------------------------------------------------------------------------
 
-void ReadProfileHeader(const QvStorageRef& root, TMsgStats& header) {
+void QvProfileFile::readHeader(const QvStorageRef& root, TMsgStats& header) {
     header.LoadFromStream(*root->openStream(P::MsgStats, QvStorage::Access::ReadOnly));
     if (header.CondensedSpec() && root->hasElement(P::Nodes)) {
         QvStorageRef nodes;
@@ -374,7 +374,7 @@ void plainApostrophes(TMsgElement& element) {
 }  // namespace
 
 bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std::optional<bool> ignoreCardinalityRules) {
-    ClearProfileTree(tree);
+    QvProfileTree::clear(tree);
     TOleStreamPtr outline;
     if (!OpenStreamQuiet(root, P::Tree, outline)) {
         prompter().showMessage(QStringLiteral("Corrupted Message File"));
@@ -410,7 +410,7 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
         prompter().showMessage(QStringLiteral("Error restoring message def: ") + e.message() +
                                QStringLiteral("\roperating on:") + where + QStringLiteral(" Node#: ") +
                                QString::number(index) + QStringLiteral(" of ") + QString::number(count));
-        ClearProfileTree(tree);
+        QvProfileTree::clear(tree);
         return false;
     }
     NormaliseProfileTree(tree, consolidate);
@@ -429,7 +429,7 @@ bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& 
     return true;
 }
 
-bool ReadOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree) {
+bool QvProfileFile::readOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree) {
     TOleStreamPtr stream;
     if (!OpenStreamQuiet(root, name, stream)) {
         tree.clear();
@@ -439,8 +439,8 @@ bool ReadOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tr
     return true;
 }
 
-bool ReadValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index) {
-    if (!ReadOutlineStream(root, P::ValueRepository, values))
+bool QvProfileFile::readValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index) {
+    if (!QvProfileFile::readOutlineStream(root, P::ValueRepository, values))
         return false;
     if (values.isEmpty()) {
         DeleteStorageElement(root, P::ValueRepository);
@@ -450,8 +450,8 @@ bool ReadValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex&
     return true;
 }
 
-bool ReadValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile) {
-    if (!ReadOutlineStream(root, P::MEValRelate, relations))
+bool QvProfileFile::readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile) {
+    if (!QvProfileFile::readOutlineStream(root, P::MEValRelate, relations))
         return false;
     if (relations.isEmpty()) {
         DeleteStorageElement(root, P::MEValRelate);
@@ -467,7 +467,7 @@ std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path) {
     bool read = OpenStorageFileQuiet(path, root);
     if (read) {
         try {
-            ReadProfileHeader(root, *header);
+            QvProfileFile::readHeader(root, *header);
         } catch (const QvError&) {
             read = false;
         }
@@ -483,7 +483,7 @@ std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path) {
 
 // ---- document helpers -----------------------------------------------------------------------------------
 
-QString MissingSpecificationItems(const QvSpecificationCheck& check) {
+QString QvProfileFile::missingSpecificationItems(const QvSpecificationCheck& check) {
     QString missing;
     if (check.specName.isEmpty())
         missing += QStringLiteral("\rSpecification Name");
@@ -501,8 +501,8 @@ QString MissingSpecificationItems(const QvSpecificationCheck& check) {
     return missing;
 }
 
-QString ProposedProfileFileName(const QString& profilePath, bool nameChanged, const QString& specName,
-                                const QString& msgType, const QString& eventType, const QString& orderControl) {
+QString QvProfileFile::proposedFileName(const QString& profilePath, bool nameChanged, const QString& specName,
+                                        const QString& msgType, const QString& eventType, const QString& orderControl) {
     if (!profilePath.isEmpty() && !nameChanged)
         return QFileInfo(profilePath).fileName();
     QString name = specName + u'-' + msgType;
@@ -521,7 +521,7 @@ bool CompactWithBackup(const QString& path) {
     return CompactStorageFile(path, false);
 }
 
-QString RestoredBackupPath(const QString& backupPath) {
+QString QvProfileFile::restoredBackupPath(const QString& backupPath) {
     const QFileInfo info(backupPath);
     const QString extension = info.suffix().compare(QStringLiteral("~mcf"), Qt::CaseInsensitive) == 0
                                   ? QStringLiteral(".mcf")
@@ -529,8 +529,8 @@ QString RestoredBackupPath(const QString& backupPath) {
     return info.path() + u'/' + info.completeBaseName() + extension;
 }
 
-QString RestoreBackupFile(const QString& backupPath) {
-    const QString target = RestoredBackupPath(backupPath);
+QString QvProfileFile::restoreBackupFile(const QString& backupPath) {
+    const QString target = QvProfileFile::restoredBackupPath(backupPath);
     // One rename replaces the file: it is never deleted before the backup has taken its place.
     if (::rename(QFile::encodeName(backupPath).constData(), QFile::encodeName(target).constData()) != 0) {
         prompter().showMessage(QStringLiteral("Unable to restore ") + backupPath + QStringLiteral(": ") +
@@ -542,9 +542,9 @@ QString RestoreBackupFile(const QString& backupPath) {
 
 // ---- diagram store --------------------------------------------------------------------------------------
 
-QString CreateDiagramStore(const QString& projectDir, TMsgStats* header) {
+QString QvProfileFile::createDiagramStore(const QString& projectDir, TMsgStats* header) {
     const QString path = UniqueTempFileName(projectDir, QStringLiteral("tmp"));
-    if (TQVNSettings* settings = QVNSettings())
+    if (TQVNSettings* settings = QvSettings::program())
         settings->RecordTempFile(path);
     QvStorageRef store = CreateStorageFile(path);
     if (!store)
@@ -559,7 +559,7 @@ QString CreateDiagramStore(const QString& projectDir, TMsgStats* header) {
     return path;
 }
 
-bool CopyDiagramsToStore(const QvStorageRef& profileRoot, const QString& storePath) {
+bool QvProfileFile::copyDiagramsToStore(const QvStorageRef& profileRoot, const QString& storePath) {
     QvStorageRef diagrams, store;
     if (!TryOpenSubStorage(profileRoot, P::Diagrams, diagrams) || !OpenStorageFileQuiet(storePath, store))
         return false;

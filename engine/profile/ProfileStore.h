@@ -117,9 +117,13 @@ enum class QvSaveResult {
     NotOpened,  // the file is no compound file that can be opened (shown); the caller saves as
 };
 
+namespace QvProfileFile {
+
 // True when the tree may be saved compact: its first element belongs to a profile opened compact
 // (an empty tree has nothing to refuse).
-bool CanSaveCompact(const QvTree& tree);
+bool canSaveCompact(const QvTree& tree);
+
+}  // namespace QvProfileFile
 
 // Writes the open profile into the file at path, with the status text "Saving <path>...". Without
 // fresh the file must exist: the parts this save does not write keep their content (the "Tree" and
@@ -136,10 +140,14 @@ QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& 
 
 // ---- loading --------------------------------------------------------------------------------------------
 
+namespace QvProfileFile {
+
 // Reads "MsgStats" into header (keys as stored, no setter rule). A compact header in a file that
 // also holds "Nodes" is read as full. Throws QvStorageError or QvFormatError when the stream is
 // missing or cannot be read.
-void ReadProfileHeader(const QvStorageRef& root, TMsgStats& header);
+void readHeader(const QvStorageRef& root, TMsgStats& header);
+
+}  // namespace QvProfileFile
 
 // A full profile's tree: the outline "Tree" gives the nodes, and each node's element is read from
 // the stream of "Nodes" named by the node's index, bound to its node (so use counts and images are
@@ -157,16 +165,20 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate,
 bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries,
                      const QString& structure, const TMsgStats* header, bool consolidate);
 
+namespace QvProfileFile {
+
 // The outline of the stream fills the tree (emptied first; a tree whose nodes carry no data of
 // their own). False when there is no such stream. QvFormatError for a line indented more than one
 // level below the line before it.
-bool ReadOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree);
+bool readOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree);
 // The profile's value repository into values, indexed; true when it gave nodes. An empty
 // "ValueRepository" stream is removed from the file.
-bool ReadValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index);
+bool readValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index);
 // The element-value relations into relations, each node linked to the profile element of its
 // path; true when it gave nodes. An empty "MEValRelate" stream is removed from the file.
-bool ReadValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile);
+bool readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile);
+
+}  // namespace QvProfileFile
 
 // A new header read from the file's "MsgStats" and registered in the local profile registry; null,
 // after a beep and "File: <path>\ris not a well formed .QVN file.", when the file cannot be opened
@@ -183,34 +195,48 @@ struct QvSpecificationCheck {
     QString encodeList;
     bool treeEmpty = true;
 };
+
+namespace QvProfileFile {
+
 // The missing items, each as the check words it (CR before the named fields); empty when nothing
 // is missing.
-QString MissingSpecificationItems(const QvSpecificationCheck& check);
+QString missingSpecificationItems(const QvSpecificationCheck& check);
 
 // The file name Save As proposes: the file name of profilePath, or, without a path or after the
 // specification name changed, the name, "-", the message type, and "_" with the event type and
 // "_" with the order control each when not empty.
-QString ProposedProfileFileName(const QString& profilePath, bool nameChanged, const QString& specName,
-                                const QString& msgType, const QString& eventType, const QString& orderControl);
+QString proposedFileName(const QString& profilePath, bool nameChanged, const QString& specName,
+                         const QString& msgType, const QString& eventType, const QString& orderControl);
+
+}  // namespace QvProfileFile
 
 // Compacts the profile in place under its named lock, keeping the previous file as ".~qvn" beside
 // it; nothing for a read-only file. True when the file is the compacted copy.
 bool CompactWithBackup(const QString& path);
+
+namespace QvProfileFile {
+
 // The file a backup restores: the same name with ".qvn" for a profile backup and ".mcf" for a
 // segment library backup (".~mcf"); ".qvn" for any other name.
-QString RestoredBackupPath(const QString& backupPath);
+QString restoredBackupPath(const QString& backupPath);
 // Moves the backup over the file it restores in one rename: when the move fails the file stays as
 // it was, and "Unable to restore <backup>: <reason>" is shown. Returns the restored file's path,
 // empty on failure.
-QString RestoreBackupFile(const QString& backupPath);
+QString restoreBackupFile(const QString& backupPath);
+
+}  // namespace QvProfileFile
 
 // ---- diagram store --------------------------------------------------------------------------------------
 // While a profile is open its diagrams live in a temporary compound file of the projects folder (the
 // diagram store), holding "MsgStats" and "Diagrams"; saving copies them back into the profile.
 
+namespace QvProfileFile {
+
 // A new store "tmp<n>.tmp" in projectDir holding header's "MsgStats" when a header is given,
 // recorded as a temporary file of this instance. Empty when it cannot be made (shown).
-QString CreateDiagramStore(const QString& projectDir, TMsgStats* header);
+QString createDiagramStore(const QString& projectDir, TMsgStats* header);
 // Replaces the store's "Diagrams" with the profile's. False, changing nothing, when the profile has
 // no "Diagrams" or the store cannot be opened.
-bool CopyDiagramsToStore(const QvStorageRef& profileRoot, const QString& storePath);
+bool copyDiagramsToStore(const QvStorageRef& profileRoot, const QString& storePath);
+
+}  // namespace QvProfileFile

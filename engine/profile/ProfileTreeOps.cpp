@@ -105,7 +105,7 @@ private:
     std::map<const QvTreeNode*, int> counters_;
     int fieldCounter_ = 0;
     int groupCount_ = 0;
-    bool autoTable_ = QVNSettings() && QVNSettings()->AutoTableAssign;
+    bool autoTable_ = QvSettings::program() && QvSettings::program()->AutoTableAssign;
 };
 
 void QvTreeNormaliser::visit(QvTreeNode* node) {
@@ -240,13 +240,13 @@ void deleteWithRepetitions(QvTree& tree, QvTreeNode* node) {
         victims.insert(victims.end(), run.begin(), run.end());
     }
     for (QvTreeNode* n : victims)
-        DeleteNodeAndElements(tree, n);
+        QvProfileTree::deleteNodeAndElements(tree, n);
 }
 
 void deleteGroup(QvTree& tree, QvTreeNode* node) {
     QvTreeNode* parent = node->parent();
     if (!node->hasChildren()) {
-        DeleteNodeAndElements(tree, node);
+        QvProfileTree::deleteNodeAndElements(tree, node);
         return;
     }
     const QvPrompter::Answer answer = QvPrompter::current().messageDialog(
@@ -256,16 +256,16 @@ void deleteGroup(QvTree& tree, QvTreeNode* node) {
             refuse(kOneElementLeft);
             return;
         }
-        DeleteNodeAndElements(tree, node);
+        QvProfileTree::deleteNodeAndElements(tree, node);
         while (parent && kindOf(parent) == meGrp && !parent->hasChildren()) {
             QvTreeNode* up = parent->parent();
-            DeleteNodeAndElements(tree, parent);
+            QvProfileTree::deleteNodeAndElements(tree, parent);
             parent = up;
         }
     } else if (answer == QvPrompter::Answer::No) {
         while (QvTreeNode* child = node->firstChild())
             tree.move(child, parent, QvAttach::AddChild);
-        DeleteNodeAndElements(tree, node);
+        QvProfileTree::deleteNodeAndElements(tree, node);
     }
 }
 
@@ -420,10 +420,10 @@ void copyRun(QvTreeNode* source, QvTreeNode* copy, QvTree& target) {
 bool isHeaderSegmentText(const QString& text) { return text == u"MSH" || text == u"BHS" || text == u"FHS"; }
 
 bool isEscapedExample(const QString& value) {
-    if (TQVNSettings* settings = QVNSettings())
+    if (TQVNSettings* settings = QvSettings::program())
         return settings->IsEscapedText(value);
     thread_local QvRegex regex;
-    return IsEscapedHl7Text(value, regex);
+    return QvDelimiters::isEscapedHl7Text(value, regex);
 }
 
 void checkLeafExample(QvFindingList& findings, QvTreeNode* node) {
@@ -502,7 +502,7 @@ void ConsolidateSegGroups(QvTree& tree) {
         }
     }
     for (QvTreeNode* node : belowSegments)
-        DeleteNodeAndElements(tree, node);
+        QvProfileTree::deleteNodeAndElements(tree, node);
 
     for (QvTreeNode* node = tree.first(); node;) {
         QvTreeNode* only = node->childCount() == 1 ? node->firstChild() : nullptr;
@@ -646,7 +646,7 @@ void FreeNodeElement(QvTreeNode* node) {
     delete data;
 }
 
-void DeleteNodeAndElements(QvTree& tree, QvTreeNode* node) {
+void QvProfileTree::deleteNodeAndElements(QvTree& tree, QvTreeNode* node) {
     if (!node)
         return;
     if (tree.ownsData()) {
@@ -662,7 +662,7 @@ void DeleteNodeAndElements(QvTree& tree, QvTreeNode* node) {
     freeData(data);
 }
 
-void ClearProfileTree(QvTree& tree) {
+void QvProfileTree::clear(QvTree& tree) {
     if (tree.ownsData()) {
         tree.clear();
         return;

@@ -64,10 +64,15 @@ void CloneSubtree(QvTreeNode* parent, QvTreeNode* first);
 QvTreeNode* AddRepetitionNode(QvTreeNode* node);
 // Frees the element of the node and clears the node's data.
 void FreeNodeElement(QvTreeNode* node);
+
+namespace QvProfileTree {
+
 // Removes the node with its subtree and frees the elements of the removed nodes.
-void DeleteNodeAndElements(QvTree& tree, QvTreeNode* node);
+void deleteNodeAndElements(QvTree& tree, QvTreeNode* node);
 // Removes every node of the tree and frees their elements.
-void ClearProfileTree(QvTree& tree);
+void clear(QvTree& tree);
+
+}  // namespace QvProfileTree
 
 // Adds an error finding "Delimiter in Value" for every delimiter character in the example values
 // of node, its descendants and its following siblings.

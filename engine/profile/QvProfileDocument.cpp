@@ -53,7 +53,7 @@ QvProfileDocument::QvProfileDocument(TQVNSettings& settings, QvProfileLibraries&
 QvProfileDocument::~QvProfileDocument() {
     // The relation tree's nodes point at the profile's elements, which go with the profile tree.
     ValueRelations.clear();
-    ClearProfileTree(MsgTree);
+    QvProfileTree::clear(MsgTree);
 }
 
 // ---- new, reset, discard ------------------------------------------------------------------------------
@@ -91,7 +91,7 @@ void QvProfileDocument::newDocument() {
 void QvProfileDocument::ClearProfileTrees() {
     // Relation nodes carry profile elements: they forget them before the elements are freed.
     ValueRelations.forEach([](QvTreeNode* node) { node->setData(nullptr); });
-    ClearProfileTree(MsgTree);
+    QvProfileTree::clear(MsgTree);
 }
 
 void QvProfileDocument::reset(bool keepRepository) {
@@ -132,7 +132,7 @@ void QvProfileDocument::releaseHeaders() {
 // ---- loading --------------------------------------------------------------------------------------------
 
 void QvProfileDocument::ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header) {
-    ReadProfileHeader(root, header);
+    QvProfileFile::readHeader(root, header);
     header.MsgTree = &MsgTree;
 }
 
@@ -253,7 +253,7 @@ void QvProfileDocument::readValueRepository(const QvStorageRef& root) {
     repositoryWithProfile = false;
     repositoryRemoved = false;
     ValueRepositoryIndex.Clear();
-    if (ReadValueRepository(root, ValueRepository, ValueRepositoryIndex)) {
+    if (QvProfileFile::readValueRepository(root, ValueRepository, ValueRepositoryIndex)) {
         repositoryWithProfile = true;
         ValueRepositoryCaption += QStringLiteral(" [LOCAL]");
     }
@@ -283,7 +283,7 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
     LoadProfileLibraries(root, libraries, quietLibraryNotices);
     if (DiagramStore.isEmpty())
         GetDiagramStorageFile(QString());
-    CopyDiagramsToStore(root, DiagramStore);
+    QvProfileFile::copyDiagramsToStore(root, DiagramStore);
     readValueRepository(root);
     libraries_.loadLocalTableLibrary(root, &header);
 
@@ -301,7 +301,7 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
     if (restored) {
         // Compiling the structure, which an empty tree enables, comes with the library services.
         if (!MsgTree.isEmpty()) {
-            const bool missing = libraries_.checkUnknownDatatypes(MsgTree, MissingDatatypes, EngineContext().DiscrepancyList);
+            const bool missing = libraries_.checkUnknownDatatypes(MsgTree, MissingDatatypes, QvEngine::context().DiscrepancyList);
             MissingDatatypes.sort();
             MissingDatatypes.removeDuplicates();
             notify(hooks.unknownDatatypesChecked, missing);
@@ -309,7 +309,7 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
         // The data links are read by the data-link window, which comes with test messaging: until
         // then they are carried through unchanged, with the reviews.
         CarriedParts.ReadFrom(root);
-        ReadValueRelations(root, ValueRelations, MsgTree);
+        QvProfileFile::readValueRelations(root, ValueRelations, MsgTree);
         return true;
     }
     prompter().showMessage(QStringLiteral("Unable to restore message definition"));
@@ -378,12 +378,12 @@ bool QvProfileDocument::CheckSpecification(QString& missing) const {
         check.encodeList = currentHeader_->EncodeList;
     }
     check.treeEmpty = MsgTree.isEmpty();
-    missing = MissingSpecificationItems(check);
+    missing = QvProfileFile::missingSpecificationItems(check);
     return missing.isEmpty();
 }
 
 bool QvProfileDocument::refuseCompactSave(bool compact) {
-    if (!compact || CanSaveCompact(MsgTree))
+    if (!compact || QvProfileFile::canSaveCompact(MsgTree))
         return false;
     prompter().beep();
     prompter().showMessage(kCompactSaveRefused);
@@ -504,7 +504,7 @@ void QvProfileDocument::LoadValueRepositoryFile(const QString& path) {
     ValueRepositoryCaption = kRepositoryCaption;
     if (!QFileInfo(path).isFile())
         return;
-    ValueRepository.loadOutlineLines(ReadTextLines(path));
+    ValueRepository.loadOutlineLines(QvFiles::readTextLines(path));
     IndexValueTree(ValueRepository, ValueRepositoryIndex);
     ValueRepositoryCaption += QStringLiteral(": ") + StripPath(path);
 }
@@ -514,9 +514,9 @@ QString QvProfileDocument::GetDiagramStorageFile(const QString& profilePath) {
         return DiagramStore;
     if (currentHeader_)
         prepareHeaderWrite(currentHeader_->CondensedSpec());
-    DiagramStore = CreateDiagramStore(settings_.ProjectDir, currentHeader_.get());
+    DiagramStore = QvProfileFile::createDiagramStore(settings_.ProjectDir, currentHeader_.get());
     QvStorageRef profile;
     if (!DiagramStore.isEmpty() && !profilePath.isEmpty() && OpenStorageFileQuiet(profilePath, profile))
-        CopyDiagramsToStore(profile, DiagramStore);
+        QvProfileFile::copyDiagramsToStore(profile, DiagramStore);
     return DiagramStore;
 }

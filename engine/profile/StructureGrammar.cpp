@@ -172,7 +172,7 @@ bool QvStructureParser::build(const QString& text) {
     progressMax_ = outline_.count();
     if (showProgress_)
         QvPrompter::current().setProgress(0, progressMax_);
-    ClearProfileTree(tree_);
+    QvProfileTree::clear(tree_);
     runPass(Pass::Elements, elementsText);
     if (showProgress_)
         QvPrompter::current().setProgress(0, 0);
@@ -205,7 +205,7 @@ bool QvStructureParser::runPass(Pass pass, const QString& text) {
             break;
         }
         if (aborted_) {
-            ClearProfileTree(tree_);
+            QvProfileTree::clear(tree_);
             return false;
         }
     }
@@ -412,7 +412,7 @@ QvStorageRef QvStructureParser::library(const QString& path) {
         return it->second;
     if (failedLibraries_.contains(path))
         return nullptr;
-    QvStorageRef root = OpenStorageSnapshot(path);
+    QvStorageRef root = QvStorageLayer::openSnapshot(path);
     if (!root) {
         failedLibraries_.insert(path);
         return nullptr;
@@ -506,7 +506,7 @@ QvTreeNode* QvStructureParser::place(TMsgElement* element, TMsgElement*& previou
 }  // namespace
 
 bool BuildTreeFromStructure(const QStringList& libraries, const QString& text, QvTree& tree, bool showProgress) {
-    ClearProfileTree(tree);
+    QvProfileTree::clear(tree);
     QvStructureParser parser(libraries, tree, showProgress);
     return parser.build(text);
 }

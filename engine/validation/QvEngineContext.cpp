@@ -4,12 +4,12 @@ namespace {
 thread_local QvEngineContext* t_context = nullptr;
 }
 
-QvEngineContext& ProgramEngineContext() {
+QvEngineContext& QvEngine::programContext() {
     static QvEngineContext program;
     return program;
 }
 
-QvEngineContext& EngineContext() { return t_context ? *t_context : ProgramEngineContext(); }
+QvEngineContext& QvEngine::context() { return t_context ? *t_context : QvEngine::programContext(); }
 
 QvEngineContextScope::QvEngineContextScope(QvEngineContext& context)
     : previous_(t_context), delimiters_(&context.OwnDelimiters) {

@@ -24,10 +24,14 @@ public:
     QvDelimiterSet OwnDelimiters;
 };
 
+namespace QvEngine {
+
 // The calling thread's context: the one a scope installed, else the program's default.
-QvEngineContext& EngineContext();
+QvEngineContext& context();
 // The program's default context, whatever the calling thread has installed.
-QvEngineContext& ProgramEngineContext();
+QvEngineContext& programContext();
+
+}  // namespace QvEngine
 
 // Installs a context, with its own delimiter set, for the calling thread while it lives.
 class QvEngineContextScope {

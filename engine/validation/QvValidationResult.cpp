@@ -20,7 +20,7 @@ QvValidationResult ValidateMessage(const QByteArray& bytes, QvTree& profileTree,
                                    const QvWalkOptions& options) {
     QvValidationResult result;
     THLMessage& message = result.Message;
-    message.InputLines = SplitMessageText(bytes);
+    message.InputLines = QvMessageText::split(bytes);
     message.MsgEncoding = QStringLiteral("ER7");
     message.Quiet = true;
     // Into the result, never the thread's context; reset before the result can move.

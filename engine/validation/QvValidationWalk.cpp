@@ -51,7 +51,7 @@ QvTreeNode* LastRepetitionNode(QvTreeNode* node) {
     return node;
 }
 
-bool WalkReviewing(const TMsgStats* header) { return header && header->Reviewing; }
+bool QvWalk::reviewing(const TMsgStats* header) { return header && header->Reviewing; }
 
 // ---- the walk object -------------------------------------------------------------------------------
 

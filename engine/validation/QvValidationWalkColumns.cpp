@@ -111,7 +111,7 @@ void QvValidationWalk::Impl::expandColumns(QvTreeNode* segment, QvTreeNode* inst
     const bool qpd = elementOf(segment)->Name() == u"QPD";
     QvTree& tree = *segment->tree();
     const int first = qpd ? 3 : 1;
-    DeleteNodeAndElements(tree, segment->child(first - 1));
+    QvProfileTree::deleteNodeAndElements(tree, segment->child(first - 1));
     QvTreeNode* y = instanceField(instanceSegment, first);
     const int definitions = int(columns().size());
     const int count = qpd ? definitions : std::max(instanceSegment->childCount() - 1, definitions);
@@ -129,12 +129,12 @@ void QvValidationWalk::Impl::expandColumns(QvTreeNode* segment, QvTreeNode* inst
         } else {
             column = AddRepetitionNode(LastRepetitionNode(lastColumn));
         }
-        DeleteNodeAndElements(tree, placeholder);
+        QvProfileTree::deleteNodeAndElements(tree, placeholder);
         rdtColumns(column, y, flags, false);
         placeholder = appendPlaceholder(segment);
         y = y ? y->nextSibling() : nullptr;
     }
-    DeleteNodeAndElements(tree, placeholder);
+    QvProfileTree::deleteNodeAndElements(tree, placeholder);
 }
 
 // x and y in parallel. A single value goes to the profile leaf as its example and is checked;

@@ -114,7 +114,7 @@ struct QvValidationWalk::Impl {
     // The text is made only while the trace switch is on.
     template <typename Text>
     void trace(int code, const QvTreeNode* p, const QvTreeNode* i, Text&& text) {
-        if (EngineContext().TraceSegmentWalk)
+        if (QvEngine::context().TraceSegmentWalk)
             TraceStep(traceList(), code, p, i, text(), furthest.get());
     }
 
@@ -158,5 +158,9 @@ struct QvValidationWalk::Impl {
     }
 };
 
+namespace QvWalk {
+
 // The header questions the walk asks, answered for a walk without header.
-bool WalkReviewing(const TMsgStats* header);
+bool reviewing(const TMsgStats* header);
+
+}  // namespace QvWalk

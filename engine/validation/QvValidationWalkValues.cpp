@@ -174,11 +174,11 @@ QvTreeNode* QvValidationWalk::Impl::fieldBranch(QvTreeNode* p, QvTreeNode* i) {
 }
 
 void QvValidationWalk::Impl::consistencyRules(TMsgElement& e, QvTreeNode* p, QvTreeNode* i) {
-    if (IsConditionalUsage(e.Optionality()) && e.Predicate().isEmpty())
+    if (QvUsage::isConditional(e.Optionality()) && e.Predicate().isEmpty())
         add(p, i, QStringLiteral("CONDITIONAL elements require predicate documentation"),
             QStringLiteral("Conditional Element"), true);
     if (e.Optionality() == meOptional && header && header->ConformanceType() == mcStrict)
-        add(p, i, QStringLiteral("[") + MEOptionCode(meOptional) + QStringLiteral("] USAGE not supported for conformance profile"),
+        add(p, i, QStringLiteral("[") + QvUsage::code(meOptional) + QStringLiteral("] USAGE not supported for conformance profile"),
             QStringLiteral("Ambiguos Usage"), true);
     if (e.DataType().compare(QStringLiteral("VARIES"), Qt::CaseInsensitive) == 0 || e.DataType() == u"*")
         add(p, i, QStringLiteral("VARIES data type must be resolved"), QStringLiteral("VARIES data type"), true);
@@ -204,7 +204,7 @@ void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTr
                 QStringLiteral("Invalid Data Type"), false);
     } else if (!primitive && QvInstance::holdsValue(i)) {
         leafStep(p, i, flags);
-        if ((flags & kWalkConsistency) && IsValueBearingUsage(e.Optionality()))
+        if ((flags & kWalkConsistency) && QvUsage::isValueBearing(e.Optionality()))
             exampleValueCheck(p->firstChild(), i, QvInstance::value(i));
     } else if (!primitive && QvInstance::isComposite(i)) {
         fieldWalk(p->firstChild(), flags, level + 1, i->firstChild());
@@ -259,7 +259,7 @@ void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
 void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
     TMsgElement& e = *elementOf(p);
     const QString value = QvInstance::value(i);
-    const bool reviewing = WalkReviewing(header);
+    const bool reviewing = QvWalk::reviewing(header);
     e.SetInUse(!value.isEmpty());
     if (!e.InUse() && !(reviewing && !value.isEmpty()))
         return;
@@ -288,7 +288,7 @@ void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags
 
 // A composite element that received one value: its later leaves that require a value lack one.
 void QvValidationWalk::Impl::exampleValueCheck(QvTreeNode* first, QvTreeNode* i, const QString& value) {
-    const bool reviewing = WalkReviewing(header);
+    const bool reviewing = QvWalk::reviewing(header);
     bool firstLeaf = true;
     std::function<void(QvTreeNode*)> visit = [&](QvTreeNode* node) {
         for (QvTreeNode* n = node; n; n = n->nextSibling()) {
@@ -301,7 +301,7 @@ void QvValidationWalk::Impl::exampleValueCheck(QvTreeNode* first, QvTreeNode* i,
             TMsgElement* e = elementOf(n);
             if (!e)
                 continue;
-            const bool needsValue = reviewing ? IsValueBearingUsage(e->Optionality()) : RequiresValue(*e);
+            const bool needsValue = reviewing ? QvUsage::isValueBearing(e->Optionality()) : RequiresValue(*e);
             if (needsValue && !e->CapTreeNode() && !FieldRepeats(*e) && passed.isEmpty())
                 add(n, i, QStringLiteral("MISSING required example value"), kRequiredElement, true);
         }
@@ -310,7 +310,7 @@ void QvValidationWalk::Impl::exampleValueCheck(QvTreeNode* first, QvTreeNode* i,
 }
 
 void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
-    if (IsInUseUsage(e.Optionality()) && e.IsPrimitive() && !HasReferenceUpward(e) && !isFixed(e))
+    if (QvUsage::isInUse(e.Optionality()) && e.IsPrimitive() && !HasReferenceUpward(e) && !isFixed(e))
         add(e.TreeNode(), i, QStringLiteral("Profile Element Missing Reference"), QStringLiteral("Element Reference"), false);
 }
 
@@ -390,7 +390,7 @@ const QvValidationWalk::Impl::Table* QvValidationWalk::Impl::table(const QString
     if (const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef()) {
         std::unique_ptr<THL7Table> loaded;
         try {
-            if (LoadTableCodes(library, id, loaded))
+            if (QvTables::loadTableCodes(library, id, loaded))
                 entry.table = std::move(loaded);
         } catch (const QvStorageError&) {
             // The storage layer has shown why; the table counts as one that cannot be loaded.
@@ -451,7 +451,7 @@ void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 fla
 }
 
 void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8 flags) {
-    if (!(flags & kWalkConsistency) || IsNotSupportedUsage(e.Optionality()))
+    if (!(flags & kWalkConsistency) || QvUsage::isNotSupported(e.Optionality()))
         return;
     const QString& id = e.Table();
     if (id.isEmpty()) {

@@ -14,7 +14,7 @@ public:
     // The document and schema cache of the schema checks (the program's engine context holds the
     // cache, so that checks on the program's thread and the module share it).
     QvXml::Document& dd4() { return document_; }
-    QvXml::SchemaCache& sc4() { return ProgramEngineContext().SchemaCache; }
+    QvXml::SchemaCache& sc4() { return QvEngine::programContext().SchemaCache; }
 
 private:
     QvXml::Document document_;

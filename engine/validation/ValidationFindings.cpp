@@ -101,7 +101,7 @@ void CollectRepFormatFindings(const QvFindingList& source, QvFindingList& target
 
 bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schemaPath, QString& reason) {
     reason.clear();
-    QvEngineContext& context = EngineContext();
+    QvEngineContext& context = QvEngine::context();
     QString addError;
     if (!context.SchemaCache.add(schemaPath, addError)) {
         const qsizetype at = addError.indexOf(QStringLiteral("@name = "));
@@ -130,7 +130,7 @@ const QvRepBranch* QvRepBranchList::find(const QString& key) const {
     return nullptr;
 }
 
-QvRepRenderers& RepetitionRenderers() {
+QvRepRenderers& QvFindings::repetitionRenderers() {
     static QvRepRenderers renderers;
     return renderers;
 }
@@ -140,7 +140,7 @@ namespace {
 // With the debug switch, the rendering is kept in the validation debug folder, one folder per
 // message ("Msg" and the session's count of validated messages padded to nine digits).
 void saveDebugRendering(const QStringList& xml, const QString& fileName, const QvWalkOptions& options) {
-    if (!EngineContext().RepValidDebug || options.DebugFolder.isEmpty())
+    if (!QvEngine::context().RepValidDebug || options.DebugFolder.isEmpty())
         return;
     const int number = options.Stats ? options.Stats->ValidatedCount() : 0;
     const QString folder = QvPaths::withTrailingSlash(options.DebugFolder) + QStringLiteral("Msg") +
@@ -149,7 +149,7 @@ void saveDebugRendering(const QStringList& xml, const QString& fileName, const Q
     QString safe = fileName;
     safe.replace(u'/', u'_');
     try {
-        WriteTextLines(folder + u'/' + safe, xml);
+        QvFiles::writeTextLines(folder + u'/' + safe, xml);
     } catch (const QvIoError&) {
         // a debug copy that cannot be written does not change the check
     }
@@ -164,12 +164,13 @@ QvTreeNode* matchWith(const QString& key, const QvRepBranchList& branches, QStri
         return nullptr;
     const QStringList xml = render();
     saveDebugRendering(xml, debugName, options);
-    return MatchRenderedRepBranch(*branch, xml, report);
+    return QvFindings::matchRenderedRepBranch(*branch, xml, report);
 }
 
 }  // namespace
 
-QvTreeNode* MatchRenderedRepBranch(const QvRepBranch& branch, const QStringList& xmlLines, QString& report) {
+QvTreeNode* QvFindings::matchRenderedRepBranch(const QvRepBranch& branch, const QStringList& xmlLines,
+                                               QString& report) {
     report.clear();
     for (int i = 0; i < branch.schemaFiles.size(); ++i) {
         QString reason;
@@ -188,7 +189,7 @@ QvTreeNode* MatchRenderedRepBranch(const QvRepBranch& branch, const QStringList&
 
 QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* profileGroupNode,
                                 QString& report, QvTreeNode* instanceNode, const QvWalkOptions& options) {
-    const auto& render = RepetitionRenderers().group;
+    const auto& render = QvFindings::repetitionRenderers().group;
     return matchWith(
         key, branches, report,
         [&] { return render ? render(profileGroupNode, instanceNode) : QStringList(); },
@@ -197,7 +198,7 @@ QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branc
 
 QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceSegment,
                               QString& report, const QvWalkOptions& options) {
-    const auto& render = RepetitionRenderers().segment;
+    const auto& render = QvFindings::repetitionRenderers().segment;
     return matchWith(
         key, branches, report, [&] { return render ? render(instanceSegment) : QStringList(); },
         QStringLiteral("asegxml-%1[%2].xml").arg(key).arg(instanceSegment ? instanceSegment->index() : -1), options);
@@ -205,7 +206,7 @@ QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branche
 
 QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
                                 QString& report, const QvWalkOptions& options) {
-    const auto& render = RepetitionRenderers().field;
+    const auto& render = QvFindings::repetitionRenderers().field;
     return matchWith(
         key, branches, report, [&] { return render ? render(instanceField) : QStringList(); },
         QStringLiteral("afldxml-%1-%2.xml").arg(key).arg(instanceField ? instanceField->absoluteIndex() : -1),
@@ -216,7 +217,7 @@ QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branc
 
 void TraceStep(QStringList& trace, int code, const QvTreeNode* profileNode, const QvTreeNode* instanceNode,
                const QString& text, const QvTreeNode* furthestNode) {
-    if (!EngineContext().TraceSegmentWalk)
+    if (!QvEngine::context().TraceSegmentWalk)
         return;
     const TMsgElement* element = TMsgElement::Of(profileNode);
     QString line = code > 90 ? QString(5, u'\t') : QString();
@@ -228,10 +229,12 @@ void TraceStep(QStringList& trace, int code, const QvTreeNode* profileNode, cons
     trace << line;
 }
 
-QString NavLogPath() {
-    const TQVNSettings* settings = QVNSettings();
+QString QvFindings::navLogPath() {
+    const TQVNSettings* settings = QvSettings::program();
     const QString folder = settings && !settings->HomeDir.isEmpty() ? settings->HomeDir : QvPaths::programDir();
     return QvPaths::withTrailingSlash(folder) + QStringLiteral("NavLog.txt");
 }
 
-QString NavLogCaption() { return QStringLiteral("NavigateSegTree Log (") + NavLogPath() + u')'; }
+QString QvFindings::navLogCaption() {
+    return QStringLiteral("NavigateSegTree Log (") + QvFindings::navLogPath() + u')';
+}

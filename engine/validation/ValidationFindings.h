@@ -57,8 +57,13 @@ struct QvRepRenderers {
     std::function<QStringList(QvTreeNode* instanceSegment)> segment;
     std::function<QStringList(QvTreeNode* instanceField)> field;
 };
+
+namespace QvFindings {
+
 // The renderers of the running program; empty until the branch-schema writer installs them.
-QvRepRenderers& RepetitionRenderers();
+QvRepRenderers& repetitionRenderers();
+
+}  // namespace QvFindings
 
 // The branch whose schema first accepts the instance repetition, or null; a rejecting schema adds
 // "\x01\x03pat#" n " - " reason "; " to the report, whose last character is then removed. With
@@ -70,13 +75,23 @@ QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branche
                               QString& report, const QvWalkOptions& options);
 QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
                                 QString& report, const QvWalkOptions& options);
+
+namespace QvFindings {
+
 // The matching itself, for an instance part already rendered.
-QvTreeNode* MatchRenderedRepBranch(const QvRepBranch& branch, const QStringList& xmlLines, QString& report);
+QvTreeNode* matchRenderedRepBranch(const QvRepBranch& branch, const QStringList& xmlLines, QString& report);
+
+}  // namespace QvFindings
 
 // ---- segment-walk trace ----
 // Appends one trace line when the trace switch is on.
 void TraceStep(QStringList& trace, int code, const QvTreeNode* profileNode, const QvTreeNode* instanceNode,
                const QString& text, const QvTreeNode* furthestNode);
+
+namespace QvFindings {
+
 // Where the trace is saved, and the caption it is shown under.
-QString NavLogPath();
-QString NavLogCaption();
+QString navLogPath();
+QString navLogCaption();
+
+}  // namespace QvFindings

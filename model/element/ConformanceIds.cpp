@@ -44,7 +44,7 @@ QvStructureRef FindMessageStructureRef(const QvStorageRef& library, const QStrin
     return out;
 }
 
-QString OrganisationPart(const QString& organisation) {
+QString QvConformanceIds::organisationPart(const QString& organisation) {
     if (organisation.isEmpty())
         return kNull;
     if (organisation.toUpper() == u"HL7")
@@ -60,9 +60,9 @@ QvProfileId BuildDynamicProfileId(const QvStorageRef& library, const QString& or
     const QvTableRef versionRef = TableCodeRef(library, QStringLiteral("0104"), version, true);
     const int n = acceptIndex + 4 * applicationIndex + 1;
     QvProfileId id;
-    id.text = QStringLiteral("{ConfSig(1) ") + OrganisationPart(organisation) + u' ' + versionRef.text +
-              QStringLiteral(" dynamic-profile(2) Acc") + ackCode(acceptIndex) + QStringLiteral("_App") +
-              ackCode(applicationIndex) + u'(' + QString::number(n) + u')' + mode + u'}';
+    id.text = QStringLiteral("{ConfSig(1) ") + QvConformanceIds::organisationPart(organisation) + u' ' +
+              versionRef.text + QStringLiteral(" dynamic-profile(2) Acc") + ackCode(acceptIndex) +
+              QStringLiteral("_App") + ackCode(applicationIndex) + u'(' + QString::number(n) + u')' + mode + u'}';
     id.numeric = QStringLiteral("{1 1 ") + QString::number(versionRef.row) + QStringLiteral(" 2 ") + QString::number(n) +
                  u' ' + QString::number(ackMode + 1) + u'}';
     return id;
@@ -78,9 +78,10 @@ QvProfileId BuildStaticProfileId(const QvStorageRef& library, const QString& org
     const QvTableRef orderRef = TableCodeRef(library, QStringLiteral("0119"), orderControl, true);
     const QvStructureRef structure = FindMessageStructureRef(library, messageType, event);
     QvProfileId id;
-    id.text = QStringLiteral("{ConfSig(1) ") + OrganisationPart(organisation) + u' ' + versionRef.text +
-              QStringLiteral(" static-profile(1) ") + typeRef.text + u' ' + eventRef.text + u' ' + orderRef.text + u' ' +
-              structure.text + u' ' + profileVersion + QStringLiteral("(1) ") + role + u'(' + roleNumber + QStringLiteral(")}");
+    id.text = QStringLiteral("{ConfSig(1) ") + QvConformanceIds::organisationPart(organisation) + u' ' +
+              versionRef.text + QStringLiteral(" static-profile(1) ") + typeRef.text + u' ' + eventRef.text + u' ' +
+              orderRef.text + u' ' + structure.text + u' ' + profileVersion + QStringLiteral("(1) ") + role + u'(' +
+              roleNumber + QStringLiteral(")}");
     const auto num = [](int row) { return QString::number(row) + u' '; };
     id.numeric = QStringLiteral("{1 1 ") + num(versionRef.row) + QStringLiteral("1 ") + num(typeRef.row) + num(eventRef.row) +
                  num(orderRef.row) + num(structure.row) + QStringLiteral("1 ") + roleNumber + u'}';

@@ -29,7 +29,13 @@ struct QvProfileId {
     QString text;
     QString numeric;
 };
-QString OrganisationPart(const QString& organisation);
+
+namespace QvConformanceIds {
+
+QString organisationPart(const QString& organisation);
+
+}  // namespace QvConformanceIds
+
 // ackMode: 0 deferred, 1 immediate; the indexes pick "AL", "NE", "SU", "ER".
 QvProfileId BuildDynamicProfileId(const QvStorageRef& library, const QString& organisation, const QString& version,
                                   int ackMode, int acceptIndex, int applicationIndex);

@@ -187,7 +187,7 @@ QvTreeNode* FindNodeByPosition(const TMsgElement& element, const QString& positi
 
 bool TMsgElement::BranchIsNS() const {
     for (const TMsgElement* e = this; e; e = e->TreeParent())
-        if (IsNotSupportedUsage(e->Optionality()))
+        if (QvUsage::isNotSupported(e->Optionality()))
             return true;
     return false;
 }
@@ -230,7 +230,7 @@ QString deepCharacter(const QvTreeNode* node) {
 bool isRequiredPrimitive(const TMsgElement& e) { return e.IsPrimitive() && e.Optionality() == meRequired; }
 
 // The usage is one that carries a value: R, C, RE or CE.
-bool valueBearing(const TMsgElement* e) { return e && IsValueBearingUsage(e->Optionality()); }
+bool valueBearing(const TMsgElement* e) { return e && QvUsage::isValueBearing(e->Optionality()); }
 
 bool hasExample(const TMsgElement& e) {
     const auto* field = dynamic_cast<const TMEField*>(&e);
@@ -300,7 +300,7 @@ bool IsGeneratedGroup(const TMsgElement& element) {
     const QString& d = element.Description();
     if (element.Kind() != meGrp || d.isEmpty())
         return false;
-    if (TQVNSettings* settings = QVNSettings())
+    if (TQVNSettings* settings = QvSettings::program())
         return settings->Regex.compile(QStringLiteral("(.[g][\\d]+[O|R])+$")) && settings->Regex.match(d);
     return d.size() >= 2 && (d.at(0) == u'g' || d.at(0) == u'G') && d.at(1) >= u'0' && d.at(1) <= u'9';
 }
@@ -445,7 +445,7 @@ struct LengthCheck {
         stats.OwnLength += e.Length();
         stats.TotalLengthSum += e.Length();
         stats.ElementCount += 1;
-        const bool supported = !IsNotSupportedUsage(e.Optionality());
+        const bool supported = !QvUsage::isNotSupported(e.Optionality());
         if (supported) {
             stats.SupportedLengthSum += e.Length();
             stats.ValueLengthSum += valueLength(e);
@@ -477,7 +477,7 @@ struct LengthCheck {
                 TMsgElemStats children;
                 walk(children, direct, child);
                 const TMsgElement* firstChild = TMsgElement::Of(child);
-                const bool childSupported = firstChild && !IsNotSupportedUsage(firstChild->Optionality());
+                const bool childSupported = firstChild && !QvUsage::isNotSupported(firstChild->Optionality());
                 if (childSupported)
                     totals.addSeparator();
                 if (e->Length() < children.SupportedLengthSum && childSupported && !e->BranchIsNS()) {
@@ -495,7 +495,7 @@ struct LengthCheck {
             if (e->Kind() >= meComp)
                 count(*e, direct);
             const TMsgElement* next = TMsgElement::Of(node->nextSibling());
-            if (next && !IsNotSupportedUsage(next->Optionality()))
+            if (next && !QvUsage::isNotSupported(next->Optionality()))
                 totals.addSeparator();
         }
     }
@@ -513,7 +513,7 @@ std::unique_ptr<TMsgElemStats> CheckLengths(TMsgElement& element, bool adjust, i
     TMsgElemStats direct;
     if (QvTreeNode* node = element.TreeNode())
         check.walk(*stats, direct, node->firstChild());
-    if (IsNotSupportedUsage(element.Optionality())) {
+    if (QvUsage::isNotSupported(element.Optionality())) {
         stats->SupportedLengthSum = 0;
         stats->ValueLengthSum = 0;
     }
@@ -541,7 +541,7 @@ std::unique_ptr<TMsgElemStats> GetTreeStats(const QvTree& tree, bool adjust, int
     auto total = std::make_unique<TMsgElemStats>();
     for (QvTreeNode* node = tree.first(); node; node = node->nextSibling()) {
         TMsgElement* e = TMsgElement::Of(node);
-        if (!e || IsNotSupportedUsage(e->Optionality()))
+        if (!e || QvUsage::isNotSupported(e->Optionality()))
             continue;
         const auto stats = CheckLengths(*e, adjust, roundOffTo);
         total->StoredLengthSum += stats->StoredLengthSum;

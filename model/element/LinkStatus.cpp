@@ -23,13 +23,13 @@ std::atomic<bool> g_ready{false};
 
 void InitLinkStatusTable() { g_ready.store(true); }
 
-const QStringList* LinkStatusTable() { return g_ready.load() ? &kTable : nullptr; }
+const QStringList* QvLinkStatus::table() { return g_ready.load() ? &kTable : nullptr; }
 
-int LookUpLinkStatus(const QString& key) {
-    const QStringList* table = LinkStatusTable();
+int QvLinkStatus::lookUp(const QString& key) {
+    const QStringList* table = QvLinkStatus::table();
     if (!table)
         return 0;
     return QvText::valueOf(*table, key).toInt();
 }
 
-int LookUpLinkStatus(unsigned bits) { return g_ready.load(std::memory_order_relaxed) && bits < 16 ? kOrdinals[bits] : 0; }
+int QvLinkStatus::lookUp(unsigned bits) { return g_ready.load(std::memory_order_relaxed) && bits < 16 ? kOrdinals[bits] : 0; }

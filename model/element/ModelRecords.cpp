@@ -73,7 +73,7 @@ bool TNameValuePair::SaveListToFile(const QList<TNameValuePair>& pairs, const QS
     for (const TNameValuePair& pair : pairs)
         lines << pair.GetText();
     try {
-        WriteTextLines(path, lines);
+        QvFiles::writeTextLines(path, lines);
     } catch (const QvIoError&) {
         return false;
     }

@@ -22,7 +22,7 @@ QString patternAsOneLine(const QString& pattern) {
 
 }  // namespace
 
-QString ValueSourceTypeText(TValueSourceType type) {
+QString QvValueSource::typeText(TValueSourceType type) {
     return type >= 0 && type < kSourceTypeCount ? QString::fromUtf16(kSourceTypeTexts[type]) : QString();
 }
 
@@ -33,7 +33,7 @@ TValueSourceType ValueSourceTypeFromText(const QString& text) {
     return vsODBC;
 }
 
-TVSDSType ClampDataSetType(int ordinal) { return TVSDSType(std::clamp(ordinal, 0, int(vsDSTNone))); }
+TVSDSType QvValueSource::clampDataSetType(int ordinal) { return TVSDSType(std::clamp(ordinal, 0, int(vsDSTNone))); }
 
 // ---- value source ------------------------------------------------------------------------------
 
@@ -102,7 +102,7 @@ void TValueSource::SetVSExample(const QString& value) {
         // A pattern cache of the thread's own: the settings' one belongs to the main window, and
         // validations on other threads capture examples too.
         thread_local QvRegex regex;
-        if (IsEscapedHl7Text(value, regex)) {
+        if (QvDelimiters::isEscapedHl7Text(value, regex)) {
             VSEscExample = value;
         } else {
             const QString escaped = EscapeHl7Text(value);
@@ -186,7 +186,7 @@ void TMEField::saveLines(QStringList& lines) {
 }
 
 void TMEField::LoadFromStream(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
+    const QvText::QvNameValueIndex keys = QvStorageLayer::readStreamKeys(stream);
     loadFromKeys(keys);
     loadValueSourceFromKeys(keys);
 }
@@ -202,7 +202,7 @@ void TMEField::loadValueSourceFromKeys(const QvText::QvNameValueIndex& keys) {
     vs.VSType = TValueSourceType(std::clamp(number(u"fVSType"), 0, int(vsNone)));
     vs.VSDBName = text(u"fVSDBName");
     vs.VSDataSetName = text(u"fVSDataSetName");
-    vs.VSDataSetType = ClampDataSetType(number(u"fVSDataSetType"));
+    vs.VSDataSetType = QvValueSource::clampDataSetType(number(u"fVSDataSetType"));
     vs.VSFieldName = text(u"fVSFieldName");
     vs.VSFieldAlias = text(u"fVSFieldAlias");
     vs.VSConstantValue = text(u"fVSConstantValue");

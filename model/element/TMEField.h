@@ -20,8 +20,13 @@ enum TVSDSType : int {
     vsDSTNone
 };
 
-QString ValueSourceTypeText(TValueSourceType type);
-TVSDSType ClampDataSetType(int ordinal);
+namespace QvValueSource {
+
+QString typeText(TValueSourceType type);
+TVSDSType clampDataSetType(int ordinal);
+
+}  // namespace QvValueSource
+
 // The ordinal whose display text equals text exactly; vsODBC when empty or unknown.
 TValueSourceType ValueSourceTypeFromText(const QString& text);
 

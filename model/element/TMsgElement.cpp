@@ -24,7 +24,7 @@ constexpr int kSelectedImageRow[10] = {8, 7, 10, 13, 15, 6, 5, 11, 14, 16};
 constexpr int kRepetitionStateImage = 3;
 
 bool autoAdjustsLength() {
-    const TQVNSettings* settings = QVNSettings();
+    const TQVNSettings* settings = QvSettings::program();
     return !settings || settings->AutoAdjMaxLen;
 }
 
@@ -43,20 +43,20 @@ QString readText(const QvText::QvNameValueIndex& keys, const char16_t* key) {
 
 }  // namespace
 
-QString METypeText(TMEType kind) {
+QString QvElement::typeText(TMEType kind) {
     return kind >= 0 && kind < kMETypeCount ? QString::fromUtf16(kKindTexts[kind]) : QString();
 }
-QString MEOptionName(TMEOption usage) {
+QString QvUsage::name(TMEOption usage) {
     return usage >= 0 && usage < kMEOptionCount ? QString::fromUtf16(kUsageNames[usage]) : QString();
 }
-QString MEOptionCode(TMEOption usage) {
+QString QvUsage::code(TMEOption usage) {
     return usage >= 0 && usage < kMEOptionCount ? QString::fromUtf16(kUsageCodes[usage]) : QString();
 }
 
-bool IsInUseUsage(TMEOption u) { return u == meRequired || u == meReqEmpty; }
-bool IsNotSupportedUsage(TMEOption u) { return u == meNotUsed || u == meBackward || u == meUnknown || u == meWithdrawn; }
-bool IsConditionalUsage(TMEOption u) { return u == meConditional || u == meCondEmpty; }
-bool IsValueBearingUsage(TMEOption u) { return IsInUseUsage(u) || IsConditionalUsage(u); }
+bool QvUsage::isInUse(TMEOption u) { return u == meRequired || u == meReqEmpty; }
+bool QvUsage::isNotSupported(TMEOption u) { return u == meNotUsed || u == meBackward || u == meUnknown || u == meWithdrawn; }
+bool QvUsage::isConditional(TMEOption u) { return u == meConditional || u == meCondEmpty; }
+bool QvUsage::isValueBearing(TMEOption u) { return QvUsage::isInUse(u) || QvUsage::isConditional(u); }
 
 // ---- construction and copies ---------------------------------------------------------------------
 
@@ -158,7 +158,7 @@ void TMsgElement::SetBaseCopy(std::unique_ptr<TMEField> copy) { FBaseCopy = std:
 // ---- rules -----------------------------------------------------------------------------------------
 
 void TMsgElement::ApplyCardinalityRules() {
-    if (IsInUseUsage(FOptionality)) {
+    if (QvUsage::isInUse(FOptionality)) {
         if (TreeNode())
             SetInUse(true);
         else
@@ -168,7 +168,7 @@ void TMsgElement::ApplyCardinalityRules() {
             FQuantity = 1;
         else if (FQuantity == 1)
             FQuantity = 0;
-    } else if (IsNotSupportedUsage(FOptionality)) {
+    } else if (QvUsage::isNotSupported(FOptionality)) {
         SetInUse(false);
         FQuantityMin = 0;
         FQuantity = 0;
@@ -192,7 +192,7 @@ void TMsgElement::refreshImageOnce() {
 void TMsgElement::SetOptionality(TMEOption v) {
     if (FDataType == u"-")
         v = meNotUsed;
-    if (!IsConditionalUsage(v))
+    if (!QvUsage::isConditional(v))
         FPredicate.clear();
     if (v == FOptionality) {
         refreshImageOnce();
@@ -272,13 +272,13 @@ void TMsgElement::SetQuantityMin(int v) {
 void TMsgElement::SetKind(TMEType kind) {
     FKind = kind;
     if (kind == meComp || kind == meSub) {
-        FQuantity = IsNotSupportedUsage(FOptionality) ? 0 : 1;
+        FQuantity = QvUsage::isNotSupported(FOptionality) ? 0 : 1;
         FQuantityMin = FOptionality == meRequired ? 1 : 0;
     }
 }
 
 void TMsgElement::SetInUse(bool v) {
-    if (!v && IsInUseUsage(FOptionality))
+    if (!v && QvUsage::isInUse(FOptionality))
         v = true;
     else if (v && FOptionality == meNotUsed)
         v = false;
@@ -368,7 +368,7 @@ int SumChildLengths(QvTreeNode* node) {
     int sum = 0;
     for (QvTreeNode* n = node; n; n = n->nextSibling()) {
         TMsgElement* e = TMsgElement::Of(n);
-        if (!e || IsNotSupportedUsage(e->Optionality()))
+        if (!e || QvUsage::isNotSupported(e->Optionality()))
             continue;
         e->FLength = std::max(e->FLength, SumChildLengths(n->firstChild()));
         sum += e->FLength;
@@ -434,7 +434,7 @@ QString TMsgElement::GetLinkStatusKey() const {
 TDataLinkType TMsgElement::LinkStatus() const {
     const unsigned bits = (FInUse ? 8u : 0u) | (FOptionality == meRequired ? 4u : 0u) | (FUnLinkCount > 0 ? 2u : 0u) |
                           (FIsPrimitive ? 1u : 0u);
-    return TDataLinkType(LookUpLinkStatus(bits));
+    return TDataLinkType(QvLinkStatus::lookUp(bits));
 }
 
 void TMsgElement::UpdateUseCount(bool increase) {
@@ -529,7 +529,7 @@ void TMsgElement::RefreshNodeImage() {
 
 // ---- texts -------------------------------------------------------------------------------------------
 
-QString TMsgElement::GetUsageText(bool asName) const { return asName ? MEOptionName(FOptionality) : MEOptionCode(FOptionality); }
+QString TMsgElement::GetUsageText(bool asName) const { return asName ? QvUsage::name(FOptionality) : QvUsage::code(FOptionality); }
 
 QString TMsgElement::GetRepeatableText(const QString& style, bool full) const {
     QString text;
@@ -567,9 +567,9 @@ TMEOption UsageFromCode(const QString& code) {
 }
 
 void ApplyUsageInUse(TMsgElement& element, bool value) {
-    if (IsNotSupportedUsage(element.FOptionality))
+    if (QvUsage::isNotSupported(element.FOptionality))
         element.FInUse = false;
-    else if (IsInUseUsage(element.FOptionality))
+    else if (QvUsage::isInUse(element.FOptionality))
         element.FInUse = true;
     else
         element.FInUse = value;
@@ -649,7 +649,7 @@ void TMsgElement::saveLines(QStringList& lines) {
 void TMsgElement::SaveToStream(QIODevice& stream) {
     QStringList lines;
     saveLines(lines);
-    stream.write(ListStreamBytes(lines));
+    stream.write(QvStorageLayer::listStreamBytes(lines));
 }
 
 void TMsgElement::writeToStream(QIODevice& stream) const {
@@ -660,7 +660,7 @@ void TMsgElement::writeToStream(QIODevice& stream) const {
 void TMsgElement::GetPropertyList(QStringList& lines) { saveLines(lines); }
 
 void TMsgElement::LoadFromStream(QIODevice& stream) {
-    const QStringList lines = ListFromStreamBytes(stream.readAll());
+    const QStringList lines = QvStorageLayer::listFromStreamBytes(stream.readAll());
     LoadFromList(lines);
 }
 
@@ -694,7 +694,7 @@ void TMsgElement::loadFromKeys(const QvText::QvNameValueIndex& keys) {
     FLongDescription = readText(keys, u"fLongDesc");
     // Through the setter: the usage forcing of InUse applies, and use counts are built.
     SetIsPrimitive(readBool(keys, u"fIsPrimitive"));
-    if (IsConditionalUsage(FOptionality))
+    if (QvUsage::isConditional(FOptionality))
         FPredicate = readText(keys, u"fPredicate");
     FUsageNote = readText(keys, u"fUsageNote");
     FHL7Usage = readText(keys, u"fHL7Usage");

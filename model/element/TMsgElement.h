@@ -49,15 +49,24 @@ constexpr int kMETypeCount = 6;
 constexpr int kMEOptionCount = 9;
 constexpr quint8 kUnknownParentKind = 255;
 
-QString METypeText(TMEType kind);        // "Message", "SegGroup", ...
-QString MEOptionName(TMEOption usage);   // "Required", "Optional", ...
-QString MEOptionCode(TMEOption usage);   // "R", "O", ...
+namespace QvElement {
+
+QString typeText(TMEType kind);   // "Message", "SegGroup", ...
+
+}  // namespace QvElement
+
+namespace QvUsage {
+
+QString name(TMEOption usage);    // "Required", "Optional", ...
+QString code(TMEOption usage);    // "R", "O", ...
 
 // Usage groups.
-bool IsInUseUsage(TMEOption usage);         // R, RE
-bool IsNotSupportedUsage(TMEOption usage);  // NS, B, U, W
-bool IsConditionalUsage(TMEOption usage);   // C, CE
-bool IsValueBearingUsage(TMEOption usage);  // R, C, RE, CE
+bool isInUse(TMEOption usage);         // R, RE
+bool isNotSupported(TMEOption usage);  // NS, B, U, W
+bool isConditional(TMEOption usage);   // C, CE
+bool isValueBearing(TMEOption usage);  // R, C, RE, CE
+
+}  // namespace QvUsage
 
 class TMEField;
 
@@ -223,7 +232,7 @@ public:
     virtual bool Linked() const { return false; }
 
     QString GetUsageText(bool asName) const;
-    QString GetKindText() const { return METypeText(FKind); }
+    QString GetKindText() const { return QvElement::typeText(FKind); }
     // style "T": "True"/"False", "Y": "Yes"/"No"; only the first letter unless full.
     QString GetRepeatableText(const QString& style, bool full) const;
     QString GetUsageExtCode() const;

@@ -62,16 +62,18 @@ private:
 
 }  // namespace
 
-QString ConformanceTypeText(TConformanceType type) { return textAt(kConformanceTexts, type); }
-QString ConformanceTypeRegistryText(TConformanceType type) { return textAt(kConformanceRegistryTexts, type); }
-QString MsgAckTypeText(TMsgAckType type) { return textAt(kAckTypeTexts, type); }
-QString MsgAckModeText(TMsgAckMode mode) { return textAt(kAckModeTexts, mode); }
-QString MsgQueryStatusText(TMsgQueryStatus status) { return textAt(kQueryStatusTexts, status); }
-QString MsgQueryModeText(TMsgQueryMode mode) { return textAt(kQueryModeTexts, mode); }
-QString MRoleTypeText(TMRoleType role) { return textAt(kRoleTexts, role); }
-QString MProcessingRuleText(TMProcessingRule rule) { return textAt(kProcRuleTexts, rule); }
+QString QvProfileHeader::conformanceTypeText(TConformanceType type) { return textAt(kConformanceTexts, type); }
+QString QvProfileHeader::conformanceTypeRegistryText(TConformanceType type) {
+    return textAt(kConformanceRegistryTexts, type);
+}
+QString QvProfileHeader::msgAckTypeText(TMsgAckType type) { return textAt(kAckTypeTexts, type); }
+QString QvProfileHeader::msgAckModeText(TMsgAckMode mode) { return textAt(kAckModeTexts, mode); }
+QString QvProfileHeader::msgQueryStatusText(TMsgQueryStatus status) { return textAt(kQueryStatusTexts, status); }
+QString QvProfileHeader::msgQueryModeText(TMsgQueryMode mode) { return textAt(kQueryModeTexts, mode); }
+QString QvProfileHeader::roleTypeText(TMRoleType role) { return textAt(kRoleTexts, role); }
+QString QvProfileHeader::processingRuleText(TMProcessingRule rule) { return textAt(kProcRuleTexts, rule); }
 
-QStringList DefaultExportParams() {
+QStringList QvProfileHeader::defaultExportParams() {
     return {QStringLiteral("ExImpNote=-1"), QStringLiteral("ExLocNote=-1"), QStringLiteral("ExRef=-1"),
             QStringLiteral("ExExVal=-1"),   QStringLiteral("ExMsgElem=-1"), QStringLiteral("ExQVNNote=-1"),
             QStringLiteral("ExQVNQues=-1"), QStringLiteral("ExDocPath="),   QStringLiteral("ExSheet=")};
@@ -80,7 +82,7 @@ QStringList DefaultExportParams() {
 // ---- construction -------------------------------------------------------------------------------
 
 TMsgStats::TMsgStats()
-    : ExportParams(DefaultExportParams()),
+    : ExportParams(QvProfileHeader::defaultExportParams()),
       SpecificationKeys(QStringLiteral("fOrgName,fVersion,fSpecVersion,fSpecName,fStatus,fConformanceType,fRole,"
                                        "fHL7OID,fProcRule")),
       // fAppAck twice and the spelling fMsgStType are what the XML writer has always been given.
@@ -199,7 +201,7 @@ void TMsgStats::SaveToList(QStringList& lines) {
 void TMsgStats::SaveToStringStream(QIODevice& stream) {
     QStringList lines;
     SaveToList(lines);
-    stream.write(ListStreamBytes(lines));
+    stream.write(QvStorageLayer::listStreamBytes(lines));
 }
 
 void TMsgStats::SaveToStorage(const QvStorageRef& storage) {
@@ -208,7 +210,9 @@ void TMsgStats::SaveToStorage(const QvStorageRef& storage) {
     SaveListToStream(storage, QStringLiteral("MsgStats"), lines);
 }
 
-void TMsgStats::LoadFromStream(QIODevice& stream) { LoadFromList(ListFromStreamBytes(stream.readAll())); }
+void TMsgStats::LoadFromStream(QIODevice& stream) {
+    LoadFromList(QvStorageLayer::listFromStreamBytes(stream.readAll()));
+}
 
 void TMsgStats::LoadFromList(const QStringList& lines) {
     const StatsReader r(lines);
@@ -253,7 +257,8 @@ void TMsgStats::LoadFromList(const QStringList& lines) {
     ETDocLink = r.text(u"fETDocLink");
     // A profile saved before the export settings existed gets the settings of a new header.
     const QString exportParams = r.text(u"fExcelParams");
-    ExportParams = exportParams.isEmpty() ? DefaultExportParams() : QvText::fromCommaText(exportParams);
+    ExportParams =
+        exportParams.isEmpty() ? QvProfileHeader::defaultExportParams() : QvText::fromCommaText(exportParams);
     RevLastSubBy = r.text(u"fRevLastSubBy");
     RevLastRevBy = r.text(u"fRevLastRevBy");
     HL7LkUpLib = r.text(u"fHL7LkUpLib");

@@ -38,18 +38,22 @@ constexpr int kMRoleTypeCount = 2;
 constexpr int kMProcessingRuleCount = 2;
 constexpr int kMPHasLocTblCount = 3;
 
+namespace QvProfileHeader {
+
 // Display texts; empty for a value outside the enumeration.
-QString ConformanceTypeText(TConformanceType type);          // "HL7 Standard", "Strict Conformance", ...
-QString ConformanceTypeRegistryText(TConformanceType type);  // "HL7", "Implementable", ...
-QString MsgAckTypeText(TMsgAckType type);                    // "AL", "NE", "SU", "ER"
-QString MsgAckModeText(TMsgAckMode mode);                    // "Deferred", "Immediate"
-QString MsgQueryStatusText(TMsgQueryStatus status);          // "Event", "Query", "Response"
-QString MsgQueryModeText(TMsgQueryMode mode);                // "Non Query", "Batch", "Real Time", "Both"
-QString MRoleTypeText(TMRoleType role);                      // "Sender", "Receiver"
-QString MProcessingRuleText(TMProcessingRule rule);          // "HL7", "Strict"
+QString conformanceTypeText(TConformanceType type);          // "HL7 Standard", "Strict Conformance", ...
+QString conformanceTypeRegistryText(TConformanceType type);  // "HL7", "Implementable", ...
+QString msgAckTypeText(TMsgAckType type);                    // "AL", "NE", "SU", "ER"
+QString msgAckModeText(TMsgAckMode mode);                    // "Deferred", "Immediate"
+QString msgQueryStatusText(TMsgQueryStatus status);          // "Event", "Query", "Response"
+QString msgQueryModeText(TMsgQueryMode mode);                // "Non Query", "Batch", "Real Time", "Both"
+QString roleTypeText(TMRoleType role);                       // "Sender", "Receiver"
+QString processingRuleText(TMProcessingRule rule);           // "HL7", "Strict"
 
 // The spreadsheet-export settings of a new header.
-QStringList DefaultExportParams();
+QStringList defaultExportParams();
+
+}  // namespace QvProfileHeader
 
 class TMsgStats : public QvNamedStrings {
 public:

@@ -30,24 +30,24 @@ bool hasExample(const TMsgElement& e) {
 
 }  // namespace
 
-TUsageList& UserUsageList() {
+TUsageList& QvUsage::userList() {
     static TUsageList list;
     return list;
 }
 
-void FreeUserUsageList() { UserUsageList().clear(); }
+void FreeUserUsageList() { QvUsage::userList().clear(); }
 
 void FillUsageList(int kind, TUsageList& list) {
     list.clear();
     if (kind == 3) {
-        for (const TUsageListEntry& entry : UserUsageList()) {
+        for (const TUsageListEntry& entry : QvUsage::userList()) {
             auto copy = entry.Object ? std::make_unique<TUsageListElement>(*entry.Object) : nullptr;
             list.push_back({entry.Text, std::move(copy)});
         }
         return;
     }
     for (TMEOption usage : usagesOfKind(kind))
-        list.push_back({MEOptionName(usage), std::make_unique<TUsageListElement>(usage, MEOptionCode(usage), MEOptionName(usage))});
+        list.push_back({QvUsage::name(usage), std::make_unique<TUsageListElement>(usage, QvUsage::code(usage), QvUsage::name(usage))});
 }
 
 void PropagateRequiredUsage(QvTreeNode* node) {
@@ -58,10 +58,10 @@ void PropagateRequiredUsage(QvTreeNode* node) {
         if (!e)
             continue;
         if (!n->hasChildren()) {
-            if (hasExample(*e) && !IsInUseUsage(e->Optionality()))
+            if (hasExample(*e) && !QvUsage::isInUse(e->Optionality()))
                 e->SetOptionality(meRequired);
         } else if (const TMsgElement* first = TMsgElement::Of(n->firstChild());
-                   first && IsInUseUsage(first->Optionality()) && !IsInUseUsage(e->Optionality())) {
+                   first && QvUsage::isInUse(first->Optionality()) && !QvUsage::isInUse(e->Optionality())) {
             e->SetOptionality(first->Optionality());
         }
     }

@@ -25,8 +25,13 @@ struct TUsageListEntry {
 };
 using TUsageList = std::vector<TUsageListEntry>;
 
+namespace QvUsage {
+
 // The user-defined usage codes of the program (filled from the settings' UsageExtensions).
-TUsageList& UserUsageList();
+TUsageList& userList();
+
+}  // namespace QvUsage
+
 void FreeUserUsageList();
 // Empties list and fills it, in ordinal order, with the usages of the conformance type kind
 // (0 HL7: R O C NS B U W; 1 strict: R C NS RE CE; 2 loose: R O C NS RE CE; 4: all nine);

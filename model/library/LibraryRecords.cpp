@@ -32,7 +32,7 @@ enum IdLine { idID, idFilePath, idVersion, idEditDateTime, idDocPath, idCaseLess
 QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
 QString libraryFolder() {
-    const TQVNSettings* settings = QVNSettings();
+    const TQVNSettings* settings = QvSettings::program();
     return QvPaths::withTrailingSlash(settings ? settings->LibDir : QString());
 }
 
@@ -91,10 +91,10 @@ TDTFileID::TDTFileID()
 std::unique_ptr<TDTFileID> TDTFileID::CreateNew(const QString& filePath, bool caseLess, const QString& docFolder,
                                                 const QString& version) {
     auto id = std::make_unique<TDTFileID>();
-    id->SetID(NewBracedGuidText());
+    id->SetID(QvIds::newBracedGuidText());
     id->SetFilePath(filePath);
     id->SetVersion(version);
-    id->SetEditDateTime(DateTimeToTableDate(QDateTime::currentDateTime()));
+    id->SetEditDateTime(QvTables::dateTimeToTableDate(QDateTime::currentDateTime()));
     id->SetDocPath(docFolder);
     id->SetCaseLessRegex(caseLess);
     return id;
@@ -138,7 +138,7 @@ void TDTFileID::SetCaseLessRegex(bool value) {
 }
 
 void TDTFileID::LoadFromStream(QIODevice& stream) {
-    lines_ = ListFromStreamBytes(stream.readAll());
+    lines_ = QvStorageLayer::listFromStreamBytes(stream.readAll());
     // A damaged identity shorter than four lines reads with empty fields.
     while (lines_.size() < idDocPath)
         lines_.append(QString());
@@ -164,7 +164,7 @@ void TDTFileID::readFields() {
 void TDTFileID::SaveToStream(QIODevice& stream) {
     while (lines_.size() > kIdLines)
         lines_.removeLast();
-    stream.write(ListStreamBytes(lines_));
+    stream.write(QvStorageLayer::listStreamBytes(lines_));
 }
 
 void TDTFileID::SaveToStorage(const QvStorageRef& storage, const QString& streamName) {
@@ -191,11 +191,11 @@ void TDataTypes::SaveToStream(QIODevice& stream) const {
         line("fDeleted", Deleted), line("fRegexp", Regexp),     line("fFDocLink", DocLink),
         line("fExValue", ExValue),
     };
-    stream.write(ListStreamBytes(lines));
+    stream.write(QvStorageLayer::listStreamBytes(lines));
 }
 
 void TDataTypes::LoadFromStream(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
+    const QvText::QvNameValueIndex keys = QvStorageLayer::readStreamKeys(stream);
     DT = keys.value(QStringLiteral("fDT"));
     Name = keys.value(QStringLiteral("fName"));
     Composite = flag(keys, QStringLiteral("fComposite"));
@@ -234,11 +234,11 @@ void TMsgComponents::SaveToStream(QIODevice& stream) const {
         line("fRegExp", RegExp),
         line("fDocLink", DocLink),
     };
-    stream.write(ListStreamBytes(lines));
+    stream.write(QvStorageLayer::listStreamBytes(lines));
 }
 
 void TMsgComponents::LoadFromStream(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
+    const QvText::QvNameValueIndex keys = QvStorageLayer::readStreamKeys(stream);
     Name = keys.value(QStringLiteral("fName"));
     Repeatable = flag(keys, QStringLiteral("fRepeatable"));
     Order = requiredNumber(keys, QStringLiteral("fOrder"));
@@ -354,7 +354,7 @@ std::vector<std::unique_ptr<TMsgComponents>> rowsOf(const QvStorageRef& typeComp
 
 }  // namespace
 
-std::unique_ptr<TDataTypes> LoadDataTypeRecord(const QvStorageRef& library, const QString& dataType) {
+std::unique_ptr<TDataTypes> QvLibraryFiles::loadDataTypeRecord(const QvStorageRef& library, const QString& dataType) {
     QvStorageRef typeStorage;
     TOleStreamPtr stream;
     if (!OpenSubStorageQuiet(library, dataType, typeStorage) || !OpenStreamQuiet(typeStorage, dataType, stream))
@@ -364,7 +364,8 @@ std::unique_ptr<TDataTypes> LoadDataTypeRecord(const QvStorageRef& library, cons
     return record;
 }
 
-std::vector<std::unique_ptr<TMsgComponents>> LoadComponentRows(const QvStorageRef& library, const QString& dataType) {
+std::vector<std::unique_ptr<TMsgComponents>> QvLibraryFiles::loadComponentRows(const QvStorageRef& library,
+                                                                               const QString& dataType) {
     QvStorageRef components, typeComponents;
     if (!OpenSubStorageQuiet(library, kComponents, components) ||
         !OpenSubStorageQuiet(components, dataType, typeComponents))
@@ -382,9 +383,9 @@ void LoadDataTypeLibrary(const QString& path, QvNamedObjects<TDataTypes>& list, 
         return;
     list.clear();
     for (const QvElementStat& element : EnumStorageElements(root)) {
-        if (!IsSubStorage(element))
+        if (!QvStorageLayer::isSubStorage(element))
             continue;
-        std::unique_ptr<TDataTypes> record = LoadDataTypeRecord(root, element.name);
+        std::unique_ptr<TDataTypes> record = QvLibraryFiles::loadDataTypeRecord(root, element.name);
         if (record && (withDeleted || !record->Deleted))
             list.add(element.name, std::move(record));
     }
@@ -393,7 +394,7 @@ void LoadDataTypeLibrary(const QString& path, QvNamedObjects<TDataTypes>& list, 
         identity.LoadFromStream(*idStream);
         identity.SetFilePath(path);
     } else {
-        identity.SetID(NewBracedGuidText());
+        identity.SetID(QvIds::newBracedGuidText());
     }
 }
 
@@ -403,7 +404,7 @@ void ListComponentUsage(const QvStorageRef& library, QvNamedObjects<QStringList>
         return;
     for (const QvElementStat& element : EnumStorageElements(components)) {
         QvStorageRef typeComponents;
-        if (!IsSubStorage(element) || !OpenSubStorageQuiet(components, element.name, typeComponents))
+        if (!QvStorageLayer::isSubStorage(element) || !OpenSubStorageQuiet(components, element.name, typeComponents))
             continue;
         for (const auto& row : rowsOf(typeComponents)) {
             if (row->Composite)
@@ -631,18 +632,20 @@ void WriteSegmentLibrary(const QvTree& tree, const QvStorageRef& storage, const 
         SaveListToStream(storage, QStringLiteral("Constituents"), lines);
     }
     if (makeLibraryId)
-        WriteStreamString(storage, QStringLiteral("LibID"), NewBracedGuidText());
+        WriteStreamString(storage, QStringLiteral("LibID"), QvIds::newBracedGuidText());
     if (identity) {
         TDTFileID all = *identity;
         all.SaveToStorage(storage, QStringLiteral("DatatypeFile"));
     }
 }
 
-QString SegmentLibraryBackupPath(const QString& path) { return CompactBackupPath(path); }
+QString QvLibraryFiles::segmentLibraryBackupPath(const QString& path) {
+    return QvStorageLayer::compactBackupPath(path);
+}
 
-bool WriteSegmentLibraryFile(const QString& path, const QvTree& tree, const QStringList* constituents,
-                             const TDTFileID* identity, bool makeLibraryId) {
-    return WriteStorageFileKeepingBackup(path, SegmentLibraryBackupPath(path), [&](const QvStorageRef& root) {
+bool QvLibraryFiles::writeSegmentLibraryFile(const QString& path, const QvTree& tree, const QStringList* constituents,
+                                             const TDTFileID* identity, bool makeLibraryId) {
+    return QvLibraryFiles::writeStorageFileKeepingBackup(path, QvLibraryFiles::segmentLibraryBackupPath(path), [&](const QvStorageRef& root) {
         WriteSegmentLibrary(tree, root, constituents, identity, makeLibraryId);
         return true;
     });
@@ -682,7 +685,7 @@ bool commitRoot(const QvStorageRef& root) {
 
 }  // namespace
 
-bool ReplaceKeepingBackup(const QString& newPath, const QString& path, const QString& backupPath) {
+bool QvLibraryFiles::replaceKeepingBackup(const QString& newPath, const QString& path, const QString& backupPath) {
     const bool hadOld = QFileInfo::exists(path);
     if (hadOld && !renamePath(path, backupPath)) {
         const int err = errno;
@@ -700,8 +703,8 @@ bool ReplaceKeepingBackup(const QString& newPath, const QString& path, const QSt
     return true;
 }
 
-bool WriteStorageFileKeepingBackup(const QString& path, const QString& backupPath,
-                                   const std::function<bool(const QvStorageRef&)>& write) {
+bool QvLibraryFiles::writeStorageFileKeepingBackup(const QString& path, const QString& backupPath,
+                                                   const std::function<bool(const QvStorageRef&)>& write) {
     QString temp;
     try {
         temp = UniqueTempFileNameExt(QvPaths::withTrailingSlash(QFileInfo(path).absolutePath()),
@@ -722,5 +725,5 @@ bool WriteStorageFileKeepingBackup(const QString& path, const QString& backupPat
     // The temporary name was reserved privately; the library keeps the mode of the file it
     // replaces, or a new file's usual mode.
     QvFiles::setModeOfReplacement(temp, path);
-    return ReplaceKeepingBackup(temp, path, backupPath);
+    return QvLibraryFiles::replaceKeepingBackup(temp, path, backupPath);
 }

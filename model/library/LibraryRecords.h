@@ -195,12 +195,16 @@ void CopyDataTree(QvTree& source, QvTree& copy);
 
 // ---- reading data type libraries ---------------------------------------------------------------
 
+namespace QvLibraryFiles {
+
 // The record of a data type of an open library; null when there is no sub-storage of that name
 // holding a stream of its name.
-std::unique_ptr<TDataTypes> LoadDataTypeRecord(const QvStorageRef& library, const QString& dataType);
+std::unique_ptr<TDataTypes> loadDataTypeRecord(const QvStorageRef& library, const QString& dataType);
 // The rows "0", "1", ... of a composite type, up to the first missing one; none when the library
 // has no such type under "Components". Throws QvFormatError for a row that cannot be read.
-std::vector<std::unique_ptr<TMsgComponents>> LoadComponentRows(const QvStorageRef& library, const QString& dataType);
+std::vector<std::unique_ptr<TMsgComponents>> loadComponentRows(const QvStorageRef& library, const QString& dataType);
+
+}  // namespace QvLibraryFiles
 
 // With an empty path nothing happens. The identity's FilePath becomes the path; when the file
 // opens quietly the list is emptied and gets, in enumeration order, each root sub-storage that
@@ -253,22 +257,31 @@ bool WriteElementStream(TMsgElement& element, const QString& name, const QvStora
 // The source tree's elements are not changed: copies made from their streams are written.
 void WriteSegmentLibrary(const QvTree& tree, const QvStorageRef& storage, const QStringList* constituents,
                          const TDTFileID* identity, bool makeLibraryId);
+
+namespace QvLibraryFiles {
+
 // The backup name of a segment library: x.mcf gives x.~mcf.
-QString SegmentLibraryBackupPath(const QString& path);
+QString segmentLibraryBackupPath(const QString& path);
 // WriteSegmentLibrary into a new file that then takes path, the previous file kept as its backup
-// (WriteStorageFileKeepingBackup). False, with a message, when a step fails.
-bool WriteSegmentLibraryFile(const QString& path, const QvTree& tree, const QStringList* constituents,
+// (QvLibraryFiles::writeStorageFileKeepingBackup). False, with a message, when a step fails.
+bool writeSegmentLibraryFile(const QString& path, const QvTree& tree, const QStringList* constituents,
                              const TDTFileID* identity, bool makeLibraryId);
 
+}  // namespace QvLibraryFiles
+
 // ---- whole-file writes with a backup -----------------------------------------------------------
+
+namespace QvLibraryFiles {
 
 // Puts the complete file newPath in place of path, the previous file becoming backupPath
 // (replacing an older backup; no backup when path did not exist).
 // Our rule: the new file is written before anything is moved, and files are only renamed, never
 // deleted first: when a step fails the previous file is back at path (or stays at backupPath) and
 // the new one is removed, so nothing is lost. False, with a message naming the step, on failure.
-bool ReplaceKeepingBackup(const QString& newPath, const QString& path, const QString& backupPath);
+bool replaceKeepingBackup(const QString& newPath, const QString& path, const QString& backupPath);
 // Writes a new compound file beside path through write (false from write: failed, no message is
-// added), then ReplaceKeepingBackup. A temporary file left by a failure is removed.
-bool WriteStorageFileKeepingBackup(const QString& path, const QString& backupPath,
+// added), then QvLibraryFiles::replaceKeepingBackup. A temporary file left by a failure is removed.
+bool writeStorageFileKeepingBackup(const QString& path, const QString& backupPath,
                                    const std::function<bool(const QvStorageRef&)>& write);
+
+}  // namespace QvLibraryFiles

@@ -105,7 +105,7 @@ struct EntryFilter {
         const QDate date = parseShortDate(text);
         has = date.isValid();
         if (has)
-            bound = DateTimeToTableDate(QDateTime(date, QTime(0, 0)));
+            bound = QvTables::dateTimeToTableDate(QDateTime(date, QTime(0, 0)));
     }
 
     // The bounds compare whole day numbers with the time of day: an entry made during the
@@ -134,7 +134,7 @@ QStringList storedElementLines(const QvStorageRef& library, const QString& table
 
 // ---- day numbers -------------------------------------------------------------------------------------
 
-QDateTime TableDateToDateTime(double dayNumber) {
+QDateTime QvTables::tableDateToDateTime(double dayNumber) {
     if (dayNumber == 0 || !std::isfinite(dayNumber))
         return {};
     // Before day zero the fraction still counts forward from the start of the day.
@@ -147,7 +147,7 @@ QDateTime TableDateToDateTime(double dayNumber) {
     return QDateTime(kDayZero.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
-double DateTimeToTableDate(const QDateTime& dateTime) {
+double QvTables::dateTimeToTableDate(const QDateTime& dateTime) {
     if (!dateTime.isValid())
         return 0;
     const QDateTime local = dateTime.toLocalTime();
@@ -172,11 +172,11 @@ void THL7TableElement::SaveToStream(QIODevice& stream) const {
         QStringLiteral("Usage=") + QString::number(Usage),
         QStringLiteral("deprecatedDate=") + dateText(deprecatedDate),
     };
-    stream.write(ListStreamBytes(lines));
+    stream.write(QvStorageLayer::listStreamBytes(lines));
 }
 
 void THL7TableElement::LoadFromStream(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
+    const QvText::QvNameValueIndex keys = QvStorageLayer::readStreamKeys(stream);
     Code = keys.value(QStringLiteral("Code"));
     Creator = keys.number(QStringLiteral("Creator"));
     CreateDate = readDate(keys, QStringLiteral("CreateDate"));
@@ -212,7 +212,7 @@ QString THL7TableElement::UsageText() const {
 void THL7TableElement::WriteXml(QStringList& lines) const {
     if (Code.isEmpty() && Description.isEmpty())
         return;
-    const QDateTime created = TableDateToDateTime(CreateDate);
+    const QDateTime created = QvTables::tableDateToDateTime(CreateDate);
     const QString date = created.isValid() ? QLocale().toString(created.date(), QLocale::ShortFormat) : QString();
     lines << QStringLiteral("\t\t<tableElement") + attribute("order", QString::number(Order)) + attribute("code", EscapeXmlText(Code)) +
                  attribute("description", EscapeXmlText(Description)) +
@@ -276,11 +276,11 @@ void THL7Table::WriteAttributes(QIODevice& stream) const {
         QStringLiteral("HTMLRef=") + QvText::oneLine(HTMLRef),
         QStringLiteral("HL7ChapRef=") + QvText::oneLine(HL7ChapRef),
     };
-    stream.write(ListStreamBytes(lines));
+    stream.write(QvStorageLayer::listStreamBytes(lines));
 }
 
 void THL7Table::ReadAttributes(QIODevice& stream) {
-    const QvText::QvNameValueIndex keys = ReadStreamKeys(stream);
+    const QvText::QvNameValueIndex keys = QvStorageLayer::readStreamKeys(stream);
     TID = keys.value(QStringLiteral("TID"));
     Name = keys.value(QStringLiteral("Name"));
     TType = keys.number(QStringLiteral("TType"));
@@ -342,7 +342,7 @@ void THL7Table::readElements(const QvStorageRef& table, bool entries) {
         AddElement(kNoSuggestedValues, nullptr);
         return;
     }
-    QStringList lines = ListFromStreamBytes(bytes);
+    QStringList lines = QvStorageLayer::listFromStreamBytes(bytes);
     lines.removeAll(QString());
     ClearElements();
     elements_.resize(lines.size());
@@ -438,7 +438,7 @@ bool LoadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<T
     return loadTable(library, id, table, true);
 }
 
-bool LoadTableCodes(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table) {
+bool QvTables::loadTableCodes(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table) {
     return loadTable(library, id, table, false);
 }
 

@@ -20,9 +20,13 @@ enum THL7TableType : int { ttHL7, ttUSER, ttLocal, ttExternal, ttImported };
 enum TTableCreator : int { tcHL7, tcUser, tcRedefined, tcSDO };
 enum TTableUsage : int { tuOptional, tuRequired, tuNotUsed, tuWithdrawn };
 
+namespace QvTables {
+
 // Day numbers and local date-times. 0 is no date: an invalid QDateTime, and back.
-QDateTime TableDateToDateTime(double dayNumber);
-double DateTimeToTableDate(const QDateTime& dateTime);
+QDateTime tableDateToDateTime(double dayNumber);
+double dateTimeToTableDate(const QDateTime& dateTime);
+
+}  // namespace QvTables
 
 // One entry of a table. Creator and Usage are kept as the stored small integers (see the enums
 // above); a value outside them is kept and writes an empty name into XML.
@@ -132,8 +136,14 @@ bool TableExists(const QvStorageRef& library, const QString& id);
 // False, with table reset to null, when the identifier is blank or the loaded TID is not exactly
 // the normalised identifier (a missing table loads nothing, so its TID differs too).
 bool LoadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table);
+
+namespace QvTables {
+
 // LoadTable for code lookups: attributes and element lines, without the elements' own streams.
-bool LoadTableCodes(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table);
+bool loadTableCodes(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table);
+
+}  // namespace QvTables
+
 // Lookups in a table's "Elements" stream without loading the table; tableId is used as given.
 // Not found (also for a missing table or stream, or an empty search text): found false, row 0,
 // empty texts. A line's code is the text after its last "=", its description the text before it.

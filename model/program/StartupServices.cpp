@@ -46,11 +46,11 @@ struct WebKey {
 };
 
 const WebKey kWebKeys[] = {
-    {&TQVNSettings::URLRegistry, u"HL7RegistryURL=", DefaultRegistryUrl},
-    {&TQVNSettings::URLRegistryAuto, u"HL7AutoRegistryURL=", DefaultRegistryAutoUrl},
-    {&TQVNSettings::URLQVNUpd, u"QVNUpdateURL=", DefaultUpdatesUrl},
-    {&TQVNSettings::URLToolForum, u"WebToolForum=", DefaultToolForumUrl},
-    {&TQVNSettings::URLRegBrowse, u"HL7BrowseRegistryURL=", DefaultRegistryBrowseUrl},
+    {&TQVNSettings::URLRegistry, u"HL7RegistryURL=", QvStartup::defaultRegistryUrl},
+    {&TQVNSettings::URLRegistryAuto, u"HL7AutoRegistryURL=", QvStartup::defaultRegistryAutoUrl},
+    {&TQVNSettings::URLQVNUpd, u"QVNUpdateURL=", QvStartup::defaultUpdatesUrl},
+    {&TQVNSettings::URLToolForum, u"WebToolForum=", QvStartup::defaultToolForumUrl},
+    {&TQVNSettings::URLRegBrowse, u"HL7BrowseRegistryURL=", QvStartup::defaultRegistryBrowseUrl},
 };
 
 QMutex g_logMutex;
@@ -59,7 +59,7 @@ QString g_logFolder;
 
 }  // namespace
 
-QStringList NetworkInfoLines(const QvNetworkDescription& d) {
+QStringList QvStartup::networkInfoLines(const QvNetworkDescription& d) {
     QStringList lines{QStringLiteral("HostName=") + d.hostName, QStringLiteral("DomainName=") + d.domainName,
                       QStringLiteral("NodeType=0"), QStringLiteral("ScopeId="),
                       QStringLiteral("EnableRouting=") + flag(d.routingEnabled), QStringLiteral("EnableProxy=0"),
@@ -83,13 +83,15 @@ QStringList NetworkInfoLines(const QvNetworkDescription& d) {
     return lines;
 }
 
-QStringList NetworkInfoList() { return NetworkInfoLines(ReadNetworkDescription()); }
+QStringList NetworkInfoList() { return QvStartup::networkInfoLines(QvNetworkInfo::readDescription()); }
 
-QString DefaultRegistryUrl() { return QStringLiteral("https://registry.example.org/profiles/submit"); }
-QString DefaultRegistryAutoUrl() { return QStringLiteral("https://registry.example.org/profiles/autosubmit"); }
-QString DefaultUpdatesUrl() { return QStringLiteral("https://updates.example.org/quorvane"); }
-QString DefaultToolForumUrl() { return QStringLiteral("https://forum.example.org/quorvane"); }
-QString DefaultRegistryBrowseUrl() { return QStringLiteral("https://registry.example.org/profiles/browse"); }
+QString QvStartup::defaultRegistryUrl() { return QStringLiteral("https://registry.example.org/profiles/submit"); }
+QString QvStartup::defaultRegistryAutoUrl() {
+    return QStringLiteral("https://registry.example.org/profiles/autosubmit");
+}
+QString QvStartup::defaultUpdatesUrl() { return QStringLiteral("https://updates.example.org/quorvane"); }
+QString QvStartup::defaultToolForumUrl() { return QStringLiteral("https://forum.example.org/quorvane"); }
+QString QvStartup::defaultRegistryBrowseUrl() { return QStringLiteral("https://registry.example.org/profiles/browse"); }
 
 void ResetDefaultUrls(TQVNSettings& settings, QStringList& list) {
     list.clear();
@@ -102,10 +104,10 @@ void ResetDefaultUrls(TQVNSettings& settings, QStringList& list) {
     }
 }
 
-bool DebugLogEnabled() { return g_logEnabled; }
-void SetDebugLogEnabled(bool on) { g_logEnabled = on; }
+bool QvDebugLog::enabled() { return g_logEnabled; }
+void QvDebugLog::setEnabled(bool on) { g_logEnabled = on; }
 
-QString DebugLogPath() {
+QString QvDebugLog::path() {
     QMutexLocker lock(&g_logMutex);
     return QvPaths::withTrailingSlash(g_logFolder.isEmpty() ? QDir::currentPath() : g_logFolder) +
            QStringLiteral("QVNDebugLog.log");
@@ -117,17 +119,17 @@ void StartDebugLog(const QString& version) {
         g_logFolder = QDir::currentPath();
     }
     const QString exe = QvPaths::programDir() + QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', -1);
-    WriteTextLines(DebugLogPath(), {QStringLiteral("Start QVN debug:") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
-                                    QStringLiteral("         QVN version: ") + version, QString(),
-                                    QStringLiteral("----------- Main Form OnCreate ---------------------"),
-                                    QStringLiteral("Current Dir: ") + QDir::currentPath(),
-                                    QStringLiteral("Executable File: ") + exe});
+    QvFiles::writeTextLines(QvDebugLog::path(), {QStringLiteral("Start QVN debug:") + QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+                                                 QStringLiteral("         QVN version: ") + version, QString(),
+                                                 QStringLiteral("----------- Main Form OnCreate ---------------------"),
+                                                 QStringLiteral("Current Dir: ") + QDir::currentPath(),
+                                                 QStringLiteral("Executable File: ") + exe});
 }
 
 void DebugLog(const QString& line) {
-    const QString path = DebugLogPath();
+    const QString path = QvDebugLog::path();
     QMutexLocker lock(&g_logMutex);
-    QStringList lines = QFileInfo::exists(path) ? ReadTextLines(path) : QStringList();
+    QStringList lines = QFileInfo::exists(path) ? QvFiles::readTextLines(path) : QStringList();
     lines << line;
-    WriteTextLines(path, lines);
+    QvFiles::writeTextLines(path, lines);
 }

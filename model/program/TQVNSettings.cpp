@@ -253,7 +253,7 @@ void TQVNSettings::LoadFromStream(QIODevice* stream) {
     if (!stream)
         return;
     stream->seek(0);
-    LoadFromList(ListFromStreamBytes(stream->readAll()));
+    LoadFromList(QvStorageLayer::listFromStreamBytes(stream->readAll()));
 }
 
 void TQVNSettings::LoadFromList(const QStringList& lines) {
@@ -264,7 +264,7 @@ void TQVNSettings::LoadFromList(const QStringList& lines) {
 
 void TQVNSettings::afterLoad() {
     VersionText.clear();
-    EnsureTempFileFile(TempFileFile, TempFileList, HomeDir);
+    QvTempFiles::ensureTempFileFile(TempFileFile, TempFileList, HomeDir);
 }
 
 void TQVNSettings::LoadMsgStructures(const QString& settingsPath, const QString& storeName, QStringList& list) {
@@ -331,7 +331,7 @@ QString TQVNSettings::GetVersion() {
     return VersionText;
 }
 
-bool TQVNSettings::IsEscapedText(const QString& text) { return IsEscapedHl7Text(text, Regex); }
+bool TQVNSettings::IsEscapedText(const QString& text) { return QvDelimiters::isEscapedHl7Text(text, Regex); }
 
 void TQVNSettings::RecordTempFile(const QString& path) { ::RecordTempFile(TempFileList, TempFileFile, path); }
 
@@ -343,5 +343,5 @@ namespace {
 std::atomic<TQVNSettings*> g_settings{nullptr};
 }
 
-TQVNSettings* QVNSettings() { return g_settings.load(); }
-void SetQVNSettings(TQVNSettings* settings) { g_settings.store(settings); }
+TQVNSettings* QvSettings::program() { return g_settings.load(); }
+void QvSettings::setProgram(TQVNSettings* settings) { g_settings.store(settings); }

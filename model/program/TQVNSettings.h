@@ -133,7 +133,11 @@ private:
     void afterLoad();
 };
 
+namespace QvSettings {
+
 // The program's settings object, installed by the main program at start-up; null while none is
 // (tools and tests that run without one). Model code reads its options through this.
-TQVNSettings* QVNSettings();
-void SetQVNSettings(TQVNSettings* settings);
+TQVNSettings* program();
+void setProgram(TQVNSettings* settings);
+
+}  // namespace QvSettings

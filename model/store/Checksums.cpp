@@ -57,7 +57,9 @@ quint32 StringCrc32(const QString& text) {
     return value;
 }
 
-QString Crc32Text(quint32 value) { return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper(); }
+QString QvChecksums::crc32Text(quint32 value) {
+    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
 
 QString StreamChecksum(QIODevice* stream) {
     if (!stream || !stream->seek(0))
@@ -74,7 +76,7 @@ QString StreamChecksum(QIODevice* stream) {
         UpdateCrc32(buffer, n, value);
         total += n;
     }
-    return total == 0 ? QStringLiteral("0") : Crc32Text(value);
+    return total == 0 ? QStringLiteral("0") : QvChecksums::crc32Text(value);
 }
 
 QString StorageChecksum(const QvStorageRef& storage) {
@@ -83,7 +85,7 @@ QString StorageChecksum(const QvStorageRef& storage) {
     quint32 value = 0;
     for (const QvElementStat& element : EnumStorageElements(storage))
         foldText(elementChecksum(storage, element, [](const QvStorageRef& sub) { return StorageChecksum(sub); }), value);
-    return Crc32Text(value);
+    return QvChecksums::crc32Text(value);
 }
 
 QString FillStorageChecksumTree(const QvStorageRef& storage, QvTree& tree, QvTreeNode* parent) {
@@ -97,7 +99,7 @@ QString FillStorageChecksumTree(const QvStorageRef& storage, QvTree& tree, QvTre
         node->setText(element.name + u'=' + (text.isEmpty() ? QStringLiteral("<None>") : text));
         foldText(text, value);
     }
-    return Crc32Text(value);
+    return QvChecksums::crc32Text(value);
 }
 
 void AddStreamChecksumLine(const QvStorageRef& storage, const QString& name, QStringList& list) {

@@ -15,7 +15,12 @@ class QvTreeNode;
 void UpdateCrc32(const void* bytes, qsizetype count, quint32& value);
 // Start value FFFFFFFF over the text's 8-bit bytes, no final inversion.
 quint32 StringCrc32(const QString& text);
-QString Crc32Text(quint32 value);
+
+namespace QvChecksums {
+
+QString crc32Text(quint32 value);
+
+}  // namespace QvChecksums
 
 // Start value 0 over the whole content from the first byte; the stream then stands at its end.
 // "0" for no stream, an empty stream or a failed read.

@@ -185,13 +185,13 @@ std::unique_ptr<QStringList> ListFiles(const QString& folder, const QString& mas
     return list;
 }
 
-QStringList ReadTextLines(const QString& path) {
+QStringList QvFiles::readTextLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw QvIoError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return ListFromStreamBytes(file.readAll());
+    return QvStorageLayer::listFromStreamBytes(file.readAll());
 }
 
-void WriteTextLines(const QString& path, const QStringList& lines) {
-    QvFiles::writeFileAtomically(path, ListStreamBytes(lines));
+void QvFiles::writeTextLines(const QString& path, const QStringList& lines) {
+    QvFiles::writeFileAtomically(path, QvStorageLayer::listStreamBytes(lines));
 }

@@ -51,7 +51,7 @@ QString normalisedName(const QString& name) {
 
 QByteArray lockFilePath(const QString& name) {
     const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QFile::encodeName(LockFolder()) + '/' + hash + ".lock";
+    return QFile::encodeName(QvLocks::folder()) + '/' + hash + ".lock";
 }
 
 [[noreturn]] void throwSystem(const QString& what, const QString& name, int err) {
@@ -157,7 +157,7 @@ bool acquire(const QString& displayName, const Deadline& deadline) {
 
 }  // namespace
 
-QString LockFolder() {
+QString QvLocks::folder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     struct stat st {};
     const bool runtimeUsable = !runtime.isEmpty() && ::stat(QFile::encodeName(runtime).constData(), &st) == 0 &&
@@ -165,7 +165,7 @@ QString LockFolder() {
                                ::access(QFile::encodeName(runtime).constData(), W_OK | X_OK) == 0;
     const QString folder = runtimeUsable ? runtime + QStringLiteral("/quorvane-locks")
                                          : QDir::tempPath() + QStringLiteral("/quorvane-locks-%1").arg(::geteuid());
-    const QString reason = MakePrivateFolder(folder);
+    const QString reason = QvTempFiles::makePrivateFolder(folder);
     if (!reason.isEmpty())
         throw QvLockError(reason);
     return folder;
@@ -199,14 +199,14 @@ void UnlockPath(const QString& displayName) {
 }
 
 QString NewGuidCrcId() {
-    return Crc32Text(StringCrc32(NewBracedGuidText()));
+    return QvChecksums::crc32Text(StringCrc32(QvIds::newBracedGuidText()));
 }
 
-const QString& InstanceId() {
+const QString& QvLocks::instanceId() {
     static const QString id = NewGuidCrcId();
     return id;
 }
 
-void HoldInstanceLock() { LockPath(InstanceId()); }
+void QvLocks::holdInstanceLock() { LockPath(QvLocks::instanceId()); }
 
-void ReleaseInstanceLock() { UnlockPath(InstanceId()); }
+void QvLocks::releaseInstanceLock() { UnlockPath(QvLocks::instanceId()); }

@@ -49,11 +49,16 @@ private:
 
 // 8 upper-case hex digits: the checksum of a new GUID in its braced 38-character form.
 QString NewGuidCrcId();
+
+namespace QvLocks {
+
 // This process's identifier, made on first use. While an instance runs it holds the identifier as
 // a named lock, so other instances can tell that its temporary files are still in use.
-const QString& InstanceId();
-void HoldInstanceLock();
-void ReleaseInstanceLock();
+const QString& instanceId();
+void holdInstanceLock();
+void releaseInstanceLock();
 
 // The folder of the lock files (exposed for diagnostics and tests).
-QString LockFolder();
+QString folder();
+
+}  // namespace QvLocks

@@ -135,7 +135,7 @@ QvStorageRef OpenStorageFile(const QString& path) {
                               [&] { return QvCompoundFile::open(path, QvStorage::Access::ReadWrite); });
 }
 
-QvStorageRef OpenStorageSnapshot(const QString& path) {
+QvStorageRef QvStorageLayer::openSnapshot(const QString& path) {
     if (!QvCompoundFile::isCompoundFile(path)) {
         QvPrompter::current().showMessage(path + QStringLiteral(" is not a structured storage file."));
         return {};
@@ -143,7 +143,7 @@ QvStorageRef OpenStorageSnapshot(const QString& path) {
     return reportAndYieldNone("Message File Open Error: ", [&] { return QvCompoundFile::openSnapshot(path); });
 }
 
-bool OpenStorageSnapshotQuiet(const QString& path, QvStorageRef& root) {
+bool QvStorageLayer::openSnapshotQuiet(const QString& path, QvStorageRef& root) {
     root.reset();
     if (!QvCompoundFile::isCompoundFile(path))
         return false;
@@ -314,14 +314,14 @@ void ListSubStorages(const QString& path, QStringList& list) {
         return;
     for (const QvElementStat& element : EnumStorageElements(root)) {
         QvStorageRef sub;
-        if (IsSubStorage(element) && TryOpenSubStorage(root, element.name, sub))
+        if (QvStorageLayer::isSubStorage(element) && TryOpenSubStorage(root, element.name, sub))
             list.append(element.name);
     }
 }
 
 // ---- list and string streams -----------------------------------------------------------------------
 
-QByteArray ListStreamBytes(const QStringList& list) {
+QByteArray QvStorageLayer::listStreamBytes(const QStringList& list) {
     QByteArray out;
     for (const QString& line : list) {
         out += QvText::toWin1252(line);
@@ -330,10 +330,12 @@ QByteArray ListStreamBytes(const QStringList& list) {
     return out;
 }
 
-QStringList ListFromStreamBytes(const QByteArray& bytes) { return QvText::splitLines(QvText::fromWin1252(bytes)); }
+QStringList QvStorageLayer::listFromStreamBytes(const QByteArray& bytes) {
+    return QvText::splitLines(QvText::fromWin1252(bytes));
+}
 
-QvText::QvNameValueIndex ReadStreamKeys(QIODevice& stream) {
-    return QvText::QvNameValueIndex(ListFromStreamBytes(stream.readAll()));
+QvText::QvNameValueIndex QvStorageLayer::readStreamKeys(QIODevice& stream) {
+    return QvText::QvNameValueIndex(QvStorageLayer::listFromStreamBytes(stream.readAll()));
 }
 
 namespace {
@@ -345,7 +347,7 @@ QString saveList(const QvStorageRef& storage, const QString& name, QStringList& 
         return storage->createStream(name);
     });
     dropEmptyLines(list);
-    stream->write(ListStreamBytes(list));
+    stream->write(QvStorageLayer::listStreamBytes(list));
     return withCrc ? StreamChecksum(stream.get()) : QString();
 }
 
@@ -369,7 +371,7 @@ void LoadListFromStream(const QvStorageRef& storage, const QString& name, QStrin
         report("Storage Stream Read Error: ", e);
         throw e;
     }
-    list = ListFromStreamBytes(bytes);
+    list = QvStorageLayer::listFromStreamBytes(bytes);
     dropEmptyLines(list);
 }
 
@@ -414,7 +416,7 @@ QString WriteObjectStream(const QvStorageRef& storage, const QvTree& tree, const
 }
 
 QString WriteObjectStream(const QvStorageRef& storage, const QStringList& list, const QString& name) {
-    return writeObject(storage, name, [&](QIODevice& s) { s.write(ListStreamBytes(list)); });
+    return writeObject(storage, name, [&](QIODevice& s) { s.write(QvStorageLayer::listStreamBytes(list)); });
 }
 
 QString WriteObjectStream(const QvStorageRef& storage, const QvStreamObject* object, const QString& name) {
@@ -449,7 +451,7 @@ QString oldExtension(const QString& path) {
 
 }  // namespace
 
-QString CompactBackupPath(const QString& path) {
+QString QvStorageLayer::compactBackupPath(const QString& path) {
     return withExtension(path, QStringLiteral(".~") + oldExtension(path).left(3));
 }
 
@@ -493,7 +495,7 @@ bool CompactStorageFile(const QString& path, bool deleteOldFile) {
     struct stat before {};
     const QByteArray nativePath = QFile::encodeName(path);
     const bool haveTime = ::stat(nativePath.constData(), &before) == 0;
-    const QString backupPath = CompactBackupPath(path);
+    const QString backupPath = QvStorageLayer::compactBackupPath(path);
     const QString copyPath = compactCopyPath(path);
 
     if (!writeVerifiedCopy(path, copyPath))

@@ -38,11 +38,16 @@ bool OpenStorageFileQuiet(const QString& path, QvStorageRef& root);
 QvStorageRef OpenStorageFile(const QString& path);
 // "Message File Creation Error: " + text; null on failure.
 QvStorageRef CreateStorageFile(const QString& path);
+
+namespace QvStorageLayer {
+
 // Read-only opens of a library file as it stands, without waiting for its lock (libraries are
 // only ever replaced whole); the parsed file is reused while it does not change. The same
 // messages as OpenStorageFile, or quietly false.
-QvStorageRef OpenStorageSnapshot(const QString& path);
-bool OpenStorageSnapshotQuiet(const QString& path, QvStorageRef& root);
+QvStorageRef openSnapshot(const QString& path);
+bool openSnapshotQuiet(const QString& path, QvStorageRef& root);
+
+}  // namespace QvStorageLayer
 
 // ---- sub-storages ----
 bool OpenSubStorageQuiet(const QvStorageRef& storage, const QString& name, QvStorageRef& sub);
@@ -66,7 +71,13 @@ TOleStreamPtr CreateOleStream(const QvStorageRef& storage, const QString& name);
 // ---- elements ----
 // "Storage Iteration Error: " + text, then raised again.
 QList<QvElementStat> EnumStorageElements(const QvStorageRef& storage);
-inline bool IsSubStorage(const QvElementStat& element) { return element.type == QvElementType::Storage; }
+
+namespace QvStorageLayer {
+
+inline bool isSubStorage(const QvElementStat& element) { return element.type == QvElementType::Storage; }
+
+}  // namespace QvStorageLayer
+
 // A missing element, or one that cannot be deleted, is no error.
 void DeleteStorageElement(const QvStorageRef& storage, const QString& name);
 // Storages are merged, streams replaced. "Storage Stream Create Error: " + text, then raised again.
@@ -90,11 +101,16 @@ void LoadListFromStream(const QvStorageRef& storage, const QString& name, QStrin
 void WriteStreamString(const QvStorageRef& storage, const QString& name, const QString& text);
 QString ReadStreamString(const QvStorageRef& storage, const QString& name);  // empty when missing
 void WriteLineToStream(QIODevice& stream, const QString& text);
+
+namespace QvStorageLayer {
+
 // The bytes of a list stream and the lines read back from one.
-QByteArray ListStreamBytes(const QStringList& list);
-QStringList ListFromStreamBytes(const QByteArray& bytes);
+QByteArray listStreamBytes(const QStringList& list);
+QStringList listFromStreamBytes(const QByteArray& bytes);
 // The name=value lines of a record stream, read to its end and indexed for lookups by key.
-QvText::QvNameValueIndex ReadStreamKeys(QIODevice& stream);
+QvText::QvNameValueIndex readStreamKeys(QIODevice& stream);
+
+}  // namespace QvStorageLayer
 
 // ---- objects ----
 // Writes the object into a new stream and returns the stream's checksum text; the platform error
@@ -111,4 +127,9 @@ QString WriteObjectStream(const QvStorageRef& storage, const QvTreeNode* node, c
 // as the backup (extension ".~" and the three characters after the old extension's point).
 // Returns true when the file at path is the compacted copy.
 bool CompactStorageFile(const QString& path, bool deleteOldFile);
-QString CompactBackupPath(const QString& path);
+
+namespace QvStorageLayer {
+
+QString compactBackupPath(const QString& path);
+
+}  // namespace QvStorageLayer

@@ -109,7 +109,7 @@ void purgeList(QStringList& entries, const QStringList& roots) {
 
 }  // namespace
 
-QString MakePrivateFolder(const QString& folder) {
+QString QvTempFiles::makePrivateFolder(const QString& folder) {
     const QByteArray p = native(folder);
     if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
         return QStringLiteral("Cannot create the folder %1: %2").arg(folder, QvFiles::errnoText(errno));
@@ -148,7 +148,7 @@ QString GetTempFolder() {
     if (st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return withSlash(base);
     const QString own = withSlash(base) + QStringLiteral("quorvane-%1").arg(::geteuid());
-    const QString reason = MakePrivateFolder(own);
+    const QString reason = QvTempFiles::makePrivateFolder(own);
     if (!reason.isEmpty())
         throw QvIoError(reason);
     return own + u'/';
@@ -214,29 +214,29 @@ QString PrepareSessionSubfolder(const QString& sessionFolder, const QString& nam
 
 void RecordTempFile(QString& tempFileList, const QString& tempFileFile, const QString& path) {
     QStringList entries = QvText::fromCommaText(tempFileList);
-    entries.append(InstanceId() + u'=' + path);
+    entries.append(QvLocks::instanceId() + u'=' + path);
     tempFileList = QvText::commaText(entries);
     if (!tempFileFile.isEmpty())
-        WriteTextLines(tempFileFile, entries);
+        QvFiles::writeTextLines(tempFileFile, entries);
 }
 
 void PurgeOrphanTempFiles(QString& tempFileList, const QString& tempFileFile, const QStringList& ownFolders) {
     const QStringList roots = ownRoots(ownFolders);
     if (!tempFileFile.isEmpty() && QFileInfo::exists(tempFileFile)) {
-        QStringList lines = ReadTextLines(tempFileFile);
+        QStringList lines = QvFiles::readTextLines(tempFileFile);
         purgeList(lines, roots);
-        WriteTextLines(tempFileFile, lines);
+        QvFiles::writeTextLines(tempFileFile, lines);
     }
     QStringList entries = QvText::fromCommaText(tempFileList);
     purgeList(entries, roots);
     tempFileList = QvText::commaText(entries);
     if (!tempFileFile.isEmpty())
-        WriteTextLines(tempFileFile, entries);
+        QvFiles::writeTextLines(tempFileFile, entries);
 }
 
-void EnsureTempFileFile(QString& tempFileFile, const QString& tempFileList, const QString& homeDir) {
+void QvTempFiles::ensureTempFileFile(QString& tempFileFile, const QString& tempFileList, const QString& homeDir) {
     if (!tempFileFile.isEmpty() && QFileInfo::exists(tempFileFile))
         return;
     tempFileFile = UniqueTempFileName(homeDir, QStringLiteral("QVNtmplist"));
-    WriteTextLines(tempFileFile, QvText::fromCommaText(tempFileList));
+    QvFiles::writeTextLines(tempFileFile, QvText::fromCommaText(tempFileList));
 }

@@ -9,10 +9,14 @@
 #include <QString>
 #include <QStringList>
 
+namespace QvTempFiles {
+
 // Creates folder (one level, mode 0700) when missing and checks that it is a real folder (not a
 // symbolic link) of the current user; group and other bits are taken away. Returns an empty text
 // when the folder is usable, else the reason, naming the folder.
-QString MakePrivateFolder(const QString& folder);
+QString makePrivateFolder(const QString& folder);
+
+}  // namespace QvTempFiles
 
 // The temporary folder: TEMP, else TMP, else /tmp, created with its parents when missing. When
 // that folder is shared (not ours, or writable by group or others, as /tmp is), the result is our
@@ -49,6 +53,11 @@ void RecordTempFile(QString& tempFileList, const QString& tempFileFile, const QS
 // when it lies inside one of ownFolders or GetTempFolder(); an entry naming a file anywhere else
 // is dropped and the file left alone. A file that cannot be deleted keeps its entry.
 void PurgeOrphanTempFiles(QString& tempFileList, const QString& tempFileFile, const QStringList& ownFolders);
+
+namespace QvTempFiles {
+
 // When tempFileFile names no existing file: names a new one in homeDir and writes the entries of
 // tempFileList into it.
-void EnsureTempFileFile(QString& tempFileFile, const QString& tempFileList, const QString& homeDir);
+void ensureTempFileFile(QString& tempFileFile, const QString& tempFileList, const QString& homeDir);
+
+}  // namespace QvTempFiles

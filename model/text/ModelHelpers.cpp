@@ -11,6 +11,6 @@ QString FormatTableId(const QString& id) {
     return out;
 }
 
-QString NewBracedGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+QString QvIds::newBracedGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }

@@ -8,5 +8,10 @@
 QString FormatTableId(const QString& id);
 // A new GUID as text without its braces, upper-case hexadecimal.
 QString NewGuidText();
+
+namespace QvIds {
+
 // A new GUID in its braced form of 38 characters.
-QString NewBracedGuidText();
+QString newBracedGuidText();
+
+}  // namespace QvIds

@@ -80,7 +80,7 @@ QString BuildDelimiterClass(const QvDelimiterSet& set) {
     return u'[' + members.join(u',') + u']';
 }
 
-bool IsEscapedHl7Text(const QString& text, QvRegex& regex) {
+bool QvDelimiters::isEscapedHl7Text(const QString& text, QvRegex& regex) {
     const QvDelimiterSet& d = CurrentDelimiters();
     if (d.escapeChar.isEmpty() || text.isEmpty() || !text.contains(d.escapeChar))
         return false;

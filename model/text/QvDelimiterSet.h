@@ -48,9 +48,14 @@ QString EscapeSequenceRegex();
 QString BuildDelimiterClass(const QvDelimiterSet& set);
 
 class QvRegex;
+
+namespace QvDelimiters {
+
 // True when the text holds the current escape character and is made of valid escape sequences
 // and text without raw delimiters. regex is the pattern object to work with.
-bool IsEscapedHl7Text(const QString& text, QvRegex& regex);
+bool isEscapedHl7Text(const QString& text, QvRegex& regex);
+
+}  // namespace QvDelimiters
 
 class QvTree;
 // Resets CurrentDelimiters to the defaults, then takes the field separator and the encoding

@@ -57,7 +57,7 @@ void FrameMessagesMllp(const QStringList& lines, QStringList& frames) {
     flush();
 }
 
-QByteArray FrameMllpMessage(QByteArrayView message) {
+QByteArray QvMllp::frameMessage(QByteArrayView message) {
     QByteArray frame;
     frame.reserve(message.size() + 3);
     frame += kMllpStartBlock;
@@ -180,7 +180,7 @@ void QvMllpUnframer::reset() {
     skipped_ = 0;
 }
 
-QvMllpUnframed UnframeMllpMessage(QByteArrayView frame, qsizetype maxFrameSize) {
+QvMllpUnframed QvMllp::unframeMessage(QByteArrayView frame, qsizetype maxFrameSize) {
     QvMllpUnframer unframer(maxFrameSize);
     std::vector<QvMllpEvent> events = unframer.feed(frame);
     for (QvMllpEvent& event : unframer.finish())

@@ -32,8 +32,13 @@ void SplitMessages(const QStringList& lines, QStringList& messages);
 void FrameMessagesMllp(const QStringList& lines, QStringList& frames);
 
 // ---- the wire frame ----
+
+namespace QvMllp {
+
 // VT + message + FS + CR.
-QByteArray FrameMllpMessage(QByteArrayView message);
+QByteArray frameMessage(QByteArrayView message);
+
+}  // namespace QvMllp
 
 enum class QvMllpFault {
     NoStartBlock,        // bytes outside a frame that are not a start block; skipped to the next VT
@@ -85,4 +90,9 @@ struct QvMllpUnframed {
     QByteArray message;
     QString error;
 };
-QvMllpUnframed UnframeMllpMessage(QByteArrayView frame, qsizetype maxFrameSize = kMllpMaxFrameSize);
+
+namespace QvMllp {
+
+QvMllpUnframed unframeMessage(QByteArrayView frame, qsizetype maxFrameSize = kMllpMaxFrameSize);
+
+}  // namespace QvMllp

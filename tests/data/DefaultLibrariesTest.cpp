@@ -92,7 +92,7 @@ TEST_F(DefaultLibrariesTest, SpotChecksOfTheShipped25Library) {
 TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
     for (const Version& v : kVersions) {
         SCOPED_TRACE(v.folder);
-        const Hl7VersionData data = ReadHl7Version(kText + QString::fromLatin1(v.folder));
+        const Hl7VersionData data = QvHl7Data::readVersion(kText + QString::fromLatin1(v.folder));
         QStringList names;
         for (const Hl7Segment& s : data.segments)
             names << s.name;
@@ -107,7 +107,8 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
                 ASSERT_TRUE(field) << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->DataType(), f.dataType) << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->StoredLength(), f.length) << s.name.toStdString() << "-" << f.sequence;
-                EXPECT_EQ(field->Optionality(), UsageOf(f.usage)) << s.name.toStdString() << "-" << f.sequence;
+                EXPECT_EQ(field->Optionality(), QvHl7Data::usageOf(f.usage))
+                    << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->Table(), f.table) << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->Repeatable(), f.maxRepetitions != 1) << s.name.toStdString() << "-" << f.sequence;
                 if (const Hl7DataType* type = data.dataType(f.dataType)) {
@@ -125,7 +126,7 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
             EXPECT_GE(types.indexOf(type.name), 0) << type.name.toStdString();
     }
     QvStorageRef tables = OpenStorageFile(kLib + QStringLiteral("HL7TableFile25.qvt"));
-    for (const Hl7Table& table : ReadHl7Tables(kText + QStringLiteral("tables.txt"))) {
+    for (const Hl7Table& table : QvHl7Data::readTables(kText + QStringLiteral("tables.txt"))) {
         std::unique_ptr<THL7Table> loaded;
         ASSERT_TRUE(LoadTable(tables, table.id, loaded)) << table.id.toStdString();
         EXPECT_EQ(loaded->Name, table.name);
@@ -151,7 +152,7 @@ QString comparable(QString text) {
 // Every 2.5 structure builds from the 2.5 library without a stub segment; writing the tree gives
 // the line again up to those forms, and a text that builds the same tree and writes the same text.
 TEST_F(DefaultLibrariesTest, Every25StructureBuildsAndWritesBackToAFixedPoint) {
-    const QStringList lines = ReadTextLines(kLib + QStringLiteral("MsgStructs/HL725structs.txt"));
+    const QStringList lines = QvFiles::readTextLines(kLib + QStringLiteral("MsgStructs/HL725structs.txt"));
     ASSERT_GT(lines.size(), 300);
     const QString library = kLib + QStringLiteral("HL7 2-5.mcf");
     QStringList failures;

@@ -85,7 +85,7 @@ protected:
 TEST_F(DataTypeLibraryTest, LibraryWrittenAndReadBackEqual) {
     const std::vector<TDataTypeDefinition> types = sampleTypes();
     const auto written = identity("2.5");
-    ASSERT_TRUE(WriteDataTypeLibraryFile(lib, types, *written));
+    ASSERT_TRUE(QvDataTypeLibrary::writeFile(lib, types, *written));
 
     EXPECT_EQ(listed(false), QStringList({"CX", "HD", "IS", "ST"}));  // enumeration order, TS hidden
     TDTFileID read;
@@ -96,10 +96,10 @@ TEST_F(DataTypeLibraryTest, LibraryWrittenAndReadBackEqual) {
     ASSERT_TRUE(root);
     for (const TDataTypeDefinition& d : types) {
         SCOPED_TRACE(d.Type.DT.toStdString());
-        const std::unique_ptr<TDataTypes> record = LoadDataTypeRecord(root, d.Type.DT);
+        const std::unique_ptr<TDataTypes> record = QvLibraryFiles::loadDataTypeRecord(root, d.Type.DT);
         ASSERT_TRUE(record);
         EXPECT_EQ(recordBytes(*record), recordBytes(d.Type));
-        const auto rows = LoadComponentRows(root, d.Type.DT);
+        const auto rows = QvLibraryFiles::loadComponentRows(root, d.Type.DT);
         ASSERT_EQ(rows.size(), d.Rows.size());
         for (size_t n = 0; n < rows.size(); ++n)
             EXPECT_EQ(recordBytes(*rows[n]), recordBytes(d.Rows[n]));
@@ -127,13 +127,13 @@ TEST_F(DataTypeLibraryTest, LibraryWrittenAndReadBackEqual) {
 }
 
 TEST_F(DataTypeLibraryTest, OneTypeIsReplacedWholeFlaggedAndExpunged) {
-    ASSERT_TRUE(WriteDataTypeLibraryFile(lib, sampleTypes(), *identity("2.5")));
+    ASSERT_TRUE(QvDataTypeLibrary::writeFile(lib, sampleTypes(), *identity("2.5")));
 
     // CX saved again as primitive with a shorter record: no rows are left, no old bytes either.
     TDataTypes shorter;
     shorter.DT = QStringLiteral("CX");
     shorter.Regexp.clear();
-    ASSERT_TRUE(SaveDataTypeToLibrary(lib, shorter, {}));
+    ASSERT_TRUE(QvDataTypeLibrary::saveDataType(lib, shorter, {}));
     {
         QvStorageRef root = OpenStorageFile(lib);
         QvStorageRef cx = OpenSubStorage(root, QStringLiteral("CX"));
@@ -146,60 +146,60 @@ TEST_F(DataTypeLibraryTest, OneTypeIsReplacedWholeFlaggedAndExpunged) {
         EXPECT_EQ(left, QStringList{"HD"});
     }
 
-    ASSERT_TRUE(SetDataTypeDeleted(lib, QStringLiteral("ST"), true));
+    ASSERT_TRUE(QvDataTypeLibrary::setDataTypeDeleted(lib, QStringLiteral("ST"), true));
     EXPECT_EQ(listed(false), QStringList({"CX", "HD", "IS"}));
-    ASSERT_TRUE(SetDataTypeDeleted(lib, QStringLiteral("TS"), false));
+    ASSERT_TRUE(QvDataTypeLibrary::setDataTypeDeleted(lib, QStringLiteral("TS"), false));
     EXPECT_EQ(listed(false), QStringList({"CX", "HD", "IS", "TS"}));
-    EXPECT_FALSE(SetDataTypeDeleted(lib, QStringLiteral("XAD"), true));
+    EXPECT_FALSE(QvDataTypeLibrary::setDataTypeDeleted(lib, QStringLiteral("XAD"), true));
 
-    ASSERT_TRUE(ExpungeDataType(lib, QStringLiteral("HD")));
+    ASSERT_TRUE(QvDataTypeLibrary::expungeDataType(lib, QStringLiteral("HD")));
     EXPECT_EQ(listed(true), QStringList({"CX", "IS", "ST", "TS"}));
     EXPECT_FALSE(DataTypeInLibrary(lib, QStringLiteral("HD")));
 
-    EXPECT_FALSE(SaveDataTypeToLibrary(dir.filePath(QStringLiteral("none.mdf")), shorter, {}));
+    EXPECT_FALSE(QvDataTypeLibrary::saveDataType(dir.filePath(QStringLiteral("none.mdf")), shorter, {}));
     EXPECT_TRUE(prompter.events().isEmpty());  // the editor words its own failures
 }
 
 TEST_F(DataTypeLibraryTest, BackupsAreKeptWhenWritingAndRestoredByRename) {
-    const QString backup = DataTypeBackupPath(lib);
+    const QString backup = QvDataTypeLibrary::dataTypeBackupPath(lib);
     EXPECT_EQ(backup, dir.filePath(QStringLiteral("types.mbk")));
-    ASSERT_TRUE(WriteDataTypeLibraryFile(lib, sampleTypes(), *identity("v1")));
+    ASSERT_TRUE(QvDataTypeLibrary::writeFile(lib, sampleTypes(), *identity("v1")));
     EXPECT_FALSE(QFile::exists(backup));
-    ASSERT_TRUE(WriteDataTypeLibraryFile(lib, sampleTypes(), *identity("v2")));
+    ASSERT_TRUE(QvDataTypeLibrary::writeFile(lib, sampleTypes(), *identity("v2")));
     EXPECT_EQ(versionOf(lib), QStringLiteral("v2"));
     EXPECT_EQ(versionOf(backup), QStringLiteral("v1"));
 
     // Opening for editing: the file as it was becomes the backup, replacing the older one.
-    ASSERT_TRUE(BackupDataTypeLibrary(lib));
+    ASSERT_TRUE(QvDataTypeLibrary::backup(lib));
     EXPECT_EQ(versionOf(lib), QStringLiteral("v2"));
     EXPECT_EQ(versionOf(backup), QStringLiteral("v2"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"types.mbk", "types.mdf"}));
 
     // Edits go straight into the file; leaving without saving puts the backup back.
     TDTFileID edited;
-    ASSERT_TRUE(SaveDataTypeLibraryIdentity(lib, edited, QStringLiteral("v3"), false));
+    ASSERT_TRUE(QvDataTypeLibrary::saveIdentity(lib, edited, QStringLiteral("v3"), false));
     EXPECT_EQ(versionOf(lib), QStringLiteral("v3"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("types.~mdf"))));  // the save's compaction backup
     EXPECT_EQ(edited.FilePath(), lib);
     EXPECT_FALSE(edited.ID().isEmpty());
     EXPECT_GT(edited.EditDateTime(), 45000);
-    ASSERT_TRUE(RestoreDataTypeLibrary(lib, QString()));
+    ASSERT_TRUE(QvDataTypeLibrary::restore(lib, QString()));
     EXPECT_EQ(versionOf(lib), QStringLiteral("v2"));
     EXPECT_FALSE(QFile::exists(backup));
 
-    EXPECT_FALSE(RestoreDataTypeLibrary(lib, dir.filePath(QStringLiteral("gone.mbk"))));
+    EXPECT_FALSE(QvDataTypeLibrary::restore(lib, dir.filePath(QStringLiteral("gone.mbk"))));
     EXPECT_EQ(prompter.messages(), QStringList{"Unable to restore original file"});
     EXPECT_EQ(versionOf(lib), QStringLiteral("v2"));  // nothing was deleted on the way
 
     // "Restore Backup" and "Save As".
-    ASSERT_TRUE(BackupDataTypeLibrary(lib));
-    ASSERT_TRUE(SaveDataTypeLibraryIdentity(lib, edited, QStringLiteral("v4"), false));
+    ASSERT_TRUE(QvDataTypeLibrary::backup(lib));
+    ASSERT_TRUE(QvDataTypeLibrary::saveIdentity(lib, edited, QStringLiteral("v4"), false));
     const QString moved = dir.filePath(QStringLiteral("moved.mdf"));
-    ASSERT_TRUE(MoveDataTypeLibrary(lib, moved, backup));
+    ASSERT_TRUE(QvDataTypeLibrary::move(lib, moved, backup));
     EXPECT_EQ(versionOf(moved), QStringLiteral("v4"));
     EXPECT_EQ(versionOf(lib), QStringLiteral("v2"));
-    ASSERT_TRUE(WriteDataTypeLibraryFile(lib, sampleTypes(), *identity("v5")));
-    EXPECT_EQ(RestoreDataTypeBackupFile(backup), lib);
+    ASSERT_TRUE(QvDataTypeLibrary::writeFile(lib, sampleTypes(), *identity("v5")));
+    EXPECT_EQ(QvDataTypeLibrary::restoreBackupFile(backup), lib);
     EXPECT_EQ(versionOf(lib), QStringLiteral("v2"));
 }
 

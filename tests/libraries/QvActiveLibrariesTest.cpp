@@ -41,7 +41,7 @@ protected:
             defs.push_back(std::move(d));
         }
         auto identity = TDTFileID::CreateNew(lib() + name, true, QString(), QStringLiteral("2.5"));
-        ASSERT_TRUE(WriteDataTypeLibraryFile(lib() + name, defs, *identity));
+        ASSERT_TRUE(QvDataTypeLibrary::writeFile(lib() + name, defs, *identity));
     }
     void writeSegments(const QString& name, const QString& libId, const QStringList& segments, const QString& datatypes,
                        const QString& docs) {
@@ -70,7 +70,7 @@ TEST_F(ActiveLibrariesTest, DefaultLibraryAndItsDatatypeFile) {
 
     // A library whose data type file is missing falls back; its documentation folder too.
     ApplyLibraryDatatypeFile(state, lib() + QStringLiteral("B.mcf="));
-    EXPECT_EQ(state.ActiveDatatypeFile, FallbackDatatypeFile());
+    EXPECT_EQ(state.ActiveDatatypeFile, QvLibraries::fallbackDatatypeFile());
     EXPECT_EQ(state.HL7DocFolder, lib() + QStringLiteral("HL7HTML"));
     EXPECT_EQ(GetLibraryDocPath(lib() + QStringLiteral("B.mcf=")), lib() + QStringLiteral("HL7HTML/v24"));
     settings.DBHTMLDir = lib() + QStringLiteral("html/");
@@ -81,28 +81,28 @@ TEST_F(ActiveLibrariesTest, DefaultLibraryAndItsDatatypeFile) {
 TEST_F(ActiveLibrariesTest, SegmentsOfTheActiveLibrariesOnceInPriorityOrder) {
     state.ActiveLibraryList = {lib() + QStringLiteral("B.mcf={BBBB}"), lib() + QStringLiteral("A.mcf={AAAA}"),
                                lib() + QStringLiteral("gone.mcf=")};
-    EXPECT_EQ(ActiveLibrarySegmentStructure(state), QStringLiteral("OBX,PID,MSH"));
+    EXPECT_EQ(QvLibraries::activeLibrarySegmentStructure(state), QStringLiteral("OBX,PID,MSH"));
     EXPECT_TRUE(prompter.events().isEmpty());
-    const QString message = ActiveLibrariesMessage(state, QStringLiteral("HL7TableFile25.qvt"), true);
+    const QString message = QvLibraries::activeLibrariesMessage(state, QStringLiteral("HL7TableFile25.qvt"), true);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Library (conformance) file(s):\r\r") + lib() + QStringLiteral("B.mcf\r")));
     EXPECT_TRUE(message.endsWith(QStringLiteral("HL7TableFile25.qvt\r\r LOCALIZED TABLE LIBRARY in use")));
 }
 
 TEST_F(ActiveLibrariesTest, SelectionListsAndApply) {
     const QStringList chosen{lib() + QStringLiteral("A.mcf={AAAA}")};
-    QStringList available = AvailableLibraries(chosen);
+    QStringList available = QvLibraries::available(chosen);
     available.sort();
     EXPECT_EQ(available, QStringList{QStringLiteral("B.mcf={BBBB}")});
     // A default line without identity does not match the file's identity: still offered.
-    EXPECT_TRUE(AvailableLibraries({lib() + QStringLiteral("A.mcf=")}).contains(QStringLiteral("A.mcf={AAAA}")));
-    const QStringList lines = ChosenLibraryLines({{QStringLiteral("B.mcf"), QStringLiteral("{BBBB}")},
-                                                  {QStringLiteral("A.mcf"), QStringLiteral("{AAAA}")}});
+    EXPECT_TRUE(QvLibraries::available({lib() + QStringLiteral("A.mcf=")}).contains(QStringLiteral("A.mcf={AAAA}")));
+    const QStringList lines = QvLibraries::chosenLines({{QStringLiteral("B.mcf"), QStringLiteral("{BBBB}")},
+                                                        {QStringLiteral("A.mcf"), QStringLiteral("{AAAA}")}});
     settings.DatatypeFile = QStringLiteral("before");
-    ApplyLibrarySelection(state, &settings, lines);
+    QvLibraries::applySelection(state, &settings, lines);
     EXPECT_EQ(state.ActiveLibraryList, lines);
     EXPECT_EQ(settings.DatatypeFile, lib() + QStringLiteral("missing.mdf"));
     state.ActiveDatatypeFile = QStringLiteral("kept");
-    ApplyLibrarySelection(state, &settings, {});
+    QvLibraries::applySelection(state, &settings, {});
     EXPECT_TRUE(state.ActiveLibraryList.isEmpty());
     EXPECT_EQ(state.ActiveDatatypeFile, QStringLiteral("kept"));
 }
@@ -110,7 +110,7 @@ TEST_F(ActiveLibrariesTest, SelectionListsAndApply) {
 TEST_F(ActiveLibrariesTest, RestoringABackup) {
     const QString backup = lib() + QStringLiteral("C.~mcf");
     QFile(backup).open(QIODevice::WriteOnly);
-    EXPECT_TRUE(RestoreLibraryBackup(backup));  // no library yet: the backup takes its name
+    EXPECT_TRUE(QvLibraries::restoreBackup(backup));  // no library yet: the backup takes its name
     EXPECT_TRUE(QFile::exists(lib() + QStringLiteral("C.mcf")));
     const QString backupA = lib() + QStringLiteral("A.~mcf");
     QFile f(backupA);
@@ -118,10 +118,10 @@ TEST_F(ActiveLibrariesTest, RestoringABackup) {
     f.write("backup");
     f.close();
     prompter.setDefaultAnswer(QvPrompter::Answer::No);
-    EXPECT_FALSE(RestoreLibraryBackup(backupA));
+    EXPECT_FALSE(QvLibraries::restoreBackup(backupA));
     EXPECT_TRUE(QFile::exists(backupA));
     prompter.queueAnswer(QvPrompter::Answer::Yes);
-    EXPECT_TRUE(RestoreLibraryBackup(backupA));
+    EXPECT_TRUE(QvLibraries::restoreBackup(backupA));
     EXPECT_FALSE(QFile::exists(backupA));
     EXPECT_EQ(prompter.messages().last(), QStringLiteral("Replace existing library?"));
 }

@@ -74,8 +74,8 @@ protected:
         settings.IgnoreCardinalityRules = false;
         settings.AutoSGConsol = false;
         settings.AutoAdjMaxLen = true;
-        previousSettings = QVNSettings();
-        SetQVNSettings(&settings);
+        previousSettings = QvSettings::program();
+        QvSettings::setProgram(&settings);
 
         ASSERT_TRUE(AddDefaultSegmentLibrary(state, settings));
         tables.OpenMasterTableCopy();
@@ -86,7 +86,7 @@ protected:
         second.reset();
         document.reset();
         tables.storage.reset();
-        SetQVNSettings(previousSettings);
+        QvSettings::setProgram(previousSettings);
     }
 
     std::unique_ptr<QvProfileDocument> makeDocument() {

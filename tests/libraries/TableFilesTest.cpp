@@ -24,21 +24,21 @@ struct CodeRow {
 // A table tree that frees its node data with it.
 struct TableTree {
     QvTree tree;
-    ~TableTree() { ClearTableTree(tree); }
+    ~TableTree() { QvTableFiles::clearTableTree(tree); }
 
     QvTreeNode* add(const char* id, const char* name, std::initializer_list<CodeRow> codes, int type = ttHL7) {
         auto table = std::make_unique<THL7Table>();
         table->TID = QString::fromUtf8(id);
         table->Name = QString::fromUtf8(name);
         table->TType = type;
-        QvTreeNode* node = AddTableNode(tree, std::move(table), false);
+        QvTreeNode* node = QvTableFiles::addTableNode(tree, std::move(table), false);
         for (const CodeRow& row : codes) {
             auto* data = new QvTableElementNodeData;
             data->element.Code = QString::fromUtf8(row.code);
             data->element.Description = QString::fromUtf8(row.description);
             data->element.Usage = row.usage;
             data->element.CreatorName = QString::fromUtf8(row.by);
-            tree.addChild(node, TableElementNodeText(data->element), data);
+            tree.addChild(node, QvTableFiles::tableElementNodeText(data->element), data);
         }
         return node;
     }
@@ -69,7 +69,7 @@ protected:
         t.add("2", "Marital Status", {{"S", "Single"}});
         if (extra)
             t.add("99", "Added later", {{"X", "Ex"}});
-        ASSERT_TRUE(SaveTableFile(settings.HL7Table, t.tree));
+        ASSERT_TRUE(QvTableFiles::save(settings.HL7Table, t.tree));
     }
 
     int recordedCount(const QString& file) const {
@@ -88,24 +88,24 @@ TEST_F(TableFilesTest, TableFileRoundTripsThroughIndexAndSubStorages) {
     written.add("1", "Administrative Sex", {{"U", "Unknown"}, {"F", "Female", tuRequired, "ana"}, {"M", "Male"}});
     written.add("12", "Twelve", {{"X", "Ex=tra"}});  // "=" inside a description: split at the last "="
     written.add("A1", "Local table", {}, ttLocal);
-    ASSERT_TRUE(SaveTableFile(path("tables.qvt"), written.tree));
+    ASSERT_TRUE(QvTableFiles::save(path("tables.qvt"), written.tree));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(u'|').toStdString();
 
-    const QvStorageRef file = OpenTableFile(path("tables.qvt"));
+    const QvStorageRef file = QvTableFiles::open(path("tables.qvt"));
     ASSERT_TRUE(file);
     // Ids are normalised on the way out, in the index and in the stored table alike.
     EXPECT_EQ(indexLines(file), (QStringList{"Administrative Sex=0001", "Twelve=0012", "Local table=A1"}));
 
     TableTree read;
-    LoadTableTree(file, read.tree);
+    QvTableFiles::loadTableTree(file, read.tree);
     EXPECT_EQ(read.tree.outlineLines(),
               (QStringList{"0001 - Administrative Sex", "\tF - Female", "\tM - Male", "\tU - Unknown", "0012 - Twelve",
                            "\tX - Ex=tra", "A1 - Local table"}));
-    const THL7TableElement* female = NodeTableElement(read.tree.topLevel(0)->child(0));
+    const THL7TableElement* female = QvTableFiles::nodeTableElement(read.tree.topLevel(0)->child(0));
     ASSERT_NE(female, nullptr);
     EXPECT_EQ(female->Usage, tuRequired);
     EXPECT_EQ(female->CreatorName, QStringLiteral("ana"));
-    const THL7Table* local = NodeTable(read.tree.topLevel(2));
+    const THL7Table* local = QvTableFiles::nodeTable(read.tree.topLevel(2));
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->TType, ttLocal);
     EXPECT_TRUE(local->NoElements);
@@ -123,7 +123,7 @@ TEST_F(TableFilesTest, TableFileRoundTripsThroughIndexAndSubStorages) {
     // The sub-storages are the truth: stale, duplicate, empty-named and dangling lines are skipped.
     QStringList index{"Seven=0007", "Again=7", "=0012", "Gone=0404", "Sex=0001", "no equals sign"};
     SaveListToStream(file, QStringLiteral("index"), index);
-    const QList<QvTableIndexEntry> entries = ReadTableIndex(file);
+    const QList<QvTableIndexEntry> entries = QvTableFiles::readTableIndex(file);
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries.at(0).id, QStringLiteral("0001"));
     EXPECT_EQ(entries.at(1).name, QStringLiteral("Seven"));
@@ -133,7 +133,7 @@ TEST_F(TableFilesTest, WrittenTableFileIsReadableByOlefile) {
     TableTree t;
     t.add("1", "Administrative Sex", {{"F", "Female"}, {"M", "Male"}});
     t.add("A1", "Local table", {});
-    ASSERT_TRUE(SaveTableFile(path("tables.qvt"), t.tree));
+    ASSERT_TRUE(QvTableFiles::save(path("tables.qvt"), t.tree));
 
     const QString script = QStringLiteral(
         "import olefile,sys\n"
@@ -188,7 +188,7 @@ TEST_F(TableFilesTest, MissingMasterFileLeavesNoTableStorage) {
 
     // Attaching without a master file: no copy is made, the headers get no table storage.
     prompter.clear();
-    current.LocalTableStg = current.HL7TableStg = CreateTableFile(path("local.qvt"));
+    current.LocalTableStg = current.HL7TableStg = QvTableFiles::create(path("local.qvt"));
     tables.AttachMasterTables(&current, &comparison);
     EXPECT_EQ(tables.copyPath, copy);
     EXPECT_FALSE(tables.storage);
@@ -203,7 +203,7 @@ TEST_F(TableFilesTest, AttachMasterTablesWiresBothHeaders) {
     writeMaster();
     const QString previous = tables.OpenMasterTableCopy();
     current.HL7TableStg = current.DeafaultTableStg = comparison.HL7TableStg = tables.storage;
-    current.LocalTableStg = CreateTableFile(path("local.qvt"));
+    current.LocalTableStg = QvTableFiles::create(path("local.qvt"));
 
     tables.AttachMasterTables(&current, &comparison);
     ASSERT_TRUE(tables.storage);
@@ -322,7 +322,7 @@ TEST_F(TableFilesTest, SavedAndImportedLibrariesBecomeTheProfilesTables) {
     EXPECT_EQ(prompter.busyDepth(), 0);
 
     prompter.clear();
-    NodeTable(placeholder)->Name = QStringLiteral("Site codes");
+    QvTableFiles::nodeTable(placeholder)->Name = QStringLiteral("Site codes");
     local.add("1", "Administrative Sex", {{"F", "Female"}});
     ASSERT_TRUE(tables.SaveLocalTableLibrary(local.tree, &current));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(u'|').toStdString();
@@ -336,7 +336,7 @@ TEST_F(TableFilesTest, SavedAndImportedLibrariesBecomeTheProfilesTables) {
     EXPECT_TRUE(tables.localTablesInUse);
 
     // Import: a profile file must carry "Tables"; a table file installs its whole root.
-    ASSERT_TRUE(SaveTableFile(path("lib.qvt"), local.tree));
+    ASSERT_TRUE(QvTableFiles::save(path("lib.qvt"), local.tree));
     CreateStorageFile(path("bare.qvn"));
     QFile text(path("notes.qvt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));

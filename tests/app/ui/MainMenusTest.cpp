@@ -28,7 +28,7 @@ TEST(MainMenus, AddToMruListCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList list = c.before;
-        EXPECT_EQ(AddToMruList(list, c.path, c.size), c.added);
+        EXPECT_EQ(QvMenus::addToMruList(list, c.path, c.size), c.added);
         EXPECT_EQ(list, c.after);
     }
 }
@@ -46,19 +46,19 @@ TEST(MainMenus, MruItemsFollowTheFixedItemsAfterOneSeparator) {
     // An empty entry counts as a position; positions up to the maximum are shown.
     EXPECT_EQ(texts, QStringList({"|&New", "|E&xit", "-", "miMRU0|/p/a&&b.qvn", "miMRU2|/p/c.qvn"}));
     EXPECT_EQ(connected, 2);
-    ClearMruMenu(&file, 2);
+    QvMenus::clearMruMenu(&file, 2);
     BuildMruMenu(&file, 2, {"/p/z.qvn"}, 0, onItem);
     EXPECT_EQ(file.actions().size(), 4);
     EXPECT_TRUE(file.actions().at(2)->isSeparator());
     EXPECT_EQ(file.actions().at(3)->data().toString(), "/p/z.qvn");
-    ClearMruMenu(&file, 2);
+    QvMenus::clearMruMenu(&file, 2);
     BuildMruMenu(&file, 2, {}, 0, onItem);
     EXPECT_EQ(file.actions().size(), 3);  // the separator stays, alone
 }
 
 TEST(MainMenus, StructureListMenuIsARadioGroupEnabledWithMoreThanOneList) {
     QMenu lists;
-    BuildStructureListMenu(&lists, "\"HL7 2.4\",\"HL7 2.5\"", "HL7 2.5", {});
+    QvMenus::buildStructureListMenu(&lists, "\"HL7 2.4\",\"HL7 2.5\"", "HL7 2.5", {});
     ASSERT_EQ(lists.actions().size(), 2);
     EXPECT_EQ(lists.actions().at(0)->objectName(), "miStLst0");
     EXPECT_FALSE(lists.actions().at(0)->isChecked());
@@ -67,7 +67,7 @@ TEST(MainMenus, StructureListMenuIsARadioGroupEnabledWithMoreThanOneList) {
     lists.actions().at(0)->setChecked(true);
     EXPECT_FALSE(lists.actions().at(1)->isChecked());
     // A list whose file was missing has no name and gets no item, but keeps its position.
-    BuildStructureListMenu(&lists, ",\"HL7 2.5\"", "HL7 2.5", {});
+    QvMenus::buildStructureListMenu(&lists, ",\"HL7 2.5\"", "HL7 2.5", {});
     ASSERT_EQ(lists.actions().size(), 1);
     EXPECT_EQ(lists.actions().at(0)->objectName(), "miStLst1");
     EXPECT_FALSE(lists.isEnabled());
@@ -75,12 +75,12 @@ TEST(MainMenus, StructureListMenuIsARadioGroupEnabledWithMoreThanOneList) {
 
 TEST(MainMenus, StructureMenuShowsTheEntryNames) {
     QMenu menu;
-    FillStructureMenu(&menu, {"ADT_A01=MSH,EVN,PID", "ACK=MSH,MSA"}, {});
+    QvMenus::fillStructureMenu(&menu, {"ADT_A01=MSH,EVN,PID", "ACK=MSH,MSA"}, {});
     ASSERT_EQ(menu.actions().size(), 2);
     EXPECT_EQ(menu.actions().at(0)->text(), "ADT_A01");
     EXPECT_EQ(menu.actions().at(1)->objectName(), "miSL1");
     EXPECT_TRUE(menu.isEnabled());
-    FillStructureMenu(&menu, {}, {});
+    QvMenus::fillStructureMenu(&menu, {}, {});
     EXPECT_TRUE(menu.actions().isEmpty());
     EXPECT_FALSE(menu.isEnabled());
 }

@@ -135,12 +135,12 @@ TEST(Startup, FirstRunSettingsAreWrittenBeforeTheyAreLoaded) {
 TEST(Startup, DebugSwitchWritesEveryTraceLineInOrder) {
     ProgramFolder folder;
     // An old log is replaced.
-    WriteTextLines(folder.startPath() + "QVNDebugLog.log", {"old"});
+    QvFiles::writeTextLines(folder.startPath() + "QVNDebugLog.log", {"old"});
     StartedProgram program(folder, {"/d"});
     ASSERT_FALSE(program->Terminated());
     program->show();
     program->FormActivate();
-    const QStringList log = ReadTextLines(folder.startPath() + "QVNDebugLog.log");
+    const QStringList log = QvFiles::readTextLines(folder.startPath() + "QVNDebugLog.log");
     ASSERT_GE(log.size(), 7);
     EXPECT_TRUE(log.at(0).startsWith("Start QVN debug:"));
     EXPECT_EQ(log.at(1), "         QVN version: " + versionText());
@@ -171,13 +171,13 @@ TEST(Startup, AFaultInACreationStepShowsTheCreationMessageAndEndsTheProgram) {
         EXPECT_TRUE(program->Terminated());
         EXPECT_EQ(program.prompter.messages(),
                   QStringList{"The following error occured upon QVN creation: disk on fire\rthe QVN application will be terminated"});
-        const QStringList log = ReadTextLines(folder.startPath() + "QVNDebugLog.log");
+        const QStringList log = QvFiles::readTextLines(folder.startPath() + "QVNDebugLog.log");
         EXPECT_EQ(log.last(), "*** ERROR: disk on fire");
         // The steps after the failing one did not run.
         EXPECT_FALSE(log.contains("after init report list") && failing != "after init report list");
         // Nothing of the first showing runs for a program that is ending.
         program->RunFirstShowSteps();
-        EXPECT_FALSE(ReadTextLines(folder.startPath() + "QVNDebugLog.log").contains(kShowTrace.first()));
+        EXPECT_FALSE(QvFiles::readTextLines(folder.startPath() + "QVNDebugLog.log").contains(kShowTrace.first()));
     }
 }
 
@@ -211,7 +211,7 @@ TEST(Startup, AFaultInTheFirstShowingShowsTheActivationMessageAndTheProgramGoesO
         ASSERT_FALSE(program->Terminated());
         program->show();
         EXPECT_EQ(program.prompter.messages(), QStringList{"The following error occured upon QVN activation: no help today"});
-        EXPECT_EQ(ReadTextLines(folder.startPath() + "QVNDebugLog.log").last(), "*** ERROR: no help today");
+        EXPECT_EQ(QvFiles::readTextLines(folder.startPath() + "QVNDebugLog.log").last(), "*** ERROR: no help today");
         EXPECT_TRUE(program->isVisible());
         EXPECT_FALSE(program->Terminated());
         // Showing again runs nothing twice.
@@ -281,11 +281,11 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         EXPECT_EQ(!program->ui.Label56->isHidden(), c.lenMin);
         EXPECT_EQ(!program->ui.Button2->isHidden(), c.testButton);
         EXPECT_EQ(pc1->isTabVisible(pc1->indexOf(program->ui.tsUtil)), c.utilTab);
-        EXPECT_EQ(ProgramEngineContext().TraceSegmentWalk, c.navSegTree);
+        EXPECT_EQ(QvEngine::programContext().TraceSegmentWalk, c.navSegTree);
         EXPECT_EQ(QvProgramSwitches::program().NavSegTree, c.navSegTree);
         EXPECT_EQ(program->ui.muFormat->menuAction()->isVisible(), c.codeGen);
         EXPECT_EQ(program->ui.miChngReg->isVisible(), c.regId);
-        EXPECT_EQ(ProgramEngineContext().RepValidDebug, c.repValid);
+        EXPECT_EQ(QvEngine::programContext().RepValidDebug, c.repValid);
         EXPECT_EQ(QvProgramSwitches::program().Developer, c.sendProfile);
         // The program never writes the switch sections: after the exit only its form storage is new.
         program->close();
@@ -324,7 +324,7 @@ TEST(Startup, ServerModeRunsTheFirstShowStepsWithoutShowingTheWindow) {
     ASSERT_TRUE(program->ServerMode && program->BatchMode);
     program->RunFirstShowSteps();
     EXPECT_FALSE(program->isVisible());
-    EXPECT_EQ(ReadTextLines(folder.startPath() + "QVNDebugLog.log").mid(7), kCreationTrace + kShowTrace);
+    EXPECT_EQ(QvFiles::readTextLines(folder.startPath() + "QVNDebugLog.log").mid(7), kCreationTrace + kShowTrace);
     EXPECT_EQ(program->ui.pc1->currentWidget(), program->ui.tsDef);
 }
 

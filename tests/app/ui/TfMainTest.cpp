@@ -185,7 +185,7 @@ TEST(StructureLists, ChoosingAListFillsTheStructureMenuFromIt) {
     EXPECT_TRUE(v24->isChecked());
     EXPECT_EQ(program->Settings().CurrentStructStore, "HL7 2.4");
     QStringList expected;
-    for (const QString& line : ReadTextLines(folder.lib() + "MsgStructs/HL724structs.txt"))
+    for (const QString& line : QvFiles::readTextLines(folder.lib() + "MsgStructs/HL724structs.txt"))
         if (!line.isEmpty() && !line.startsWith("SEGMENTLIBS="))
             expected << QvText::namePart(line);
     ASSERT_FALSE(expected.isEmpty());
@@ -265,8 +265,8 @@ TEST(VersionChange, ReplacedAddressesAreSavedAndNoticedOnceAtActivation) {
     StartedProgram program(folder);
     program->show();
     const QString retired = program->Settings().ProjectDir + "QVN Options Directory Retired Paths-URLs.txt";
-    EXPECT_EQ(ReadTextLines(retired), QStringList{"WebToolForum=https://old.example.net/forum"});
-    EXPECT_EQ(program->Settings().URLToolForum, DefaultToolForumUrl());
+    EXPECT_EQ(QvFiles::readTextLines(retired), QStringList{"WebToolForum=https://old.example.net/forum"});
+    EXPECT_EQ(program->Settings().URLToolForum, QvStartup::defaultToolForumUrl());
     program->FormActivate();
     ASSERT_EQ(program.prompter.messages().size(), 1);
     EXPECT_EQ(program.prompter.beeps(), 1);

@@ -49,7 +49,7 @@ TEST(WindowServices, FormScaleFollowsTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QvFormScale s = ComputeFormScale(c.scaleForm, c.screen, c.window, c.fontSize);
+        const QvFormScale s = QvWindows::computeFormScale(c.scaleForm, c.screen, c.window, c.fontSize);
         EXPECT_EQ(s.scale, c.scale);
         EXPECT_EQ(s.fontSize, c.expectedFont);
         EXPECT_EQ(s.size, c.expectedSize);

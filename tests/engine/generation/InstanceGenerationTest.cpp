@@ -249,8 +249,9 @@ TEST_F(InstanceGenerationTest, ValueSetLinksFollowTheInstanceUntilItIsFreed) {
     TRuleER7 production;
     TMsgStats header;
     QvRandom random(5);
-    EXPECT_EQ(GenerateTestMessage(p.tree, instance, repository, index, options, production, &header, random),
-              QStringLiteral("ZZZ|red|dark\r"));
+    EXPECT_EQ(
+        QvGeneration::generateTestMessage(p.tree, instance, repository, index, options, production, &header, random),
+        QStringLiteral("ZZZ|red|dark\r"));
     EXPECT_TRUE(instance.isEmpty());
     EXPECT_EQ(colourElement->TreeNode(), colour);
     EXPECT_EQ(shadeElement->TreeNode(), shade);

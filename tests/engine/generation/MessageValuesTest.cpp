@@ -288,12 +288,12 @@ TEST_F(MessageValuesTest, DataTypeDefaults) {
         TMEField leaf;
         leaf.SetDataType(QString::fromLatin1(c.dataType));
         leaf.SetLength(c.length);
-        EXPECT_EQ(DataTypeDefault(leaf), c.value);
+        EXPECT_EQ(QvMessageValues::dataTypeDefault(leaf), c.value);
     }
     TMEField withExample;
     withExample.SetDataType(QStringLiteral("NM"));
     withExample.ValueSource().SetVSExample(QStringLiteral("12"));
-    EXPECT_EQ(DataTypeDefault(withExample), QStringLiteral("12"));
+    EXPECT_EQ(QvMessageValues::dataTypeDefault(withExample), QStringLiteral("12"));
 }
 
 TEST_F(MessageValuesTest, ExampleMessageFillsEveryLeafOutsideNotSupportedBranches) {

@@ -14,12 +14,12 @@ TEST(SessionStats, ResetGivesTheNineLinesInOrder) {
     const QDateTime start(QDate(2024, 3, 5), QTime(13, 45, 7));
     QStringList stats{QStringLiteral("left over=1")};
     ResetSessionStats(stats, start);
-    EXPECT_EQ(stats, (QStringList{QStringLiteral("Session Start=") + SessionDateTimeText(start),
+    EXPECT_EQ(stats, (QStringList{QStringLiteral("Session Start=") + QvSessionStats::dateTimeText(start),
                                   "Session End=0", "Server IP=", "Server Port=", "Cummulative Message Size=0",
                                   "Largest Message Size=0", "Smallest Message Size=-1", "Number of Messages sent=0",
                                   "Number of ACKs received=0"}));
     // Short date, then the time with its seconds and without a time zone.
-    const QString text = SessionDateTimeText(start);
+    const QString text = QvSessionStats::dateTimeText(start);
     EXPECT_TRUE(text.startsWith(QLocale().toString(start.date(), QLocale::ShortFormat) + u' ')) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("45")) && text.contains(QStringLiteral("07"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("UTC")) || text.contains(u'+')) << text.toStdString();

@@ -128,7 +128,8 @@ TEST_F(ShippedProfileGenerationTest, MessagesFromTheExampleRepositoryAreReproduc
         QvTree instance;
         TRuleER7 production;
         QvRandom random(seed);
-        return GenerateTestMessage(profile, instance, repository, index, options, production, &header, random);
+        return QvGeneration::generateTestMessage(profile, instance, repository, index, options, production, &header,
+                                                 random);
     };
     QStringList messages;
     QSet<QString> structures;
@@ -204,7 +205,7 @@ TEST_F(ShippedProfileGenerationTest, AnAckNamesEachFindingOfTheWalkByItsElement)
                   QStringLiteral("ERR||MSH^0^11^^1^|207|E|||HL7 CODE value (X) not an element of HL7 table 0103"));
         EXPECT_EQ(ack.at(3), QStringLiteral("ERR||PID^0^3^^^|207|E|||Max Cardinality (2) exceeded (3)"));
 
-        const ParsedMessage back(AckReplyText(ack));
+        const ParsedMessage back(QvAck::replyText(ack));
         ASSERT_TRUE(back.ok);
         ASSERT_EQ(back.tree.topLevelCount(), 5);
         EXPECT_EQ(back.msg.SendApp, QStringLiteral("RECV"));
@@ -253,7 +254,7 @@ TEST_F(ShippedProfileGenerationTest, AnAckOfAMessageWithItsOwnDelimitersParsesWi
     EXPECT_EQ(ack.at(1), QStringLiteral("ERR!!MSH@0@10@@@!207!E!!!captured value: [ABC1] fails to match REGEX: "
                                         "[^MSG\\F\\\\S\\\\T\\\\E\\d{4}$]"));
 
-    const ParsedMessage back(AckReplyText(ack));
+    const ParsedMessage back(QvAck::replyText(ack));
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.msg.DelimiterSet, QStringLiteral("\n!@*\\#\r"));
     EXPECT_EQ(back.msg.MSAAckCode, QStringLiteral("AE"));

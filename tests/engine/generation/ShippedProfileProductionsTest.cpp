@@ -282,12 +282,12 @@ TEST_F(ShippedProfileProductionsTest, EveryDrawnCodeBelongsToItsTable) {
     for (quint32 seed : {1u, 2u, 3u}) {
         QvRandom random(seed);
         random.Seed();
-        AssignTestValues(profile, index, options, &header, random);
+        QvMessageValues::assignTestValues(profile, index, options, &header, random);
         check("test values");
-        ClearRepositoryValues(profile);
-        AssignExampleValues(profile, &header, random);
+        QvMessageValues::clearRepositoryValues(profile);
+        QvMessageValues::assignExampleValues(profile, &header, random);
         check("example values");
-        ClearRepositoryValues(profile);
+        QvMessageValues::clearRepositoryValues(profile);
     }
 }
 
@@ -304,14 +304,14 @@ TEST_F(ShippedProfileProductionsTest, CodedElementsTakeCodeDescriptionAndCodingS
     for (quint32 seed = 0; seed < 20; ++seed) {
         QvRandom random(seed);
         random.Seed();
-        AssignTestValues(profile, index, options, &header, random);
+        QvMessageValues::assignTestValues(profile, index, options, &header, random);
         const QString code = leaf(QStringLiteral("PID.10.1")).RepositoryValue;
         const QvTableLookup entry = FindTableElementByCode(header.HL7TableStg, QStringLiteral("0001"), code);
         ASSERT_TRUE(entry.found) << code.toStdString();
         EXPECT_EQ(leaf(QStringLiteral("PID.10.2")).RepositoryValue, entry.description);
         EXPECT_EQ(leaf(QStringLiteral("PID.10.3")).RepositoryValue, QStringLiteral("HL70001"));
         codes << code;
-        ClearRepositoryValues(profile);
+        QvMessageValues::clearRepositoryValues(profile);
     }
     EXPECT_GT(codes.size(), 1);  // drawn, not always the first entry
 }

@@ -96,7 +96,7 @@ TEST_F(AckBuilderTest, ACleanMessageGetsAaOrCaAndEveryHeaderField) {
         EXPECT_TRUE(sent >= before.addMSecs(-before.time().msec()) && sent <= QDateTime::currentDateTime()) << msh.at(6).toStdString();
         EXPECT_EQ(segments.at(1), (appAck ? QStringLiteral("MSA|AA|123") : QStringLiteral("MSA|CA|123")));
 
-        const Parsed back(AckReplyText(ack));
+        const Parsed back(QvAck::replyText(ack));
         ASSERT_TRUE(back.ok);
         EXPECT_TRUE(back.context.DiscrepancyList.isEmpty()) << back.context.DiscrepancyList.lines().join(u'\n').toStdString();
         EXPECT_EQ(back.msg.SendApp, QStringLiteral("HIS"));
@@ -130,7 +130,7 @@ TEST_F(AckBuilderTest, FindingsTiedToElementsGetOneErrEach) {
         EXPECT_EQ(ack.at(2), QStringLiteral("ERR||PID^0^1^^2^|207|E|||value a\\F\\b\\S\\c too long"));
         EXPECT_EQ(ack.at(3), QStringLiteral("ERR||PID^0^2^1^^|207|E|||repetition 1 of Names"));
 
-        const Parsed back(AckReplyText(ack));
+        const Parsed back(QvAck::replyText(ack));
         ASSERT_TRUE(back.ok);
         ASSERT_EQ(back.tree.topLevelCount(), 5);
         EXPECT_EQ(back.value(3, QStringLiteral("2.1")), QStringLiteral("PID"));
@@ -150,7 +150,7 @@ TEST_F(AckBuilderTest, TheReceivedDelimiterSetIsDeclaredAndUsedThroughout) {
     threeFindings(QStringLiteral("value a!b@c*d#e\\f|g^h too long"));
     const QStringList ack = BuildAck(findings, received->msg, false, false);
     ASSERT_EQ(ack.size(), 4);
-    const QString reply = AckReplyText(ack);
+    const QString reply = QvAck::replyText(ack);
     // No default separator outside the one value that holds them as text.
     QString separators = reply;
     separators.remove(QStringLiteral("|g^h"));
@@ -180,7 +180,7 @@ TEST_F(AckBuilderTest, TheReceivedDelimiterSetIsDeclaredAndUsedThroughout) {
 TEST_F(AckBuilderTest, AHeaderTooShortForAFieldSeparatorGetsTheDefaults) {
     THLMessage message;  // a header that could not be read leaves every delimiter empty
     message.ControlID = QStringLiteral("77");
-    EXPECT_EQ(AckDelimiters(message).fieldSep, QStringLiteral("|"));
+    EXPECT_EQ(QvAck::delimiters(message).fieldSep, QStringLiteral("|"));
     const QStringList ack = BuildAck(findings, message, false, false);
     EXPECT_TRUE(ack.at(0).startsWith(QStringLiteral("MSH|^~\\&|||||"))) << ack.at(0).toStdString();
     EXPECT_TRUE(ack.at(0).endsWith(QStringLiteral("\r\nMSA|CA|77")));

@@ -403,7 +403,7 @@ TEST(THLMessage, EscapeSequenceScanAgreesWithThePattern) {
             const int length = int(random() % 14);
             for (int i = 0; i < length; ++i)
                 text += letters.at(qsizetype(random() % quint32(letters.size())));
-            ASSERT_EQ(RemoveValidEscapeSequences(text, e), regex.removeAll(text)) << text.toStdString();
+            ASSERT_EQ(QvMessageText::removeValidEscapeSequences(text, e), regex.removeAll(text)) << text.toStdString();
         }
     }
 }
@@ -592,7 +592,7 @@ TEST(THLMessage, MessageTextSplitsAtEveryLineEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        EXPECT_EQ(SplitMessageText(c.bytes), c.lines);
+        EXPECT_EQ(QvMessageText::split(c.bytes), c.lines);
     }
 }
 
@@ -600,7 +600,7 @@ TEST(THLMessage, LineEndsDoNotChangeTheTree) {
     QStringList reference;
     for (const QByteArray& end : {QByteArray("\r"), QByteArray("\n"), QByteArray("\r\n")}) {
         QByteArray bytes = "\xef\xbb\xbfMSH|^~\\&|A|B" + end + "PID|1||X^Y" + end + "OBX|1|ST|Z" + end + end + end;
-        Parse p(SplitMessageText(bytes));
+        Parse p(QvMessageText::split(bytes));
         ASSERT_TRUE(p.ok);
         QStringList all;
         for (int i = 0; i < p.tree.topLevelCount(); ++i)
@@ -621,7 +621,7 @@ TEST(THLMessage, TenMegabyteBase64ValueParses) {
         big[i] = kBase64[(i * 7 + i / 64) % 64];
     const QByteArray bytes = "MSH|^~\\&|A|B|C|D|20240101||ORU^R01|1|P|2.5.1\r\nPID|1\r\nOBX|1|ED|PDF^Report||^application^pdf^Base64^" +
                              big + "||||||F\r\n";
-    Parse p(SplitMessageText(bytes));
+    Parse p(QvMessageText::split(bytes));
     ASSERT_TRUE(p.ok);
     const TCapResults* value = valueAt(p.segment(2), QStringLiteral("5.5"));
     ASSERT_TRUE(value);
@@ -662,7 +662,7 @@ TEST(THLMessage, RandomBytesNeverCrash) {
         if (round % 4 == 0)
             bytes.prepend("\xef\xbb\xbf");
         SCOPED_TRACE(round);
-        Parse p(SplitMessageText(bytes), true, round % 3 == 0);
+        Parse p(QvMessageText::split(bytes), true, round % 3 == 0);
         if (round % 2 == 0) {
             EXPECT_TRUE(p.ok);
         }
@@ -692,7 +692,7 @@ TEST(THLMessage, ParsesOnTwoThreadsKeepTheirFindingsApart) {
     const QStringList second{QStringLiteral("MSH#$*!%#A"), QStringLiteral("PID#A!F!B\x01" "C")};
     QStringList findings1, findings2;
     QString value1, value2;
-    const int programFindings = ProgramEngineContext().DiscrepancyList.size();
+    const int programFindings = QvEngine::programContext().DiscrepancyList.size();
     std::thread t1(work, QStringLiteral("#233"), first, std::ref(findings1), std::ref(value1));
     std::thread t2(work, QStringLiteral("#1)"), second, std::ref(findings2), std::ref(value2));
     t1.join();
@@ -703,7 +703,7 @@ TEST(THLMessage, ParsesOnTwoThreadsKeepTheirFindingsApart) {
     EXPECT_TRUE(findings2.first().contains(QStringLiteral("#1)"))) << findings2.first().toStdString();
     EXPECT_EQ(value1, QString::fromUtf8("A|B\xc3\xa9"));
     EXPECT_EQ(value2, QStringLiteral("A#B\x01" "C"));
-    EXPECT_EQ(ProgramEngineContext().DiscrepancyList.size(), programFindings);
+    EXPECT_EQ(QvEngine::programContext().DiscrepancyList.size(), programFindings);
 }
 
 // ---- real messages ----
@@ -751,7 +751,7 @@ TEST(THLMessage, EverySampleMessageParsesAsAPlainSplitSaysIt) {
         QFile file(QDir(dir).filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         std::unique_ptr<Parse> p;
-        ASSERT_NO_THROW(p = std::make_unique<Parse>(SplitMessageText(file.readAll())));
+        ASSERT_NO_THROW(p = std::make_unique<Parse>(QvMessageText::split(file.readAll())));
         if (!p->ok) {
             // Some samples are broken on purpose (an MSH without its encoding characters): they
             // are refused with a finding, never half parsed.

@@ -76,7 +76,7 @@ protected:
     static QByteArray streamOf(TMsgElement& e) {
         QStringList lines;
         e.GetPropertyList(lines);
-        return ListStreamBytes(lines) + "\r\n";
+        return QvStorageLayer::listStreamBytes(lines) + "\r\n";
     }
     static TMsgElement* at(QvTreeNode* n) { return TMsgElement::Of(n); }
 
@@ -150,8 +150,9 @@ TEST_F(CompactProfilesTest, IdenticalOrRenamingDifferences) {
     nameField->GetPropertyList(lines);
     lines[QvText::indexOfName(lines, "fName")] = "fName=  Patient's Name ";
 
-    ASSERT_TRUE(LoadCompactProfile(profileWith({{same, streamOf(*at(setId))}, {renamed, ListStreamBytes(lines)}}),
-                                   rebuilt, kStructure, libraries, nullptr));
+    ASSERT_TRUE(LoadCompactProfile(
+        profileWith({{same, streamOf(*at(setId))}, {renamed, QvStorageLayer::listStreamBytes(lines)}}), rebuilt,
+        kStructure, libraries, nullptr));
     EXPECT_EQ(at(rebuilt.nodeAt(same))->CompactCopy(), nullptr);
     QvTreeNode* node = rebuilt.nodeAt(renamed);
     ASSERT_TRUE(at(node)->CompactCopy());
@@ -241,7 +242,7 @@ TEST_F(CompactProfilesTest, RegisterProfileFile) {
     RegisterProfileFile(nullptr, header, first);
     EXPECT_EQ(QvText::fromCommaText(settings.ProfileDiretory).size(), 2);
 
-    SetQVNSettings(nullptr);
+    QvSettings::setProgram(nullptr);
     TMsgStats unregistered;
     RegisterProfileFile(nullptr, unregistered, first);
     EXPECT_TRUE(unregistered.QVNProfileID.isEmpty());

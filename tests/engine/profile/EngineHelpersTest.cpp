@@ -89,10 +89,10 @@ TEST(EngineHelpers, TablesCardinalityAndPathSteps) {
     EXPECT_EQ(c1->Table(), QStringLiteral("0203"));
     EXPECT_TRUE(c2->Table().isEmpty());
 
-    EXPECT_EQ(FindSegmentStep(tree, QStringLiteral("PID")), pid->TreeNode());
-    EXPECT_EQ(FindFieldStep(pid->TreeNode(), 3), f3->TreeNode());
-    EXPECT_EQ(ChildAtStep(f3->TreeNode(), 1), c2->TreeNode());
-    EXPECT_EQ(ChildAtStep(f3->TreeNode(), 2), nullptr);
+    EXPECT_EQ(QvPathSteps::findSegment(tree, QStringLiteral("PID")), pid->TreeNode());
+    EXPECT_EQ(QvPathSteps::findField(pid->TreeNode(), 3), f3->TreeNode());
+    EXPECT_EQ(QvPathSteps::childAt(f3->TreeNode(), 1), c2->TreeNode());
+    EXPECT_EQ(QvPathSteps::childAt(f3->TreeNode(), 2), nullptr);
 
     SetOptionalityDirect(*f3, meRequired);
     f3->SetIgnoreCardinalityRules(true);

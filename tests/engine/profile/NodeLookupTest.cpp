@@ -357,13 +357,13 @@ TEST_F(ValueRepositoryTest, NothingHappensWithoutBothTrees) {
 TEST_F(ValueRepositoryTest, PastedLinesBecomeNewValuesOfTheSelectedKey) {
     QvTreeNode* name = index.Find(QStringLiteral("Name"));
     values.setSelected(name->firstChild());
-    AddValueLines(values, {QStringLiteral("  Roe"), QStringLiteral("Doe"), QString(), QStringLiteral("   "),
-                           QStringLiteral("Roe")});
+    QvValueTrees::addValueLines(values, {QStringLiteral("  Roe"), QStringLiteral("Doe"), QString(),
+                                         QStringLiteral("   "), QStringLiteral("Roe")});
     ASSERT_EQ(name->childCount(), 4);
     EXPECT_EQ(name->lastChild()->text(), QStringLiteral("Roe"));
     EXPECT_EQ(name->lastChild()->imageIndex(), 2);
     values.setSelected(nullptr);
-    AddValueLines(values, {QStringLiteral("lost")});
+    QvValueTrees::addValueLines(values, {QStringLiteral("lost")});
     EXPECT_EQ(name->childCount(), 4);
 }
 

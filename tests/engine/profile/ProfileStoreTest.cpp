@@ -266,10 +266,10 @@ TEST_F(ProfileStoreTest, DiagramsGoThroughTheStoreBothWays) {
         QvStorageRef root = CreateStorageFile(path("drawn.qvn"));
         CreateStream(CreateSubStorage(root, P::Diagrams), "Use case 1")->write("shapes");
     }
-    const QString store = CreateDiagramStore(settings.ProjectDir, &header);
+    const QString store = QvProfileFile::createDiagramStore(settings.ProjectDir, &header);
     ASSERT_TRUE(QFileInfo::exists(store));
     EXPECT_TRUE(settings.TempFileList.contains(store));  // recorded for the purge
-    EXPECT_TRUE(CopyDiagramsToStore(OpenStorageFile(path("drawn.qvn")), store));
+    EXPECT_TRUE(QvProfileFile::copyDiagramsToStore(OpenStorageFile(path("drawn.qvn")), store));
     job.diagramStore = store;
     ASSERT_EQ(save(path()), QvSaveResult::Saved);
     QvStorageRef root = OpenStorageFile(path());
@@ -352,7 +352,7 @@ TEST_F(ProfileStoreTest, ACompactHeaderInAFileWithNodesIsReadAsFull) {
     header.SetCondensedSpec(true);
     header.SaveToStorage(OpenStorageFile(path()));
     TMsgStats reread;
-    ReadProfileHeader(OpenStorageFile(path()), reread);
+    QvProfileFile::readHeader(OpenStorageFile(path()), reread);
     EXPECT_FALSE(reread.CondensedSpec());
 }
 
@@ -366,8 +366,8 @@ TEST_F(ProfileStoreTest, EmptyRepositoryAndRelationStreamsAreRemovedWhenRead) {
     QvValueIndex index;
     {
         QvStorageRef root = OpenStorageFile(path());
-        EXPECT_FALSE(ReadValueRepository(root, values, index));
-        EXPECT_TRUE(ReadValueRelations(root, relations, profile.tree));
+        EXPECT_FALSE(QvProfileFile::readValueRepository(root, values, index));
+        EXPECT_TRUE(QvProfileFile::readValueRelations(root, relations, profile.tree));
     }
     QvStorageRef root = OpenStorageFile(path());
     EXPECT_FALSE(root->hasElement(P::ValueRepository));
@@ -411,19 +411,19 @@ TEST(ProfileDocumentRules, MissingSpecificationItems) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(MissingSpecificationItems(c.check), c.missing);
+        EXPECT_EQ(QvProfileFile::missingSpecificationItems(c.check), c.missing);
     }
 }
 
 TEST(ProfileDocumentRules, ProposedFileNames) {
-    EXPECT_EQ(ProposedProfileFileName("", false, "Admit", "ADT", "A01", ""), "Admit-ADT_A01");
-    EXPECT_EQ(ProposedProfileFileName("", false, "Order", "ORM", "O01", "NW"), "Order-ORM_O01_NW");
-    EXPECT_EQ(ProposedProfileFileName("/p/old.qvn", false, "Admit", "ADT", "A01", ""), "old.qvn");
-    EXPECT_EQ(ProposedProfileFileName("/p/old.qvn", true, "Admit", "ADT", "", ""), "Admit-ADT");
+    EXPECT_EQ(QvProfileFile::proposedFileName("", false, "Admit", "ADT", "A01", ""), "Admit-ADT_A01");
+    EXPECT_EQ(QvProfileFile::proposedFileName("", false, "Order", "ORM", "O01", "NW"), "Order-ORM_O01_NW");
+    EXPECT_EQ(QvProfileFile::proposedFileName("/p/old.qvn", false, "Admit", "ADT", "A01", ""), "old.qvn");
+    EXPECT_EQ(QvProfileFile::proposedFileName("/p/old.qvn", true, "Admit", "ADT", "", ""), "Admit-ADT");
 }
 
 TEST(ProfileDocumentRules, BackupsRestoreToTheirOwnKindOfFile) {
-    EXPECT_EQ(RestoredBackupPath("/p/adt.~qvn"), "/p/adt.qvn");
-    EXPECT_EQ(RestoredBackupPath("/p/HL7 2-5.~mcf"), "/p/HL7 2-5.mcf");
-    EXPECT_EQ(RestoredBackupPath("/p/odd.name.bak"), "/p/odd.name.qvn");
+    EXPECT_EQ(QvProfileFile::restoredBackupPath("/p/adt.~qvn"), "/p/adt.qvn");
+    EXPECT_EQ(QvProfileFile::restoredBackupPath("/p/HL7 2-5.~mcf"), "/p/HL7 2-5.mcf");
+    EXPECT_EQ(QvProfileFile::restoredBackupPath("/p/odd.name.bak"), "/p/odd.name.qvn");
 }

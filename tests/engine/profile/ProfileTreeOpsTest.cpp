@@ -124,7 +124,7 @@ TEST_F(ProfileTreeOpsTest, DeletingAGroupAsksWhatToKeep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        ClearProfileTree(tree);
+        QvProfileTree::clear(tree);
         prompter.clear();
         segment(nullptr, "MSH", 1);
         TMsgElement* group = add(nullptr, meGrp, "", meRequired, true);
@@ -151,7 +151,7 @@ TEST_F(ProfileTreeOpsTest, DeletingAGroupDeletesAncestorsLeftEmptyButNeverLeaves
     DeleteSelectedElement(tree);
     EXPECT_EQ(roots(), QStringList({"MSH"}));
 
-    ClearProfileTree(tree);
+    QvProfileTree::clear(tree);
     prompter.clear();
     outer = add(nullptr, meGrp, "OUTER");
     inner = add(outer, meGrp, "INNER");
@@ -287,7 +287,7 @@ TEST_F(ProfileTreeOpsTest, WrappingTwoSegments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        ClearProfileTree(tree);
+        QvProfileTree::clear(tree);
         TMsgElement* pid = segment(nullptr, "PID", 0);
         TMsgElement* pv1 = segment(nullptr, "PV1", 0);
         segment(nullptr, "NTE", 0);

@@ -74,8 +74,8 @@ TEST_F(ValidationResultTest, TheResultHoldsEachStepsFindingsTheHeaderAndTheTree)
     EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
 }
 
-// The decoding is SplitMessageText's: Latin-1 unless MSH-18 names UTF-8. A character outside the
-// printable range is a parse finding that shows it and its code.
+// The decoding is QvMessageText::split's: Latin-1 unless MSH-18 names UTF-8. A character outside
+// the printable range is a parse finding that shows it and its code.
 TEST_F(ValidationResultTest, BytesAreDecodedAsLatin1UnlessMsh18NamesUtf8) {
     const QByteArray utf8Header = kMsh + "||||||UNICODE UTF-8";
     struct Case {
@@ -139,7 +139,7 @@ TEST_F(ValidationResultTest, WorkersValidateInScopesOfTheirOwn) {
 
     QvRecordingPrompter program;
     QvPrompter::setDefault(&program);
-    const int programFindings = ProgramEngineContext().DiscrepancyList.size();
+    const int programFindings = QvEngine::programContext().DiscrepancyList.size();
     CurrentDelimiters() = QvDelimiterSet::defaults();
     struct Worker {
         SmallProfile profile;
@@ -154,7 +154,7 @@ TEST_F(ValidationResultTest, WorkersValidateInScopesOfTheirOwn) {
             QvDelimiterSet own = QvDelimiterSet::defaults();
             own.fieldSep = QStringLiteral("#");
             QvWorkerScope scope(QvWorkerScope::Prompts::Recorded, own);
-            w.ownContext = &EngineContext() == &scope.context();
+            w.ownContext = &QvEngine::context() == &scope.context();
             w.result.emplace(ValidateMessage(message, w.profile.tree, nullptr, QvWalkOptions()));
             QvPrompter::current().showMessage(QStringLiteral("from the worker"));
             w.fieldSep = CurrentDelimiters().fieldSep;
@@ -175,10 +175,10 @@ TEST_F(ValidationResultTest, WorkersValidateInScopesOfTheirOwn) {
     }
     EXPECT_TRUE(program.events().isEmpty()) << program.events().join('|').toStdString();
     EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
-    EXPECT_EQ(ProgramEngineContext().DiscrepancyList.size(), programFindings);
+    EXPECT_EQ(QvEngine::programContext().DiscrepancyList.size(), programFindings);
     EXPECT_TRUE(context.DiscrepancyList.isEmpty());
     EXPECT_EQ(CurrentDelimiters().fieldSep, QStringLiteral("|"));
-    EXPECT_EQ(&EngineContext(), &context);
+    EXPECT_EQ(&QvEngine::context(), &context);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ protected:
         context.DiscrepancyList.clear();
         parse.clear();
         THLMessage message;
-        message.InputLines = SplitMessageText(bytes);
+        message.InputLines = QvMessageText::split(bytes);
         message.ParseTree = &parse;
         message.Quiet = true;
         const bool ok = message.ParseER7ToTree(false);
@@ -717,7 +717,7 @@ TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
         const QByteArray bytes = file.readAll();
         // The structure, and so the profile, comes from the header.
         THLMessage head;
-        head.InputLines = SplitMessageText(bytes);
+        head.InputLines = QvMessageText::split(bytes);
         QString refusal;
         if (!head.ReadHeader(refusal))
             continue;  // refused by the parser, with its finding

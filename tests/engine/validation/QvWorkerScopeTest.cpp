@@ -29,7 +29,8 @@ TEST(QvWorkerScope, InstallsContextDelimitersAndPrompterForItsThreadAndRestoresT
             QvDelimiterSet own = QvDelimiterSet::defaults();
             own.fieldSep = QStringLiteral("!");
             QvWorkerScope scope(QvWorkerScope::Prompts::Silent, own);
-            seen.ownContext = &EngineContext() == &scope.context() && &EngineContext() != &ProgramEngineContext();
+            seen.ownContext =
+                &QvEngine::context() == &scope.context() && &QvEngine::context() != &QvEngine::programContext();
             seen.ownDelimiters = &CurrentDelimiters() == &scope.context().OwnDelimiters;
             seen.fieldSep = CurrentDelimiters().fieldSep;
             seen.ownPrompter = &QvPrompter::current() == &scope.prompter();
@@ -37,7 +38,7 @@ TEST(QvWorkerScope, InstallsContextDelimitersAndPrompterForItsThreadAndRestoresT
             QvPrompter::current().showMessage(QStringLiteral("from the worker"));
             seen.recorder = scope.recorder() != nullptr;
         }
-        seen.programContextAfter = &EngineContext() == &ProgramEngineContext();
+        seen.programContextAfter = &QvEngine::context() == &QvEngine::programContext();
         seen.programDelimitersAfter = &CurrentDelimiters() == &before;
     });
     worker.join();

@@ -111,8 +111,8 @@ TEST(Findings, TraceLinesOnlyWithTheSwitch) {
     TraceStep(trace, 3, p.segment->TreeNode(), i.pv1, QStringLiteral("matched"), i.msh);
     TraceStep(trace, 999, nullptr, nullptr, QStringLiteral("end"), nullptr);
     EXPECT_EQ(trace, QStringList({"3,G1R.PV1<0>,PV1,MSH\tmatched", "\t\t\t\t\t999,NA<-1>,nil,nil\tend"}));
-    EXPECT_TRUE(NavLogCaption().startsWith(QStringLiteral("NavigateSegTree Log (")));
-    EXPECT_TRUE(NavLogPath().endsWith(QStringLiteral("/NavLog.txt")));
+    EXPECT_TRUE(QvFindings::navLogCaption().startsWith(QStringLiteral("NavigateSegTree Log (")));
+    EXPECT_TRUE(QvFindings::navLogPath().endsWith(QStringLiteral("/NavLog.txt")));
 }
 
 namespace {
@@ -142,13 +142,13 @@ TEST(RepetitionBranches, FirstAcceptingSchemaSelectsItsBranch) {
                        {QvNodeRef(p.field->TreeNode()), QvNodeRef(q.field->TreeNode()), QvNodeRef(q.component->TreeNode())}};
     QString report;
     const QStringList second{"<PV1.3>", "<PV1.3.2>x</PV1.3.2>", "</PV1.3>"};
-    EXPECT_EQ(MatchRenderedRepBranch(branch, second, report), q.field->TreeNode());
+    EXPECT_EQ(QvFindings::matchRenderedRepBranch(branch, second, report), q.field->TreeNode());
     EXPECT_EQ(q.field->BranchSelections, 1);
     EXPECT_TRUE(report.startsWith(QStringLiteral("\x01\x03pat#1 - ")));
     EXPECT_EQ(report.count(QStringLiteral("pat#")), 1);
 
     const QStringList none{"<PV1.3>", "<PV1.3.9>x</PV1.3.9>", "</PV1.3>"};
-    EXPECT_EQ(MatchRenderedRepBranch(branch, none, report), nullptr);
+    EXPECT_EQ(QvFindings::matchRenderedRepBranch(branch, none, report), nullptr);
     EXPECT_EQ(report.count(QStringLiteral("\x01\x03pat#")), 3);
     EXPECT_TRUE(report.endsWith(u';'));
 

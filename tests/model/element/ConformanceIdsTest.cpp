@@ -47,9 +47,9 @@ TEST_F(ConformanceIdsTest, TableReferencesAndOrganisations) {
     const QvTableRef missing = TableCodeRef(library, QStringLiteral("0003"), QStringLiteral("Z99"), true);
     EXPECT_EQ(missing.text, QStringLiteral("null(0)"));
     EXPECT_EQ(missing.row, 0);
-    EXPECT_EQ(OrganisationPart(QStringLiteral("hl7")), QStringLiteral("hl7(113883)"));
-    EXPECT_EQ(OrganisationPart(QString()), QStringLiteral("null(0)"));
-    EXPECT_EQ(OrganisationPart(QStringLiteral("Acme")), QStringLiteral("Acme(1)"));
+    EXPECT_EQ(QvConformanceIds::organisationPart(QStringLiteral("hl7")), QStringLiteral("hl7(113883)"));
+    EXPECT_EQ(QvConformanceIds::organisationPart(QString()), QStringLiteral("null(0)"));
+    EXPECT_EQ(QvConformanceIds::organisationPart(QStringLiteral("Acme")), QStringLiteral("Acme(1)"));
 }
 
 TEST_F(ConformanceIdsTest, MessageStructures) {

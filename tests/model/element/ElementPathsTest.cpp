@@ -305,12 +305,13 @@ TEST(UsageLists, KindsOfferTheirUsages) {
     EXPECT_EQ(list[3].Object->Code, QStringLiteral("RE"));
     FillUsageList(4, list);
     EXPECT_EQ(list.size(), 9u);
-    UserUsageList().push_back({QStringLiteral("Local"), std::make_unique<TUsageListElement>(meUnknown, "L", "Local")});
+    QvUsage::userList().push_back(
+        {QStringLiteral("Local"), std::make_unique<TUsageListElement>(meUnknown, "L", "Local")});
     FillUsageList(3, list);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].Object->Code, QStringLiteral("L"));
     FreeUserUsageList();
-    EXPECT_TRUE(UserUsageList().empty());
+    EXPECT_TRUE(QvUsage::userList().empty());
 }
 
 TEST(UsageLists, RequiredUsageRisesFromValuedLeaves) {

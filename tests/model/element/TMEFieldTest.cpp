@@ -55,7 +55,7 @@ QStringList savedLines(TMsgElement& e) {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     e.SaveToStream(buffer);
-    return ListFromStreamBytes(buffer.data());
+    return QvStorageLayer::listFromStreamBytes(buffer.data());
 }
 
 const QStringList kElementKeys{

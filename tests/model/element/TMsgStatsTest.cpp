@@ -240,7 +240,7 @@ TEST_F(MsgStatsTest, LoadFillsMissingAndMalformedKeysByTheirRules) {
         {"flag other than 1 read as true", {"fCondensedSpec=true"},
          [](const TMsgStats& s) { EXPECT_FALSE(s.CondensedSpec()); }},
         {"absent fExcelParams leaves no export settings", {"fSpecName=a"},
-         [](const TMsgStats& s) { EXPECT_EQ(s.ExportParams, DefaultExportParams()); }},
+         [](const TMsgStats& s) { EXPECT_EQ(s.ExportParams, QvProfileHeader::defaultExportParams()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -310,7 +310,7 @@ TEST_F(MsgStatsTest, ExportParamsSurviveSaveAndLoadAsCommaText) {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     stats.SaveToStringStream(buffer);
-    EXPECT_EQ(QvText::valueOf(ListFromStreamBytes(buffer.data()), "fExcelParams"),
+    EXPECT_EQ(QvText::valueOf(QvStorageLayer::listFromStreamBytes(buffer.data()), "fExcelParams"),
               u"ExImpNote=0,\"ExDocPath=/home/a b/c,d.xls\",\"ExSheet=\"\"Q\"\"\"");
     buffer.seek(0);
     TMsgStats back;
@@ -322,7 +322,7 @@ TEST_F(MsgStatsTest, ExportParamsSurviveSaveAndLoadAsCommaText) {
 
 TEST_F(MsgStatsTest, ConformanceTypeOtherThanExtendedClearsUsageExtensions) {
     for (int type = 0; type < kConformanceTypeCount; ++type) {
-        SCOPED_TRACE(ConformanceTypeText(TConformanceType(type)).toStdString());
+        SCOPED_TRACE(QvProfileHeader::conformanceTypeText(TConformanceType(type)).toStdString());
         TMsgStats s;
         s.UsageExt = QStringLiteral("X=Extra");
         s.WorkUsageSet = QStringLiteral("R,O,X");
@@ -509,16 +509,16 @@ TEST_F(MsgStatsTest, StringPropertyNamesCompareWithoutCase) {
 }
 
 TEST_F(MsgStatsTest, EnumerationTexts) {
-    EXPECT_EQ(ConformanceTypeText(mcLoose), u"Conformance with Optionality");
-    EXPECT_EQ(ConformanceTypeRegistryText(mcStrict), u"Implementable");
-    EXPECT_EQ(ConformanceTypeRegistryText(mcAll), u"None");
-    EXPECT_EQ(MsgAckTypeText(AckSU), u"SU");
-    EXPECT_EQ(MsgAckModeText(mAckImmediate), u"Immediate");
-    EXPECT_EQ(MsgQueryStatusText(mQResp), u"Response");
-    EXPECT_EQ(MsgQueryModeText(mqmRT), u"Real Time");
-    EXPECT_EQ(MRoleTypeText(mrReceiver), u"Receiver");
-    EXPECT_EQ(MProcessingRuleText(mrStrict), u"Strict");
-    EXPECT_EQ(MsgAckTypeText(TMsgAckType(4)), QString());
+    EXPECT_EQ(QvProfileHeader::conformanceTypeText(mcLoose), u"Conformance with Optionality");
+    EXPECT_EQ(QvProfileHeader::conformanceTypeRegistryText(mcStrict), u"Implementable");
+    EXPECT_EQ(QvProfileHeader::conformanceTypeRegistryText(mcAll), u"None");
+    EXPECT_EQ(QvProfileHeader::msgAckTypeText(AckSU), u"SU");
+    EXPECT_EQ(QvProfileHeader::msgAckModeText(mAckImmediate), u"Immediate");
+    EXPECT_EQ(QvProfileHeader::msgQueryStatusText(mQResp), u"Response");
+    EXPECT_EQ(QvProfileHeader::msgQueryModeText(mqmRT), u"Real Time");
+    EXPECT_EQ(QvProfileHeader::roleTypeText(mrReceiver), u"Receiver");
+    EXPECT_EQ(QvProfileHeader::processingRuleText(mrStrict), u"Strict");
+    EXPECT_EQ(QvProfileHeader::msgAckTypeText(TMsgAckType(4)), QString());
 }
 
 }  // namespace

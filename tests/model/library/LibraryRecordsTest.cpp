@@ -88,7 +88,7 @@ protected:
 
 QStringList kindsOf(const QvTree& tree) {
     QStringList kinds;
-    tree.forEach([&](QvTreeNode* n) { kinds << METypeText(TMsgElement::Of(n)->Kind()); });
+    tree.forEach([&](QvTreeNode* n) { kinds << QvElement::typeText(TMsgElement::Of(n)->Kind()); });
     return kinds;
 }
 
@@ -377,7 +377,7 @@ TEST_F(LibraryRecordsTest, SegmentLibraryWrittenAndReadBack) {
     identity.SetVersion(QStringLiteral("2.5"));
     const QStringList constituents{"a.qvn", "b.qvn"};
     const QString lib = path(QStringLiteral("seg.mcf"));
-    ASSERT_TRUE(WriteSegmentLibraryFile(lib, tree, &constituents, &identity, true));
+    ASSERT_TRUE(QvLibraryFiles::writeSegmentLibraryFile(lib, tree, &constituents, &identity, true));
 
     QvStorageRef root = OpenStorageFile(lib);
     ASSERT_TRUE(root);
@@ -396,7 +396,7 @@ TEST_F(LibraryRecordsTest, SegmentLibraryWrittenAndReadBack) {
             EXPECT_TRUE(bytes.endsWith("\r\n\r\n"));  // the element's stream and one more line end
             QStringList expected;
             pidElements[n]->GetPropertyList(expected);
-            QStringList stored = ListFromStreamBytes(bytes);
+            QStringList stored = QvStorageLayer::listFromStreamBytes(bytes);
             stored.removeAll(QString());
             if (n == 0) {  // the segment is written required and single
                 EXPECT_EQ(QvText::valueOf(stored, QStringLiteral("fOptionality")), QStringLiteral("0"));
@@ -459,7 +459,7 @@ TEST_F(LibraryRecordsTest, SegmentLibraryRewriteKeepsThePreviousFileAsBackup) {
     };
     for (const char* version : {"v1", "v2", "v3"}) {
         const QStringList constituents{QString::fromLatin1(version)};
-        ASSERT_TRUE(WriteSegmentLibraryFile(lib, tree, &constituents, nullptr, false));
+        ASSERT_TRUE(QvLibraryFiles::writeSegmentLibraryFile(lib, tree, &constituents, nullptr, false));
     }
     EXPECT_EQ(constituentsOf(lib), QStringList{"v3"});
     EXPECT_EQ(constituentsOf(backup), QStringList{"v2"});  // the older backup was replaced

@@ -42,7 +42,7 @@ std::unique_ptr<THL7Table> makeTable(const QString& id, const std::vector<EntryR
         e->Creator = row.creator;
         e->Usage = row.usage;
         e->CreatorName = row.by;
-        e->CreateDate = DateTimeToTableDate(row.created);
+        e->CreateDate = QvTables::dateTimeToTableDate(row.created);
         e->DisplayName = row.displayName;
         table->AddElement(row.line, std::move(e));
     }
@@ -358,8 +358,8 @@ TEST_F(TableTest, DayNumbersAndLocalDateTimes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        EXPECT_EQ(TableDateToDateTime(c.day), c.local);
-        EXPECT_EQ(DateTimeToTableDate(c.local), c.day);
+        EXPECT_EQ(QvTables::tableDateToDateTime(c.day), c.local);
+        EXPECT_EQ(QvTables::dateTimeToTableDate(c.local), c.day);
     }
 }
 

@@ -17,7 +17,7 @@ TEST(StartupServices, NetworkLinesOfTwoAdapters) {
     QvNetworkAdapter eth1{QStringLiteral("eth1"), QStringLiteral("eth1"), 3, 1, false, {{QStringLiteral("192.168.1.9"), QStringLiteral("255.255.0.0")}}};
     QvNetworkAdapter down{QStringLiteral("wlan0"), QStringLiteral("wlan0"), 4, 1, false, {}};
     d.adapters = {eth0, eth1, down};
-    const QStringList lines = NetworkInfoLines(d);
+    const QStringList lines = QvStartup::networkInfoLines(d);
     EXPECT_EQ(lines.first(), QStringLiteral("HostName=host1"));
     EXPECT_TRUE(lines.contains(QStringLiteral("Secondary DnsServer Address1=10.0.0.54")));
     EXPECT_TRUE(lines.contains(QStringLiteral("CurrentIpAddress=nil")));
@@ -36,16 +36,17 @@ TEST(StartupServices, ResetDefaultUrlsListsWhatItReplaced) {
     settings.URLQVNUpd = QStringLiteral("https://old.example.org");
     ResetDefaultUrls(settings, replaced);
     EXPECT_EQ(replaced, QStringList{QStringLiteral("QVNUpdateURL=https://old.example.org")});
-    EXPECT_EQ(settings.URLQVNUpd, DefaultUpdatesUrl());
+    EXPECT_EQ(settings.URLQVNUpd, QvStartup::defaultUpdatesUrl());
 }
 
 TEST(StartupServices, DebugLogStartsWithSixLines) {
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    WriteTextLines(dir.filePath(QStringLiteral("QVNDebugLog.log")), {QStringLiteral("old"), QStringLiteral("lines")});
+    QvFiles::writeTextLines(dir.filePath(QStringLiteral("QVNDebugLog.log")),
+                            {QStringLiteral("old"), QStringLiteral("lines")});
     StartDebugLog(QStringLiteral("1.0.0"));
-    QStringList lines = ReadTextLines(dir.filePath(QStringLiteral("QVNDebugLog.log")));
+    QStringList lines = QvFiles::readTextLines(dir.filePath(QStringLiteral("QVNDebugLog.log")));
     ASSERT_EQ(lines.size(), 6);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Start QVN debug:")));
     EXPECT_EQ(lines[1], QStringLiteral("         QVN version: 1.0.0"));
@@ -53,17 +54,17 @@ TEST(StartupServices, DebugLogStartsWithSixLines) {
     DebugLog(QStringLiteral("before get prop file"));
     QDir::setCurrent(previous);
     DebugLog(QStringLiteral("*** ERROR: x"));  // still the folder the log started in
-    lines = ReadTextLines(dir.filePath(QStringLiteral("QVNDebugLog.log")));
+    lines = QvFiles::readTextLines(dir.filePath(QStringLiteral("QVNDebugLog.log")));
     EXPECT_EQ(lines.mid(6), QStringList({"before get prop file", "*** ERROR: x"}));
 }
 
 TEST(StartupServices, LinkStatusTable) {
-    EXPECT_EQ(LookUpLinkStatus(QStringLiteral("0110")), LinkStatusTable() ? 7 : 0);
+    EXPECT_EQ(QvLinkStatus::lookUp(QStringLiteral("0110")), QvLinkStatus::table() ? 7 : 0);
     InitLinkStatusTable();
-    EXPECT_EQ(LookUpLinkStatus(QStringLiteral("0110")), 7);
-    EXPECT_EQ(LinkStatusTable()->size(), 16);
+    EXPECT_EQ(QvLinkStatus::lookUp(QStringLiteral("0110")), 7);
+    EXPECT_EQ(QvLinkStatus::table()->size(), 16);
     for (unsigned bits = 0; bits < 16; ++bits) {
         const QString key = QString::number(bits, 2).rightJustified(4, u'0');
-        EXPECT_EQ(LookUpLinkStatus(bits), LookUpLinkStatus(key)) << key.toStdString();
+        EXPECT_EQ(QvLinkStatus::lookUp(bits), QvLinkStatus::lookUp(key)) << key.toStdString();
     }
 }

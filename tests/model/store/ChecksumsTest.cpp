@@ -42,7 +42,7 @@ TEST(Crc32, KnownValues) {
     quint32 v = 0x1234;
     UpdateCrc32("x", 0, v);
     EXPECT_EQ(v, 0x1234u);
-    EXPECT_EQ(Crc32Text(0xAB), QStringLiteral("000000AB"));
+    EXPECT_EQ(QvChecksums::crc32Text(0xAB), QStringLiteral("000000AB"));
 }
 
 TEST_F(ChecksumsTest, StorageChecksumFoldsElementTexts) {

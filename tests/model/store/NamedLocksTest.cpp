@@ -117,7 +117,7 @@ TEST(NamedLocks, LockFolderIsPrivate) {
     const QString name = uniqueName("folder");
     LockPath(name);
     struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(LockFolder()).constData(), &st), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(QvLocks::folder()).constData(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -146,14 +146,14 @@ TEST(NamedLocks, InstanceIdentifierIsHeldAsALock) {
     const QRegularExpression eightHex(QStringLiteral("^[0-9A-F]{8}$"));
     EXPECT_TRUE(eightHex.match(NewGuidCrcId()).hasMatch());
     EXPECT_NE(NewGuidCrcId(), NewGuidCrcId());
-    EXPECT_TRUE(eightHex.match(InstanceId()).hasMatch());
-    EXPECT_EQ(&InstanceId(), &InstanceId());
+    EXPECT_TRUE(eightHex.match(QvLocks::instanceId()).hasMatch());
+    EXPECT_EQ(&QvLocks::instanceId(), &QvLocks::instanceId());
 
-    EXPECT_EQ(LockStateElsewhere(InstanceId()), kFree);
-    HoldInstanceLock();
-    EXPECT_EQ(LockStateElsewhere(InstanceId()), kTaken);
-    EXPECT_TRUE(TryLockPath(InstanceId(), 0));  // within the instance it succeeds
-    UnlockPath(InstanceId());
-    ReleaseInstanceLock();
-    EXPECT_EQ(LockStateElsewhere(InstanceId()), kFree);
+    EXPECT_EQ(LockStateElsewhere(QvLocks::instanceId()), kFree);
+    QvLocks::holdInstanceLock();
+    EXPECT_EQ(LockStateElsewhere(QvLocks::instanceId()), kTaken);
+    EXPECT_TRUE(TryLockPath(QvLocks::instanceId(), 0));  // within the instance it succeeds
+    UnlockPath(QvLocks::instanceId());
+    QvLocks::releaseInstanceLock();
+    EXPECT_EQ(LockStateElsewhere(QvLocks::instanceId()), kFree);
 }

@@ -41,7 +41,7 @@ protected:
         quint32 value = 0;
         for (const QString& sum : elementSums)
             UpdateCrc32(sum.toLatin1().constData(), sum.size(), value);
-        return Crc32Text(value);
+        return QvChecksums::crc32Text(value);
     }
 };
 

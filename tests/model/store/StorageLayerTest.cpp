@@ -212,7 +212,7 @@ TEST_F(StorageLayerTest, CompactKeepsContentTimeAndABackup) {
     QvStorageRef root = OpenStorageFile(path());
     EXPECT_EQ(StorageChecksum(root), sum);
     EXPECT_EQ(streamBytes(root, QStringLiteral("Keep")), QByteArray("keep"));
-    EXPECT_EQ(CompactBackupPath(QStringLiteral("/d/lib.mcf")), QStringLiteral("/d/lib.~mcf"));
+    EXPECT_EQ(QvStorageLayer::compactBackupPath(QStringLiteral("/d/lib.mcf")), QStringLiteral("/d/lib.~mcf"));
 }
 
 TEST_F(StorageLayerTest, CompactOfAnUnreadableFileLeavesItAlone) {

@@ -190,7 +190,7 @@ TEST_F(TempFilesTest, RecordTempFileAddsAnEntryToBothPlaces) {
     const QString listFile = path(QStringLiteral("list.tmp"));
     QString list = QStringLiteral("OTHER=/x/y.tmp");
     RecordTempFile(list, listFile, QStringLiteral("/t/a b.tmp"));
-    const QString entry = InstanceId() + QStringLiteral("=/t/a b.tmp");
+    const QString entry = QvLocks::instanceId() + QStringLiteral("=/t/a b.tmp");
     EXPECT_EQ(QvText::fromCommaText(list), QStringList({QStringLiteral("OTHER=/x/y.tmp"), entry}));
     EXPECT_EQ(contents(listFile), "OTHER=/x/y.tmp\r\n" + entry.toLatin1() + "\r\n");
 }
@@ -198,12 +198,12 @@ TEST_F(TempFilesTest, RecordTempFileAddsAnEntryToBothPlaces) {
 TEST_F(TempFilesTest, EnsureTempFileFileNamesANewFileOnlyWhenMissing) {
     const QString home = path(QStringLiteral("home"));
     QString listFile = path(QStringLiteral("gone.tmp"));
-    EnsureTempFileFile(listFile, QStringLiteral("A=/p1,B=/p2"), home);
+    QvTempFiles::ensureTempFileFile(listFile, QStringLiteral("A=/p1,B=/p2"), home);
     EXPECT_EQ(listFile, home + QStringLiteral("/QVNtmplist0.tmp"));
     EXPECT_EQ(contents(listFile), "A=/p1\r\nB=/p2\r\n");
 
     const QString kept = listFile;
-    EnsureTempFileFile(listFile, QStringLiteral("C=/p3"), home);
+    QvTempFiles::ensureTempFileFile(listFile, QStringLiteral("C=/p3"), home);
     EXPECT_EQ(listFile, kept);
     EXPECT_EQ(contents(listFile), "A=/p1\r\nB=/p2\r\n");
 }
@@ -233,7 +233,7 @@ TEST_F(TempFilesTest, PurgeDeletesOnlyFilesWhoseOwnerIsGoneAndThatAreOurs) {
     const std::vector<Case> cases = {
         {"owner still runs", file("live.tmp"), liveOwner + u'=' + file("live.tmp"), true, true},
         {"owner crashed", file("dead.tmp"), deadOwner + u'=' + file("dead.tmp"), false, false},
-        {"owner is this instance", file("mine.tmp"), InstanceId() + u'=' + file("mine.tmp"), false, false},
+        {"owner is this instance", file("mine.tmp"), QvLocks::instanceId() + u'=' + file("mine.tmp"), false, false},
         {"entry without owner", file("bare.tmp"), file("bare.tmp"), false, false},
         {"file outside the own folders", outside, deadOwner + u'=' + outside, true, false},
         {"bare entry outside the own folders", outside, outside, true, false},
@@ -257,9 +257,9 @@ TEST_F(TempFilesTest, PurgeDeletesOnlyFilesWhoseOwnerIsGoneAndThatAreOurs) {
     }
     QString list = QvText::commaText(listEntries);
 
-    HoldInstanceLock();  // as a running instance does; its own lock is re-entrant for the purge
+    QvLocks::holdInstanceLock();  // as a running instance does; its own lock is re-entrant for the purge
     PurgeOrphanTempFiles(list, listFile, {own});
-    ReleaseInstanceLock();
+    QvLocks::releaseInstanceLock();
 
     QStringList expected;
     for (const Case& c : cases) {
@@ -276,6 +276,6 @@ TEST_F(TempFilesTest, PurgeDeletesOnlyFilesWhoseOwnerIsGoneAndThatAreOurs) {
     EXPECT_EQ(contents(listFile), expected.join(QStringLiteral("\r\n")).toUtf8() + "\r\n");
     // Trying the owners' locks left them as they were.
     EXPECT_EQ(LockStateElsewhere(liveOwner), QStringLiteral("taken"));
-    EXPECT_EQ(LockStateElsewhere(InstanceId()), QStringLiteral("free"));
+    EXPECT_EQ(LockStateElsewhere(QvLocks::instanceId()), QStringLiteral("free"));
     EXPECT_TRUE(live.finish());
 }

@@ -68,7 +68,7 @@ TEST(ModelHelpers, GuidTexts) {
     EXPECT_EQ(a.size(), 36);
     EXPECT_NE(a, b);
     EXPECT_FALSE(a.contains(u'{'));
-    const QString braced = NewBracedGuidText();
+    const QString braced = QvIds::newBracedGuidText();
     EXPECT_EQ(braced.size(), 38);
     EXPECT_TRUE(braced.startsWith(u'{') && braced.endsWith(u'}'));
 }

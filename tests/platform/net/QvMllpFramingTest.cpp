@@ -67,27 +67,27 @@ TEST(FrameMessagesMllp, SessionFramesEndInFsCrCr) {
 const QByteArray kMessage = QByteArrayLiteral("MSH|^~\\&|A|B\rPID|1||12345\r");
 
 TEST(MllpWireFrame, FrameThenUnframeGivesTheMessage) {
-    const QByteArray frame = FrameMllpMessage(kMessage);
+    const QByteArray frame = QvMllp::frameMessage(kMessage);
     EXPECT_EQ(frame, QByteArray("\x0B") + kMessage + QByteArray("\x1C\r"));
-    const QvMllpUnframed back = UnframeMllpMessage(frame);
+    const QvMllpUnframed back = QvMllp::unframeMessage(frame);
     ASSERT_TRUE(back.ok) << back.error.toStdString();
     EXPECT_EQ(back.message, kMessage);
     // Empty and binary messages too; only FS ends a frame.
     for (const QByteArray& message : {QByteArray(), QByteArray("\x00\x0B\r\n\xFF", 5)}) {
-        const QvMllpUnframed again = UnframeMllpMessage(FrameMllpMessage(message));
+        const QvMllpUnframed again = QvMllp::unframeMessage(QvMllp::frameMessage(message));
         ASSERT_TRUE(again.ok) << again.error.toStdString();
         EXPECT_EQ(again.message, message);
     }
     // A session-file frame reads back the same: the second CR lies between frames.
     QStringList frames;
     FrameMessagesMllp({"MSH|1", "PID|1"}, frames);
-    const QvMllpUnframed session = UnframeMllpMessage(frames.at(0).toLatin1());
+    const QvMllpUnframed session = QvMllp::unframeMessage(frames.at(0).toLatin1());
     ASSERT_TRUE(session.ok) << session.error.toStdString();
     EXPECT_EQ(session.message, QByteArray("MSH|1\rPID|1\r"));
 }
 
 TEST(MllpWireFrame, FramesSplitAnywhereAreReadWhole) {
-    const QByteArray stream = FrameMllpMessage(kMessage) + "\r\n" + FrameMllpMessage("MSH|2\r") + FrameMllpMessage("MSH|3\r");
+    const QByteArray stream = QvMllp::frameMessage(kMessage) + "\r\n" + QvMllp::frameMessage("MSH|2\r") + QvMllp::frameMessage("MSH|3\r");
     for (int chunk : {1, 2, 5, 13, 1000}) {
         SCOPED_TRACE(chunk);
         QvMllpUnframer unframer;
@@ -112,7 +112,7 @@ TEST(MllpWireFrame, EachFaultIsNamed) {
         // The events in order: a frame's message, or "!" + the fault's number and some of its text.
         QStringList events;
     };
-    const QByteArray ok = FrameMllpMessage("MSH|1\r");
+    const QByteArray ok = QvMllp::frameMessage("MSH|1\r");
     const Case cases[] = {
         {"bytes before the start block are skipped and reported", "junk" + ok, kMllpMaxFrameSize,
          {"!0 no start block (VT, 0x0B) where a frame should begin: 4 byte(s) skipped", "MSH|1\r"}},
@@ -121,9 +121,9 @@ TEST(MllpWireFrame, EachFaultIsNamed) {
          {"!1 end block (FS, 0x1C) followed by 0x0B instead of CR (0x0D): the frame of 6 bytes was dropped", "MSH|1\r"}},
         {"FS followed by a letter", "\x0BMSH|1\r\x1CX", kMllpMaxFrameSize,
          {"!1 followed by 0x58 instead of CR", "!0 1 byte(s) skipped"}},
-        {"a frame over the maximum is dropped up to its end block", FrameMllpMessage("0123456789") + ok, 8,
+        {"a frame over the maximum is dropped up to its end block", QvMllp::frameMessage("0123456789") + ok, 8,
          {"!2 frame larger than the maximum of 8 bytes", "MSH|1\r"}},
-        {"a frame of exactly the maximum passes", FrameMllpMessage("01234567"), 8, {"01234567"}},
+        {"a frame of exactly the maximum passes", QvMllp::frameMessage("01234567"), 8, {"01234567"}},
         {"the input ends inside a frame", "\x0BMSH|1\r", kMllpMaxFrameSize,
          {"!3 the input ended inside a frame after 6 message bytes"}},
         {"the input ends after FS", "\x0BMSH|1\r\x1C", kMllpMaxFrameSize,
@@ -152,7 +152,7 @@ TEST(MllpWireFrame, EachFaultIsNamed) {
 }
 
 TEST(MllpWireFrame, AWholeFrameMustBeExactlyOneFrame) {
-    const QByteArray frame = FrameMllpMessage("MSH|1\r");
+    const QByteArray frame = QvMllp::frameMessage("MSH|1\r");
     const struct {
         const char* fault;
         QByteArray input;
@@ -163,11 +163,11 @@ TEST(MllpWireFrame, AWholeFrameMustBeExactlyOneFrame) {
         {"two frames", frame + frame, "the input holds 2 frames where one was expected"},
         {"no CR after FS", "\x0BMSH|1\r\x1C", "end block (FS, 0x1C) followed by the end of the input"},
         {"no end block", "\x0BMSH|1\r", "the input ended inside a frame"},
-        {"oversize", FrameMllpMessage(QByteArray(20, 'x')), "frame larger than the maximum of 10 bytes"},
+        {"oversize", QvMllp::frameMessage(QByteArray(20, 'x')), "frame larger than the maximum of 10 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        const QvMllpUnframed result = UnframeMllpMessage(c.input, 10);
+        const QvMllpUnframed result = QvMllp::unframeMessage(c.input, 10);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.message.isEmpty());
         EXPECT_TRUE(result.error.contains(QString::fromLatin1(c.error))) << result.error.toStdString();
