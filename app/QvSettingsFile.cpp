@@ -1,9 +1,11 @@
 #include "app/QvSettingsFile.h"
 
 #include "libraries/QvActiveLibraries.h"
+#include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/program/StartupServices.h"
 #include "model/program/TQVNSettings.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
 
@@ -160,8 +162,8 @@ void QvSettingsFile::LoadProgramSettings(bool firstRun, TQVNSettings& settings, 
     if (root && StreamExists(root, kConstants)) {
         lists.ConstantsList = linesOfStream(root, kConstants);
         lists.ConstantNames.clear();
-        for (const QString& line : lists.ConstantsList)
-            lists.ConstantNames.append(QvText::namePart(line).toUpper());
+        for (const QString& line : lists.ConstantsList)  // a line without "=" is a name alone
+            lists.ConstantNames.append((line.contains(u'=') ? GetNamePart(line) : line).toUpper());
     }
     lists.RegexLibList = QvText::fromCommaText(settings.RegexLib);
 }
@@ -225,7 +227,7 @@ void QvSettingsFile::readActiveLibraries(const QvStorageRef& root, const QString
     QStringList lines = linesOfStream(root, kConformanceFiles);
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         QString line = lines.at(i);
-        const QString fileName = StripPath(QvText::namePart(line));
+        const QString fileName = StripPath(QvLibraryFiles::libraryLinePath(line));
         if (line.isEmpty() || fileName.isEmpty()) {
             lines.removeAt(i);
             continue;
@@ -235,7 +237,7 @@ void QvSettingsFile::readActiveLibraries(const QvStorageRef& root, const QString
             line = LibraryEntryWithId(inLibrary);
         // Libraries are taken from our own library folder only; others are dropped silently.
         if (QFileInfo(inLibrary).isFile())
-            lines[i] = inLibrary + u'=' + QvText::valuePart(line);
+            lines[i] = inLibrary + u'=' + QvLibraryFiles::libraryLineIdentity(line);
         else
             lines.removeAt(i);
     }

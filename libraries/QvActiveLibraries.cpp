@@ -7,14 +7,11 @@
 #include "platform/QvAtomicFile.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
-#include "platform/QvText.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-QString pathPart(const QString& line) { return QvText::namePart(line); }
 
 QString lastFolderName(const QString& folder) {
     QString f = folder;
@@ -81,7 +78,7 @@ QString QvLibraries::activeLibrariesMessage(const QvActiveLibraries& state, cons
                                             bool localTablesInUse) {
     QString text = QStringLiteral("Library (conformance) file(s):\r\r");
     for (const QString& line : state.ActiveLibraryList)
-        text += pathPart(line) + u'\r';
+        text += QvLibraryFiles::libraryLinePath(line) + u'\r';
     text += QStringLiteral("\rThe Datatype File currently in use is: \r\r") + state.ActiveDatatypeFile +
             QStringLiteral("\r\rthe active master table library is:\r\r") + masterTableFile;
     if (localTablesInUse)
@@ -94,10 +91,10 @@ QString QvLibraries::activeLibrarySegmentStructure(const QvActiveLibraries& stat
     for (const QString& line : state.ActiveLibraryList) {
         QStringList subs;
         QvStorageRef probe;
-        if (!OpenStorageFileQuiet(pathPart(line), probe))
+        if (!OpenStorageFileQuiet(QvLibraryFiles::libraryLinePath(line), probe))
             continue;  // an unreadable library adds nothing
         probe.reset();
-        ListSubStorages(pathPart(line), subs);
+        ListSubStorages(QvLibraryFiles::libraryLinePath(line), subs);
         for (const QString& name : subs)
             if (!names.contains(name))
                 names << name;

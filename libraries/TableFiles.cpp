@@ -5,6 +5,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/TempFiles.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
@@ -192,7 +193,7 @@ QList<QvTableIndexEntry> QvTableFiles::readTableIndex(const QvStorageRef& file) 
     QList<QvTableIndexEntry> entries;
     QSet<QString> listed;  // element names compare without case
     for (const QString& line : std::as_const(lines)) {
-        const QvTableIndexEntry entry{QvText::namePart(line), FormatTableId(QvText::valuePart(line))};
+        const QvTableIndexEntry entry{GetNamePart(line), FormatTableId(GetValuePart(line))};
         if (entry.name.isEmpty() || entry.id.isEmpty() || listed.contains(entry.id.toUpper()))
             continue;
         if (!TableExists(file, entry.id))

@@ -104,16 +104,6 @@ QString trimRight(const QString& text) {
 
 QString trim(const QString& text) { return trimLeft(trimRight(text)); }
 
-QString namePart(const QString& line) {
-    const qsizetype eq = line.indexOf(u'=');
-    return eq < 0 ? line : line.left(eq);
-}
-
-QString valuePart(const QString& line) {
-    const qsizetype eq = line.indexOf(u'=');
-    return eq < 0 ? QString() : line.mid(eq + 1);
-}
-
 int indexOfName(const QStringList& lines, const QString& name) {
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
@@ -126,7 +116,8 @@ int indexOfName(const QStringList& lines, const QString& name) {
 
 QString valueOf(const QStringList& lines, const QString& name) {
     const int i = indexOfName(lines, name);
-    return i < 0 ? QString() : valuePart(lines.at(i));
+    // The line found has its first "=" right after the name.
+    return i < 0 ? QString() : lines.at(i).mid(name.size() + 1);
 }
 
 bool hasName(const QStringList& lines, const QString& name) { return indexOfName(lines, name) >= 0; }

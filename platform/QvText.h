@@ -44,8 +44,6 @@ bool hasName(const QStringList& lines, const QString& name);
 // Replaces the value of the first line of that name, or appends a line; an empty value
 // deletes the line, as the list's own Values property does.
 void setValue(QStringList& lines, const QString& name, const QString& value);
-QString namePart(const QString& line);   // text before the first "=" (the whole line when none)
-QString valuePart(const QString& line);  // text after the first "=" (empty when none)
 
 // A name=value list indexed once for many lookups: names without case, the first line of a name
 // winning, as valueOf does.

@@ -1,5 +1,6 @@
 #include "app/ui/MainMenus.h"
 
+#include "model/text/TextRoutines.h"
 #include "platform/QvText.h"
 
 #include <QActionGroup>
@@ -73,7 +74,8 @@ void QvMenus::buildStructureListMenu(QMenu* menu, const QString& storeList, cons
 void QvMenus::fillStructureMenu(QMenu* menu, const QStringList& entries, const std::function<void(QAction*)>& onItem) {
     menu->clear();
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QString name = QvText::namePart(entries.at(i));
+        const QString& entry = entries.at(i);
+        const QString name = entry.contains(u'=') ? GetNamePart(entry) : entry;  // without "=": a name alone
         QAction* item = menu->addAction(QvMenus::literalMenuText(name));
         item->setObjectName(QStringLiteral("miSL%1").arg(i));
         item->setData(name);

@@ -18,6 +18,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/TempFiles.h"
+#include "model/text/TextRoutines.h"
 #include "model/element/UsageList.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
@@ -185,8 +186,9 @@ void TfMain::applyUsageExtensions() {
     const QStringList entries = QvText::fromCommaText(h.WorkUsageSet);
     QStringList codes, names;
     for (const QString& entry : entries) {
-        codes << QvText::namePart(entry);
-        names << QvText::valuePart(entry);
+        const bool named = entry.contains(u'=');  // an entry without "=" is a code without name
+        codes << (named ? GetNamePart(entry) : entry);
+        names << (named ? GetValuePart(entry) : QString());
     }
     for (int i = ui.cbOT->count() - 1; i >= 0; --i) {
         const int usage = ui.cbOT->itemData(i).toInt();

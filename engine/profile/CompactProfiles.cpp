@@ -6,6 +6,7 @@
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 
@@ -24,7 +25,7 @@ QStringList propertiesWithoutSegLib(TMsgElement& element) {
     QStringList lines;
     element.GetPropertyList(lines);
     lines.removeIf([](const QString& line) {
-        return QvText::namePart(line).compare(kSegLibKey, Qt::CaseInsensitive) == 0;
+        return GetNamePart(line).compare(kSegLibKey, Qt::CaseInsensitive) == 0;
     });
     return lines;
 }
@@ -100,7 +101,7 @@ void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, con
         if (profileRoot)
             SaveMsgStatsStream(profileRoot, header);
     } else {
-        const QString registered = QvText::valuePart(entries.at(found));
+        const QString registered = GetValuePart(entries.at(found));
         if (registered == path)
             return;
         if (QFileInfo::exists(registered)) {
@@ -109,7 +110,7 @@ void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, con
             header.QVNProfileID = NewGuidText();
             entries.append(header.QVNProfileID + u'=' + path);
         } else {
-            entries[found] = QvText::namePart(entries.at(found)) + u'=' + path;
+            entries[found] = GetNamePart(entries.at(found)) + u'=' + path;
         }
     }
     settings->ProfileDiretory = QvText::commaText(entries);

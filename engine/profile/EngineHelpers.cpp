@@ -1,5 +1,6 @@
 #include "engine/profile/EngineHelpers.h"
 
+#include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvText.h"
 
@@ -59,8 +60,8 @@ std::unique_ptr<TMsgElement> LoadSegmentFromLibraries(const QString& segmentName
     for (const QString& line : libraries) {
         QvStorageRef root, segment;
         TOleStreamPtr stream;
-        if (!QvStorageLayer::openSnapshotQuiet(QvText::namePart(line), root) || !OpenSubStorageQuiet(root, segmentName, segment) ||
-            !OpenStreamQuiet(segment, QStringLiteral("0"), stream))
+        if (!QvStorageLayer::openSnapshotQuiet(QvLibraryFiles::libraryLinePath(line), root) ||
+            !OpenSubStorageQuiet(root, segmentName, segment) || !OpenStreamQuiet(segment, QStringLiteral("0"), stream))
             continue;
         auto element = std::make_unique<TMsgElement>();
         element->LoadFromStream(*stream);

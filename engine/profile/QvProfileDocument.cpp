@@ -7,11 +7,13 @@
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
 #include "model/element/TMsgElement.h"
+#include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"
 #include "model/store/NamedLocks.h"
 #include "model/store/TempFiles.h"
 #include "model/text/ModelHelpers.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
@@ -27,7 +29,7 @@ QvPrompter& prompter() { return QvPrompter::current(); }
 
 // A library line's path part; older files name their libraries with "\" separators.
 QString libraryFileName(const QString& line) {
-    QString path = QvText::namePart(line);
+    QString path = QvLibraryFiles::libraryLinePath(line);
     path.replace(u'\\', u'/');
     return StripPath(path);
 }
@@ -82,7 +84,7 @@ void QvProfileDocument::newDocument() {
     libraries_.addDefaultLibrary();
     notify(hooks.datatypesChanged);
     if (!libraries.isEmpty()) {
-        currentHeader_->HL7LkUpLib = QvText::namePart(libraries.first());
+        currentHeader_->HL7LkUpLib = QvLibraryFiles::libraryLinePath(libraries.first());
         libraries_.useLibraryDocFolder(libraries.first());
     }
     LoadDefaultValueRepository();
@@ -175,7 +177,7 @@ void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringLi
                 continue;
             const QString path = QvPaths::findNoCase(libDir, fileName);
             if (QFileInfo(path).isFile())
-                found.prepend(path + u'=' + QvText::valuePart(lines.at(i)));
+                found.prepend(path + u'=' + QvLibraryFiles::libraryLineIdentity(lines.at(i)));
             else
                 notices.prepend(QStringLiteral("Unavailable seg lib: [QVNRoot]\\Lib\\") + fileName);
         }
@@ -277,7 +279,7 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
     }
     QStringList& libraries = libraries_.activeLibraryList();
     if (header.HL7LkUpLib.isEmpty() && !libraries.isEmpty()) {
-        header.HL7LkUpLib = QvText::namePart(libraries.first());
+        header.HL7LkUpLib = QvLibraryFiles::libraryLinePath(libraries.first());
         libraries_.useLibraryDocFolder(libraries.first());
     }
     LoadProfileLibraries(root, libraries, quietLibraryNotices);
@@ -495,7 +497,7 @@ void QvProfileDocument::LoadDefaultValueRepository() {
     if (!generation_)
         return;
     const int at = QvText::indexOfName(generation_->Values, QvGenerationOptions::kDefaultRepository);
-    const QString value = at < 0 ? QString() : QvText::valuePart(generation_->Values.at(at));
+    const QString value = at < 0 ? QString() : GetValuePart(generation_->Values.at(at));
     if (!value.isEmpty())
         LoadValueRepositoryFile(QvPaths::withTrailingSlash(settings_.LibDir) + StripPath(value));
 }

@@ -1,6 +1,7 @@
 #include "engine/profile/StructureGrammar.h"
 
 #include "engine/profile/ProfileTreeOps.h"
+#include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
@@ -423,7 +424,7 @@ QvStorageRef QvStructureParser::library(const QString& path) {
 
 bool QvStructureParser::placeLibrarySegment(const QString& name, const QvSegmentMarks& marks, TMsgElement* group) {
     for (const QString& line : libraries_) {
-        const QString path = QvText::namePart(line);
+        const QString path = QvLibraryFiles::libraryLinePath(line);
         if (QvText::trim(path).isEmpty())
             continue;
         QvStorageRef root = library(path);

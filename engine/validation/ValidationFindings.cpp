@@ -7,6 +7,7 @@
 #include "model/store/FileOperations.h"
 #include "model/element/TMsgElement.h"
 #include "model/program/TQVNSettings.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
@@ -24,10 +25,13 @@ QString namesBelowRoot(const TMsgElement& element) {
     return dot < 0 ? names : names.mid(dot + 1);
 }
 
-QString categoryOf(const QString& line) { return QvText::namePart(line); }
+// A line without "=", such as a category heading that ArrangeFindings writes, is its own category.
+QString categoryOf(const QString& line) { return line.contains(u'=') ? GetNamePart(line) : line; }
 
 bool isErrorOrWarning(const QString& line) {
-    const QString rest = QvText::valuePart(line);
+    if (!line.contains(u'='))
+        return false;  // a heading or an empty line
+    const QString rest = GetValuePart(line);
     return rest.startsWith(QStringLiteral("error:"), Qt::CaseInsensitive) ||
            rest.startsWith(QStringLiteral("warning:"), Qt::CaseInsensitive);
 }

@@ -430,7 +430,7 @@ std::unique_ptr<TDTFileID> ReadLibraryDatatypeFile(const QString& entry) {
     auto identity = std::make_unique<TDTFileID>();
     QvStorageRef root;
     TOleStreamPtr stream;
-    if (!OpenStorageFileQuiet(entry.section(u'=', 0, 0), root) ||
+    if (!OpenStorageFileQuiet(QvLibraryFiles::libraryLinePath(entry), root) ||
         !OpenStreamQuiet(root, QStringLiteral("DatatypeFile"), stream))
         return identity;
     identity->LoadFromStream(*stream);
@@ -438,6 +438,14 @@ std::unique_ptr<TDTFileID> ReadLibraryDatatypeFile(const QString& entry) {
     const QString found = fileInFolder(libraryFolder(), name);
     identity->SetFilePath(found.isEmpty() ? libraryFolder() + name : found);
     return identity;
+}
+
+QString QvLibraryFiles::libraryLinePath(const QString& line) {
+    return line.contains(u'=') ? GetNamePart(line) : line;
+}
+
+QString QvLibraryFiles::libraryLineIdentity(const QString& line) {
+    return line.contains(u'=') ? GetValuePart(line) : QString();
 }
 
 // ---- expanding a data type ---------------------------------------------------------------------------

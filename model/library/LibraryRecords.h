@@ -217,10 +217,21 @@ void LoadDataTypeLibrary(const QString& path, QvNamedObjects<TDataTypes>& list, 
 void ListComponentUsage(const QvStorageRef& library, QvNamedObjects<QStringList>& list);
 // The library (OpenStorageFile) holds a sub-storage of that name.
 bool DataTypeInLibrary(const QString& path, const QString& dataType);
-// The identity stored in "DatatypeFile" of the segment library named by the entry's text before
-// its first "=" (opened quietly), its FilePath made LibDir + the stored file name; a fresh
+// The identity stored in "DatatypeFile" of the segment library the entry names (its
+// libraryLinePath, opened quietly), its FilePath made LibDir + the stored file name; a fresh
 // identity when there is no such file or stream. The caller owns the result.
 std::unique_ptr<TDTFileID> ReadLibraryDatatypeFile(const QString& entry);
+
+// ---- library lines -----------------------------------------------------------------------------
+
+namespace QvLibraryFiles {
+
+// A line naming a segment library, as the active list and the "ConformanceFiles" streams hold
+// them: path "=" identity. A line without "=" is a path alone, with no identity.
+QString libraryLinePath(const QString& line);
+QString libraryLineIdentity(const QString& line);
+
+}  // namespace QvLibraryFiles
 
 // ---- expanding a data type into element nodes --------------------------------------------------
 

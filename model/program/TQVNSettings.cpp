@@ -4,6 +4,7 @@
 #include "model/store/StorageLayer.h"
 #include "model/store/TempFiles.h"
 #include "model/program/VersionInfo.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
@@ -143,7 +144,7 @@ QString homeDir(const QString& stored) {
 void readKey(TQVNSettings& s, const Key& key, const QStringList& lines) {
     const QString name = QString::fromUtf16(key.name);
     const int at = QvText::indexOfName(lines, name);
-    const QString value = at < 0 ? QString() : QvText::valuePart(lines.at(at));
+    const QString value = at < 0 ? QString() : GetValuePart(lines.at(at));
     if (auto text = std::get_if<QString TQVNSettings::*>(&key.member)) {
         QString& field = s.*(*text);
         switch (key.rule) {
@@ -301,7 +302,7 @@ bool TQVNSettings::AddVersionLibraries(QStringList& list, const QString& version
     if (at < 0)
         return false;
     const qsizetype before = list.size();
-    for (const QString& file : QvText::fromCommaText(QvText::valuePart(entries.at(at))))
+    for (const QString& file : QvText::fromCommaText(GetValuePart(entries.at(at))))
         list.append(LibDir + file + u'=');
     return list.size() > before;
 }

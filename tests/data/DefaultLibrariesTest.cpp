@@ -8,7 +8,7 @@
 #include "model/store/StorageLayer.h"
 #include "model/library/THL7Table.h"
 #include "model/element/TMEField.h"
-#include "platform/QvText.h"
+#include "model/text/TextRoutines.h"
 #include "tests/QvEngineFixture.h"
 
 #include <QFile>
@@ -157,8 +157,8 @@ TEST_F(DefaultLibrariesTest, Every25StructureBuildsAndWritesBackToAFixedPoint) {
     const QString library = kLib + QStringLiteral("HL7 2-5.mcf");
     QStringList failures;
     for (const QString& line : lines) {
-        const QString key = QvText::namePart(line);
-        const QString structure = QvText::valuePart(line).section(u'=', 0, 0);
+        const QString key = GetNamePart(line);
+        const QString structure = GetValuePart(line).section(u'=', 0, 0);
         LibraryTree first(library, structure);
         bool stub = false;
         first.tree.forEach([&](QvTreeNode* n) {

@@ -42,7 +42,7 @@ TEST(QvText, NameValueLookupIgnoresCaseAndFirstWins) {
     EXPECT_EQ(lines.at(0), QStringLiteral("FNAME=second"));
     QvText::setValue(lines, QStringLiteral("added"), QStringLiteral("v=w"));
     EXPECT_EQ(lines.last(), QStringLiteral("added=v=w"));
-    EXPECT_EQ(QvText::valuePart(lines.last()), QStringLiteral("v=w"));
+    EXPECT_EQ(QvText::valueOf(lines, QStringLiteral("added")), QStringLiteral("v=w"));
 }
 
 TEST(QvText, CommaTextQuotesWhatNeedsIt) {

@@ -6,6 +6,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/TableFiles.h"
+#include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/store/StorageLayer.h"
@@ -86,7 +87,8 @@ TEST(Startup, EmptyProgramFolderGetsFirstRunSettingsAndASecondStartReadsThemBack
         EXPECT_EQ(program->Lists.FieldCompareList.size(), 9);
         // The default segment library is active and decides the data type library.
         ASSERT_EQ(QvActiveLibraries::program().ActiveLibraryList.size(), 1);
-        EXPECT_EQ(QvText::namePart(QvActiveLibraries::program().ActiveLibraryList.first()), folder.lib() + "HL7 2-5.mcf");
+        EXPECT_EQ(QvLibraryFiles::libraryLinePath(QvActiveLibraries::program().ActiveLibraryList.first()),
+                  folder.lib() + "HL7 2-5.mcf");
         EXPECT_GT(program->ui.cbDT->count(), 20);
         // Both headers share the master table working copy.
         ASSERT_TRUE(program->CurrentHeader() && program->ComparisonHeader());
@@ -348,6 +350,6 @@ TEST(Startup, RepairsFoldersAndLibraryLinesOfAnEarlierSettingsFile) {
     EXPECT_EQ(program->Settings().ProjectDir, folder.path() + "Projects/");
     EXPECT_TRUE(QFileInfo(folder.path() + "Projects").isDir());
     const QString id = QvSettingsFile::LibraryEntryWithId(folder.lib() + "HL7 2-5.mcf");
-    EXPECT_NE(QvText::valuePart(id), "");  // the shipped library carries its identity
+    EXPECT_NE(QvLibraryFiles::libraryLineIdentity(id), "");  // the shipped library carries its identity
     EXPECT_EQ(QvActiveLibraries::program().ActiveLibraryList, QStringList{id});
 }

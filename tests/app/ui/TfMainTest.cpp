@@ -9,6 +9,7 @@
 #include "model/program/StartupServices.h"
 #include "model/store/StorageLayer.h"
 #include "model/program/TQVNSettings.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
@@ -187,7 +188,7 @@ TEST(StructureLists, ChoosingAListFillsTheStructureMenuFromIt) {
     QStringList expected;
     for (const QString& line : QvFiles::readTextLines(folder.lib() + "MsgStructs/HL724structs.txt"))
         if (!line.isEmpty() && !line.startsWith("SEGMENTLIBS="))
-            expected << QvText::namePart(line);
+            expected << GetNamePart(line);
     ASSERT_FALSE(expected.isEmpty());
     QStringList shown;
     for (QAction* a : program->ui.miMsgStruct->actions())

@@ -12,6 +12,7 @@
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvText.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
@@ -43,7 +44,7 @@ QStringList namesOf(const QvStorageRef& storage) {
 QStringList shapeOf(const QStringList& inventory) {
     QStringList shape;
     for (const QString& line : inventory)
-        shape << QvText::namePart(line) + (QvText::valuePart(line).isEmpty() ? "" : "*");
+        shape << GetNamePart(line) + (GetValuePart(line).isEmpty() ? "" : "*");
     return shape;
 }
 
@@ -97,7 +98,7 @@ TEST_F(ProfileStoreTest, FullSaveWritesOneStreamPerNodeAndListsEveryPartInOrder)
     const auto recount = ProfileInventory(path(), true);
     ASSERT_TRUE(recount);
     for (const QString& line : inventory) {
-        if (!QvText::valuePart(line).isEmpty() && !line.startsWith("Overall=")) {
+        if (!GetValuePart(line).isEmpty() && !line.startsWith("Overall=")) {
             EXPECT_TRUE(recount->contains(line)) << line.toStdString();
         }
     }

@@ -3,6 +3,7 @@
 #include "model/text/QvDelimiterSet.h"
 #include "model/element/LinkStatus.h"
 #include "model/store/StorageLayer.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 
@@ -47,7 +48,7 @@ protected:
 QStringList keysOf(const QStringList& lines) {
     QStringList keys;
     for (const QString& line : lines)
-        keys << QvText::namePart(line);
+        keys << GetNamePart(line);
     return keys;
 }
 

@@ -5,6 +5,7 @@
 #include "model/store/StorageLayer.h"
 #include "model/library/THL7Table.h"
 #include "model/element/TMEField.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
@@ -72,7 +73,7 @@ const std::vector<std::pair<QString, QString TMsgStats::*>> kTextKeys{
 QStringList keysOf(const QStringList& lines) {
     QStringList keys;
     for (const QString& line : lines)
-        keys << QvText::namePart(line);
+        keys << GetNamePart(line);
     return keys;
 }
 
