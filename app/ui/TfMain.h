@@ -70,7 +70,7 @@ public:
     // The window agreed to close and its shut-down steps ran.
     bool IsClosed() const { return Closing; }
 
-    // ---- state other Parts read and set ------------------------------------------------------
+    // ---- state the other windows and the program entry read and set ---------------------------
     QvCommandLine CommandLine;  // normalised; a switch is removed once handled
     bool BatchMode = false;     // batch export, server mode or the tray: no save question at exit
     bool ServerMode = false;
