@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 struct ProgramRun {
     bool finished = false;
     QProcess::ExitStatus status = QProcess::CrashExit;
@@ -26,4 +28,14 @@ inline ProgramRun runWithoutDesktop(const QString& program) {
     run.exitCode = process.exitCode();
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+// The program refuses to start without a desktop: it says why on standard error and exits with 1,
+// instead of aborting inside Qt.
+inline void expectRefusedWithoutDesktop(const QString& program, const QString& message) {
+    const ProgramRun run = runWithoutDesktop(program);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, message + u'\n');
 }

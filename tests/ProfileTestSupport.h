@@ -2,6 +2,8 @@
 // Helpers for tests and benchmarks that work with profiles, the shipped structure lists and the
 // sample messages beside the repository.
 
+#include "engine/profile/NodeLookup.h"
+#include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
 #include "platform/QvTree.h"
 
@@ -9,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <stdexcept>
 
 // Node texts with their levels and each element's stream lines: what makes two trees equal.
 inline QStringList treeImage(const QvTree& tree) {
@@ -22,6 +26,20 @@ inline QStringList treeImage(const QvTree& tree) {
         }
     });
     return image;
+}
+
+// The whole file; empty when it cannot be read.
+inline QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The field element at an element path of a profile tree; throws, failing the test, when there is none.
+inline TMEField& fieldAt(const QvTree& tree, const QString& path) {
+    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(FindNodeByPath(tree, path)));
+    if (!field)
+        throw std::runtime_error("no field element at " + path.toStdString());
+    return *field;
 }
 
 // The structure of message in a structure list file (lines "NAME=structure="): the text between

@@ -38,16 +38,7 @@ namespace {
 
 namespace P = QvProfilePart;
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-TMEField& fieldAt(QvProfileDocument& document, const QString& path) {
-    QvTreeNode* node = FindNodeByPath(document.MsgTree, path);
-    EXPECT_TRUE(node) << path.toStdString();
-    return *static_cast<TMEField*>(TMsgElement::Of(node));
-}
+TMEField& fieldAt(QvProfileDocument& document, const QString& path) { return fieldAt(document.MsgTree, path); }
 
 // What a first run of the program sets up, without the program: the shipped 2.5 library, its data
 // types and master tables copied into a library folder, a projects folder, the settings a first

@@ -6,9 +6,5 @@
 #include <gtest/gtest.h>
 
 TEST(QuorvaneEntry, WithoutADesktopSessionSaysSoAndExitsWithOne) {
-    const ProgramRun run = runWithoutDesktop(QStringLiteral(QV_QUORVANE));
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, QProcess::NormalExit);  // no abort
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, QvDesktopSession::missingText(QStringLiteral("quorvane")) + u'\n');
+    expectRefusedWithoutDesktop(QStringLiteral(QV_QUORVANE), QvDesktopSession::missingText(QStringLiteral("quorvane")));
 }

@@ -33,16 +33,7 @@ namespace {
 
 namespace P = QvProfilePart;
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-TMEField& fieldAt(TfMain& w, const QString& path) {
-    QvTreeNode* node = FindNodeByPath(w.Document().MsgTree, path);
-    EXPECT_TRUE(node) << path.toStdString();
-    return *static_cast<TMEField*>(TMsgElement::Of(node));
-}
+TMEField& fieldAt(TfMain& w, const QString& path) { return fieldAt(w.Document().MsgTree, path); }
 
 class ProfileDocumentTest : public ::testing::Test {
 protected:

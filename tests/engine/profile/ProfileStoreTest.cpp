@@ -28,11 +28,6 @@ namespace {
 
 namespace P = QvProfilePart;
 
-QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList namesOf(const QvStorageRef& storage) {
     QStringList names;
     for (const QvElementStat& e : storage->elements())

@@ -6,9 +6,5 @@
 #include <gtest/gtest.h>
 
 TEST(QvnviewEntry, WithoutADesktopSessionSaysSoAndExitsWithOne) {
-    const ProgramRun run = runWithoutDesktop(QStringLiteral(QV_QVNVIEW));
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, QProcess::NormalExit);  // no abort
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, QvDesktopSession::missingText(QStringLiteral("qvnview")) + u'\n');
+    expectRefusedWithoutDesktop(QStringLiteral(QV_QVNVIEW), QvDesktopSession::missingText(QStringLiteral("qvnview")));
 }
