@@ -128,12 +128,24 @@ void QvTreeNode::setStateIndex(int i) {
     changed();
 }
 
-// The tree holds one selection; the node's flag only mirrors it.
 void QvTreeNode::setSelected(bool on) {
-    if (on)
+    if (on) {
         tree_->setSelected(this);
-    else if (tree_->selected_ == this)
-        tree_->setSelected(nullptr);
+        return;
+    }
+    if (!selected_)
+        return;
+    std::vector<QvTreeNode*> rest;
+    for (QvTreeNode* n : tree_->selection_)
+        if (n != this)
+            rest.push_back(n);
+    // The primary node goes with its flag; another node then leads the selection.
+    QvTreeNode* primary = tree_->selected_ == this ? nullptr : tree_->selected_;
+    if (!primary && !rest.empty())
+        primary = *std::min_element(rest.begin(), rest.end(), [](const QvTreeNode* a, const QvTreeNode* b) {
+            return a->absoluteIndex() < b->absoluteIndex();
+        });
+    tree_->setSelection(rest, primary);
 }
 
 void QvTreeNode::setExpanded(bool on, bool recursive) {
@@ -265,6 +277,8 @@ void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
         stack.pop_back();
         if (n == selected_)
             selected_ = nullptr;
+        if (n->selected_)
+            selection_.erase(n);
         if (detachData && n->data_)
             n->data_->nodeDetached(n);
         if (ownsData_)
@@ -475,18 +489,55 @@ void QvTree::endUpdate() {
 
 void QvTree::setSelected(QvTreeNode* node) {
     Q_ASSERT(!node || node->tree_ == this);
-    if (node == selected_)
+    if (node == selected_ && selection_.size() == (node ? 1u : 0u))
         return;
+    setSelection(node ? std::vector<QvTreeNode*>{node} : std::vector<QvTreeNode*>{}, node);
+}
+
+// Flags are cleared before new ones are set, so an observer following node by node never sees
+// more nodes selected than the old and the new selection hold.
+void QvTree::setSelection(const std::vector<QvTreeNode*>& nodes, QvTreeNode* primary) {
+    Q_ASSERT(!primary || primary->tree_ == this);
+    std::unordered_set<QvTreeNode*> wanted(nodes.begin(), nodes.end());
+    wanted.erase(nullptr);
+    if (primary)
+        wanted.insert(primary);
+    std::vector<QvTreeNode*> off, on;
+    for (QvTreeNode* n : selection_)
+        if (!wanted.count(n))
+            off.push_back(n);
+    for (QvTreeNode* n : wanted) {
+        Q_ASSERT(n->tree_ == this);
+        if (!n->selected_)
+            on.push_back(n);
+    }
     QvTreeNode* old = selected_;
-    selected_ = node;
-    if (old) {
-        old->selected_ = false;
-        old->changed();
+    selected_ = primary;
+    for (QvTreeNode* n : off) {
+        n->selected_ = false;
+        selection_.erase(n);
     }
-    if (node) {
-        node->selected_ = true;
-        node->changed();
+    for (QvTreeNode* n : on) {
+        n->selected_ = true;
+        selection_.insert(n);
     }
+    for (QvTreeNode* n : off)
+        n->changed();
+    for (QvTreeNode* n : on)
+        n->changed();
+    // A primary that moves among nodes already selected changes no flag but still has to be told.
+    if (primary && primary != old && std::find(on.begin(), on.end(), primary) == on.end())
+        primary->changed();
+}
+
+std::vector<QvTreeNode*> QvTree::selectionList() const {
+    std::vector<QvTreeNode*> list(selection_.begin(), selection_.end());
+    if (list.size() > 1) {
+        if (absDirty_)
+            rebuildAbsolute();
+        std::sort(list.begin(), list.end(), [](const QvTreeNode* a, const QvTreeNode* b) { return a->absIndex_ < b->absIndex_; });
+    }
+    return list;
 }
 
 void QvTree::addObserver(QvTreeObserver* observer) {

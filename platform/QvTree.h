@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class QvTree;
@@ -78,6 +79,7 @@ public:
     int stateIndex() const { return stateImage_; }
     void setStateIndex(int i);
     bool isSelected() const { return selected_; }
+    // true makes the node the tree's only selected node; false drops it from the selection.
     void setSelected(bool on);
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool on, bool recursive = false);
@@ -188,8 +190,17 @@ public:
     void endUpdate();
     bool isUpdating() const { return updateDepth_ > 0; }
 
+    // The selection: a view with extended selection lets several nodes carry the selected flag;
+    // one of them is the primary node, selected(), the one a window shows (null with none).
     QvTreeNode* selected() const { return selected_; }
-    void setSelected(QvTreeNode* node);  // null clears the selection
+    // node becomes the only selected node, and the primary one; null clears the selection.
+    void setSelected(QvTreeNode* node);
+    // Exactly nodes (and primary, which may be null) carry the selected flag afterwards; primary
+    // becomes the primary node. Every node whose flag or primacy changes is reported changed.
+    void setSelection(const std::vector<QvTreeNode*>& nodes, QvTreeNode* primary);
+    int selectionCount() const { return int(selection_.size()); }
+    // The selected nodes in tree order (preorder).
+    std::vector<QvTreeNode*> selectionList() const;
 
     void addObserver(QvTreeObserver* observer);
     void removeObserver(QvTreeObserver* observer);
@@ -225,6 +236,7 @@ private:
     mutable bool absDirty_ = false;
     mutable std::vector<QvTreeNode*> preorder_;
     QvTreeNode* selected_ = nullptr;
+    std::unordered_set<QvTreeNode*> selection_;  // every node whose flag is set
     int updateDepth_ = 0;
     bool ownsData_ = false;
     std::vector<QvTreeObserver*> observers_;

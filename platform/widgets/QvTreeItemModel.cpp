@@ -73,13 +73,18 @@ QVariant QvTreeItemModel::data(const QModelIndex& index, int role) const {
     }
     case NodeRole:
         return QVariant::fromValue(node);
+    case StateIndexRole:
+        return node->stateIndex();
     default:
         return QVariant();
     }
 }
 
 Qt::ItemFlags QvTreeItemModel::flags(const QModelIndex& index) const {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return dragEnabled_ ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return dragEnabled_ ? flags | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled : flags;
 }
 
 // The selected image stands in only while the node is selected and has one.

@@ -17,6 +17,7 @@ class QvTreeItemModel : public QAbstractItemModel, public QvTreeObserver {
 public:
     enum Role {
         NodeRole = Qt::UserRole + 1,  // the node itself, as QVariant holding QvTreeNode*
+        StateIndexRole,               // the node's state image index (int, -1 for none)
     };
 
     explicit QvTreeItemModel(QvTree& tree, QObject* parent = nullptr);
@@ -27,6 +28,9 @@ public:
     // Icons for DecorationRole, indexed by a node's image index (its selected index while selected).
     void setImageList(const QList<QIcon>& icons);
     const QList<QIcon>& imageList() const { return icons_; }
+    // Lets views drag rows and drop onto them; what a drag carries and what a drop does is the
+    // view's own (the model offers no data of its own and changes nothing).
+    void setDragEnabled(bool on) { dragEnabled_ = on; }
 
     // Invalid for null (the top level).
     QModelIndex indexOf(QvTreeNode* node) const;
@@ -63,6 +67,7 @@ private:
     QvTree& tree_;
     QList<QIcon> icons_;
     int changing_ = 0;
+    bool dragEnabled_ = false;
     bool inBatch_ = false;
     bool moveAsReset_ = false;
 };

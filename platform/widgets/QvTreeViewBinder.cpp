@@ -6,6 +6,8 @@
 #include <QScopedValueRollback>
 #include <QTreeView>
 
+#include <algorithm>
+
 // The model registers with the tree before the binder does, so every call below arrives after
 // the model has finished its own end call and the view has taken the change in.
 QvTreeViewBinder::QvTreeViewBinder(QTreeView* view, QvTree& tree, QObject* parent)
@@ -17,6 +19,10 @@ QvTreeViewBinder::QvTreeViewBinder(QTreeView* view, QvTree& tree, QObject* paren
     view->setModel(model_);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onCurrentChanged(current); });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (multiple_)
+            takeViewSelection();
+    });
     connect(view, &QTreeView::expanded, this, [this](const QModelIndex& i) { onExpansion(i, true); });
     connect(view, &QTreeView::collapsed, this, [this](const QModelIndex& i) { onExpansion(i, false); });
     showAll();
@@ -30,6 +36,16 @@ QvTreeViewBinder::~QvTreeViewBinder() {
 
 QTreeView* QvTreeViewBinder::view() const { return view_; }
 
+void QvTreeViewBinder::setMultipleSelection(bool on) {
+    multiple_ = on;
+    if (!view_)
+        return;
+    view_->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (!on)
+        tree_.setSelected(tree_.selected());
+    showAll();
+}
+
 // ---- view to tree ----
 
 // Current-row moves made by Qt itself during a model change (the row under it went away) are
@@ -37,6 +53,10 @@ QTreeView* QvTreeViewBinder::view() const { return view_; }
 void QvTreeViewBinder::onCurrentChanged(const QModelIndex& current) {
     if (syncing_ || model_->isChanging() || (current.isValid() && current.model() != model_))
         return;
+    if (multiple_) {
+        takeViewSelection();
+        return;
+    }
     QvTreeNode* node = QvTreeItemModel::nodeAt(current);
     if (node == tree_.selected())
         return;
@@ -45,6 +65,36 @@ void QvTreeViewBinder::onCurrentChanged(const QModelIndex& current) {
         tree_.setSelected(node);
     }
     Q_EMIT nodeSelected(node);
+}
+
+// A click sets the current row before it selects, a key the other way round: whichever comes
+// second settles the primary node. The current row leads while it is selected; else the primary
+// node stays while it is selected; else the first selected node in tree order leads.
+void QvTreeViewBinder::takeViewSelection() {
+    if (syncing_ || model_->isChanging() || !view_)
+        return;
+    QItemSelectionModel* selection = view_->selectionModel();
+    std::vector<QvTreeNode*> nodes;
+    for (const QModelIndex& row : selection->selectedRows())
+        if (QvTreeNode* node = QvTreeItemModel::nodeAt(row); node && row.model() == model_)
+            nodes.push_back(node);
+    QvTreeNode* const before = tree_.selected();
+    QvTreeNode* primary = nullptr;
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isSelected(current))
+        primary = QvTreeItemModel::nodeAt(current);
+    else if (before && std::find(nodes.begin(), nodes.end(), before) != nodes.end())
+        primary = before;
+    {
+        const QScopedValueRollback guard(syncing_, true);
+        tree_.setSelection(nodes, primary);
+        if (!primary && !nodes.empty()) {
+            primary = tree_.selectionList().front();
+            tree_.setSelection(nodes, primary);
+        }
+    }
+    if (primary != before)
+        Q_EMIT nodeSelected(primary);
 }
 
 // Setting the flag it already has is a no-op, so the view's echo of our own expand stops here.
@@ -66,21 +116,78 @@ void QvTreeViewBinder::inserted(QvTreeNode* node) {
 }
 
 // Removing the selected node clears the tree's selection without a nodeChanged.
-void QvTreeViewBinder::removed(QvTreeNode* parent, int row) { showSelected(); }
+void QvTreeViewBinder::removed(QvTreeNode* parent, int row) { showSelection(); }
 
 void QvTreeViewBinder::moved(QvTreeNode* node) {
     if (QvTreeNode* parent = node->parent())
         showExpanded(parent);
     showExpandedSubtree(node);
-    showSelected();
+    showSelection();
 }
 
 void QvTreeViewBinder::reset() { showAll(); }
 
 void QvTreeViewBinder::nodeChanged(QvTreeNode* node) {
     showExpanded(node);
-    if (!syncing_)
+    if (syncing_)
+        return;
+    if (multiple_)
+        showNodeSelection(node);
+    else
         showSelected();
+}
+
+void QvTreeViewBinder::showSelection() {
+    if (multiple_)
+        showSelectedRows();
+    else
+        showSelected();
+}
+
+// One node's flag, and the current row when the node is the primary one: a selection of many
+// nodes set from code costs one step per node that changed.
+void QvTreeViewBinder::showNodeSelection(QvTreeNode* node) {
+    if (!view_)
+        return;
+    QItemSelectionModel* selection = view_->selectionModel();
+    const QScopedValueRollback guard(syncing_, true);
+    if (tree_.selectionCount() == 0) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex index = model_->indexOf(node);
+    if (node->isSelected() != selection->isSelected(index))
+        selection->select(index, (node->isSelected() ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                     QItemSelectionModel::Rows);
+    if (node == tree_.selected() && selection->currentIndex() != index) {
+        for (QvTreeNode* p = node->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        view_->scrollTo(index);
+    }
+}
+
+// Every selected row at once, after a reset or a move.
+void QvTreeViewBinder::showSelectedRows() {
+    if (!view_)
+        return;
+    QItemSelectionModel* selection = view_->selectionModel();
+    const QScopedValueRollback guard(syncing_, true);
+    QItemSelection rows;
+    for (QvTreeNode* node : tree_.selectionList()) {
+        const QModelIndex index = model_->indexOf(node);
+        rows.select(index, index);
+    }
+    selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (QvTreeNode* primary = tree_.selected()) {
+        for (QvTreeNode* p = primary->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        const QModelIndex index = model_->indexOf(primary);
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        view_->scrollTo(index);
+    } else if (rows.isEmpty()) {
+        selection->clear();
+    }
 }
 
 // Makes the view's current row the tree's selected node, expanding its ancestors in the tree
@@ -123,5 +230,5 @@ void QvTreeViewBinder::showExpandedSubtree(QvTreeNode* top) {
 // After a reset the view has forgotten every expanded row and its current row.
 void QvTreeViewBinder::showAll() {
     tree_.forEach([this](QvTreeNode* n) { showExpanded(n); });
-    showSelected();
+    showSelection();
 }

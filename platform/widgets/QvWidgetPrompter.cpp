@@ -8,8 +8,23 @@
 void QvWidgetPrompter::setStatusBar(QStatusBar* bar) { statusBar_ = bar; }
 void QvWidgetPrompter::setProgressBar(QProgressBar* bar) { progressBar_ = bar; }
 
+namespace {
+
+// A message is never markup: "<Max Value length Exceeded>" must not be taken for a tag.
+void plainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
+
+}  // namespace
+
+QString QvWidgetPrompter::boxText(const QString& text) {
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    return lines;
+}
+
 void QvWidgetPrompter::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), boxText(text), QMessageBox::Ok, parent_);
+    plainText(box);
     box.exec();
 }
 
@@ -28,7 +43,8 @@ QvPrompter::Answer QvWidgetPrompter::messageDialog(const QString& text, Kind kin
     case Buttons::YesNoCancel: set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     case Buttons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; break;
     }
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, set, parent_);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), boxText(text), set, parent_);
+    plainText(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -1,6 +1,9 @@
 #pragma once
 // The prompter of the windowed programs: modal message boxes with the application's title, the
 // system beep, the main window's status bar and progress bar, the hourglass cursor.
+//
+// Texts are shown as plain text. The logic breaks its lines with CR (the program's own convention),
+// LF or CR LF; each of them is a line break in the box.
 
 #include "platform/QvPrompter.h"
 
@@ -23,6 +26,9 @@ public:
     void setStatus(const QString& text, int panel = 0) override;
     void setProgress(int position, int max) override;
     void setBusy(bool busy) override;
+
+    // The text as a box shows it: CR LF and a lone CR become LF.
+    static QString boxText(const QString& text);
 
 private:
     QPointer<QWidget> parent_;

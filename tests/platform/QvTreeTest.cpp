@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -319,6 +320,86 @@ TEST(QvTree, SelectionSingleAndClearedWhenSelectedNodeRemoved) {
     EXPECT_EQ(tree.selected(), nullptr);
 }
 
+namespace {
+
+// The selected nodes in tree order, the primary one marked with "*".
+QString selectionOf(const QvTree& tree) {
+    QStringList names;
+    for (const QvTreeNode* n : tree.selectionList())
+        names << (n == tree.selected() ? "*" : "") + n->text();
+    int flagged = 0;
+    tree.forEach([&](QvTreeNode* n) { flagged += n->isSelected() ? 1 : 0; });
+    EXPECT_EQ(flagged, tree.selectionCount()) << "flags and count disagree";
+    return names.join(' ');
+}
+
+}  // namespace
+
+TEST(QvTree, MultipleSelectionKeepsFlagsPrimaryAndTreeOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(QvTree&)> act;
+        const char* expected;
+    };
+    auto nodes = [](QvTree& t, std::initializer_list<const char*> names) {
+        std::vector<QvTreeNode*> list;
+        for (const char* n : names)
+            list.push_back(find(t, n));
+        return list;
+    };
+    const Case cases[] = {
+        {"list comes in tree order, not in the order given",
+         [&](QvTree& t) { t.setSelection(nodes(t, {"E", "B", "D"}), find(t, "D")); }, "B *D E"},
+        {"primary outside the list is selected too",
+         [&](QvTree& t) { t.setSelection(nodes(t, {"B"}), find(t, "E")); }, "B *E"},
+        {"setSelected drops the others",
+         [&](QvTree& t) {
+             t.setSelection(nodes(t, {"B", "C", "E"}), find(t, "C"));
+             t.setSelected(find(t, "B"));
+         },
+         "*B"},
+        {"setSelected of the primary itself still drops the others",
+         [&](QvTree& t) {
+             t.setSelection(nodes(t, {"B", "C", "E"}), find(t, "C"));
+             t.setSelected(find(t, "C"));
+         },
+         "*C"},
+        {"deselecting the primary hands primacy to the first remaining node",
+         [&](QvTree& t) {
+             t.setSelection(nodes(t, {"B", "D", "E"}), find(t, "E"));
+             find(t, "E")->setSelected(false);
+         },
+         "*B D"},
+        {"deselecting another node keeps the primary",
+         [&](QvTree& t) {
+             t.setSelection(nodes(t, {"B", "D", "E"}), find(t, "E"));
+             find(t, "B")->setSelected(false);
+         },
+         "D *E"},
+        {"removing a subtree drops its selected nodes",
+         [&](QvTree& t) {
+             t.setSelection(nodes(t, {"B", "D", "E"}), find(t, "D"));
+             t.remove(find(t, "C"));
+         },
+         "B E"},
+        {"clearing the tree empties the selection",
+         [&](QvTree& t) {
+             t.setSelection(nodes(t, {"B", "D"}), find(t, "B"));
+             t.clear();
+         },
+         ""},
+        {"an empty selection with no primary", [&](QvTree& t) { t.setSelection({}, nullptr); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QvTree tree;
+        build(tree, "A[B C[D]] E");
+        c.act(tree);
+        EXPECT_EQ(selectionOf(tree), c.expected);
+        expectConsistent(tree);
+    }
+}
+
 TEST(QvTree, SetExpandedRecursiveReachesEveryDescendant) {
     QvTree tree;
     build(tree, "A[B[C] D] E");
@@ -442,6 +523,24 @@ struct LogObserver : QvTreeObserver {
     void reset() override { log << "reset"; }
     void nodeChanged(QvTreeNode* n) override { log << "changed " + name(n); }
 };
+
+TEST(QvTree, SelectionChangesAreToldNodeByNodeClearedFirst) {
+    QvTree tree;
+    build(tree, "A[B C] D");
+    tree.setSelection({find(tree, "B"), find(tree, "C")}, find(tree, "B"));
+    LogObserver obs;
+    tree.addObserver(&obs);
+    tree.setSelection({find(tree, "C"), find(tree, "D")}, find(tree, "D"));
+    EXPECT_EQ(obs.log, QStringList({"changed B", "changed D"}));
+    obs.log.clear();
+    // The primary moves to a node that was selected already: only it is told.
+    tree.setSelection({find(tree, "C"), find(tree, "D")}, find(tree, "C"));
+    EXPECT_EQ(obs.log, QStringList({"changed C"}));
+    obs.log.clear();
+    tree.setSelection({find(tree, "C"), find(tree, "D")}, find(tree, "C"));
+    EXPECT_TRUE(obs.log.isEmpty());
+    tree.removeObserver(&obs);
+}
 
 TEST(QvTree, ObserversToldEachEditOutsideBatch) {
     QvTree tree;

@@ -256,4 +256,21 @@ TEST(QvTreeItemModelTest, IndexesCarryTheirNode) {
     EXPECT_EQ(model.indexOf(nullptr), QModelIndex());
 }
 
+// The state image index reaches the view by its own role; drag flags only when asked for.
+TEST(QvTreeItemModelTest, StateImageAndDragFlags) {
+    QvTree tree;
+    tree.loadOutlineLines(kOutline);
+    QvTreeItemModel model(tree);
+    QvTreeNode* b = find(tree, "B");
+    EXPECT_EQ(model.indexOf(b).data(QvTreeItemModel::StateIndexRole).toInt(), -1);
+    b->setStateIndex(3);
+    EXPECT_EQ(model.indexOf(b).data(QvTreeItemModel::StateIndexRole).toInt(), 3);
+
+    EXPECT_FALSE(model.flags(model.indexOf(b)).testFlag(Qt::ItemIsDragEnabled));
+    model.setDragEnabled(true);
+    EXPECT_TRUE(model.flags(model.indexOf(b)).testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_TRUE(model.flags(model.indexOf(b)).testFlag(Qt::ItemIsDropEnabled));
+    EXPECT_TRUE(model.flags(model.indexOf(b)).testFlag(Qt::ItemIsSelectable));
+}
+
 }  // namespace

@@ -246,6 +246,101 @@ TEST(QvTreeViewBinderTest, ResetReappliesTreeState) {
     }
 }
 
+// ---- multiple selection --------------------------------------------------------------------------
+
+// The rows the view selects, in preorder, the current row marked "*"; and the same read from the
+// tree's flags with its primary node. The two must agree after every step.
+QString viewSelection(const Bound& b) {
+    QStringList names;
+    b.tree.forEach([&](QvTreeNode* n) {
+        if (b.view.selectionModel()->isSelected(b.binder->model()->indexOf(n)))
+            names << (n == b.current() ? "*" : "") + n->text();
+    });
+    return names.join(' ');
+}
+
+QString treeSelection(const Bound& b) {
+    QStringList names;
+    for (const QvTreeNode* n : b.tree.selectionList())
+        names << (n == b.tree.selected() ? "*" : "") + n->text();
+    return names.join(' ');
+}
+
+TEST(QvTreeViewBinderTest, MultipleSelectionFollowsCtrlAndShiftBothWays) {
+    auto click = [](Bound& b, const char* text, Qt::KeyboardModifiers modifiers = {}) {
+        const QRect rect = b.view.visualRect(b.index(text));
+        ASSERT_TRUE(rect.isValid()) << text << " is not shown";
+        QTest::mouseClick(b.view.viewport(), Qt::LeftButton, modifiers, rect.center());
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Bound&)> act;
+        const char* expected;  // the selection, primary marked
+        int signals;           // nodeSelected sent: the primary changed by the user's hand; -1 any
+        const char* shown = nullptr;  // the view's rows when its current row is not the primary
+    };
+    const Case cases[] = {
+        {"CtrlClickAddsAndLeads", [&](Bound& b) { click(b, "A"); click(b, "C", Qt::ControlModifier); }, "A *C", 2},
+        {"ShiftClickSelectsTheRange", [&](Bound& b) { click(b, "A2"); click(b, "B", Qt::ShiftModifier); },
+         "A2 A3 *B", 2},
+        {"CtrlClickOnASelectedRowDropsIt",
+         [&](Bound& b) {
+             click(b, "A");
+             click(b, "C", Qt::ControlModifier);
+             click(b, "A", Qt::ControlModifier);
+         },
+         // Qt makes A current before it drops it, so A leads for a moment; the view's current row
+         // stays on the unselected A.
+         "*C", -1, "C"},
+        {"PlainClickLeavesOneRow",
+         [&](Bound& b) {
+             click(b, "A");
+             click(b, "C", Qt::ControlModifier);
+             click(b, "B");
+         },
+         "*B", 3},
+        {"SelectionFromCode",
+         [](Bound& b) { b.tree.setSelection({b.node("A2a"), b.node("C"), b.node("A1")}, b.node("C")); }, "A1 A2a *C", 0},
+        {"SetSelectedFromCodeDropsTheRest",
+         [](Bound& b) {
+             b.tree.setSelection({b.node("A1"), b.node("C")}, b.node("C"));
+             b.tree.setSelected(b.node("B"));
+         },
+         "*B", 0},
+        {"ResetPutsTheRowsBack",
+         [](Bound& b) {
+             b.tree.setSelection({b.node("A1"), b.node("C")}, b.node("A1"));
+             b.tree.beginUpdate();
+             b.tree.endUpdate();
+         },
+         "*A1 C", 0},
+        {"RemovedRowsLeaveTheSelection",
+         [](Bound& b) {
+             b.tree.setSelection({b.node("A1"), b.node("B1"), b.node("C")}, b.node("C"));
+             b.tree.remove(b.node("B"));
+         },
+         "A1 *C", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bound b;
+        b.binder->setMultipleSelection(true);
+        b.node("A")->setExpanded(true);
+        b.show();
+        QSignalSpy selected(b.binder.get(), &QvTreeViewBinder::nodeSelected);
+        c.act(b);
+        EXPECT_EQ(b.view.selectionMode(), QAbstractItemView::ExtendedSelection);
+        EXPECT_EQ(treeSelection(b), c.expected);
+        EXPECT_EQ(viewSelection(b), c.shown ? c.shown : c.expected);
+        if (c.signals >= 0) {
+            EXPECT_EQ(selected.count(), c.signals);
+        }
+        if (!selected.isEmpty()) {
+            EXPECT_EQ(selected.last().at(0).value<QvTreeNode*>(), b.tree.selected());
+        }
+    }
+}
+
 // The view may outlive the binder; the binder takes its model away so the view never reads a
 // deleted model, and the tree stops calling the binder.
 TEST(QvTreeViewBinderTest, BinderGoesBeforeViewAndTree) {
