@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString lastFolderName(const QString& folder) {
@@ -20,13 +23,22 @@ QString lastFolderName(const QString& folder) {
     return f.section(u'/', -1);
 }
 
-// Lists the data type names of the active data type library, sorted.
+// Lists the data types of the active data type library, sorted by name without case.
 void listDatatypeNames(QvActiveLibraries& state) {
     QvNamedObjects<TDataTypes> types;
     TDTFileID read;
     LoadDataTypeLibrary(state.ActiveDatatypeFile, types, read, false);
-    state.DatatypeNames = types.names();
-    state.DatatypeNames.sort(Qt::CaseInsensitive);
+    std::vector<std::pair<QString, std::shared_ptr<const TDataTypes>>> sorted;
+    for (int i = 0; i < types.size(); ++i)
+        sorted.emplace_back(types.name(i), std::make_shared<const TDataTypes>(*types.object(i)));
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    state.DatatypeNames.clear();
+    state.DatatypeRecords.clear();
+    for (const auto& [name, record] : sorted) {
+        state.DatatypeNames.append(name);
+        state.DatatypeRecords.append(record);
+    }
 }
 
 }  // namespace

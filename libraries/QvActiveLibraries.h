@@ -2,9 +2,13 @@
 // The active segment libraries and the active data type library: which libraries the program
 // builds profiles from, in priority order, and the operations that choose them.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TDataTypes;
 class TQVNSettings;
 
 // Program-wide library state.
@@ -15,8 +19,10 @@ struct QvActiveLibraries {
     QStringList ActiveLibraryList;
     QString ActiveDatatypeFile;
     QString HL7DocFolder;
-    // The data type names of the active data type library, sorted (the main window's list).
+    // The data type names of the active data type library, sorted (the main window's list), and
+    // their records in the same order.
     QStringList DatatypeNames;
+    QList<std::shared_ptr<const TDataTypes>> DatatypeRecords;
 
     static QvActiveLibraries& program();
 };

@@ -66,6 +66,11 @@ TEST_F(ActiveLibrariesTest, DefaultLibraryAndItsDatatypeFile) {
     EXPECT_EQ(state.ActiveDatatypeFile, lib() + QStringLiteral("v25.mdf"));  // the stored name, in the library folder
     EXPECT_EQ(settings.DatatypeFile, state.ActiveDatatypeFile);
     EXPECT_EQ(state.DatatypeNames, QStringList({"AD", "CX", "ST"}));
+    // Each name's record, in the names' order: the data type box's entries carry them.
+    ASSERT_EQ(state.DatatypeRecords.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(state.DatatypeRecords.at(i)->DT, state.DatatypeNames.at(i));
+    EXPECT_EQ(state.DatatypeRecords.at(1)->Name, "CX type");
     EXPECT_EQ(state.HL7DocFolder, lib() + QStringLiteral("docs25"));
 
     // A library whose data type file is missing falls back; its documentation folder too.
