@@ -20,8 +20,9 @@ QvPatternCheck CheckElementPattern(const QString& pattern, const QString& exampl
     return check;
 }
 
-QString CheckElementTable(const QString& table, TMEOption usage, const QvStorageRef& tables, bool localLibrary) {
+QString CheckElementTable(const QString& table, TMEOption usage, const QvStorageRef& tables,
+                          const std::function<bool()>& localLibrary) {
     if (table.isEmpty() || usage == meNotUsed || TableExists(tables, table))
         return QString();
-    return localLibrary ? kTableNotLocalLib : kTableNotInLib;
+    return localLibrary && localLibrary() ? kTableNotLocalLib : kTableNotInLib;
 }

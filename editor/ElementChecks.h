@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct QvPatternCheck {
     bool compiles = false;  // false: the pattern is no valid expression (error says why)
     bool matches = false;   // the example matches; true for an empty example (nothing to check)
@@ -22,8 +24,10 @@ QvPatternCheck CheckElementPattern(const QString& pattern, const QString& exampl
 // The flag the table label shows for an element's table: empty when the table is known to the
 // table library in use (tables), when there is no table, and for any table of a not-supported (NS)
 // element; otherwise "Table not local lib" when the profile has a constrained table library of its
-// own (localLibrary), else "Table not in lib". The identifier is looked up as it stands.
-QString CheckElementTable(const QString& table, TMEOption usage, const QvStorageRef& tables, bool localLibrary);
+// own (localLibrary answers, asked only then), else "Table not in lib". The identifier is looked
+// up as it stands.
+QString CheckElementTable(const QString& table, TMEOption usage, const QvStorageRef& tables,
+                          const std::function<bool()>& localLibrary);
 
 inline const QString kTableNotLocalLib = QStringLiteral("Table not local lib");
 inline const QString kTableNotInLib = QStringLiteral("Table not in lib");

@@ -219,6 +219,7 @@ QvEditorState ComputeEditorState(QvTreeNode* node, const QvEditorContext& contex
     s.dataLinkBoxText = e->IsPrimitive() ? node->text() : QString();
     s.compareAttributes = context.comparisonMode;
     if (!s[E::ebTable].text.isEmpty())
-        s.tableFlag = CheckElementTable(s[E::ebTable].text, usage, context.tables, context.localTables);
+        s.tableFlag = CheckElementTable(s[E::ebTable].text, usage, context.tables,
+                                        [&] { return context.localTables && context.localTables(); });
     return s;
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QvTreeNode;
@@ -48,7 +49,9 @@ struct QvEditorContext {
     std::optional<int> dataTreeNodes;
     bool autoAdjustLength = false;        // the setting AutoAdjMaxLen, for the length getters
     QvStorageRef tables;                  // the table library in use (the profile header's HL7TableStg)
-    bool localTables = false;             // the profile has a constrained table library of its own
+    // Whether the profile has a constrained table library of its own; asked only for a table the
+    // library in use lacks (finding out may read the profile file). Empty: it has none.
+    std::function<bool()> localTables;
     bool caselessRegex = true;            // the profile header's CaselessRegex
     // The entries of the usage box that stand for usage extensions (an extended profile's).
     QStringList extensionUsages;

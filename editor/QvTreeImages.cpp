@@ -17,11 +17,11 @@ int QvTreeImages::expansionImage(TDataLinkType status, bool expanded) {
     return expanded ? kExpanded[row] : kCollapsed[row];
 }
 
-void QvTreeImages::showExpansion(QvTreeNode& node) {
+void QvTreeImages::showExpansion(QvTreeNode& node, bool expanded) {
     const TMsgElement* element = TMsgElement::Of(&node);
     if (!element)
         return;
-    const int image = expansionImage(element->LinkStatus(), node.isExpanded());
+    const int image = expansionImage(element->LinkStatus(), expanded);
     if (image >= 0)
         node.setImageIndex(image);
 }

@@ -16,8 +16,8 @@ constexpr int kRepetitionStateImage = 3;
 // The closed or open folder of a composite link status (dlCnolnk ... dlCoptunlnk); -1 for the
 // statuses of primitive elements, whose page picture does not change.
 int expansionImage(TDataLinkType status, bool expanded);
-// Gives node the folder of its element's status for its expansion flag; nothing for a node
-// without an element or of a primitive status.
-void showExpansion(QvTreeNode& node);
+// Gives node the folder of its element's status, open or closed; nothing for a node without an
+// element or of a primitive status.
+void showExpansion(QvTreeNode& node, bool expanded);
 
 }  // namespace QvTreeImages

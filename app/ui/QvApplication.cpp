@@ -4,7 +4,9 @@
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 
-QvApplication::QvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QvApplication::QvApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Quorvane"));
+}
 
 bool QvApplication::notify(QObject* receiver, QEvent* event) {
     try {

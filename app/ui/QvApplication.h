@@ -9,6 +9,8 @@
 class QvApplication : public QApplication {
     Q_OBJECT
 public:
+    // Names the program "Quorvane". No display name is set: the desktop would append it to every
+    // window title, and the main window's caption already begins with the program's name.
     QvApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;

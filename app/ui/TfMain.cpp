@@ -3,6 +3,7 @@
 #include "app/ui/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/WindowServices.h"
+#include "editor/ui/QvElementEditorPanel.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
@@ -93,6 +94,7 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
     ui.setupUi(this);
     setupStatusBar();
     setupMenus();
+    setupProfileTree();
     ilTrayIco = makeTrayIcons();
 
     // There are no critical-error boxes to switch off here: the process error mode has no
@@ -240,8 +242,7 @@ void TfMain::loadSettingsFile() {
     trace(QStringLiteral("before get DT ssf"));
     if (!libraries.ActiveLibraryList.isEmpty())
         ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first());
-    ui.cbDT->clear();
-    ui.cbDT->addItems(libraries.DatatypeNames);  // sorted without case, as the box shows them
+    elementPanel_->setDataTypes(libraries.DatatypeRecords);  // sorted without case, as the box shows them
 
     BuildMruMenu();
     trace(QStringLiteral("before get MsgStruct"));
@@ -265,6 +266,7 @@ void TfMain::makeHeaders() {
     // The document makes the headers; the working cardinality flag starts as the setting.
     makeDocument();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, document_->MsgTree);
+    bindProfileTree();
     valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, document_->ValueRepository);
     valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, document_->ValueRelations);
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
@@ -375,7 +377,8 @@ void TfMain::RunFirstShowSteps() {
 void TfMain::firstShowSteps() {
     trace(QStringLiteral("-------------- Main form OnShow --------------"));
     checkVersion();
-    ui.lbTreePath->setParent(ui.pnlTrees);
+    // The path label floats beside the tree, over the element editors.
+    ui.lbTreePath->setParent(ui.tsDef);
     ui.lbTreePath->hide();
 
     if (settings_->FontName.isEmpty())
@@ -654,6 +657,8 @@ void TfMain::shutDown() {
     }
     settings_->PurgeOrphanTempFiles();
     SaveProgramSettings();
+    // An instance that leaves nothing to delete leaves no list of it behind.
+    QvTempFiles::removeEmptyListFile(settings_->TempFileFile, settings_->TempFileList);
     // An open generation session writes its "Parameters.txt" and the MLLP client stops: both are
     // the message-generation services' and come with them.
     Closing = true;

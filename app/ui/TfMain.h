@@ -8,6 +8,7 @@
 
 #include "app/QvCommandLine.h"
 #include "app/QvSettingsFile.h"
+#include "editor/QvEditorState.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/generation/QvGenerationOptions.h"
@@ -15,8 +16,10 @@
 
 #include "ui_fMain.h"
 
+#include <QColor>
 #include <QList>
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
 
@@ -24,16 +27,24 @@
 #include <memory>
 #include <optional>
 
+class QDropEvent;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QMimeData;
+class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
 class QSystemTrayIcon;
 class QvActiveProfileLibraries;
+class QvElementEditorPanel;
+class QvProfileTreeView;
 class QvFormStorage;
 class QvIniFile;
 class QvTreeViewBinder;
 class THLMessage;
+class TMsgElement;
 class TMsgStats;
 class TQVNSettings;
 
@@ -229,6 +240,51 @@ public:
     // Activation, as the window system raises it; public for server mode and tests.
     void FormActivate();
 
+    // ---- the profile tree and the element details (TfMainTree.cpp) ------------------------------
+    // Fills the element editors from node's element and enables and colours them by its kind and
+    // usage (ComputeEditorState). Nothing for no node. In batch-selection mode the node only
+    // becomes CurrentNode and EditorsFilling stays set: the editors then collect batch values.
+    void ShowElementDetails(QvTreeNode* node);
+    // The element editors as one panel.
+    QvElementEditorPanel& ElementPanel() const { return *elementPanel_; }
+    // What the element editors need to know beyond the node.
+    QvEditorContext EditorContext() const;
+    // The settings' highlight colour (HiliteColor, 0x00BBGGRR; pure red when none is chosen).
+    QColor HighlightColour() const;
+    QvNodeRef CurrentNode;                // the node whose details were shown last
+    QPointer<QLineEdit> LastEditBox;      // the element edit box that lost the focus last
+    // Set while the whole tree expands or collapses ("Expand Tree", "Collapse Tree"): a collapse
+    // then leaves the selection alone.
+    bool ExpandingAll = false;
+    // Expands or collapses the whole profile tree in one update of the tree, with its folders.
+    void SetProfileTreeExpanded(bool expanded);
+    // The drag of node: its reference record ("QVNRefRec") and its message note as text.
+    std::unique_ptr<QMimeData> ReferenceDragData(QvTreeNode* node);
+    QMenu* pmTree = nullptr;              // the tree pop-up menu
+
+    // The tree's events.
+    void tvMsgChange(QvTreeNode* node);
+    void tvMsgClick();
+    void tvMsgMouseDown(QMouseEvent* event);
+    void tvMsgMouseMove(QvProfileTreeView* tree, const QPoint& pos);
+    // True when the key was answered (the view does nothing more with it).
+    bool tvMsgKeyDown(QKeyEvent* event);
+    bool tvMsgKeyPress(QKeyEvent* event);
+    void tvMsgKeyUp(QKeyEvent* event);
+    void tvMsgCollapsed(const QModelIndex& index);
+    void tvMsgExpanded(const QModelIndex& index);
+    bool tvMsgDragOver(QObject* source) const;
+    // A drop at pos of the tree's viewport, dragged from source.
+    void tvMsgDragDrop(const QPoint& pos, QObject* source);
+    void tvMsgEndDrag();
+    // The element editors' exits.
+    void ebDescExit(QWidget* sender);
+    void ebNameExit();
+    // Page switching: false refuses to leave page.
+    bool pc1Changing(QWidget* page);
+    void pc1Change(QWidget* page);
+    void tsDefShow();
+
 Q_SIGNALS:
     // The window accepted a close and ran its shut-down steps.
     void closed();
@@ -273,6 +329,29 @@ private:
     void showRepositoryChoice();
     void showCorruptStructure();
     void applyDatatypeNames();
+    // TfMainTree.cpp
+    void setupProfileTree();
+    void bindProfileTree();
+    void startReferenceDrag();
+    void onFocusChanged(QWidget* old);
+    void onPageChanged(int index);
+    void mergeMenu(QMenu* menu, bool merged);
+    // Hooks for the parts of the program still to come; each does nothing until its part lands.
+    void EnterBatchSelection();
+    void LeaveBatchSelection();
+    void DelElemExecute();
+    void muDocClick();
+    void aQIPExecute();
+    void refreshNoteWindows();
+    void offerToAddDialogs(QvTreeNode* node);
+    void stringGridDrop(QObject* grid, const QPoint& pos);
+    std::optional<int> dataTreeNodeCount() const;
+    void selectDataNode(int index);
+    void showDataLinkBox(const QString& text);
+    void CompareNodeAttributes(QvTreeNode* node);
+    void showCaptureNode(QvTreeNode* node);
+    QString MessageNote(const TMsgElement& element) const;
+    void bbCanClick();
 
     QvStartupOptions options_;
     QString programFolder_;
@@ -294,6 +373,10 @@ private:
     std::unique_ptr<QvTreeViewBinder> utilBinder_;
     std::unique_ptr<QvTreeViewBinder> valRepBinder_;
     std::unique_ptr<QvTreeViewBinder> valRelBinder_;
+    std::unique_ptr<QvElementEditorPanel> elementPanel_;
+    QPointer<QWidget> currentPage_;  // the page of pc1 last entered
+    bool pageSwitching_ = false;     // set while a refused page change is taken back
+    bool dragArmed_ = false;         // the last press in the tree may start a reference drag
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
     QSystemTrayIcon* trayIcon_ = nullptr;

@@ -4,6 +4,7 @@
 // window's editors into the header and shows what the document did.
 #include "app/ui/TfMain.h"
 
+#include "editor/ui/QvElementEditorPanel.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
@@ -88,6 +89,7 @@ void TfMain::makeDocument() {
     hooks.treeNotRestored = [this] { showCorruptStructure(); };
     hooks.structureLoaded = [this](const QString& structure) { ui.ebStruct->setText(structure); };
     hooks.closeRequested = [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); };
+    hooks.showElementDetails = [this](QvTreeNode* node) { ShowElementDetails(node); };
 }
 
 void TfMain::setupDocumentActions() {
@@ -255,10 +257,8 @@ void TfMain::showCorruptStructure() {
         ui.pc1->show();
 }
 
-void TfMain::applyDatatypeNames() {
-    ui.cbDT->clear();
-    ui.cbDT->addItems(Document().Libraries().datatypeNames());
-}
+// The document's libraries are the program's: their records are the active library's.
+void TfMain::applyDatatypeNames() { elementPanel_->setDataTypes(QvActiveLibraries::program().DatatypeRecords); }
 
 // ---- saving ---------------------------------------------------------------------------------------------
 
@@ -420,23 +420,13 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
         editor->clear();
     QvEngine::context().DiscrepancyList.clear();
 
-    for (QLineEdit* editor : {ui.ebName, ui.ebItem, ui.ebDesc, ui.ebTable, ui.ebDLink})
-        editor->clear();
-    for (QComboBox* box : {ui.cbET, ui.cbOT, ui.cbDT})
-        box->setCurrentIndex(-1);
-    for (QCheckBox* box : {ui.ckRep, ui.ckUse, ui.ckPrim})
-        box->setChecked(false);
-    for (QSpinBox* box : {ui.seQuant, ui.seQuantMin, ui.sePos})
-        box->setValue(0);
+    elementPanel_->clear();
     ui.ebLen->setText(QStringLiteral("0"));
     for (QWidget* editor : std::initializer_list<QWidget*>{ui.ebName, ui.ebDesc, ui.cbET, ui.cbOT, ui.ebRef, ui.memImp, ui.memHL7,
                                                            ui.ckRep, ui.sePos, ui.ckUse, ui.ckPrim, ui.ebLen, ui.ebTable})
         editor->setEnabled(false);
     ui.cbDT->setEnabled(true);
     ui.ebDLink->setEnabled(true);
-    for (QPlainTextEdit* memo : {ui.memPred, ui.memImp, ui.memHL7})
-        memo->clear();
-    ui.leRegex->clear();
     ui.leRegex->setEnabled(false);
 
     ui.memMsg->clear();

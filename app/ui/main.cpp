@@ -30,8 +30,6 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QvApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
     QvWidgetPrompter prompter;
     QvPrompter::setDefault(&prompter);
     int rc = 0;

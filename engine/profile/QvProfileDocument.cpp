@@ -245,8 +245,10 @@ bool QvProfileDocument::LoadFullTree(const QvStorageRef& root, QvTree& tree, TMs
     if (header && header != currentHeader_.get() && hooks.conformanceChoice)
         header->SetConformanceType(hooks.conformanceChoice());
     notify(hooks.treeLoaded, header);
-    if (!tree.isEmpty() && &tree == &MsgTree)
+    if (!tree.isEmpty() && &tree == &MsgTree) {
         tree.setSelected(tree.first());
+        notify(hooks.showElementDetails, tree.first());
+    }
     return true;
 }
 
@@ -350,6 +352,7 @@ bool QvProfileDocument::LoadProfile(const QString& path) {
         if (TMsgElement* first = TMsgElement::Of(MsgTree.first())) {
             RecountTreeLinks(*first);
             notify(hooks.structureLoaded, StructureTextFromTree(MsgTree.first()));
+            notify(hooks.showElementDetails, MsgTree.first());
             MsgTree.setSelected(MsgTree.first());
         }
     } catch (const std::exception&) {
@@ -429,6 +432,9 @@ QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, 
     job.registerFile = !path.endsWith(QStringLiteral(".tmp"));
     job.beforeNodeWrite = BeforeNodeWrite;
     const QvSaveResult result = SaveProfileFile(path, fresh, job, InventoryList);
+    // A file that opened had its tree normalised, with the selection kept.
+    if (result != QvSaveResult::NotOpened && MsgTree.selected())
+        notify(hooks.showElementDetails, MsgTree.selected());
     if (result == QvSaveResult::Saved)
         notify(hooks.compactStateChanged);
     return result;

@@ -53,6 +53,9 @@ public:
         std::function<void(const QString& structure)> structureLoaded;
         // Cancel on the compact-profile warning: the program is to end.
         std::function<void()> closeRequested;
+        // The window shows this node of the profile tree in its element editors: the first node
+        // once a tree is loaded, the selected one once a save has normalised the tree.
+        std::function<void(QvTreeNode* node)> showElementDetails;
     };
 
     // generation: the options whose "Default Values Repository" a new or loaded document without

@@ -240,3 +240,11 @@ void QvTempFiles::ensureTempFileFile(QString& tempFileFile, const QString& tempF
     tempFileFile = UniqueTempFileName(homeDir, QStringLiteral("QVNtmplist"));
     QvFiles::writeTextLines(tempFileFile, QvText::fromCommaText(tempFileList));
 }
+
+void QvTempFiles::removeEmptyListFile(const QString& tempFileFile, const QString& tempFileList) {
+    if (tempFileFile.isEmpty() || !QvText::fromCommaText(tempFileList).isEmpty() || !QFileInfo::exists(tempFileFile))
+        return;
+    // Another running instance may have written its entries here since; those are kept.
+    if (QvFiles::readTextLines(tempFileFile).isEmpty())
+        QFile::remove(tempFileFile);
+}

@@ -59,5 +59,8 @@ namespace QvTempFiles {
 // When tempFileFile names no existing file: names a new one in homeDir and writes the entries of
 // tempFileList into it.
 void ensureTempFileFile(QString& tempFileFile, const QString& tempFileList, const QString& homeDir);
+// At the end of an instance: deletes the file named by tempFileFile when it holds no entry and
+// tempFileList has none either. The next start names a new one.
+void removeEmptyListFile(const QString& tempFileFile, const QString& tempFileList);
 
 }  // namespace QvTempFiles

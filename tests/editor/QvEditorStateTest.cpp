@@ -368,9 +368,15 @@ TEST_F(EditorStateTest, TableFlagNamesWhereTheTableIsMissing) {
         TMEField& f = profile.field("PID.2.2.1");
         f.SetTable(QString::fromUtf8(c.table));
         SetOptionalityDirect(f, c.usage);
-        context.localTables = c.localTables;
+        int asked = 0;
+        const bool local = c.localTables;
+        context.localTables = [&asked, local] {
+            ++asked;
+            return local;
+        };
         EXPECT_EQ(state("PID.2.2.1").tableFlag, c.flag);
-        EXPECT_EQ(CheckElementTable(f.Table(), c.usage, context.tables, c.localTables), c.flag);
+        EXPECT_EQ(CheckElementTable(f.Table(), c.usage, context.tables, context.localTables), c.flag);
+        EXPECT_EQ(asked > 0, QString(c.flag).startsWith("Table")) << "asked only for a missing table";
     }
 }
 

@@ -29,17 +29,14 @@ TEST(QvTreeImages, ANodeTakesTheFolderOfItsExpansionAPageKeepsItsImage) {
     QvTreeNode* cx = profile.node(QStringLiteral("PID.2"));
     const TDataLinkType status = TMsgElement::Of(cx)->LinkStatus();
     ASSERT_GE(int(status), int(dlCnolnk));
-    cx->setExpanded(true);
-    QvTreeImages::showExpansion(*cx);
+    QvTreeImages::showExpansion(*cx, true);
     EXPECT_EQ(cx->imageIndex(), QvTreeImages::expansionImage(status, true));
-    cx->setExpanded(false);
-    QvTreeImages::showExpansion(*cx);
+    QvTreeImages::showExpansion(*cx, false);
     EXPECT_EQ(cx->imageIndex(), QvTreeImages::expansionImage(status, false));
 
     QvTreeNode* leaf = profile.node(QStringLiteral("PID.1"));
     const int page = leaf->imageIndex();
-    leaf->setExpanded(true);
-    QvTreeImages::showExpansion(*leaf);
+    QvTreeImages::showExpansion(*leaf, true);
     EXPECT_EQ(leaf->imageIndex(), page);
 }
 

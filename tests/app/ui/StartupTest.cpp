@@ -245,7 +245,8 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     EXPECT_TRUE(program->ui.ImageMain->isVisible());
     EXPECT_FALSE(program->ui.tbSave->isEnabled());
     EXPECT_FALSE(program->ui.Tools->isEnabled());
-    EXPECT_EQ(program->ui.lbTreePath->parentWidget(), program->ui.pnlTrees);
+    // The path label floats right of the tree, over the element editors: the page holds both.
+    EXPECT_EQ(program->ui.lbTreePath->parentWidget(), program->ui.tsDef);
     EXPECT_EQ(program->Settings().FontName, program->font().family());
     EXPECT_EQ(program->AckTimeout, program->ui.seAckTO->value());
     EXPECT_EQ(program->ui.memImp->lineWrapMode(), QPlainTextEdit::WidgetWidth);  // EditorWordWrap is on at first run
