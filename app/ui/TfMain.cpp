@@ -377,7 +377,8 @@ void TfMain::RunFirstShowSteps() {
 void TfMain::firstShowSteps() {
     trace(QStringLiteral("-------------- Main form OnShow --------------"));
     checkVersion();
-    // The path label floats beside the tree, over the element editors.
+    // The path label floats beside the tree, over the element editors: out of the page's layout.
+    ui.vlDef->removeWidget(ui.lbTreePath);
     ui.lbTreePath->setParent(ui.tsDef);
     ui.lbTreePath->hide();
 

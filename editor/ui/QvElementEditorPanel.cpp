@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 namespace {
@@ -120,10 +121,14 @@ void QvElementEditorPanel::clear() {
     w_.stBogusTable->hide();
 }
 
+// The box keeps showing what it showed: a box refilled from empty would select its first entry.
 void QvElementEditorPanel::setDataTypes(const QList<std::shared_ptr<const TDataTypes>>& records) {
+    const QString shown = w_.cbDT->currentText();
+    const QSignalBlocker quiet(w_.cbDT);
     w_.cbDT->clear();
     for (const std::shared_ptr<const TDataTypes>& record : records)
         w_.cbDT->addItem(record->DT, QVariant::fromValue(record));
+    selectEntry(w_.cbDT, shown);
 }
 
 std::shared_ptr<const TDataTypes> QvElementEditorPanel::dataTypeAt(int index) const {

@@ -14,6 +14,7 @@
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
@@ -118,6 +119,8 @@ TEST(Closing, ExitSavesTheSettingsFileAndPurgesTemporaryFiles) {
     }
     EXPECT_FALSE(QFileInfo::exists(blankPage));
     EXPECT_FALSE(QFileInfo::exists(copy));
+    // With every temporary file gone, their list goes too.
+    EXPECT_EQ(QDir(folder.path()).entryList({"QVNtmplist*"}, QDir::Files), QStringList());
     EXPECT_TRUE(streamLines(folder.settingsFile(), "Props").contains("HiliteColor=65280"));
     EXPECT_EQ(streamLines(folder.settingsFile(), "MRU"), QStringList{folder.path() + "Projects/adt.qvn"});
     EXPECT_EQ(streamLines(folder.settingsFile(), "Constants"), QStringList{"Sending Facility=LAB"});

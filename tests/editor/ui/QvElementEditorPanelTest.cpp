@@ -125,7 +125,13 @@ TEST(QvElementEditorPanel, AStateReachesEveryKindOfEditor) {
     e.panel->apply(batch, highlight);
     EXPECT_EQ(e.w.ebName->text(), "Patient Identifier List");
 
+    // New records keep the box as it was: no first entry chosen by itself.
+    e.panel->setDataTypes({dataType("AD", "Address"), dataType("CX", "Extended Composite ID")});
+    EXPECT_EQ(e.w.cbDT->currentText(), "ZZ");
+
     e.panel->clear();
+    e.panel->setDataTypes({dataType("AD", "Address")});
+    EXPECT_EQ(e.w.cbDT->currentIndex(), -1);
     EXPECT_EQ(e.w.ebName->text(), "");
     EXPECT_EQ(e.w.cbOT->currentIndex(), -1);
     EXPECT_EQ(e.w.cbDT->currentText(), "");

@@ -208,6 +208,34 @@ TEST_F(TempFilesTest, EnsureTempFileFileNamesANewFileOnlyWhenMissing) {
     EXPECT_EQ(contents(listFile), "A=/p1\r\nB=/p2\r\n");
 }
 
+// At exit an empty list leaves no file behind; entries, in the list or in the file (another
+// instance's), keep it.
+TEST_F(TempFilesTest, AnEmptyListFileIsRemovedAtExit) {
+    struct Case {
+        const char* name;
+        QByteArray fileContent;
+        QString list;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"nothing listed anywhere", "", QString(), false},
+        {"an entry in the list", "", QStringLiteral("A=/p1"), true},
+        {"an entry only in the file", "B=/p2\r\n", QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString listFile = path(QStringLiteral("QVNtmplist0.tmp"));
+        {
+            QFile f(listFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.fileContent);
+        }
+        QvTempFiles::removeEmptyListFile(listFile, c.list);
+        EXPECT_EQ(QFileInfo::exists(listFile), c.stays);
+    }
+    QvTempFiles::removeEmptyListFile(QString(), QString());  // no file named: nothing to do
+}
+
 TEST_F(TempFilesTest, PurgeDeletesOnlyFilesWhoseOwnerIsGoneAndThatAreOurs) {
     const QString own = path(QStringLiteral("own"));
     ASSERT_TRUE(QDir().mkdir(own));

@@ -1,0 +1,392 @@
+// The main window's profile tree and element details with the shipped sample profile: what the
+// editors show for each kind of node, the tree's keys, collapsing, the path label, batch mode, the
+// reference drag and drops, page switching, and the details after the document commands.
+#include "ProgramFolder.h"
+
+#include "editor/QvReferenceRecord.h"
+#include "editor/QvTreeDrop.h"
+#include "editor/ui/QvElementEditorPanel.h"
+#include "editor/ui/QvProfileTreeView.h"
+#include "engine/profile/NodeLookup.h"
+#include "engine/profile/StructureGrammar.h"
+#include "model/element/TMEField.h"
+#include "model/library/LibraryRecords.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPaths.h"
+#include "platform/widgets/QvTreeItemModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSampleName = QStringLiteral("ADT_A01 Sample.qvn");
+
+class ProfileTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program->resize(1200, 900);
+        program->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(program.window.get()));
+        const QString projects = program->Settings().ProjectDir;
+        QDir().mkpath(projects);
+        // A copy: opening compacts the file it opens.
+        sample = projects + kSampleName;
+        ASSERT_TRUE(QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/") + kSampleName, sample));
+        program->FileDialog = [this](const TfMain::FileDialogRequest&) { return sample; };
+        program->OpenDocExecute();
+        ASSERT_FALSE(tree().isEmpty());
+    }
+
+    QvTree& tree() const { return program->Document().MsgTree; }
+    QvProfileTreeView* view() const { return program->ui.tvMsg; }
+    QvTreeItemModel* model() const { return qobject_cast<QvTreeItemModel*>(view()->model()); }
+    // By segment-relative path ("PID.3.4.1"); a group by its name.
+    QvTreeNode* at(const QString& path) const {
+        QvTreeNode* node = FindNodeByElementPath(path, tree());
+        if (!node)
+            tree().forEach([&](QvTreeNode* n) {
+                if (!node && TMsgElement::Of(n) && TMsgElement::Of(n)->Kind() == meGrp && TMsgElement::Of(n)->Name() == path)
+                    node = n;
+            });
+        EXPECT_TRUE(node) << path.toStdString();
+        return node;
+    }
+    // The centre of a part of the node's row, the row made visible first.
+    QPoint centreOf(QvTreeNode* node, QvTreeHit part) const {
+        for (QvTreeNode* p = node->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        const QModelIndex index = model()->indexOf(node);
+        view()->scrollTo(index);
+        const QRect r = view()->partRect(index, part);
+        EXPECT_TRUE(r.isValid()) << node->text().toStdString();
+        return r.center();
+    }
+    void click(QvTreeNode* node) { QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, centreOf(node, QvTreeHit::Label)); }
+    void select(QvTreeNode* node) {
+        tree().setSelected(node);
+        program->ShowElementDetails(node);
+    }
+    void moveMouse(const QPoint& pos) {
+        QMouseEvent move(QEvent::MouseMove, pos, view()->viewport()->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view()->viewport(), &move);
+    }
+
+    ProgramFolder folder;
+    StartedProgram program{folder};
+    QString sample;
+};
+
+TEST_F(ProfileTreeTest, OpeningShowsTheFirstNode) {
+    EXPECT_EQ(program->CurrentNode.get(), tree().first());
+    EXPECT_EQ(program->ui.ebName->text(), "MSH");
+    EXPECT_EQ(program->ui.cbET->currentText(), "Segment");
+    EXPECT_FALSE(program->EditorsFilling);
+    // The data type box carries each type's record.
+    ASSERT_GT(program->ui.cbDT->count(), 0);
+    const std::shared_ptr<const TDataTypes> record = program->ElementPanel().dataTypeAt(program->ui.cbDT->findText("CX"));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->DT, "CX");
+}
+
+TEST_F(ProfileTreeTest, ClickingANodeShowsItsElement) {
+    struct Case {
+        const char* node;
+        const char* name;
+        const char* kind;
+        const char* usage;
+        const char* dataType;
+        const char* length;
+        const char* table;
+        QList<QWidget*> enabled;
+        QList<QWidget*> disabled;
+    };
+    const Ui::fMain& u = program->ui;
+    const Case cases[] = {
+        // The tree's first node, MSH, is its root: absolute index 0.
+        {"MSH", "MSH", "Segment", "Required", "", "0", "", {u.ebName, u.ebDesc, u.cbOT, u.ebRef, u.memImp},
+         {u.cbET, u.cbDT, u.ebLen, u.ebTable, u.ebItem, u.ckFV, u.ebExample, u.leRegex, u.memPred, u.seQuant}},
+        {"PROCEDURE", "PROCEDURE", "SegGroup", "Required", "", "0", "", {u.ebName, u.seQuant, u.seQuantMin, u.ckRep},
+         {u.cbDT, u.ebLen, u.ebTable, u.ebItem, u.ebExample, u.ckUse}},
+        {"PID", "PID", "Segment", "Required", "", "0", "", {u.ebName, u.ckRep},
+         {u.cbDT, u.ebItem, u.seQuant, u.ebExample, u.ckUse}},
+        // With "AutoAdjMaxLen" on (as at a first start) a composite shows the sum of its parts.
+        {"PID.3", "Patient Identifier List", "Field", "Required", "CX", "1904", "",
+         {u.cbDT, u.ebLen, u.ebTable, u.ebItem, u.ckRep, u.seQuant},
+         {u.ebExample, u.leRegex, u.memPred, u.ckFV, u.ckUse, u.cbET}},
+        {"PID.3.1", "ID Number", "Component", "Required", "ST", "15", "", {u.cbDT, u.ebExample, u.leRegex},
+         {u.ckRep, u.ebItem, u.ckFV, u.ckUse}},
+        {"PID.3.4.1", "Namespace ID", "SubComponent", "Optional", "IS", "20", "0300",
+         {u.cbDT, u.ebTable, u.ebExample, u.leRegex, u.ckUse}, {u.ckRep, u.ebItem, u.memPred}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        QvTreeNode* node = at(c.node);
+        ASSERT_TRUE(node);
+        click(node);
+        EXPECT_EQ(tree().selected(), node);
+        EXPECT_EQ(program->CurrentNode.get(), node);
+        EXPECT_EQ(u.ebName->text(), c.name);
+        EXPECT_EQ(u.cbET->currentText(), c.kind);
+        EXPECT_EQ(u.cbOT->currentText(), c.usage);
+        EXPECT_EQ(u.cbDT->currentText(), c.dataType);
+        EXPECT_EQ(u.ebLen->text(), c.length);
+        EXPECT_EQ(u.ebTable->text(), c.table);
+        for (QWidget* w : c.enabled)
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        for (QWidget* w : c.disabled)
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    // A required component without an example asks for one; the label says so.
+    click(at("PID.3.1"));
+    EXPECT_TRUE(u.stExVal->font().bold());
+    click(at("PID.3.4.1"));
+    EXPECT_FALSE(u.stExVal->font().bold());
+}
+
+TEST_F(ProfileTreeTest, EnterOpensAndClosesTheSelectedNode) {
+    QvTreeNode* pid = at("PID");
+    click(pid);
+    const bool before = pid->isExpanded();
+    QTest::keyClick(view(), Qt::Key_Return);
+    EXPECT_NE(pid->isExpanded(), before);
+    EXPECT_EQ(view()->isExpanded(model()->indexOf(pid)), pid->isExpanded());
+    QTest::keyClick(view(), Qt::Key_Return);
+    EXPECT_EQ(pid->isExpanded(), before);
+    // Other characters search nothing: the selection stays.
+    QTest::keyClick(view(), Qt::Key_M);
+    EXPECT_EQ(tree().selected(), pid);
+}
+
+TEST_F(ProfileTreeTest, CollapsingSelectsTheNodeUnlessTheWholeTreeIsFolding) {
+    QvTreeNode* pid = at("PID");
+    select(at("PID.3.1"));  // makes PID open
+    ASSERT_TRUE(pid->isExpanded());
+    view()->collapse(model()->indexOf(pid));
+    EXPECT_EQ(tree().selected(), pid);
+    EXPECT_EQ(program->ui.ebName->text(), "PID");
+    // Its closed folder.
+    const int closed = pid->imageIndex();
+    view()->expand(model()->indexOf(pid));
+    EXPECT_NE(pid->imageIndex(), closed);
+
+    select(at("PID.3.1"));
+    program->ExpandingAll = true;
+    view()->collapse(model()->indexOf(pid));
+    program->ExpandingAll = false;
+    EXPECT_EQ(tree().selected(), at("PID.3.1"));
+    EXPECT_EQ(program->ui.ebName->text(), "ID Number");
+}
+
+TEST_F(ProfileTreeTest, ALetterTypedInTheTreeGoesOnInTheBoxEditedLast) {
+    program->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window.get()));
+    click(at("PID.3"));
+    program->ui.ebRef->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(program->ui.ebRef->hasFocus(), 2000);
+    program->ui.ebRef->setText("Chapter 3");
+    view()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
+    EXPECT_EQ(program->LastEditBox, program->ui.ebRef);
+
+    QTest::keyClick(view(), Qt::Key_A);
+    EXPECT_EQ(program->ui.ebRef->text(), "Chapter 3a");
+    EXPECT_TRUE(program->ui.ebRef->hasFocus());
+    EXPECT_EQ(tree().selected(), at("PID.3"));
+
+    // Arrows stay with the tree.
+    view()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
+    const QModelIndex below = view()->indexBelow(model()->indexOf(at("PID.3")));
+    QTest::keyClick(view(), Qt::Key_Down);
+    EXPECT_EQ(tree().selected(), QvTreeItemModel::nodeAt(below));
+    EXPECT_TRUE(view()->hasFocus());
+
+    // A box that is not an edit box leaves none to type in.
+    program->ui.cbOT->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(program->ui.cbOT->hasFocus(), 2000);
+    view()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
+    EXPECT_EQ(program->LastEditBox, nullptr);
+}
+
+TEST_F(ProfileTreeTest, ThePathLabelShowsOnlyWhenTheSettingAsks) {
+    QLabel* label = program->ui.lbTreePath;
+    const QPoint overField = centreOf(at("PID.3.4.1"), QvTreeHit::Label);
+
+    program->Settings().ShowMsgTreePaths = false;
+    moveMouse(overField);
+    moveMouse(centreOf(at("PID.3.4.1"), QvTreeHit::Icon));
+    EXPECT_TRUE(label->isHidden());
+
+    program->Settings().ShowMsgTreePaths = true;
+    moveMouse(overField);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "PID.3.4.1");
+    // At the mouse's height, just right of the tree.
+    const QPoint placed = label->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(placed.x(), view()->mapToGlobal(QPoint(view()->width() + 1, 0)).x());
+    EXPECT_EQ(placed.y(), view()->viewport()->mapToGlobal(overField).y());
+
+    // Right of the text there is no node part: the label goes.
+    moveMouse(QPoint(view()->viewport()->width() - 3, overField.y()));
+    EXPECT_TRUE(label->isHidden());
+}
+
+TEST_F(ProfileTreeTest, InBatchModeAClickChangesNoEditor) {
+    click(at("PID.3"));
+    program->BatchSelection = true;
+    click(at("PID.3.4.1"));
+    EXPECT_EQ(program->ui.ebName->text(), "Patient Identifier List");
+    EXPECT_EQ(program->ui.cbDT->currentText(), "CX");
+    EXPECT_EQ(program->CurrentNode.get(), at("PID.3.4.1"));
+    EXPECT_TRUE(program->EditorsFilling) << "the editors collect batch values";
+    program->BatchSelection = false;
+}
+
+TEST_F(ProfileTreeTest, TheReferenceDragCarriesTheRecord) {
+    QvTreeNode* node = at("PID.3.4.1");
+    const std::unique_ptr<QMimeData> data = program->ReferenceDragData(node);
+    ASSERT_TRUE(data->hasFormat(QvReferenceRecord::kMimeType));
+    const QByteArray bytes = data->data(QvReferenceRecord::kMimeType);
+    ASSERT_EQ(bytes.size(), 520);
+    const std::optional<QvReferenceRecord> record = QvReferenceRecord::fromBytes(bytes);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->profilePath, sample);
+    EXPECT_EQ(record->elementPath, TMsgElement::Of(node)->GetPathRep("."));
+    EXPECT_EQ(record->nodeIndex, node->absoluteIndex());
+    // The message note comes with the element's note texts.
+    EXPECT_TRUE(data->hasText());
+    EXPECT_EQ(data->text(), "");
+}
+
+TEST_F(ProfileTreeTest, DropsMoveFieldsAmongFieldsOnly) {
+    QvTreeNode* moved = at("PID.5");
+    QvTreeNode* target = at("PID.3");
+    select(moved);
+    const QStringList before = tree().outlineLines();
+    const TMsgElement* movedElement = TMsgElement::Of(moved);
+
+    struct Refusal {
+        const char* name;
+        QvTreeNode* target;
+        QvTreeHit part;
+        QStringList messages;
+        int beeps;
+    };
+    const Refusal refusals[] = {
+        {"a group target", at("PROCEDURE"), QvTreeHit::Icon, {kDropOnGroup}, 1},
+        {"the label of a field", target, QvTreeHit::Label, {}, 0},
+        {"the icon of a segment", at("PV1"), QvTreeHit::Icon, {}, 1},
+        {"a component", at("PID.3.1"), QvTreeHit::Icon, {}, 0},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        program.prompter.clear();
+        select(moved);
+        program->tvMsgDragDrop(centreOf(r.target, r.part), view());
+        EXPECT_EQ(program.prompter.messages(), r.messages);
+        EXPECT_EQ(program.prompter.beeps(), r.beeps);
+        EXPECT_EQ(tree().outlineLines(), before);
+        EXPECT_FALSE(program->ui.tbSave->isEnabled());
+    }
+
+    program.prompter.clear();
+    select(moved);
+    program->tvMsgDragDrop(centreOf(target, QvTreeHit::Icon), view());
+    EXPECT_TRUE(program.prompter.messages().isEmpty());
+    EXPECT_EQ(moved->nextSibling(), target);
+    EXPECT_EQ(movedElement->Sequence(), 3) << "numbered by its new place";
+    EXPECT_EQ(TMsgElement::Of(target)->Sequence(), 4);
+    EXPECT_EQ(program->ui.ebStruct->text(), StructureTextFromTree(tree().first()));
+    EXPECT_TRUE(program->Document().ProfileModified);
+    EXPECT_TRUE(program->ui.tbSave->isEnabled()) << "not lost at close";
+    EXPECT_TRUE(program->tvMsgDragOver(view()));
+    EXPECT_FALSE(program->tvMsgDragOver(program->ui.ebName));
+}
+
+TEST_F(ProfileTreeTest, LeavingTheTableConstraintTabCanBeRefused) {
+    QTabWidget* pc1 = program->ui.pc1;
+    pc1->setTabVisible(pc1->indexOf(program->ui.tsTblConst), true);
+    pc1->setCurrentWidget(program->ui.tsTblConst);
+    program.prompter.clear();
+    program.prompter.queueAnswer(QvPrompter::Answer::No);
+    pc1->setCurrentWidget(program->ui.tsDef);
+    EXPECT_EQ(program.prompter.messages(), QStringList{"Abandon changes from this table constraint session?"});
+    EXPECT_EQ(pc1->currentWidget(), program->ui.tsTblConst);
+
+    program.prompter.queueAnswer(QvPrompter::Answer::Yes);
+    pc1->setCurrentWidget(program->ui.tsDef);
+    EXPECT_EQ(pc1->currentWidget(), program->ui.tsDef);
+}
+
+TEST_F(ProfileTreeTest, TheGenerationTabBringsItsMenuAndServerPort) {
+    QTabWidget* pc1 = program->ui.pc1;
+    program->Settings().DefValPort = "2575";
+    program->ui.leSPRT->clear();
+    pc1->setTabVisible(pc1->indexOf(program->ui.tsMsgGen), true);
+    pc1->setCurrentWidget(program->ui.tsMsgGen);
+    EXPECT_TRUE(program->ui.MMain->actions().contains(program->mMsgGen->menuAction()));
+    EXPECT_TRUE(program->ui.ControlBar1->isHidden());
+    EXPECT_EQ(program->ui.leSPRT->text(), "2575");
+
+    pc1->setCurrentWidget(program->ui.tsDef);
+    EXPECT_FALSE(program->ui.MMain->actions().contains(program->mMsgGen->menuAction()));
+    EXPECT_FALSE(program->ui.ControlBar1->isHidden());
+
+    // A port already given stays.
+    program->ui.leSPRT->setText("3000");
+    pc1->setCurrentWidget(program->ui.tsMsgGen);
+    EXPECT_EQ(program->ui.leSPRT->text(), "3000");
+}
+
+TEST_F(ProfileTreeTest, SaveAndOpenShowTheNodeNewAndCloseEmptyTheEditors) {
+    click(at("PID.3.1"));
+    program->ElementPanel().clear();
+    ASSERT_TRUE(program->SaveCurrentProfile());
+    EXPECT_EQ(program->ui.ebName->text(), "ID Number") << "the save shows the selected node";
+
+    program->ElementPanel().clear();
+    program->OpenDocExecute();
+    EXPECT_EQ(program->ui.ebName->text(), "MSH") << "the open shows the first node";
+
+    auto expectEmpty = [&] {
+        const Ui::fMain& u = program->ui;
+        for (QLineEdit* edit : {u.ebName, u.ebDesc, u.ebTable, u.ebExample, u.ebRef, u.ebItem, u.leRegex, u.ebDLink})
+            EXPECT_EQ(edit->text(), "") << edit->objectName().toStdString();
+        for (QComboBox* box : {u.cbET, u.cbOT, u.cbDT})
+            EXPECT_EQ(box->currentText(), "") << box->objectName().toStdString();
+        for (QPlainTextEdit* memo : {u.memImp, u.memHL7, u.memPred})
+            EXPECT_EQ(memo->toPlainText(), "") << memo->objectName().toStdString();
+        EXPECT_TRUE(u.stBogusTable->isHidden());
+        EXPECT_FALSE(u.stExVal->font().bold());
+    };
+    click(at("PID.3.4.1"));
+    program->NewDocExecute();
+    expectEmpty();
+
+    program->OpenDocExecute();
+    click(at("PID.3.1"));
+    program->CloseDocExecute();
+    expectEmpty();
+}
+
+TEST_F(ProfileTreeTest, TheCaptionNamesTheProgramOnce) {
+    EXPECT_EQ(program->windowTitle(), "Quorvane - ADT_A01 Sample");
+    // A desktop appends the application's display name to a title that does not end with it;
+    // none is set, so the title is shown as it stands.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("probe");
+    const bool noDisplayName = QGuiApplication::applicationDisplayName() == "probe";
+    QCoreApplication::setApplicationName(name);
+    EXPECT_TRUE(noDisplayName);
+    EXPECT_EQ(name, "Quorvane");
+}
+
+}  // namespace
