@@ -55,6 +55,11 @@ bool QvElementEditorPanel::contains(const QWidget* widget) const {
 
 void QvElementEditorPanel::colour(QWidget* widget, const QvEditorShow& show, const QColor& highlight) {
     const size_t i = size_t(std::find(editors_.begin(), editors_.end(), widget) - editors_.begin());
+    const Colours wanted{show.colour, show.highlightFont, highlight.rgba(), false};
+    const Colours& last = colours_[i];
+    if (!last.own && last.role == wanted.role && last.highlightFont == wanted.highlightFont && last.highlight == wanted.highlight)
+        return;
+    colours_[i] = wanted;
     QPalette p = palettes_[i];
     QColor background = p.color(QPalette::Active, QPalette::Base);
     if (show.colour == QvColourRole::Shadow)
@@ -113,6 +118,7 @@ void QvElementEditorPanel::clear() {
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
             memo->clear();
         widget->setPalette(palettes_[i]);
+        colours_[i] = Colours();
     }
     QFont label = w_.stExVal->font();
     label.setBold(false);

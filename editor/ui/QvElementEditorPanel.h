@@ -83,5 +83,14 @@ private:
     QvElementEditorWidgets w_;
     std::array<QWidget*, kElementEditorCount> editors_{};
     std::array<QPalette, kElementEditorCount> palettes_{};  // each editor's own, taken at the start
+    // The colours each editor was given last: a palette is set only when they change, since
+    // setting one reaches every child and style of the widget (most clicks change few colours).
+    struct Colours {
+        QvColourRole role = QvColourRole::Window;
+        bool highlightFont = false;
+        QRgb highlight = 0;
+        bool own = true;  // the editor's own palette
+    };
+    std::array<Colours, kElementEditorCount> colours_{};
     QPalette labelPalette_;
 };
