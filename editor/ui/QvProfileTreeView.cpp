@@ -74,8 +74,17 @@ QvProfileTreeView::Hit QvProfileTreeView::hitTest(const QPoint& pos) const {
 
 QvTreeNode* QvProfileTreeView::nodeAt(const QPoint& pos) const { return QvTreeItemModel::nodeAt(indexAt(pos)); }
 
+// Only a press on a part of a node counts: beside its text, or below the last row, the view
+// neither selects nor clears anything (nor does the release that follows).
 void QvProfileTreeView::mousePressEvent(QMouseEvent* event) {
-    QTreeView::mousePressEvent(event);
+    const QvTreeHit part = hitTest(event->position().toPoint()).part;
+    pressMissed_ = part == QvTreeHit::Nowhere || part == QvTreeHit::Right;
+    if (pressMissed_) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+    } else {
+        QTreeView::mousePressEvent(event);
+    }
     if (events.mouseDown)
         events.mouseDown(event);
 }
@@ -83,11 +92,16 @@ void QvProfileTreeView::mousePressEvent(QMouseEvent* event) {
 void QvProfileTreeView::mouseMoveEvent(QMouseEvent* event) {
     if (events.mouseMove)
         events.mouseMove(event);
-    QTreeView::mouseMoveEvent(event);
+    if (!pressMissed_)
+        QTreeView::mouseMoveEvent(event);
 }
 
 void QvProfileTreeView::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeView::mouseReleaseEvent(event);
+    if (pressMissed_)
+        event->accept();
+    else
+        QTreeView::mouseReleaseEvent(event);
+    pressMissed_ = false;
     if (events.mouseUp)
         events.mouseUp(event);
 }

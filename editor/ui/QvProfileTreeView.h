@@ -6,7 +6,8 @@
 // The view does not decide what its events mean: the owner answers them through Events (each may
 // be left empty; the view then behaves as a plain tree view). Key and mouse events reach the owner
 // in the order the user makes them; a mouse press reaches it after the view has moved its
-// selection.
+// selection. A press that hits no part of a node (right of its text, below the last row) selects
+// nothing and clears nothing.
 
 #include <QTreeView>
 
@@ -71,4 +72,5 @@ private:
     bool acceptsDrag(QDropEvent* event) const;
 
     QvNodeDelegate* delegate_;
+    bool pressMissed_ = false;  // the last press hit no part of a node
 };

@@ -208,6 +208,16 @@ TEST_F(ProfileTreeTest, ALetterTypedInTheTreeGoesOnInTheBoxEditedLast) {
     EXPECT_EQ(tree().selected(), QvTreeItemModel::nodeAt(below));
     EXPECT_TRUE(view()->hasFocus());
 
+    // Leaving the name box of a segment writes the structure again.
+    click(at("PID"));
+    program->ui.ebStruct->setText("stale");
+    program->ui.ebName->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(program->ui.ebName->hasFocus(), 2000);
+    view()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
+    EXPECT_EQ(program->ui.ebStruct->text(), StructureTextFromTree(tree().first()));
+    EXPECT_EQ(program->LastEditBox, program->ui.ebName);
+
     // A box that is not an edit box leaves none to type in.
     program->ui.cbOT->setFocus();
     QTRY_VERIFY_WITH_TIMEOUT(program->ui.cbOT->hasFocus(), 2000);

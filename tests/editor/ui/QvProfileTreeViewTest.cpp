@@ -100,6 +100,22 @@ TEST(QvProfileTreeView, AStateImageStandsBeforeTheImage) {
     EXPECT_TRUE(painted);
 }
 
+TEST(QvProfileTreeView, APressBesideTheTextSelectsAndClearsNothing) {
+    Shown s;
+    s.binder->setMultipleSelection(true);
+    QTest::mouseClick(s.view.viewport(), Qt::LeftButton, {}, s.view.partRect(s.index("PID.1"), QvTreeHit::Label).center());
+    ASSERT_EQ(s.tree.selected(), s.node("PID.1"));
+    const QRect label = s.view.partRect(s.index("PV1"), QvTreeHit::Label);
+    QTest::mouseClick(s.view.viewport(), Qt::LeftButton, {}, QPoint(label.right() + 30, label.center().y()));
+    EXPECT_EQ(s.tree.selected(), s.node("PID.1")) << "right of a text";
+    QTest::mouseClick(s.view.viewport(), Qt::LeftButton, {}, QPoint(label.center().x(), s.view.viewport()->height() - 2));
+    EXPECT_EQ(s.tree.selected(), s.node("PID.1")) << "below the last row";
+    EXPECT_EQ(s.tree.selectionCount(), 1);
+    // The indent of a row counts.
+    QTest::mouseClick(s.view.viewport(), Qt::LeftButton, {}, s.view.partRect(s.index("PID.2"), QvTreeHit::Indent).center());
+    EXPECT_EQ(s.tree.selected(), s.node("PID.2"));
+}
+
 TEST(QvProfileTreeView, KeysAndMouseGoToTheOwnerFirst) {
     Shown s;
     QStringList heard;
