@@ -671,6 +671,12 @@ void TfMain::shutDown() {
 }
 
 TfMain::~TfMain() {
+    // The widgets go after this object's members: their focus and page changes on the way out must
+    // not reach handlers that read the members.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(ui.pc1, nullptr, this, nullptr);
+    ui.tvMsg->events = {};
+    ui.tvNoNS->events = {};
     valRelBinder_.reset();
     valRepBinder_.reset();
     utilBinder_.reset();
