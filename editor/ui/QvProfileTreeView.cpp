@@ -136,7 +136,11 @@ void QvProfileTreeView::dragEnterEvent(QDragEnterEvent* event) {
         event->ignore();
 }
 
+// Near the top or bottom edge the view scrolls, so a drop can reach rows out of sight.
 void QvProfileTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    const int y = event->position().toPoint().y();
+    if (hasAutoScroll() && (y < autoScrollMargin() || y > viewport()->height() - autoScrollMargin()))
+        startAutoScroll();
     if (acceptsDrag(event))
         event->acceptProposedAction();
     else
@@ -145,6 +149,7 @@ void QvProfileTreeView::dragMoveEvent(QDragMoveEvent* event) {
 
 // The drop is the owner's alone: the model has no rows to give or take.
 void QvProfileTreeView::dropEvent(QDropEvent* event) {
+    stopAutoScroll();
     if (!acceptsDrag(event)) {
         event->ignore();
         return;
