@@ -339,6 +339,7 @@ private:
     // Hooks for the parts of the program still to come; each does nothing until its part lands.
     void EnterBatchSelection();
     void LeaveBatchSelection();
+    void tvMsgMouseUp(QMouseEvent* event);
     void DelElemExecute();
     void muDocClick();
     void aQIPExecute();

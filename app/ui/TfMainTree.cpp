@@ -82,6 +82,7 @@ void TfMain::setupProfileTree() {
     QvProfileTreeView::Events& events = ui.tvMsg->events;
     events.mouseDown = [this](QMouseEvent* e) { tvMsgMouseDown(e); };
     events.mouseMove = [this](QMouseEvent* e) { tvMsgMouseMove(ui.tvMsg, e->position().toPoint()); };
+    events.mouseUp = [this](QMouseEvent* e) { tvMsgMouseUp(e); };
     events.keyDown = [this](QKeyEvent* e) { return tvMsgKeyDown(e); };
     events.keyPress = [this](QKeyEvent* e) { return tvMsgKeyPress(e); };
     events.keyUp = [this](QKeyEvent* e) { tvMsgKeyUp(e); };
@@ -439,6 +440,8 @@ void TfMain::tsDefShow() {}
 // Batch selection mode (its own commands): a click with several nodes selected enters it.
 void TfMain::EnterBatchSelection() {}
 void TfMain::LeaveBatchSelection() {}
+// Releasing the mouse with several nodes selected and batch values given applies them.
+void TfMain::tvMsgMouseUp(QMouseEvent*) {}
 // "Delete Element", with the tree commands.
 void TfMain::DelElemExecute() {}
 // "HL7 Lookup" (also F1 in the tree), with the notes and documents of the main window.
