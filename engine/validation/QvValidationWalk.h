@@ -20,7 +20,11 @@
 //   past the maximum of a repeatable segment gets one "Max segment cardinality" finding, whether
 //   the walk still stands on that profile segment or has moved past it. In instance validation a
 //   field is checked against the number of its occurrences in the message, so a non-repeatable
-//   field that repeats gets "Repeatability", right after its last occurrence was checked.
+//   field that repeats gets "Repeatability", right after its last occurrence was checked; every
+//   field is checked against its minimum, also one that occurs once or not at all (an empty field
+//   has no occurrence; a required one missing is reported as such instead).
+// - A required field absent at the end of its segment, composite or primitive, is "Captured Msg
+//   missing required element - truncated".
 // - The walk keeps its pending steps on a heap stack, never on the call stack: siblings are
 //   walked in loops, only the depth of the profile is recursion. Findings and separator lines
 //   come in the order the recursive walk gives them.

@@ -33,6 +33,8 @@ QString value(const QvTreeNode* node);
 QString text(const QvTreeNode* node);
 // A field repetition: the parser marks every occurrence after the first with a state image.
 bool isRepetition(const QvTreeNode* node);
+// No value anywhere in or below the node (true for null).
+bool isEmpty(const QvTreeNode* node);
 }  // namespace QvInstance
 
 struct QvValidationWalk::Impl {
@@ -129,6 +131,7 @@ struct QvValidationWalk::Impl {
     void leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags);
     void exampleValueCheck(QvTreeNode* first, QvTreeNode* i, const QString& value);
     void referenceCheck(TMsgElement& e, QvTreeNode* i);
+    bool requiredInTruncation(TMsgElement& e);
     void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
     void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
     void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);

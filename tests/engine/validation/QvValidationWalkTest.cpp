@@ -158,6 +158,15 @@ const QString kPid = QStringLiteral("PID|1||12345^^^HOSP^MR||DOE^JOHN||19700101|
 const QString kPv1 = QStringLiteral("PV1|1|I\r");
 const QString kObx = QStringLiteral("OBX|1|ST|GLU^Glucose||98||||||F\r");
 
+// The profile's field at that sequence of the segment becomes repeatable with at least minimum
+// occurrences; its usage stays (the usage rules would clear the minimum of an optional field).
+void atLeast(QvTree& tree, const QString& segment, int sequence, int minimum) {
+    TMEField* field = fieldOf(tree, segment, sequence);
+    field->SetIgnoreCardinalityRules(true);
+    field->SetRepeatable(true);
+    field->SetQuantityMin(minimum);
+}
+
 QString missingSegment(const QString& path, const QString& names) {
     return QStringLiteral("Missing Segment=Error: ") + path + QStringLiteral(" [") + names +
            QStringLiteral("] - Required SEGMENT not present in captured message");
@@ -184,10 +193,26 @@ std::vector<WalkCase> walkCases() {
           ""}},
         {"a required field present but empty", kStructure, QString(kMsh).replace("MSG0001", "") + kEvn + kPid + kPv1, {},
          {"Required Element=Error: MSH.10 [Message Control ID][1.10] - MISSING required value", ""}},
-        // Only primitive fields count: MSH-11 and MSH-12 are composite.
+        // Composite fields count as primitive ones do: MSH-11 and MSH-12 are composite.
         {"a required field cut off by the end of its segment", kStructure,
          "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01\r" + kEvn + kPid + kPv1, {},
-         {"Required Element=Error: MSH.10 [Message Control ID] - Captured Msg missing required element - truncated", ""}},
+         {"Required Element=Error: MSH.10 [Message Control ID] - Captured Msg missing required element - truncated",
+          "Required Element=Error: MSH.11 [Processing ID] - Captured Msg missing required element - truncated",
+          "Required Element=Error: MSH.12 [Version ID] - Captured Msg missing required element - truncated", ""}},
+        {"a required composite field cut off by the end of its segment", kStructure, kMsh + kEvn + "PID|1\r" + kPv1, {},
+         {"Required Element=Error: PID.3 [Patient Identifier List] - Captured Msg missing required element - truncated",
+          "Required Element=Error: PID.5 [Patient Name] - Captured Msg missing required element - truncated", "", "", ""}},
+        {"a repeatable field occurring fewer times than its minimum, once", kStructure,
+         kMsh + kEvn + QString(kPid).replace("|1||", "|1|A1^^^H^MR|") + kPv1,
+         [](QvTree& tree, TMsgStats&) { atLeast(tree, "PID", 2, 2); },
+         {"Cardinality=Error: PID.2 [Patient ID][3.2] - Min Cardinality (2) not met (1)", "", "", ""}},
+        {"a field below its minimum absent", kStructure, clean,
+         [](QvTree& tree, TMsgStats&) {
+             atLeast(tree, "PID", 2, 2);   // present and empty
+             atLeast(tree, "PID", 10, 1);  // after the segment's last field
+         },
+         {"Cardinality=Error: PID.2 [Patient ID][3.2] - Min Cardinality (2) not met (0)",
+          "Cardinality=Error: PID.10 [Race] - Min Cardinality (1) not met (0)", "", "", ""}},
         {"a code missing from a user table", kStructure, kMsh + kEvn + QString(kPid).replace("|M\r", "|X\r") + kPv1, {},
          {"Unknown Code=Error: PID.8 [Administrative Sex][3.8] - CODE value (X) not an element of table 0001 - Administrative Sex (USER table type)",
           "", "", ""}},
@@ -285,10 +310,11 @@ TEST_F(ValidationWalkTest, SegmentWalkEdgeCases) {
 // Groups begun again by any segment that may begin them, at any depth, runs of repeatable
 // segments, and what the message holds after the profile has ended.
 std::vector<WalkCase> groupAndRunCases() {
+    // OBR and SPM carry their required composite fields, so that only the structure is under test.
     const QString orc = QStringLiteral("ORC|NW\r");
-    const QString obr = QStringLiteral("OBR|1\r");
+    const QString obr = QStringLiteral("OBR|1|||GLU^Glucose\r");
     const QString nte = QStringLiteral("NTE|1\r");
-    const QString spm = QStringLiteral("SPM|1\r");
+    const QString spm = QStringLiteral("SPM|1|||BLD\r");
     const QString nk1 = QStringLiteral("NK1|1\r");
     const QString result = QStringLiteral("MSH,{(RESULT)[(PATIENT)PID,[NK1]],{(ORDER)[ORC],OBR,[NTE],[CTD]}}");
     auto unexpected = [](const QString& path, const QString& names, int at, const QString& segment) {
