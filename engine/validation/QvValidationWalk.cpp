@@ -100,7 +100,7 @@ void ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 
 // ---- bookkeeping -----------------------------------------------------------------------------------
 
 void QvValidationWalk::Impl::push(QvTreeNode* p, QvTreeNode* i) {
-    frames.push_back({p, i, Step::Enter, 0, false, nullptr});
+    frames.push_back({p, i, Step::Enter, 0, false, nullptr, 0});
 }
 
 // Instance segments are roots: their index orders them without numbering the whole parse tree.
@@ -166,18 +166,55 @@ bool QvValidationWalk::Impl::nameFollows(QvTreeNode* p, const QString& name) con
     return false;
 }
 
-// A segment of that name stands inside body after x and x's repetition nodes. Unknown nodes answer
-// yes, which leaves the decision to the later-in-the-profile rule.
-bool QvValidationWalk::Impl::followsWithin(QvTreeNode* x, const QvTreeNode* body, const QString& name) const {
-    const auto from = subtreeEnd.constFind(LastRepetitionNode(x));
-    const auto to = subtreeEnd.constFind(body);
-    if (from == subtreeEnd.constEnd() || to == subtreeEnd.constEnd())
-        return true;
+// Where a segment of that name may stand from first on among its siblings: as one of them, or as
+// the start of a group; the strongest of these.
+QvValidationWalk::Impl::Later QvValidationWalk::Impl::standsFrom(QvTreeNode* first, const QString& name) {
+    Later found = Later::None;
+    for (QvTreeNode* s = first; s; s = LastRepetitionNode(s)->nextSibling()) {
+        const TMsgElement* e = elementOf(s);
+        if (!e)
+            continue;
+        if (e->Kind() == meSeg && e->Name() == name)
+            return Later::Segment;
+        if (e->Kind() == meGrp && startNames(s).contains(name))
+            found = std::max(found, e->Optionality() == meRequired ? Later::RequiredGroup : Later::OptionalGroup);
+    }
+    return found;
+}
+
+// The group's first element that a segment of that name may begin an occurrence with stands before
+// until (one of body's children; null: anywhere).
+bool QvValidationWalk::Impl::beginsBefore(const QvTreeNode* body, const QvTreeNode* until, const QString& name) {
+    for (QvTreeNode* c = body->firstChild(); c && c != until; c = c->nextSibling()) {
+        const TMsgElement* e = elementOf(c);
+        if (!e || e->IsRep())
+            continue;
+        if (e->Kind() == meSeg ? e->Name() == name : e->Kind() == meGrp && startNames(c).contains(name))
+            return true;
+        if ((e->Kind() != meSeg && e->Kind() != meGrp) || e->Optionality() == meRequired)
+            return false;
+    }
+    return false;
+}
+
+// A segment of that name stands in the profile after p and p's repetition nodes.
+bool QvValidationWalk::Impl::comesAfter(QvTreeNode* p, const QString& name) const {
+    const auto at = subtreeEnd.constFind(LastRepetitionNode(p));
+    if (at == subtreeEnd.constEnd())
+        return nameFollows(p, name);
     const auto named = ordinalsOfName.constFind(name);
-    if (named == ordinalsOfName.constEnd())
-        return false;
-    const auto it = std::upper_bound(named->begin(), named->end(), *from);
-    return it != named->end() && *it <= *to;
+    return named != ordinalsOfName.constEnd() && named->back() > *at;
+}
+
+// A segment of that name may begin another occurrence of a repeating group around the walk.
+bool QvValidationWalk::Impl::beginsEnclosingOccurrence(const QString& name) {
+    for (size_t k = open.size(); k > 0; --k) {
+        const Frame& occurrence = frames[open[k - 1]];
+        const TMsgElement* g = elementOf(occurrence.p);
+        if (g && g->Kind() == meGrp && g->Repeatable() && startNames(occurrence.body).contains(name))
+            return true;
+    }
+    return false;
 }
 
 // The segments that may begin an occurrence of the group: its first element's, and the next one's
@@ -230,6 +267,9 @@ void QvValidationWalk::Impl::walk(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
     reportedMissing.clear();
     frames.clear();
     open.clear();
+    begun = 0;
+    held.clear();
+    clock = 0;
     starts.clear();
     indexSegments(p ? p->tree()->first() : nullptr);
     met.clear();
@@ -269,6 +309,7 @@ void QvValidationWalk::Impl::enter(size_t f, quint8 flags) {
     }
     reach(i);
     frames[f].mark = findings.size();
+    frames[f].stamp = ++clock;
     if (e->Kind() == meGrp)
         enterGroup(f, flags);
     else if (e->Name() != i->text())
@@ -280,26 +321,101 @@ void QvValidationWalk::Impl::enter(size_t f, quint8 flags) {
 // The message ended before the profile: what is still required is missing, each element once.
 void QvValidationWalk::Impl::instanceExhausted(QvTreeNode* p) { reportMissingFrom(p, true); }
 
-// Every element from p on among its siblings that is required up to the root is missing; a group
-// is reported as a whole.
+// Every element from p on among its siblings that its occurrence requires is missing; a group is
+// reported as a whole.
 void QvValidationWalk::Impl::reportMissingFrom(QvTreeNode* p, bool oncePerWalk) {
     for (QvTreeNode* n = p; n; n = LastRepetitionNode(n)->nextSibling()) {
         const TMsgElement* e = elementOf(n);
-        if (!e || e->IsRep() || e->Kind() < meGrp || e->Kind() > meSeg || !IsRequiredToRoot(*e))
+        size_t depth = 0;
+        if (!e || e->IsRep() || e->Kind() < meGrp || e->Kind() > meSeg || missingDue(n, depth) == Due::Never)
             continue;
         if (oncePerWalk) {
             if (reportedMissing.contains(n))
                 continue;
             reportedMissing.insert(n);
         }
-        separator();
         if (e->Kind() == meGrp)
-            add(n, nullptr, QStringLiteral("MISSING SegGroup"), QStringLiteral("Missing or ill-formed required seg group"),
-                true);
+            reportMissing(n, nullptr, QStringLiteral("MISSING SegGroup"),
+                          QStringLiteral("Missing or ill-formed required seg group"), true, oncePerWalk ? n : nullptr);
         else
-            add(n, nullptr, QStringLiteral("Required SEGMENT not present in captured message"),
-                QStringLiteral("Missing Segment"), true);
+            reportMissing(n, nullptr, QStringLiteral("Required SEGMENT not present in captured message"),
+                          QStringLiteral("Missing Segment"), true, oncePerWalk ? n : nullptr);
     }
+}
+
+// A required element is missing from the occurrence whose children it is: now when the message has
+// begun that occurrence, else once it does (an absent group is missing as a whole, never its
+// parts). An element outside every walked occurrence is missing when it is required up to the root.
+QvValidationWalk::Impl::Due QvValidationWalk::Impl::missingDue(const QvTreeNode* n, size_t& depth) const {
+    const TMsgElement* e = elementOf(n);
+    if (!e || e->Optionality() != meRequired)
+        return Due::Never;
+    const QvTreeNode* parent = n->parent();
+    for (size_t k = open.size(); k > 0; --k) {
+        if (frames[open[k - 1]].body != parent)
+            continue;
+        if (k - 1 < begun)
+            return Due::Now;
+        depth = k - 1;
+        return Due::Held;
+    }
+    return IsRequiredToRoot(*e) ? Due::Now : Due::Never;
+}
+
+// Adds the finding that n is missing (for instance node i, after a separator line), or holds it for
+// its occurrence; nothing when n's occurrence does not require it.
+void QvValidationWalk::Impl::reportMissing(QvTreeNode* n, QvTreeNode* i, const QString& text, const QString& category,
+                                           bool separatorFirst, const QvTreeNode* remembered) {
+    size_t depth = 0;
+    switch (missingDue(n, depth)) {
+    case Due::Never:
+        return;
+    case Due::Now:
+        if (separatorFirst)
+            separator();
+        add(n, i, text, category, true);
+        return;
+    case Due::Held:
+        break;
+    }
+    QvFindingList lines;
+    if (separatorFirst)
+        lines.add(QString());
+    FormatFinding(lines, n, i, text, category, true);
+    held.push_back({depth, findings.size(), ++clock, std::move(lines.entries()), remembered});
+}
+
+// A segment of the message was matched: every open occurrence is begun, and what they held goes
+// where it belongs, as if it had been added then. Steps begun after a held finding count it as
+// before them.
+void QvValidationWalk::Impl::beginOccurrences() {
+    begun = open.size();
+    if (held.empty())
+        return;
+    auto& lines = findings.entries();
+    int shift = 0;
+    for (HeldFinding& h : held) {
+        const int count = int(h.lines.size());
+        lines.insert(lines.begin() + h.at + shift, std::make_move_iterator(h.lines.begin()),
+                     std::make_move_iterator(h.lines.end()));
+        for (Frame& frame : frames)
+            if (frame.stamp > h.stamp)
+                frame.mark += count;
+        shift += count;
+    }
+    held.clear();
+}
+
+// The occurrences from open[depth] on end; what those not begun held is dropped.
+void QvValidationWalk::Impl::closeOccurrences(size_t depth) {
+    begun = std::min(begun, depth);
+    const auto dropped =
+        std::stable_partition(held.begin(), held.end(), [&](const HeldFinding& h) { return h.depth < depth; });
+    for (auto it = dropped; it != held.end(); ++it)
+        if (it->remembered)
+            reportedMissing.remove(it->remembered);
+    held.erase(dropped, held.end());
+    open.resize(depth);
 }
 
 // Instance segments after the last one the walk reached or took have no place left in the
@@ -360,8 +476,9 @@ void QvValidationWalk::Impl::enterGroup(size_t f, quint8 flags) {
         add(p, at, QStringLiteral("Missing SegGroup DESCRIPTION"), QStringLiteral("Missing description"), true);
     QvTreeNode* start = p->firstChild();
     if (const TMsgElement* first = elementOf(start); first && first->Kind() != meGrp) {
-        if (!startNames(p).contains(i->text()) && g.Optionality() == meRequired)
-            add(p, at, QStringLiteral("MISSING SegGroup"), QStringLiteral("Missing or ill-formed required seg group"), true);
+        if (!startNames(p).contains(i->text()))
+            reportMissing(p, at, QStringLiteral("MISSING SegGroup"),
+                          QStringLiteral("Missing or ill-formed required seg group"), false);
         if (consistency && first->Optionality() != meRequired)
             add(p, at, QStringLiteral("ILL-DEFINED SegGroup"), QStringLiteral("Seg Group must begin with required segment"),
                 true);
@@ -394,7 +511,7 @@ void QvValidationWalk::Impl::groupAfterInner(size_t f) {
     if (frames[f].handedOver)
         return;
     if (!open.empty() && open.back() == f)
-        open.pop_back();
+        closeOccurrences(open.size() - 1);
     QvTreeNode* p = frames[f].p;
     QvTreeNode* at = furthest.get();
     if (!at)
@@ -434,11 +551,8 @@ void QvValidationWalk::Impl::namesDiffer(size_t f, quint8 flags) {
         return;
     }
     if (nameFollows(p, i->text())) {
-        if (IsRequiredToRoot(e)) {
-            separator();
-            add(p, nullptr, QStringLiteral("Required SEGMENT not present in captured message"),
-                QStringLiteral("Missing Segment"), true);
-        }
+        reportMissing(p, nullptr, QStringLiteral("Required SEGMENT not present in captured message"),
+                      QStringLiteral("Missing Segment"), true);
     } else {
         separator();
         add(p, i,
@@ -456,30 +570,43 @@ void QvValidationWalk::Impl::namesDiffer(size_t f, quint8 flags) {
 }
 
 // The segment begins an enclosing repeating group again: the walk goes on in a new occurrence.
-// The enclosing groups are asked innermost first; at each one, a segment that still comes later
-// inside it belongs to the current occurrence, and the walk moves on to it instead. The group's
-// own first segment begins the innermost group again before anything else is asked.
+// The occurrences the message has begun are asked innermost first; those entered only to look for
+// the segment claim nothing, and the one around them is asked as if the walk stood before them.
+// At each: the group's own first segment begins it again when the walk stands right in it; a later
+// segment of the occurrence, or a segment that can begin a later required group in it, keeps to the
+// current occurrence; a segment that may begin the group at an element before where the walk stands
+// begins it again. One that can only begin a later optional group lets the occurrences further out
+// be asked first, so a group's next occurrence goes before an optional group that its segment
+// could also begin; when none begins again, it keeps to the current occurrence.
 bool QvValidationWalk::Impl::enclosingGroupRepeats(size_t f) {
     QvTreeNode* p = frames[f].p;
     QvTreeNode* i = frames[f].i;
     const QString& name = i->text();
     QvTreeNode* x = p;
+    bool lookedInto = false;  // x is an occurrence entered only to look for the segment
     size_t level = open.size();
     for (; level > 0; --level) {
         const Frame& occurrence = frames[open[level - 1]];
         QvTreeNode* body = occurrence.body;
         if (x->parent() != body)
             return false;  // the walk began inside this group: it walks no occurrence of it
+        if (level - 1 >= begun) {
+            x = body;
+            lookedInto = true;
+            continue;
+        }
         const TMsgElement* g = elementOf(occurrence.p);
         // An occurrence is never begun again at the segment it began at.
         const bool repeats = g && g->Kind() == meGrp && g->Repeatable() && occurrence.i != i;
         if (repeats && x == p && nameOf(body->firstChild()) == name)
             break;
-        if (followsWithin(x, body, name))
+        QvTreeNode* next = lookedInto ? x : LastRepetitionNode(x)->nextSibling();
+        if (standsFrom(next, name) >= Later::RequiredGroup)
             return false;
-        if (repeats && startNames(body).contains(name))
+        if (repeats && beginsBefore(body, next, name))
             break;
         x = body;
+        lookedInto = false;
     }
     if (level == 0)
         return false;
@@ -493,13 +620,14 @@ bool QvValidationWalk::Impl::enclosingGroupRepeats(size_t f) {
     for (size_t k = level - 1; k < open.size(); ++k)
         frames[open[k]].handedOver = true;
     frames[f].p = frames[open[level - 1]].p;
-    open.resize(level - 1);
+    closeOccurrences(level - 1);
     return true;
 }
 
 void QvValidationWalk::Impl::previousSegmentRepeats(size_t f, TMsgElement& q, quint8 flags) {
     QvTreeNode* i = frames[f].i;
     QvTreeNode* qNode = q.TreeNode();
+    beginOccurrences();
     countOccurrence(qNode, i);
     if (!q.Repeatable())
         add(qNode, i,
@@ -518,6 +646,7 @@ void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
     QvTreeNode* p = frames[f].p;
     QvTreeNode* i = frames[f].i;
     TMsgElement& e = *elementOf(p);
+    beginOccurrences();
     countOccurrence(p, i);
     take(i);
     bind(e, i);
@@ -595,14 +724,24 @@ bool nextIsOccurrence(QvTreeNode* p, QvTreeNode* i) {
 
 }  // namespace
 
+// The next instance segment, another of p's name, is no repetition of p: p does not repeat but its
+// group does, and the segment begins another occurrence of a group around the walk or stands later
+// in the profile. (A segment that does not repeat never repeats within one occurrence.)
+bool QvValidationWalk::Impl::repetitionBelongsElsewhere(QvTreeNode* p, QvTreeNode* i) {
+    const TMsgElement* parent = elementOf(p->parent());
+    if (elementOf(p)->Repeatable() || !parent || !parent->Repeatable())
+        return false;
+    const QString& name = i->nextSibling()->text();
+    return beginsEnclosingOccurrence(name) || comesAfter(p, name);
+}
+
 void QvValidationWalk::Impl::afterSegmentMatch(size_t f, quint8 flags) {
     QvTreeNode* p = frames[f].p;
     QvTreeNode* i = frames[f].i;
     const TMsgElement& e = *elementOf(p);
     frames[f].step = Step::StepEnd;
-    if (!(flags & kWalkConsistency) && nextIsOccurrence(p, i)) {
-        const TMsgElement* parent = elementOf(p->parent());
-        if (e.Repeatable() || (parent && parent->Repeatable())) {
+    if (!(flags & kWalkConsistency) && nextIsOccurrence(p, i) && !repetitionBelongsElsewhere(p, i)) {
+        if (e.Repeatable()) {
             trace(8, p, i, [&] { return QStringLiteral("Process Msg Seg Rep (") + i->text() + u')'; });
             push(p, i->nextSibling());
             return;

@@ -11,16 +11,27 @@
 // It never throws for a bad message; exceptions come only from storage failures.
 //
 // The walk's rules:
-// - When the message ends before the profile does, every remaining segment that is required up
-//   to the root is reported as "Missing Segment", and a remaining required group once as
-//   "Missing or ill-formed required seg group" without descending into it. An element is
-//   reported so at most once per walk. This takes the place of the "Missing Required Seg group"
-//   check, whose cases it covers.
+// - A group occurrence is begun by the first segment of the message matched in it. The walk
+//   enters groups to look for the segment at hand, so what an occurrence requires counts only
+//   once the message has begun it: a required element missing from a begun occurrence is
+//   reported (an element outside every occurrence the walk entered when it is required up to the
+//   root). Findings about an occurrence not begun yet are held, added where they belong once it
+//   is begun, and dropped when it ends without a segment: an absent optional group gives nothing,
+//   an absent required group is reported once as a whole, never its segments as well.
+// - When the message ends before the profile does, every remaining segment that is so required
+//   is reported as "Missing Segment", and a remaining required group once as "Missing or
+//   ill-formed required seg group" without descending into it. An element is reported so at most
+//   once per walk. This takes the place of the "Missing Required Seg group" check, whose cases it
+//   covers.
 // - Segment cardinality counts the occurrences of a run in the message: the first occurrence
 //   past the maximum of a repeatable segment gets one "Max segment cardinality" finding, whether
 //   the walk still stands on that profile segment or has moved past it. In instance validation a
 //   field is checked against the number of its occurrences in the message, so a non-repeatable
-//   field that repeats gets "Repeatability", right after its last occurrence was checked.
+//   field that repeats gets "Repeatability", right after its last occurrence was checked; every
+//   field is checked against its minimum, also one that occurs once or not at all (an empty field
+//   has no occurrence; a required one missing is reported as such instead).
+// - A required field absent at the end of its segment, composite or primitive, is "Captured Msg
+//   missing required element - truncated".
 // - The walk keeps its pending steps on a heap stack, never on the call stack: siblings are
 //   walked in loops, only the depth of the profile is recursion. Findings and separator lines
 //   come in the order the recursive walk gives them.
@@ -28,15 +39,23 @@
 //   begins an enclosing repeating group again) hands the rest of the walk to that occurrence:
 //   the steps of the interrupted occurrences do not go on after it, so no part of the message is
 //   walked twice. An occurrence is never begun again at the instance segment it began at.
-// - Any segment that may begin a group begins it again: its first segment, or a later one while
-//   only optional segments and groups stand before it. A segment that does not fit where the walk
-//   stands asks the enclosing groups innermost first: one that comes later inside a group belongs
-//   to that group's current occurrence; else the first repeating group it may begin is begun
-//   again (the innermost group's own first segment before anything else is asked). What the
-//   interrupted occurrences still required is reported missing, as at the end of the message, for
-//   each occurrence. A required group is ill-formed only when its segment cannot begin it.
+// - A group occurrence may begin only with a segment that can stand first in it: one of its
+//   leading optional segments and groups up to and including its first required element. A
+//   segment that does not fit where the walk stands asks the occurrences the message has begun,
+//   innermost first; those entered only to look for it claim nothing, and the one around them is
+//   asked as if the walk stood before them. At each: the group's own first segment begins it
+//   again when the walk stands right in it; a later segment of the occurrence, or a segment that
+//   can begin a later required group in it, belongs to the current occurrence; a segment that may
+//   begin the group at an element before where the walk stands begins it again. A segment that
+//   can only begin a later optional group lets the occurrences further out be asked, and belongs
+//   to the current occurrence when none of them begins again: a group's next occurrence goes
+//   before an optional group that the segment could also begin. What the interrupted occurrences
+//   still required is reported missing, as at the end of the message, for each occurrence. A
+//   required group is ill-formed only when its segment cannot begin it.
 // - A repeatable segment takes its next occurrence in the message itself, whatever follows it in
-//   the profile.
+//   the profile. A segment that does not repeat never repeats within one occurrence of its group:
+//   its next occurrence begins another occurrence of a group around it or stands later in the
+//   profile, else it gets "Illegal Repeating Segments".
 // - Instance segments left over when the profile is done are each an "Unexpected Segment" in the
 //   vicinity of the walked profile's last element, after the rest of the walk's findings.
 // - After a group, the walk looks for another occurrence of it and goes on with its next sibling

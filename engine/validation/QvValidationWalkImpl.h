@@ -33,6 +33,8 @@ QString value(const QvTreeNode* node);
 QString text(const QvTreeNode* node);
 // A field repetition: the parser marks every occurrence after the first with a state image.
 bool isRepetition(const QvTreeNode* node);
+// No value anywhere in or below the node (true for null).
+bool isEmpty(const QvTreeNode* node);
 }  // namespace QvInstance
 
 struct QvValidationWalk::Impl {
@@ -64,11 +66,26 @@ struct QvValidationWalk::Impl {
         int mark;         // findings count when the step began
         bool handedOver;  // a later occurrence of an enclosing group took the rest of the walk
         QvTreeNode* body; // a group's occurrence: the node whose children it walks (a selected branch)
+        quint64 stamp;    // when mark was taken, against the stamps of held findings
     };
     std::vector<Frame> frames;
     // The group occurrences being walked, outermost first: one frame index per enclosing group of
     // the current profile node. An occurrence leaves when its inner walk ends or is handed over.
     std::vector<size_t> open;
+    // The occurrences open[0 .. begun-1] hold a segment of the message; the others were entered
+    // looking for one. A matched segment begins every open occurrence.
+    size_t begun = 0;
+    // A missing element of an occurrence not begun yet: its lines are added where they belong
+    // once the occurrence is begun, and dropped when it ends without a segment of the message.
+    struct HeldFinding {
+        size_t depth;  // the index in open of the occurrence it waits for
+        int at;        // its place among the findings
+        quint64 stamp;
+        std::vector<QvFindingList::Line> lines;
+        const QvTreeNode* remembered;  // in reportedMissing while held
+    };
+    std::vector<HeldFinding> held;
+    quint64 clock = 0;
     bool furthestTaken = false;  // a profile segment took the furthest node
     // The current run of one segment in the message.
     QvTreeNode* runProfile = nullptr;
@@ -86,12 +103,23 @@ struct QvValidationWalk::Impl {
     void walk(QvTreeNode* p, QvTreeNode* i, quint8 flags);
     void indexSegments(QvTreeNode* first);
     bool nameFollows(QvTreeNode* p, const QString& name) const;
-    bool followsWithin(QvTreeNode* x, const QvTreeNode* body, const QString& name) const;
     const QSet<QString>& startNames(const QvTreeNode* group);
     bool startsRepetition(QvTreeNode* group, QvTreeNode* n);
     void enter(size_t f, quint8 flags);
     void instanceExhausted(QvTreeNode* p);
     void reportMissingFrom(QvTreeNode* p, bool oncePerWalk);
+    enum class Due : quint8 { Now, Held, Never };
+    Due missingDue(const QvTreeNode* n, size_t& depth) const;
+    void reportMissing(QvTreeNode* n, QvTreeNode* i, const QString& text, const QString& category, bool separatorFirst,
+                       const QvTreeNode* remembered = nullptr);
+    void beginOccurrences();
+    void closeOccurrences(size_t depth);
+    enum class Later : quint8 { None, OptionalGroup, RequiredGroup, Segment };
+    Later standsFrom(QvTreeNode* first, const QString& name);
+    bool beginsBefore(const QvTreeNode* body, const QvTreeNode* until, const QString& name);
+    bool comesAfter(QvTreeNode* p, const QString& name) const;
+    bool beginsEnclosingOccurrence(const QString& name);
+    bool repetitionBelongsElsewhere(QvTreeNode* p, QvTreeNode* i);
     void leftOver(QvTreeNode* start);
     void enterGroup(size_t f, quint8 flags);
     void groupAfterInner(size_t f);
@@ -129,6 +157,7 @@ struct QvValidationWalk::Impl {
     void leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags);
     void exampleValueCheck(QvTreeNode* first, QvTreeNode* i, const QString& value);
     void referenceCheck(TMsgElement& e, QvTreeNode* i);
+    bool requiredInTruncation(TMsgElement& e);
     void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
     void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
     void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);

@@ -93,6 +93,17 @@ QString text(const QvTreeNode* node) {
 
 bool isRepetition(const QvTreeNode* node) { return node && node->stateIndex() >= 0; }
 
+bool isEmpty(const QvTreeNode* node) {
+    if (!node)
+        return true;
+    if (holdsValue(node))
+        return value(node).isEmpty();
+    for (const QvTreeNode* c = node->firstChild(); c; c = c->nextSibling())
+        if (!isEmpty(c))
+            return false;
+    return true;
+}
+
 }  // namespace QvInstance
 
 void QvValidationWalk::ValidateValue(TMsgElement& element, QvTreeNode* instanceNode, quint8 flags,
@@ -104,6 +115,9 @@ void QvValidationWalk::ValidateValue(TMsgElement& element, QvTreeNode* instanceN
 
 // Siblings are walked in the loop; only components and subcomponents are recursion.
 void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, QvTreeNode* i) {
+    // In instance validation every occurrence of a field is checked against the same profile field
+    // and their number against its cardinality.
+    const bool counting = (flags & kWalkInstance) && !(flags & kWalkCaptureExamples);
     int occurrences = 1;  // of the instance field checked against p, in instance validation
     while (p) {
         TMsgElement* e = elementOf(p);
@@ -112,8 +126,10 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
             continue;
         }
         if (!i) {
-            if (RequiresValue(*e) && !FieldRepeats(*e))
+            if (requiredInTruncation(*e))
                 add(p, nullptr, QStringLiteral("Captured Msg missing required element - truncated"), kRequiredElement, true);
+            else if (counting && e->Kind() == meFld)
+                cardinalityCheck(p, nullptr, 0);
             p = LastRepetitionNode(p)->nextSibling();
             continue;
         }
@@ -145,7 +161,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
             }
             continue;
         }
-        if (occurrences > 1)
+        if (counting && e->Kind() == meFld)
             cardinalityCheck(p, checked, occurrences);
         occurrences = 1;
         p = LastRepetitionNode(p)->nextSibling();
@@ -314,23 +330,35 @@ void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
         add(e.TreeNode(), i, QStringLiteral("Profile Element Missing Reference"), QStringLiteral("Element Reference"), false);
 }
 
-// The occurrences of a field in the message against its cardinality; i is the last occurrence.
+// A field absent at the end of its segment that must be there: one that requires a value, or a
+// required composite field (its parts cannot be there without it).
+bool QvValidationWalk::Impl::requiredInTruncation(TMsgElement& e) {
+    if (FieldRepeats(e))
+        return false;
+    return RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive() && e.Optionality() == meRequired);
+}
+
+// The occurrences of a field in the message against its cardinality; last is the last occurrence
+// (null when the segment ends before the field). A field that is there but empty has none. A
+// required field without any is reported as missing, not here.
 void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences) {
     TMsgElement* e = elementOf(p);
     TMsgElement* principal = e->IsRep() ? GetPrincipalElement(*e) : e;
     if (!principal)
         principal = e;
-    const QString count = QString::number(occurrences);
+    const int minimum = principal->QuantityMin();
+    if (occurrences == 1 && minimum > 0 && QvInstance::isEmpty(last))
+        occurrences = 0;
+    if (occurrences < minimum && (occurrences > 0 || principal->Optionality() != meRequired))
+        add(p, last,
+            QStringLiteral("Min Cardinality (") + QString::number(minimum) + QStringLiteral(") not met (") +
+                QString::number(occurrences) + u')',
+            QStringLiteral("Cardinality"), true);
     if (principal->Repeatable()) {
-        if (occurrences < principal->QuantityMin())
-            add(p, last,
-                QStringLiteral("Min Cardinality (") + QString::number(principal->QuantityMin()) + QStringLiteral(") not met (") +
-                    count + u')',
-                QStringLiteral("Cardinality"), true);
         if (principal->Quantity() > 0 && principal->Quantity() < occurrences)
             add(p, last,
                 QStringLiteral("Max Cardinality (") + QString::number(principal->Quantity()) + QStringLiteral(") exceeded (") +
-                    count + u')',
+                    QString::number(occurrences) + u')',
                 QStringLiteral("Cardinality"), true);
     } else if (occurrences > 1) {
         add(p, last,

@@ -51,13 +51,15 @@ TMEField* fieldOf(const QvTree& tree, const QString& segment, int sequence) {
 }
 
 // A small message, its profile's structure (and changes to the profile), and the finding lines it
-// must give.
+// must give; the profile is built from the 2.5 library and consolidated unless the case says not.
 struct WalkCase {
     const char* fault;
     QString structure;
     QString message;
     std::function<void(QvTree&, TMsgStats&)> setup;
     QStringList expected;
+    QString library = QStringLiteral("HL7 2-5.mcf");
+    bool consolidated = true;
 };
 
 // A profile of the 2.5 library, the shipped table file and settings of its own; each test its own
@@ -79,13 +81,14 @@ protected:
     }
 
     // Profiles are normalised with consolidation, as the program keeps them: [{(G)...}] is one
-    // optional repeating group.
+    // optional repeating group. Without it, [{(G)...}] is an optional group around a required
+    // repeating one.
     void build(const QString& structure, const QString& library = QStringLiteral("HL7 2-5.mcf"),
-               QvTree* into = nullptr) {
+               QvTree* into = nullptr, bool consolidated = true) {
         QvTree& tree = into ? *into : profile;
         tree.clear();
         ASSERT_TRUE(BuildTreeFromStructure({kLib + library + u'='}, structure, tree));
-        NormaliseProfileTree(tree, true);
+        NormaliseProfileTree(tree, consolidated);
     }
     bool parseLines(const QStringList& lines) {
         parse.clear();
@@ -100,7 +103,7 @@ protected:
     void expectFindingLines(const std::vector<WalkCase>& cases) {
         for (const WalkCase& c : cases) {
             SCOPED_TRACE(c.fault);
-            build(c.structure);
+            build(c.structure, c.library, nullptr, c.consolidated);
             if (c.setup)
                 c.setup(profile, header);
             ASSERT_TRUE(parseMessage(c.message));
@@ -158,6 +161,15 @@ const QString kPid = QStringLiteral("PID|1||12345^^^HOSP^MR||DOE^JOHN||19700101|
 const QString kPv1 = QStringLiteral("PV1|1|I\r");
 const QString kObx = QStringLiteral("OBX|1|ST|GLU^Glucose||98||||||F\r");
 
+// The profile's field at that sequence of the segment becomes repeatable with at least minimum
+// occurrences; its usage stays (the usage rules would clear the minimum of an optional field).
+void atLeast(QvTree& tree, const QString& segment, int sequence, int minimum) {
+    TMEField* field = fieldOf(tree, segment, sequence);
+    field->SetIgnoreCardinalityRules(true);
+    field->SetRepeatable(true);
+    field->SetQuantityMin(minimum);
+}
+
 QString missingSegment(const QString& path, const QString& names) {
     return QStringLiteral("Missing Segment=Error: ") + path + QStringLiteral(" [") + names +
            QStringLiteral("] - Required SEGMENT not present in captured message");
@@ -184,10 +196,26 @@ std::vector<WalkCase> walkCases() {
           ""}},
         {"a required field present but empty", kStructure, QString(kMsh).replace("MSG0001", "") + kEvn + kPid + kPv1, {},
          {"Required Element=Error: MSH.10 [Message Control ID][1.10] - MISSING required value", ""}},
-        // Only primitive fields count: MSH-11 and MSH-12 are composite.
+        // Composite fields count as primitive ones do: MSH-11 and MSH-12 are composite.
         {"a required field cut off by the end of its segment", kStructure,
          "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01\r" + kEvn + kPid + kPv1, {},
-         {"Required Element=Error: MSH.10 [Message Control ID] - Captured Msg missing required element - truncated", ""}},
+         {"Required Element=Error: MSH.10 [Message Control ID] - Captured Msg missing required element - truncated",
+          "Required Element=Error: MSH.11 [Processing ID] - Captured Msg missing required element - truncated",
+          "Required Element=Error: MSH.12 [Version ID] - Captured Msg missing required element - truncated", ""}},
+        {"a required composite field cut off by the end of its segment", kStructure, kMsh + kEvn + "PID|1\r" + kPv1, {},
+         {"Required Element=Error: PID.3 [Patient Identifier List] - Captured Msg missing required element - truncated",
+          "Required Element=Error: PID.5 [Patient Name] - Captured Msg missing required element - truncated", "", "", ""}},
+        {"a repeatable field occurring fewer times than its minimum, once", kStructure,
+         kMsh + kEvn + QString(kPid).replace("|1||", "|1|A1^^^H^MR|") + kPv1,
+         [](QvTree& tree, TMsgStats&) { atLeast(tree, "PID", 2, 2); },
+         {"Cardinality=Error: PID.2 [Patient ID][3.2] - Min Cardinality (2) not met (1)", "", "", ""}},
+        {"a field below its minimum absent", kStructure, clean,
+         [](QvTree& tree, TMsgStats&) {
+             atLeast(tree, "PID", 2, 2);   // present and empty
+             atLeast(tree, "PID", 10, 1);  // after the segment's last field
+         },
+         {"Cardinality=Error: PID.2 [Patient ID][3.2] - Min Cardinality (2) not met (0)",
+          "Cardinality=Error: PID.10 [Race] - Min Cardinality (1) not met (0)", "", "", ""}},
         {"a code missing from a user table", kStructure, kMsh + kEvn + QString(kPid).replace("|M\r", "|X\r") + kPv1, {},
          {"Unknown Code=Error: PID.8 [Administrative Sex][3.8] - CODE value (X) not an element of table 0001 - Administrative Sex (USER table type)",
           "", "", ""}},
@@ -223,9 +251,9 @@ std::vector<WalkCase> walkCases() {
          {"", missingSegment("PV1", "PV1"), "", "", ""}},
         {"a required group after the end of the message, once", "MSH,PID,{(ORDER)ORC,OBR}", kMsh + kPid, {},
          {"", "Missing or ill-formed required seg group=Error: ORDER [ORDER] - MISSING SegGroup", "", ""}},
+        // The group is missing as a whole, never its segments as well.
         {"a required group whose first segment is absent", "MSH,PID,{(ORDER)ORC,[NTE]},[{OBX}]", kMsh + kPid + kObx, {},
-         {"Missing or ill-formed required seg group=Error: ORDER [ORDER][3] - MISSING SegGroup", "",
-          missingSegment("ORDER.ORC", "ORC"), "", "", ""}},
+         {"Missing or ill-formed required seg group=Error: ORDER [ORDER][3] - MISSING SegGroup", "", "", ""}},
     };
 }
 
@@ -282,14 +310,21 @@ TEST_F(ValidationWalkTest, SegmentWalkEdgeCases) {
     }
 }
 
-// Groups begun again by any segment that may begin them, at any depth, runs of repeatable
-// segments, and what the message holds after the profile has ended.
+// Groups begun again by any segment that may begin them, at any depth, what an occurrence the
+// message has begun requires, runs of repeatable segments, and what the message holds after the
+// profile has ended.
 std::vector<WalkCase> groupAndRunCases() {
+    // OBR and SPM carry their required composite fields, so that only the structure is under test.
     const QString orc = QStringLiteral("ORC|NW\r");
-    const QString obr = QStringLiteral("OBR|1\r");
+    const QString obr = QStringLiteral("OBR|1|||GLU^Glucose\r");
     const QString nte = QStringLiteral("NTE|1\r");
-    const QString spm = QStringLiteral("SPM|1\r");
+    const QString spm = QStringLiteral("SPM|1|||BLD\r");
     const QString nk1 = QStringLiteral("NK1|1\r");
+    const QString pr1 = QStringLiteral("PR1|1||P1^Appendectomy||20240101\r");
+    const QString rol = QStringLiteral("ROL|1|AD|AT^Attending|1234^DOE\r");
+    const QString dg1 = QStringLiteral("DG1|1|||||A\r");
+    const QString omg =
+        structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), QStringLiteral("OMG_O19"));
     const QString result = QStringLiteral("MSH,{(RESULT)[(PATIENT)PID,[NK1]],{(ORDER)[ORC],OBR,[NTE],[CTD]}}");
     auto unexpected = [](const QString& path, const QString& names, int at, const QString& segment) {
         return QStringLiteral("Unexpected Segment=Error: %1 [%2][%3] - profile vicinity of UNEXPECTED SEGMENT (%4) encountered in message instance")
@@ -323,6 +358,36 @@ std::vector<WalkCase> groupAndRunCases() {
          {"", unexpected("PID", "PID", 3, "ZZZ"), "", unexpected("PID", "PID", 4, "NTE")}},
         {"a segment after a last group is unexpected", "MSH,{(ORDER)ORC,OBR}", kMsh + orc + obr + kPid, {},
          {"", unexpected("ORDER", "ORDER", 4, "PID")}},
+        // PD1 begins VISIT without its first segment.
+        {"a required segment absent from an optional group the message has begun", "MSH,PID,[(VISIT)PV1,PD1]",
+         kMsh + kPid + "PD1\r", {}, {"", missingSegment("VISIT.PV1", "PV1"), "", "", ""}},
+        {"a required segment absent from an optional repeating group the message has begun",
+         "MSH,PID,[{(G)PR1,ROL}],PV1", kMsh + kPid + pr1 + kPv1, {},
+         {"", missingSegment("G.ROL", "ROL"), "", "", "", ""}},
+        {"a required group absent from an optional group the message has begun, once",
+         "MSH,PID,[(VISIT)PV1,{(STAY)PV2,[NTE]}]", kMsh + kPid + kPv1, {},
+         {"", "Missing or ill-formed required seg group=Error: VISIT.STAY [STAY] - MISSING SegGroup", "", "", "", ""}},
+        // The later PR1, ROL is the group's second occurrence, which gives nothing.
+        {"a non-repeatable segment repeated within one occurrence of a repeating group", "MSH,PID,{PR1,[ROL]},PV1",
+         kMsh + kPid + pr1 + rol + rol + pr1 + rol + kPv1, {},
+         {"Illegal Repeating Segments=Error: G1R.ROL [ROL][5] - REPEATING SEGMENT(s) (1) not allowed here in captured message",
+          "", "", "", "", ""}},
+        {"a non-repeatable first segment repeated begins the next occurrence", "MSH,{(G)PR1,ROL}",
+         kMsh + pr1 + pr1 + rol, {}, {"", missingSegment("G.ROL", "ROL"), "", "", ""}},
+        // ORC could also begin a prior result (ORDER_PRIOR's optional ORC), which cannot hold DG1.
+        {"a group's first segment ends a nested group and begins the group again, not a later optional one", omg,
+         kMsh + kPid + orc + obr + spm + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
+        {"a group's first segment after the end of a nested group begins the group again", omg,
+         kMsh + kPid + orc + obr + spm + "SAC|1\r" + kObx + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
+        // SPECIMEN and PRIOR_RESULT stand in OBSERVATION_REQUEST, which does not repeat.
+        {"a group's first segment begins the group again from inside a group that does not repeat",
+         structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), QStringLiteral("OML_O21")),
+         kMsh + kPid + orc + obr + spm + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
+        {"a required group absent between required segments, once", "MSH,EVN,{(G)PR1,ROL},PV1", kMsh + kPv1, {},
+         {"", missingSegment("EVN", "EVN"),
+          "Missing or ill-formed required seg group=Error: G [G][2] - MISSING SegGroup", "", ""}},
+        {"an absent optional repeating group of a profile kept without consolidation", "MSH,PID,[{(G)PR1,ROL}],PV1",
+         kMsh + kPid + kPv1, {}, {}, QStringLiteral("HL7 2-5.mcf"), false},
     };
 }
 
@@ -643,11 +708,13 @@ TEST_F(ValidationWalkTest, ValidateMessageGivesWhatTheParseThenTheWalkGive) {
         QString structure;
         QByteArray bytes;
         std::function<void(QvTree&, TMsgStats&)> setup;
+        QString library = QStringLiteral("HL7 2-5.mcf");
+        bool consolidated = true;
     };
     std::vector<Input> inputs;
     for (const std::vector<WalkCase>& cases : {walkCases(), groupAndRunCases()})
         for (const WalkCase& c : cases)
-            inputs.push_back({c.fault, c.structure, c.message.toLatin1(), c.setup});
+            inputs.push_back({c.fault, c.structure, c.message.toLatin1(), c.setup, c.library, c.consolidated});
     const QByteArray msh = kMsh.toLatin1();
     const QByteArray rest = (kEvn + kPid + kPv1).toLatin1();
     const QByteArray utf8Msh = "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|MSG0001|P|2.5||||||UNICODE UTF-8\r";
@@ -664,8 +731,8 @@ TEST_F(ValidationWalkTest, ValidateMessageGivesWhatTheParseThenTheWalkGive) {
     own.setOwnsData(true);
     for (const Input& in : inputs) {
         SCOPED_TRACE(in.name);
-        build(in.structure);
-        build(in.structure, QStringLiteral("HL7 2-5.mcf"), &own);
+        build(in.structure, in.library, nullptr, in.consolidated);
+        build(in.structure, in.library, &own, in.consolidated);
         if (in.setup) {
             in.setup(profile, header);
             in.setup(own, header);
