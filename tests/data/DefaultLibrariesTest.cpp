@@ -4,6 +4,7 @@
 
 #include "data/builder/Hl7TextData.h"
 #include "engine/profile/StructureGrammar.h"
+#include "model/element/ConformanceIds.h"
 #include "model/store/FileOperations.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
@@ -110,6 +111,9 @@ TEST_F(DefaultLibrariesTest, TheTableFileHoldsThe25CodeTables) {
     EXPECT_TRUE(has("0359", "2"));
     EXPECT_TRUE(has("0418", "2"));
     EXPECT_TRUE(has("0354", "BRP_O30"));
+    // 0354 lists a structure's events, where static profile identifiers look an event up; the
+    // file writes the event O22 with a digit zero there, which the converter repairs.
+    EXPECT_EQ(FindMessageStructureRef(tables, QStringLiteral("ORL"), QStringLiteral("O22")).code, QStringLiteral("ORL_O22"));
     // A table of a later version only.
     EXPECT_FALSE(TableExists(tables, QStringLiteral("0553")));
     // A user-defined table new to the file, which has no suggested values.

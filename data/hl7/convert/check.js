@@ -273,7 +273,7 @@ const field = (ver, seg, seq) => (data[ver].segs.get(seg) || new Map()).get(seq)
 }
 if (tableFile) {
   // Read here on its own; only the text cleaning and the documented repairs are the converter's.
-  const { clean, isNoValuesRow, CODE_REPAIRS } = require('./convert.js');
+  const { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS } = require('./convert.js');
   const repairs = new Map(CODE_REPAIRS.map((r) => [`${r.table} ${r.code}`, r.to]));
   const source = new Map(); // id -> Map(code -> description)
   for (const line of fs.readFileSync(tableFile, 'utf8').split('\n')) {
@@ -282,7 +282,9 @@ if (tableFile) {
     if (!source.has(id)) source.set(id, new Map());
     const code = clean(rawCode);
     const desc = clean(rawDesc);
-    if (code && !isNoValuesRow(code, desc)) source.get(id).set(repairs.get(`${id} ${code}`) || code, desc);
+    if (!code || isNoValuesRow(code, desc)) continue;
+    const written = repairs.get(`${id} ${code}`) || code;
+    source.get(id).set(written, repairedDescription(id, written, desc).description);
   }
   const missingTables = [...source.keys()].filter((id) => !tables.has(id));
   const otherTables = [...tables.keys()].filter((id) => !source.has(id));

@@ -128,6 +128,12 @@ const CODE_REPAIRS = [
   { table: '0359', code: '2 _', to: '2', why: '"2 ..." (2 and higher) with "..." lost; DG1-15 is at most 2 characters' },
   { table: '0418', code: '2 _', to: '2', why: '"2 ..." (2 and higher) with "..." lost; PR1-14 is at most 2 characters' },
 ];
+// Table 0354's descriptions list the events of a message structure, and the program looks
+// an event up there (a static profile's identifier); two of them have the same digit 0.
+const DESCRIPTION_REPAIRS = [
+  { table: '0354', code: 'OMN_O07', description: '007', to: 'O07', why: 'digit 0 for the letter O of event O07' },
+  { table: '0354', code: 'ORL_O22', description: '022', to: 'O22', why: 'digit 0 for the letter O of event O22' },
+];
 
 // A table that the standard leaves to each site is listed by the file with one row such as
 // "...<TAB>No suggested values defined": no code, the table has none.
@@ -135,10 +141,18 @@ function isNoValuesRow(code, description) {
   return (code === '...' || code === '_') && /^No suggested values\b/.test(description);
 }
 
+// The description of table id's code as the table file gives it (after clean()), repaired
+// when DESCRIPTION_REPAIRS names it; the repair used, or null.
+function repairedDescription(id, code, description) {
+  const r = DESCRIPTION_REPAIRS.find((d) => d.table === id && d.code === code && d.description === description);
+  return r ? { description: r.to, repair: r } : { description, repair: null };
+}
+
 // Reads the tab-separated table file (table id, table name, code, description; '#' starts
 // a comment): id -> { name, values: Map(code -> description) }, in the file's order, codes
-// and texts through clean() and CODE_REPAIRS, rows of isNoValuesRow left out.  Fails on a
-// malformed line, a file of another version or a code listed twice with two descriptions.
+// and texts through clean(), CODE_REPAIRS and DESCRIPTION_REPAIRS, rows of isNoValuesRow left
+// out.  Fails on a malformed line, a file of another version or a code listed twice with two
+// descriptions.
 function readTableFile(file) {
   const bytes = fs.readFileSync(file);
   const name = path.basename(file);
@@ -146,6 +160,7 @@ function readTableFile(file) {
   const version = /^# HL7 v(\S+) code tables/.exec(lines[0] || '');
   if (!version || version[1] !== '2.5') fail(`${name} is not the file of the HL7 2.5 code tables (first line: ${JSON.stringify(lines[0])})`);
   const repairs = new Map(CODE_REPAIRS.map((r) => [`${r.table} ${r.code}`, r]));
+  const repairsUsed = new Set();
   const tables = new Map();
   lines.forEach((line, i) => {
     if (line === '' || line.startsWith('#')) return;
@@ -157,7 +172,7 @@ function readTableFile(file) {
     const table = tables.get(id);
     if (clean(tableName) !== table.name) fail(`${at}: table ${id} has a second name ${JSON.stringify(tableName)}`);
     let code = clean(rawCode);
-    const description = clean(rawDescription);
+    let description = clean(rawDescription);
     if (isNoValuesRow(code, description)) {
       note(`${at}: table ${id} ${JSON.stringify(rawCode)} "${description}": the table has no codes`);
       return;
@@ -171,6 +186,12 @@ function readTableFile(file) {
       note(`${at}: table ${id} code ${JSON.stringify(rawCode)} written ${code ? JSON.stringify(code) : 'nowhere: it is blank'}`);
     }
     if (!code) return;
+    const fixed = repairedDescription(id, code, description);
+    if (fixed.repair) {
+      note(`${at}: table ${id} code ${code} description ${JSON.stringify(description)} written ${JSON.stringify(fixed.description)} (${fixed.repair.why})`);
+      description = fixed.description;
+      repairsUsed.add(fixed.repair);
+    }
     if (table.values.has(code)) {
       if (table.values.get(code) !== description) fail(`${at}: table ${id} code ${code} twice, with two descriptions`);
       note(`${at}: table ${id} code ${code} listed twice, written once`);
@@ -179,6 +200,9 @@ function readTableFile(file) {
     table.values.set(code, description);
   });
   for (const r of repairs.values()) note(`${name}: table ${r.table} has no code ${JSON.stringify(r.code)} to repair`);
+  for (const r of DESCRIPTION_REPAIRS.filter((d) => !repairsUsed.has(d))) {
+    note(`${name}: table ${r.table} code ${r.code} has no description ${JSON.stringify(r.description)} to repair`);
+  }
   return { name, sha256: crypto.createHash('sha256').update(bytes).digest('hex'), tables };
 }
 
@@ -544,4 +568,4 @@ function main() {
 if (require.main === module) main();
 
 // For check.js, which compares tables.txt with the table file.
-module.exports = { clean, isNoValuesRow, CODE_REPAIRS };
+module.exports = { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS };
