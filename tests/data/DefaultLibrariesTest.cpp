@@ -104,6 +104,7 @@ TEST_F(DefaultLibrariesTest, TheTableFileHoldsThe25CodeTables) {
     EXPECT_FALSE(has("0125", "DTM"));
     EXPECT_FALSE(has("0125", "CWE"));
     EXPECT_TRUE(has("0104", "2.5"));
+    EXPECT_TRUE(has("0104", "2.5.1"));  // the one code beyond the 2.5 sets: the shipped 2.5.1 libraries
     EXPECT_FALSE(has("0104", "2.6"));
     // 2.5 specimen sources that the later version moved to 0487.
     EXPECT_TRUE(has("0070", "ACNE"));

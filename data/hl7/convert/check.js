@@ -245,7 +245,7 @@ const field = (ver, seg, seq) => (data[ver].segs.get(seg) || new Map()).get(seq)
   check('table 0125 holds the 2.5 value types CE and TS, not the later DTM and CWE',
     t0125.has('CE') && t0125.has('TS') && !t0125.has('DTM') && !t0125.has('CWE'), [...t0125.keys()].join(' '));
   const t0104 = [...codes('0104').keys()];
-  check('table 0104 ends with version 2.5', t0104[t0104.length - 1] === '2.5' && !t0104.includes('2.6'), t0104.join(' '));
+  check('table 0104 ends with version 2.5.1, the newest the program ships', t0104[t0104.length - 1] === '2.5.1' && !t0104.includes('2.6'), t0104.join(' '));
   const later = ['0520', '0553', '0895'].filter((id) => tables.has(id));
   check('tables of later versions (0520, 0553, 0895) are left out', later.length === 0, later.join(' '));
   const empty = ['0182', '0184', '0455', '0456', '0519', '0537']
@@ -273,7 +273,7 @@ const field = (ver, seg, seq) => (data[ver].segs.get(seg) || new Map()).get(seq)
 }
 if (tableFile) {
   // Read here on its own; only the text cleaning and the documented repairs are the converter's.
-  const { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS } = require('./convert.js');
+  const { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS, CODE_ADDITIONS } = require('./convert.js');
   const repairs = new Map(CODE_REPAIRS.map((r) => [`${r.table} ${r.code}`, r.to]));
   const source = new Map(); // id -> Map(code -> description)
   for (const line of fs.readFileSync(tableFile, 'utf8').split('\n')) {
@@ -286,6 +286,7 @@ if (tableFile) {
     const written = repairs.get(`${id} ${code}`) || code;
     source.get(id).set(written, repairedDescription(id, written, desc).description);
   }
+  for (const a of CODE_ADDITIONS) if (source.has(a.table)) source.get(a.table).set(a.code, a.description);
   const missingTables = [...source.keys()].filter((id) => !tables.has(id));
   const otherTables = [...tables.keys()].filter((id) => !source.has(id));
   checkAll(`tables.txt holds every table of ${path.basename(tableFile)}`, missingTables);

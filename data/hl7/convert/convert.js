@@ -128,6 +128,12 @@ const CODE_REPAIRS = [
   { table: '0359', code: '2 _', to: '2', why: '"2 ..." (2 and higher) with "..." lost; DG1-15 is at most 2 characters' },
   { table: '0418', code: '2 _', to: '2', why: '"2 ..." (2 and higher) with "..." lost; PR1-14 is at most 2 characters' },
 ];
+// Codes the program needs beyond the 2.5 sets. The one table file serves every version the
+// program ships libraries for, and a 2.5.1 message names its version in MSH-12.
+const CODE_ADDITIONS = [
+  { table: '0104', code: '2.5.1', description: 'Release 2.5.1', why: 'the version of the 2.5.1 libraries the program ships' },
+];
+
 // Table 0354's descriptions list the events of a message structure, and the program looks
 // an event up there (a static profile's identifier); two of them have the same digit 0.
 const DESCRIPTION_REPAIRS = [
@@ -202,6 +208,15 @@ function readTableFile(file) {
   for (const r of repairs.values()) note(`${name}: table ${r.table} has no code ${JSON.stringify(r.code)} to repair`);
   for (const r of DESCRIPTION_REPAIRS.filter((d) => !repairsUsed.has(d))) {
     note(`${name}: table ${r.table} code ${r.code} has no description ${JSON.stringify(r.description)} to repair`);
+  }
+  for (const a of CODE_ADDITIONS) {
+    const table = tables.get(a.table);
+    if (!table) fail(`${name}: no table ${a.table} to add code ${a.code} to`);
+    if (table.values.has(a.code)) note(`${name}: table ${a.table} already has code ${a.code}; nothing added`);
+    else {
+      table.values.set(a.code, a.description);
+      note(`${name}: table ${a.table} code ${a.code} added: ${a.why}`);
+    }
   }
   return { name, sha256: crypto.createHash('sha256').update(bytes).digest('hex'), tables };
 }
@@ -568,4 +583,4 @@ function main() {
 if (require.main === module) main();
 
 // For check.js, which compares tables.txt with the table file.
-module.exports = { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS };
+module.exports = { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS, CODE_ADDITIONS };
