@@ -1,8 +1,10 @@
 // The libraries the build places beside the executables, checked against the text definitions
-// they were made from, and the structure lists against the 2.5 library.
+// they were made from, the table file against the HL7 2.5 code tables, and the structure lists
+// against the 2.5 library.
 
 #include "data/builder/Hl7TextData.h"
 #include "engine/profile/StructureGrammar.h"
+#include "model/element/ConformanceIds.h"
 #include "model/store/FileOperations.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
@@ -13,6 +15,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,41 @@ TEST_F(DefaultLibrariesTest, SpotChecksOfTheShipped25Library) {
     EXPECT_EQ(a01.description, QStringLiteral("ADT/ACK - Admit/visit notification"));
 }
 
+// The table file holds the code tables of HL7 2.5, not those of a later version.
+TEST_F(DefaultLibrariesTest, TheTableFileHoldsThe25CodeTables) {
+    QvStorageRef tables = OpenStorageFile(kLib + QStringLiteral("HL7TableFile25.qvt"));
+    ASSERT_TRUE(tables);
+    const auto has = [&](const char* table, const char* code) {
+        return FindTableElementByCode(tables, QString::fromLatin1(table), QString::fromLatin1(code)).found;
+    };
+    // OBX-2 values of 2.5 messages; DTM and CWE came with a later version.
+    EXPECT_TRUE(has("0125", "CE"));
+    EXPECT_TRUE(has("0125", "TS"));
+    EXPECT_FALSE(has("0125", "DTM"));
+    EXPECT_FALSE(has("0125", "CWE"));
+    EXPECT_TRUE(has("0104", "2.5"));
+    EXPECT_TRUE(has("0104", "2.5.1"));  // the one code beyond the 2.5 sets: the shipped 2.5.1 libraries
+    EXPECT_FALSE(has("0104", "2.6"));
+    // 2.5 specimen sources that the later version moved to 0487.
+    EXPECT_TRUE(has("0070", "ACNE"));
+    // The file writes these "2 _" and "BRP_030"; the converter repairs them.
+    EXPECT_TRUE(has("0359", "2"));
+    EXPECT_TRUE(has("0418", "2"));
+    EXPECT_TRUE(has("0354", "BRP_O30"));
+    // 0354 lists a structure's events, where static profile identifiers look an event up; the
+    // file writes the event O22 with a digit zero there, which the converter repairs.
+    EXPECT_EQ(FindMessageStructureRef(tables, QStringLiteral("ORL"), QStringLiteral("O22")).code, QStringLiteral("ORL_O22"));
+    // A table of a later version only.
+    EXPECT_FALSE(TableExists(tables, QStringLiteral("0553")));
+    // A user-defined table new to the file, which has no suggested values.
+    std::unique_ptr<THL7Table> staff;
+    ASSERT_TRUE(LoadTable(tables, QStringLiteral("0182"), staff));
+    EXPECT_EQ(staff->TType, ttUSER);
+    EXPECT_TRUE(staff->NoElements);
+    // A table new to the file, with its codes.
+    EXPECT_TRUE(has("0399", "AFG"));
+}
+
 // Every segment and field of every version, and every table, as the text gives them.
 TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
     for (const Version& v : kVersions) {
@@ -125,15 +163,34 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
         for (const Hl7DataType& type : data.dataTypes)
             EXPECT_GE(types.indexOf(type.name), 0) << type.name.toStdString();
     }
+    // Every table with its name, type, and codes with their descriptions; no other table.
     QvStorageRef tables = OpenStorageFile(kLib + QStringLiteral("HL7TableFile25.qvt"));
+    QStringList ids;
     for (const Hl7Table& table : QvHl7Data::readTables(kText + QStringLiteral("tables.txt"))) {
+        SCOPED_TRACE(table.id.toStdString());
+        ids << table.id;
         std::unique_ptr<THL7Table> loaded;
-        ASSERT_TRUE(LoadTable(tables, table.id, loaded)) << table.id.toStdString();
+        ASSERT_TRUE(LoadTable(tables, table.id, loaded));
         EXPECT_EQ(loaded->Name, table.name);
-        if (!table.values.isEmpty()) {
-            EXPECT_EQ(loaded->ElementCount(), table.values.size()) << table.id.toStdString();
-        }
+        EXPECT_EQ(loaded->TType, table.user ? ttUSER : ttHL7);
+        EXPECT_EQ(loaded->NoElements, table.values.isEmpty());
+        QSet<QString> expected;
+        for (const auto& [code, description] : table.values)
+            expected << code + u'\t' + description;
+        QSet<QString> stored;
+        for (int i = 0; !loaded->NoElements && i < loaded->ElementCount(); ++i)
+            stored << loaded->Element(i)->Code + u'\t' + loaded->Element(i)->Description;
+        EXPECT_EQ(loaded->NoElements ? 0 : loaded->ElementCount(), table.values.size());
+        EXPECT_EQ(QSet(expected).subtract(stored).values(), QStringList()) << "codes missing";
+        EXPECT_EQ(QSet(stored).subtract(expected).values(), QStringList()) << "codes tables.txt does not have";
     }
+    QStringList stored;
+    for (const QvElementStat& e : EnumStorageElements(tables))
+        if (QvStorageLayer::isSubStorage(e))
+            stored << e.name;
+    stored.sort();
+    ids.sort();
+    EXPECT_EQ(stored, ids);
 }
 
 // A structure text in a form that ignores what writing changes on purpose: letter case,

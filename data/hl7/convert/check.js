@@ -2,13 +2,16 @@
 // Consistency checks of the text files under data/hl7/ (no dependencies).
 //
 // Usage:
-//   node check.js [data/hl7 dir]        (default: the folder above this script)
+//   node check.js [data/hl7 dir] [tables-2.5.tsv]
+//   (default dir: the folder above this script)
 //
 // Checks the column layout of segments.txt, datatypes.txt and tables.txt, that
 // every data type used by a field or component is defined in the same version,
 // that every structure line parses (balanced brackets, group names only right
-// after an opening bracket) and names only segments of its version, and a few
-// known values.  Ends with "N passed, N failed" and exits non-zero on failure.
+// after an opening bracket) and names only segments of its version, the table
+// types against the 2.5 fields, and a few known values.  Given the table file,
+// also that tables.txt holds its tables and, in each HL7 table, exactly its codes
+// and descriptions.  Ends with "N passed, N failed" and exits non-zero on failure.
 
 'use strict';
 
@@ -17,6 +20,7 @@ const path = require('path');
 
 const VERSIONS = ['2.2', '2.3', '2.3.1', '2.4', '2.5', '2.5.1'];
 const dir = path.resolve(process.argv[2] || path.join(__dirname, '..'));
+const tableFile = process.argv[3] ? path.resolve(process.argv[3]) : null;
 
 let passed = 0;
 let failed = 0;
@@ -231,6 +235,84 @@ const field = (ver, seg, seq) => (data[ver].segs.get(seg) || new Map()).get(seq)
 {
   const f = field('2.2', 'PID', 3);
   check('2.2: PID-3 type CM_PAT_ID is defined with components', f[4] === 'CM_PAT_ID' && (data['2.2'].types.get('CM_PAT_ID') || []).length > 0, f.join('|'));
+}
+
+// --- tables ---------------------------------------------------------------------
+
+{
+  const codes = (id) => (tables.get(id) || { values: new Map() }).values;
+  const t0125 = codes('0125');
+  check('table 0125 holds the 2.5 value types CE and TS, not the later DTM and CWE',
+    t0125.has('CE') && t0125.has('TS') && !t0125.has('DTM') && !t0125.has('CWE'), [...t0125.keys()].join(' '));
+  const t0104 = [...codes('0104').keys()];
+  check('table 0104 ends with version 2.5.1, the newest the program ships', t0104[t0104.length - 1] === '2.5.1' && !t0104.includes('2.6'), t0104.join(' '));
+  const later = ['0520', '0553', '0895'].filter((id) => tables.has(id));
+  check('tables of later versions (0520, 0553, 0895) are left out', later.length === 0, later.join(' '));
+  const empty = ['0182', '0184', '0455', '0456', '0519', '0537']
+    .filter((id) => !tables.has(id) || tables.get(id).type !== 'USER' || tables.get(id).values.size !== 0);
+  check('tables without suggested values (0182, 0184, 0455, 0456, 0519, 0537) are USER and hold no code', empty.length === 0, empty.join(' '));
+  check('table 0359 holds 0, 1 and 2', [...codes('0359').keys()].join(' ') === '0 1 2', [...codes('0359').keys()].join(' '));
+}
+{
+  // A field or component of type IS refers to a user-defined table, one of type ID to an
+  // HL7 table; the converter decides by the newest version, which agrees with 2.5.
+  const refs = new Map(); // id -> Set of IS/ID
+  const look = (id, type) => {
+    if (!id || (type !== 'IS' && type !== 'ID')) return;
+    if (!refs.has(id)) refs.set(id, new Set());
+    refs.get(id).add(type);
+  };
+  for (const fields of v25.segs.values()) for (const c of fields.values()) look(c[8], c[4]);
+  for (const comps of v25.types.values()) for (const c of comps) look(c[7], c[4]);
+  const wrong = [];
+  for (const [id, types] of refs) {
+    const want = types.has('IS') ? 'USER' : 'HL7';
+    if (tables.has(id) && tables.get(id).type !== want) wrong.push(`${id} is ${tables.get(id).type}, 2.5 uses it as ${[...types].join('/')}`);
+  }
+  checkAll('table types agree with the 2.5 fields (IS: USER, ID: HL7)', wrong);
+}
+if (tableFile) {
+  // Read here on its own; only the text cleaning and the documented repairs are the converter's.
+  const { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS, CODE_ADDITIONS } = require('./convert.js');
+  const repairs = new Map(CODE_REPAIRS.map((r) => [`${r.table} ${r.code}`, r.to]));
+  const source = new Map(); // id -> Map(code -> description)
+  for (const line of fs.readFileSync(tableFile, 'utf8').split('\n')) {
+    if (line === '' || line.startsWith('#')) continue;
+    const [id, , rawCode, rawDesc] = line.split('\t');
+    if (!source.has(id)) source.set(id, new Map());
+    const code = clean(rawCode);
+    const desc = clean(rawDesc);
+    if (!code || isNoValuesRow(code, desc)) continue;
+    const written = repairs.get(`${id} ${code}`) || code;
+    source.get(id).set(written, repairedDescription(id, written, desc).description);
+  }
+  for (const a of CODE_ADDITIONS) if (source.has(a.table)) source.get(a.table).set(a.code, a.description);
+  const missingTables = [...source.keys()].filter((id) => !tables.has(id));
+  const otherTables = [...tables.keys()].filter((id) => !source.has(id));
+  checkAll(`tables.txt holds every table of ${path.basename(tableFile)}`, missingTables);
+  checkAll(`tables.txt holds no table that ${path.basename(tableFile)} lacks`, otherTables);
+  const missing = [];
+  const extra = [];
+  const described = [];
+  let user = 0;
+  for (const [id, values] of source) {
+    const t = tables.get(id);
+    if (!t) continue;
+    if (t.type === 'USER') {
+      // Kept as the package gives them; counted for the report only.
+      for (const code of values.keys()) if (!t.values.has(code)) user++;
+      continue;
+    }
+    for (const [code, desc] of values) {
+      if (!t.values.has(code)) missing.push(`${id} ${code}`);
+      else if (t.values.get(code) !== desc) described.push(`${id} ${code}`);
+    }
+    for (const code of t.values.keys()) if (!values.has(code)) extra.push(`${id} ${code}`);
+  }
+  checkAll('every code of every HL7 table of the table file is in tables.txt', missing);
+  checkAll('every code of an HL7 table of tables.txt is in the table file', extra);
+  checkAll('every code of an HL7 table has the description of the table file', described);
+  console.log(`info: ${user} codes the table file lists for USER tables are not among the codes kept for them`);
 }
 
 console.log('');

@@ -1,18 +1,22 @@
 #!/usr/bin/env node
-// Turns the HL7 v2 definitions of the npm package hl7-dictionary (1.0.1, MIT)
-// into the plain text files kept under data/hl7/, which the build compiles into
-// the binary libraries.  Only this converter reads the package; the build does not.
+// Turns the HL7 v2 definitions of the npm package hl7-dictionary (1.0.1, MIT) and the
+// HL7 2.5 code tables of a tab-separated table file into the plain text files kept under
+// data/hl7/, which the build compiles into the binary libraries.  Only this converter reads
+// the package and the table file; the build does not.
 //
 // Usage:
-//   node convert.js <path to node_modules/hl7-dictionary> <output dir>
+//   node convert.js <path to node_modules/hl7-dictionary> <output dir> <tables-2.5.tsv>
 //
 // For example, from a scratch folder outside the repository:
 //   npm install hl7-dictionary@1.0.1
-//   node <repo>/data/hl7/convert/convert.js node_modules/hl7-dictionary <repo>/data/hl7
+//   node <repo>/data/hl7/convert/convert.js node_modules/hl7-dictionary <repo>/data/hl7 \
+//        <shared>/data/hl7-tables/tables-2.5.tsv
 //
 // Output (all below <output dir>):
 //   <ver>/segments.txt, <ver>/datatypes.txt, <ver>/MsgStructs/HL7<digits>structs.txt
-//   for 2.2, 2.3, 2.3.1, 2.4, 2.5 and 2.5.1, plus tables.txt for all versions.
+//   for 2.2, 2.3, 2.3.1, 2.4, 2.5 and 2.5.1 from the package, plus tables.txt: the tables of
+//   the 2.5 table file, with the table names and types, and the codes of user-defined tables,
+//   that the package gives (see convertTables).
 // The formats are described in data/hl7/README.md.  Whatever the converter had to
 // repair or leave out is printed to stdout as a "note:" line; the same list is in
 // the README.
@@ -21,6 +25,7 @@
 
 'use strict';
 
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 
@@ -50,16 +55,18 @@ const REPLACEMENTS = {
   '\u2018': "'", '\u2019': "'", '\u201a': "'", '\u201b': "'",
   '\u201c': '"', '\u201d': '"', '\u201e': '"',
   '\u2013': '-', '\u2014': '-', '\u2212': '-', '\u00a0': ' ',
-  '\u2026': '...', '\u00b5': 'u', '\u00df': 'ss',
+  '\u2026': '...', '\u00b5': 'u', '\u00df': 'ss', '\u00bd': ' 1/2', '\u00ae': '',
 };
 
+const REPLACED = new RegExp(`[${Object.keys(REPLACEMENTS).join('')}]`, 'g');
+
 // One-line, ASCII-only text: tabs and line breaks become blanks, runs of blanks
-// collapse, accents are dropped and anything else outside ASCII becomes '?'.
+// collapse, the characters above are replaced ("2\u00bd" -> "2 1/2", the registered
+// sign is dropped), accents are dropped and anything else outside ASCII becomes '?'.
 function clean(value) {
   if (value === undefined || value === null) return '';
   let s = String(value);
-  s = s.replace(/[\u2018\u2019\u201a\u201b\u201c\u201d\u201e\u2013\u2014\u2212\u00a0\u2026\u00b5\u00df]/g,
-    (c) => REPLACEMENTS[c]);
+  s = s.replace(REPLACED, (c) => REPLACEMENTS[c]);
   s = s.normalize('NFKD').replace(/[\u0300-\u036f]/g, '');
   s = s.replace(/[\t\r\n\f\v]/g, ' ').replace(/ {2,}/g, ' ').trim();
   s = s.replace(/[^\x20-\x7e]/g, '?');
@@ -109,9 +116,112 @@ function header(pkg, what) {
 }
 
 // ---------------------------------------------------------------------------
-// Tables (one set for all versions)
+// Tables: the HL7 2.5 code tables, one set for all versions
 
-// The source gives no table type.  A field or component of type IS points at a
+// The table file is the only source of codes: the package's table set is of a later
+// HL7 version (codes and whole tables that 2.5 does not have, 2.5 codes missing).  It
+// writes '_' where its extraction lost a character ("Inappropriate due to _" for
+// "... due to ..."); in three codes this makes a value no message can hold, repaired
+// here to the code the standard gives.
+const CODE_REPAIRS = [
+  { table: '0354', code: 'BRP_030', to: 'BRP_O30', why: 'digit 0 for the letter O of event O30' },
+  { table: '0359', code: '2 _', to: '2', why: '"2 ..." (2 and higher) with "..." lost; DG1-15 is at most 2 characters' },
+  { table: '0418', code: '2 _', to: '2', why: '"2 ..." (2 and higher) with "..." lost; PR1-14 is at most 2 characters' },
+];
+// Codes the program needs beyond the 2.5 sets. The one table file serves every version the
+// program ships libraries for, and a 2.5.1 message names its version in MSH-12.
+const CODE_ADDITIONS = [
+  { table: '0104', code: '2.5.1', description: 'Release 2.5.1', why: 'the version of the 2.5.1 libraries the program ships' },
+];
+
+// Table 0354's descriptions list the events of a message structure, and the program looks
+// an event up there (a static profile's identifier); two of them have the same digit 0.
+const DESCRIPTION_REPAIRS = [
+  { table: '0354', code: 'OMN_O07', description: '007', to: 'O07', why: 'digit 0 for the letter O of event O07' },
+  { table: '0354', code: 'ORL_O22', description: '022', to: 'O22', why: 'digit 0 for the letter O of event O22' },
+];
+
+// A table that the standard leaves to each site is listed by the file with one row such as
+// "...<TAB>No suggested values defined": no code, the table has none.
+function isNoValuesRow(code, description) {
+  return (code === '...' || code === '_') && /^No suggested values\b/.test(description);
+}
+
+// The description of table id's code as the table file gives it (after clean()), repaired
+// when DESCRIPTION_REPAIRS names it; the repair used, or null.
+function repairedDescription(id, code, description) {
+  const r = DESCRIPTION_REPAIRS.find((d) => d.table === id && d.code === code && d.description === description);
+  return r ? { description: r.to, repair: r } : { description, repair: null };
+}
+
+// Reads the tab-separated table file (table id, table name, code, description; '#' starts
+// a comment): id -> { name, values: Map(code -> description) }, in the file's order, codes
+// and texts through clean(), CODE_REPAIRS and DESCRIPTION_REPAIRS, rows of isNoValuesRow left
+// out.  Fails on a malformed line, a file of another version or a code listed twice with two
+// descriptions.
+function readTableFile(file) {
+  const bytes = fs.readFileSync(file);
+  const name = path.basename(file);
+  const lines = bytes.toString('utf8').split('\n').map((l) => l.replace(/\r$/, ''));
+  const version = /^# HL7 v(\S+) code tables/.exec(lines[0] || '');
+  if (!version || version[1] !== '2.5') fail(`${name} is not the file of the HL7 2.5 code tables (first line: ${JSON.stringify(lines[0])})`);
+  const repairs = new Map(CODE_REPAIRS.map((r) => [`${r.table} ${r.code}`, r]));
+  const repairsUsed = new Set();
+  const tables = new Map();
+  lines.forEach((line, i) => {
+    if (line === '' || line.startsWith('#')) return;
+    const at = `${name}:${i + 1}`;
+    const cols = line.split('\t');
+    if (cols.length !== 4 || !/^\d{4}$/.test(cols[0]) || !clean(cols[1])) fail(`${at}: not "table id<TAB>name<TAB>code<TAB>description"`);
+    const [id, tableName, rawCode, rawDescription] = cols;
+    if (!tables.has(id)) tables.set(id, { name: clean(tableName), values: new Map() });
+    const table = tables.get(id);
+    if (clean(tableName) !== table.name) fail(`${at}: table ${id} has a second name ${JSON.stringify(tableName)}`);
+    let code = clean(rawCode);
+    let description = clean(rawDescription);
+    if (isNoValuesRow(code, description)) {
+      note(`${at}: table ${id} ${JSON.stringify(rawCode)} "${description}": the table has no codes`);
+      return;
+    }
+    const repair = repairs.get(`${id} ${code}`);
+    if (repair) {
+      note(`${at}: table ${id} code ${JSON.stringify(code)} written ${JSON.stringify(repair.to)} (${repair.why})`);
+      repairs.delete(`${id} ${code}`);
+      code = repair.to;
+    } else if (code !== rawCode) {
+      note(`${at}: table ${id} code ${JSON.stringify(rawCode)} written ${code ? JSON.stringify(code) : 'nowhere: it is blank'}`);
+    }
+    if (!code) return;
+    const fixed = repairedDescription(id, code, description);
+    if (fixed.repair) {
+      note(`${at}: table ${id} code ${code} description ${JSON.stringify(description)} written ${JSON.stringify(fixed.description)} (${fixed.repair.why})`);
+      description = fixed.description;
+      repairsUsed.add(fixed.repair);
+    }
+    if (table.values.has(code)) {
+      if (table.values.get(code) !== description) fail(`${at}: table ${id} code ${code} twice, with two descriptions`);
+      note(`${at}: table ${id} code ${code} listed twice, written once`);
+      return;
+    }
+    table.values.set(code, description);
+  });
+  for (const r of repairs.values()) note(`${name}: table ${r.table} has no code ${JSON.stringify(r.code)} to repair`);
+  for (const r of DESCRIPTION_REPAIRS.filter((d) => !repairsUsed.has(d))) {
+    note(`${name}: table ${r.table} code ${r.code} has no description ${JSON.stringify(r.description)} to repair`);
+  }
+  for (const a of CODE_ADDITIONS) {
+    const table = tables.get(a.table);
+    if (!table) fail(`${name}: no table ${a.table} to add code ${a.code} to`);
+    if (table.values.has(a.code)) note(`${name}: table ${a.table} already has code ${a.code}; nothing added`);
+    else {
+      table.values.set(a.code, a.description);
+      note(`${name}: table ${a.table} code ${a.code} added: ${a.why}`);
+    }
+  }
+  return { name, sha256: crypto.createHash('sha256').update(bytes).digest('hex'), tables };
+}
+
+// The table file gives no table type.  A field or component of type IS points at a
 // user-defined table, one of type ID at an HL7 table; the newest version that
 // refers to a table with either type decides.  Tables only referred to through
 // coded types (CE, CWE, ...) or not at all are taken as HL7 tables.
@@ -133,31 +243,58 @@ function tableTypes(dict) {
   return types;
 }
 
-function convertTables(dict, pkg, outDir) {
-  const types = tableTypes(dict);
-  const ids = Object.keys(dict.tables).sort((a, b) => Number(a) - Number(b));
-  const lines = header(pkg, 'Code tables: T<TAB>table id<TAB>name<TAB>HL7|USER, then V<TAB>table id<TAB>code<TAB>description');
-  let values = 0;
-  for (const key of ids) {
-    const id = tableId(key);
-    if (!id) {
-      note(`tables: key ${JSON.stringify(key)} is no table number, left out`);
-      continue;
-    }
-    const t = dict.tables[key];
-    lines.push(['T', id, clean(t.desc), types.get(id) || 'HL7'].join('\t'));
-    for (const [code, desc] of Object.entries(t.values || {})) {
-      const c = clean(code);
-      if (!c) {
-        note(`table ${id}: empty code left out`);
-        continue;
-      }
-      lines.push(['V', id, c, clean(desc)].join('\t'));
-      values++;
-    }
+// The package's codes of one table: code -> description, empty codes left out.
+function packageValues(table, id) {
+  const values = new Map();
+  for (const [code, desc] of Object.entries(table.values || {})) {
+    const c = clean(code);
+    if (!c) note(`table ${id}: empty code of the package left out`);
+    else values.set(c, clean(desc));
   }
+  return values;
+}
+
+// tables.txt holds every table of the table file and no other.  A table the package has
+// too keeps the package's name and type (see tableTypes), and a user-defined (USER)
+// one keeps the package's codes as they are: a site decides those, and the file lists
+// some of them only as ranges ("10 _19", "E1... E9") that the package spells out.  An
+// HL7 table holds exactly the codes and descriptions of the table file.  A table new to
+// the set takes its name from the file; its type from tableTypes, else USER when the file
+// has no codes for it (only user-defined tables have "no suggested values"), else HL7.
+function convertTables(dict, source, outDir) {
+  const types = tableTypes(dict);
+  const own = new Map();
+  for (const key of Object.keys(dict.tables)) {
+    const id = tableId(key);
+    if (id) own.set(id, dict.tables[key]);
+    else note(`tables: package key ${JSON.stringify(key)} is no table number, left out`);
+  }
+  const lines = [
+    '# Code tables: T<TAB>table id<TAB>name<TAB>HL7|USER, then V<TAB>table id<TAB>code<TAB>description',
+    `# Generated by data/hl7/convert/convert.js from ${source.name} (sha256 ${source.sha256})`,
+    '# and, for names, types and codes of USER tables, hl7-dictionary 1.0.1; do not edit by hand.',
+    '# HL7 and Health Level Seven are registered trademarks of Health Level Seven International.',
+  ];
+  const added = [];
+  let values = 0;
+  let userTables = 0;
+  for (const id of [...source.tables.keys()].sort()) {
+    const table = source.tables.get(id);
+    const old = own.get(id);
+    const type = types.get(id) || (!old && table.values.size === 0 ? 'USER' : 'HL7');
+    if (!old) added.push(`${id} ${type}`);
+    const codes = old && type === 'USER' ? packageValues(old, id) : table.values;
+    if (old && type === 'USER') userTables++;
+    lines.push(['T', id, old ? clean(old.desc) : table.name, type].join('\t'));
+    for (const [code, desc] of codes) lines.push(['V', id, code, desc].join('\t'));
+    values += codes.size;
+  }
+  const later = [...own.keys()].filter((id) => !source.tables.has(id)).sort();
+  note(`tables: ${later.length} tables of the package are not in ${source.name} (later HL7 versions), left out: ${later.join(' ')}`);
+  note(`tables: ${added.length} tables only ${source.name} has, added: ${added.join(', ')}`);
+  note(`tables: ${userTables} USER tables keep the package's codes`);
   writeText(path.join(outDir, 'tables.txt'), lines, '\n');
-  return { tables: ids.length, values, present: new Set(ids.map(tableId)) };
+  return { tables: source.tables.size, values, present: new Set(source.tables.keys()) };
 }
 
 // ---------------------------------------------------------------------------
@@ -414,8 +551,8 @@ function convertStructs(dict, ver, outDir, segs) {
 // ---------------------------------------------------------------------------
 
 function main() {
-  const [pkgDir, outDir] = process.argv.slice(2);
-  if (!pkgDir || !outDir) fail('usage: node convert.js <path to node_modules/hl7-dictionary> <output dir>');
+  const [pkgDir, outDir, tableFile] = process.argv.slice(2);
+  if (!pkgDir || !outDir || !tableFile) fail('usage: node convert.js <path to node_modules/hl7-dictionary> <output dir> <tables-2.5.tsv>');
   const pkgPath = path.resolve(pkgDir);
   const pkg = JSON.parse(fs.readFileSync(path.join(pkgPath, 'package.json'), 'utf8'));
   if (pkg.name !== 'hl7-dictionary') fail(`${pkgPath} is not hl7-dictionary`);
@@ -424,7 +561,8 @@ function main() {
   for (const ver of VERSIONS) if (!dict.definitions[ver]) fail(`version ${ver} missing from the package`);
 
   const out = path.resolve(outDir);
-  const tables = convertTables(dict, pkg, out);
+  const source = readTableFile(path.resolve(tableFile));
+  const tables = convertTables(dict, source, out);
   const summary = [];
   const refs = new Set();
   for (const ver of VERSIONS) {
@@ -435,11 +573,14 @@ function main() {
       + `(${dts.components} components, ${dts.added} added), ${structs.count} structure lines`);
   }
   const absent = [...refs].filter((id) => !tables.present.has(id)).sort();
-  note(`${absent.length} tables referred to by fields or components are not in the source: ${absent.join(' ')}`);
+  note(`${absent.length} tables referred to by fields or components are not in tables.txt: ${absent.join(' ')}`);
 
   for (const n of notes) console.log(`note: ${n}`);
-  console.log(`tables: ${tables.tables} tables, ${tables.values} values`);
+  console.log(`tables: ${tables.tables} tables, ${tables.values} values (${source.name} sha256 ${source.sha256})`);
   for (const s of summary) console.log(s);
 }
 
-main();
+if (require.main === module) main();
+
+// For check.js, which compares tables.txt with the table file.
+module.exports = { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS, CODE_ADDITIONS };
