@@ -274,6 +274,33 @@ TEST_F(ProfileDocumentTest, ASaveThatFailsHalfWayKeepsTheFile) {
     EXPECT_TRUE(fieldAt(*document, "PID.3").UsageNote().isEmpty());
 }
 
+TEST_F(ProfileDocumentTest, ASaveAsThatFailsKeepsThePathAndTheIdentifier) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    const QString id = document->CurrentHeader()->QVNProfileID;
+    const QString registry = settings.ProfileDiretory;
+    document->BeforeNodeWrite = [](int index) {
+        if (index == 40)
+            throw QvStorageError(int(QvStorageCode::WriteFault), "write fault");
+    };
+    prompter.clear();
+    EXPECT_FALSE(saveAs("other.qvn"));
+    EXPECT_EQ(prompter.messages(), QStringList{"40"});
+    EXPECT_FALSE(QFileInfo::exists(projects + "other.qvn"));
+    EXPECT_EQ(document->ProfilePath, path);
+    EXPECT_EQ(document->CurrentHeader()->ProfileFile, path);
+    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, id);
+    EXPECT_EQ(settings.ProfileDiretory, registry);
+
+    // Once the write works, the profile takes the new name and a new identifier.
+    document->BeforeNodeWrite = nullptr;
+    ASSERT_TRUE(saveAs("other.qvn"));
+    EXPECT_EQ(document->ProfilePath, projects + "other.qvn");
+    EXPECT_EQ(document->CurrentHeader()->ProfileFile, projects + "other.qvn");
+    EXPECT_NE(document->CurrentHeader()->QVNProfileID, id);
+}
+
 TEST_F(ProfileDocumentTest, SaveWithoutAFileOfItsOwnIsLeftToSaveAs) {
     newDocument("ADT_A01", "Admit");
     prompter.clear();
