@@ -335,9 +335,9 @@ bool TfMain::SaveProfileAs(bool compact) {
     if (chosen.isEmpty())
         return false;
     ui.miSendprof->setEnabled(true);
-    SetWindowCaption(chosen);
     if (!document.saveAs(chosen, compact))
         return false;
+    SetWindowCaption(chosen);
     AddToMru(chosen);
     SaveProgramSettings();
     ui.tbSave->setEnabled(false);

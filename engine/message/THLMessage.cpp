@@ -126,7 +126,11 @@ public:
         if (in(b, u"fsterhn,"))
             if (const qsizetype n = closedAt(b + 1))
                 return n;
-        if (in(b, u"xz,"))
+        if (letter(b, u'x'))
+            for (qsizetype k = hexDigits(b + 1) / 2 * 2; k >= 2; k -= 2)
+                if (const qsizetype n = closedAt(b + 1 + k))
+                    return n;
+        if (in(b, u"z,"))
             for (qsizetype k = digits(b + 1); k >= 0; --k)
                 if (const qsizetype n = closedAt(b + 1 + k))
                     return n;
@@ -165,6 +169,13 @@ private:
     qsizetype digits(qsizetype p) const {
         qsizetype n = 0;
         while (digit(p + n))
+            ++n;
+        return n;
+    }
+    // Hexadecimal digits of either case, without the comma that the C and M classes hold.
+    qsizetype hexDigits(qsizetype p) const {
+        qsizetype n = 0;
+        while (digit(p + n) || in(p + n, u"abcdef"))
             ++n;
         return n;
     }

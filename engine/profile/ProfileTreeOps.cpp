@@ -68,17 +68,32 @@ bool isUsageLetterO(TMEOption usage) {
     return usage == meOptional || usage == meConditional || usage == meReqEmpty || usage == meCondEmpty;
 }
 
+// A group's node text: its brackets, then its description in parentheses when it has one.
 bool isGroupText(const QString& text) {
-    return text == u"{" || text == u"[" || text == u"{[" || text == u"[{";
+    const qsizetype open = text.indexOf(u'(');
+    const QStringView brackets = QStringView(text).left(open < 0 ? text.size() : open);
+    const bool bracketsOnly = brackets == u"{" || brackets == u"[" || brackets == u"{[" || brackets == u"[{";
+    return bracketsOnly && (open < 0 || text.endsWith(u')'));
+}
+
+// The brackets followed by the description, as the structure text opens the group: groups of the
+// same brackets (the optional repeating PROCEDURE and INSURANCE groups of a message) are told apart
+// in the tree. A node text is one line of the stored outline, so line breaks become blanks.
+QString describedGroupText(const QString& brackets, const TMsgElement& e) {
+    QString description = e.Description();
+    if (description.isEmpty())
+        return brackets;
+    description.replace(u'\r', u' ').replace(u'\n', u' ');
+    return brackets + u'(' + description + u')';
 }
 
 QString groupText(const TMsgElement& e) {
     const bool optional = e.Optionality() != meRequired;
     if (e.Repeatable() && optional)
-        return QStringLiteral("{[");
+        return describedGroupText(QStringLiteral("{["), e);
     if (e.Repeatable() || !optional)
-        return QStringLiteral("{");
-    return QStringLiteral("[");
+        return describedGroupText(QStringLiteral("{"), e);
+    return describedGroupText(QStringLiteral("["), e);
 }
 
 QString segmentText(const TMsgElement& e) {
@@ -140,7 +155,7 @@ void QvTreeNormaliser::setText(QvTreeNode* node, TMsgElement& e) {
         break;
     case meGrp:
         if (e.IsRep()) {
-            node->setText(QStringLiteral("["));
+            node->setText(describedGroupText(QStringLiteral("["), e));
             if (previous)
                 e.SetSequence(previous->Sequence());
         } else {
@@ -220,11 +235,11 @@ QvTreeNode* mergeGroups(QvTree& tree, QvTreeNode* outerNode, QvTreeNode* innerNo
     delete inner;
     outer->SetOptionality(meOptional);
     outer->SetRepeatable(true);
-    innerNode->setText(QStringLiteral("{["));
     if (takeDescription) {
         outer->SetDescription(innerDescription);
         outer->SetName(innerDescription);
     }
+    innerNode->setText(groupText(*outer));
     outer->SetTreeNode(innerNode);
     for (QvTreeNode* child = innerNode->firstChild(); child; child = child->nextSibling())
         if (TMsgElement* c = elementOf(child))
@@ -572,8 +587,10 @@ QvTreeNode* WrapInGroup(QvTree& tree, QvTreeNode* first, QvTreeNode* last, bool 
     NormaliseProfileTree(tree, consolidate);
     // The last group made; merged by the consolidation, it lives on in the node of the inner one.
     QvTreeNode* made = optionalNode ? optionalNode.get() : repeatingNode.get();
-    if (TMsgElement* group = elementOf(made))
+    if (TMsgElement* group = elementOf(made)) {
         group->SetDescription(group->GetNamePath());
+        made->setText(groupText(*group));  // the node shows the description it now has
+    }
     return made;
 }
 

@@ -22,6 +22,9 @@ class TMsgElement;
 enum class QvMoveDirection : int { Up = 0, Down = 1, Out = 2, In = 3 };
 
 // Normalises the tree in tree order; with consolidate, ConsolidateSegGroups runs afterwards.
+// Node texts come from the elements: a group shows its brackets ("{", "[", "{[") followed by its
+// Description in parentheses when it has one ("{[(INSURANCE)"), a repetition group "[" and the
+// same; whatever texts the nodes had before (a file's stored outline) do not matter.
 // A failure inside the walk is shown as the node's absolute index, " - " and its text, and the walk
 // stops there.
 void NormaliseProfileTree(QvTree& tree, bool consolidate);

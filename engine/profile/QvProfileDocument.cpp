@@ -457,18 +457,25 @@ bool QvProfileDocument::save() {
 bool QvProfileDocument::saveAs(const QString& path, bool compact) {
     if (refuseCompactSave(compact))
         return false;
+    // The new file's header carries the new name and identifier; should the write fail, the
+    // profile keeps those of the file it still belongs to.
+    const QString previousFile = currentHeader_->ProfileFile;
+    const QString previousId = currentHeader_->QVNProfileID;
     if (path != ProfilePath) {
         currentHeader_->ProfileFile = path;
         // A profile derived from a captured message keeps the identifier it was given.
         if (ProfilePath != kNewProfilePlaceholder)
             currentHeader_->QVNProfileID = NewGuidText();
     }
-    ProfilePath = path;
     const TMsgElement* first = TMsgElement::Of(MsgTree.first());
     const bool saveCompact = compact && (!first || !first->CompactProfile() ||
                                          prompter().askYesNo(QStringLiteral("Save as Compact Profile?")));
-    if (writeProfile(path, saveCompact, true) != QvSaveResult::Saved)
+    if (writeProfile(path, saveCompact, true) != QvSaveResult::Saved) {
+        currentHeader_->ProfileFile = previousFile;
+        currentHeader_->QVNProfileID = previousId;
         return false;
+    }
+    ProfilePath = path;
     ProfileModified = false;
     return true;
 }

@@ -168,7 +168,8 @@ public:
     bool save();
     // Save As into path: refused for compact as refuseCompactSave says; a new name gives a new
     // identifier (not for a profile derived from a captured message); a profile opened compact is
-    // asked "Save as Compact Profile?". ProfilePath becomes path. True when saved.
+    // asked "Save as Compact Profile?". True when saved; only then does ProfilePath become path,
+    // and a failed write leaves the header's file name and identifier as they were.
     bool saveAs(const QString& path, bool compact);
     // The validation service's copy of the profile in a temporary file (never registered), and its
     // return; RestoreProfileSnapshot is true when the copy was loaded.

@@ -567,8 +567,11 @@ QString StructureTextFromTree(QvTreeNode* node) {
         if (optional)
             open += u'[';
         if (e->Kind() == meGrp) {
+            // Repetition nodes of a group give the one comma after it: a second comma in a row
+            // would end the reading there.
             if (e->IsRep()) {
-                out += u',';
+                if (!out.endsWith(u','))
+                    out += u',';
                 continue;
             }
             if (open.isEmpty())

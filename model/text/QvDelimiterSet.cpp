@@ -9,16 +9,19 @@ namespace {
 QvDelimiterSet g_programDelimiters;
 thread_local QvDelimiterSet* t_delimiters = nullptr;
 
+// Hexadecimal data (\X0D0A\) is pairs of hexadecimal digits of either case: messages carry line
+// breaks that way.
 const QString kBackslashEscapePattern = QStringLiteral(
-    "(([\\\\][H,N,F,S,T,R,E][\\\\])|([\\\\][X,Z]([0-9,A-F]{2})+[\\\\])|([\\\\]C[0-9,A-F]{4}[\\\\])|"
-    "([\\\\]M[0-9,A-F]{6}[\\\\])|([\\\\][.](sp|in|ti|sk)\\d+[\\\\])|([\\\\][.](br|fi|nf|ce)[\\\\]))+");
+    "(([\\\\][H,N,F,S,T,R,E][\\\\])|([\\\\]X([0-9A-Fa-f]{2})+[\\\\])|([\\\\][,Z]([0-9,A-F]{2})+[\\\\])|"
+    "([\\\\]C[0-9,A-F]{4}[\\\\])|([\\\\]M[0-9,A-F]{6}[\\\\])|([\\\\][.](sp|in|ti|sk)\\d+[\\\\])|"
+    "([\\\\][.](br|fi|nf|ce)[\\\\]))+");
 
 // A delimiter as it stands inside a regular-expression character class: a backslash doubled, and
-// the characters that would end or negate the class escaped.
+// the characters that would end or negate the class, or make a range of its neighbours, escaped.
 QString classMember(const QString& delimiter, bool first) {
     if (delimiter == u"\\")
         return QStringLiteral("\\\\");
-    if (delimiter == u"]" || (first && delimiter == u"^"))
+    if (delimiter == u"]" || delimiter == u"-" || (first && delimiter == u"^"))
         return u'\\' + delimiter;
     return delimiter;
 }
@@ -73,11 +76,13 @@ QString EscapeSequenceRegex() {
     return pattern.replace(QStringLiteral("[\\\\]"), u'[' + classMember(e, true) + u']');
 }
 
+// The delimiters alone: a separating comma would be a member of the class, and a comma beside
+// valid escape sequences would then count as a raw delimiter.
 QString BuildDelimiterClass(const QvDelimiterSet& set) {
-    QStringList members;
+    QString members;
     for (const QString* d : {&set.fieldSep, &set.componentSep, &set.subcomponentSep, &set.repetitionSep, &set.escapeChar})
-        members << classMember(*d, members.isEmpty());
-    return u'[' + members.join(u',') + u']';
+        members += classMember(*d, members.isEmpty());
+    return u'[' + members + u']';
 }
 
 bool QvDelimiters::isEscapedHl7Text(const QString& text, QvRegex& regex) {

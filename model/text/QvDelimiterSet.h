@@ -43,8 +43,8 @@ inline constexpr char16_t kEscapeCodeRepetition = u'R';
 QString EscapeHl7Text(const QString& text);
 // The regular expression of valid HL7 escape sequences for the current escape character.
 QString EscapeSequenceRegex();
-// "[" + field, component, subcomponent, repetition and escape delimiters separated by commas
-// (a backslash doubled) + "]".
+// "[" + field, component, subcomponent, repetition and escape delimiters (a backslash doubled)
+// + "]".
 QString BuildDelimiterClass(const QvDelimiterSet& set);
 
 class QvRegex;

@@ -187,6 +187,52 @@ TEST_F(ProfileDocumentTest, AnEditedAdtA01ProfileSavedAndOpenedAgainIsEqualEleme
     EXPECT_EQ(out.value(2), "fName=MSH");
 }
 
+// Group nodes show their brackets and descriptions, also when the file's "Tree" stream holds the
+// bare brackets that earlier saves wrote: the node texts come from the elements.
+TEST_F(ProfileDocumentTest, GroupNodesOfAnOpenedProfileShowTheirDescriptions) {
+    struct Case {
+        const char* fault;
+        bool sample;  // the shipped sample; else an ADT_A01 profile saved with bare group brackets
+    };
+    const std::vector<Case> cases = {
+        {"the shipped sample's groups cannot be told apart", true},
+        {"a profile saved with bare group brackets opens without its groups' descriptions", false},
+    };
+    const QStringList described = {"[(G1O)", "\t{(PROCEDURE)", "[(G3O)", "\t{(INSURANCE)"};
+    const QString path = projects + "groups.qvn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QFile::remove(path);
+        if (c.sample) {
+            ASSERT_TRUE(QFile::copy(QvPaths::programDir() + "Projects/ADT_A01 Sample.qvn", path));
+        } else {
+            newDocument("ADT_A01", "Admit");
+            ASSERT_TRUE(saveAs("groups.qvn"));
+            QvStorageRef root = OpenStorageFile(path);
+            QStringList lines = QString::fromLatin1(OpenStream(root, P::Tree)->readAll()).split("\r\n");
+            for (QString& line : lines) {
+                const QString text = line.trimmed();
+                if ((text.startsWith('[') || text.startsWith('{')) && text.endsWith(')'))
+                    line.truncate(line.indexOf('('));
+            }
+            ASSERT_FALSE(lines.join("\r\n").contains("(PROCEDURE)"));
+            CreateStream(root, P::Tree)->write(lines.join("\r\n").toLatin1());
+            root->commit();
+        }
+        prompter.clear();
+        ASSERT_TRUE(open(path));
+        EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+        QStringList groups;
+        document->MsgTree.forEach([&groups](QvTreeNode* n) {
+            if (TMsgElement::Of(n)->Kind() == meGrp)
+                groups << QString(n->level(), '\t') + n->text();
+        });
+        EXPECT_EQ(groups, described);
+        if (c.sample)
+            EXPECT_TRUE(OpenStream(OpenStorageFile(path), P::Tree)->readAll().contains("\t{(PROCEDURE)\r\n"));
+    }
+}
+
 TEST_F(ProfileDocumentTest, ACompactFixtureLoadsRebuiltAndKeepsItsEditsSavedCompact) {
     const QString path = projects + "compact.qvn";
     const QString structure = "MSH,EVN,PID,[PV1]";
@@ -272,6 +318,33 @@ TEST_F(ProfileDocumentTest, ASaveThatFailsHalfWayKeepsTheFile) {
     document->BeforeNodeWrite = nullptr;
     ASSERT_TRUE(open(path));
     EXPECT_TRUE(fieldAt(*document, "PID.3").UsageNote().isEmpty());
+}
+
+TEST_F(ProfileDocumentTest, ASaveAsThatFailsKeepsThePathAndTheIdentifier) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString path = projects + "adt.qvn";
+    const QString id = document->CurrentHeader()->QVNProfileID;
+    const QString registry = settings.ProfileDiretory;
+    document->BeforeNodeWrite = [](int index) {
+        if (index == 40)
+            throw QvStorageError(int(QvStorageCode::WriteFault), "write fault");
+    };
+    prompter.clear();
+    EXPECT_FALSE(saveAs("other.qvn"));
+    EXPECT_EQ(prompter.messages(), QStringList{"40"});
+    EXPECT_FALSE(QFileInfo::exists(projects + "other.qvn"));
+    EXPECT_EQ(document->ProfilePath, path);
+    EXPECT_EQ(document->CurrentHeader()->ProfileFile, path);
+    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, id);
+    EXPECT_EQ(settings.ProfileDiretory, registry);
+
+    // Once the write works, the profile takes the new name and a new identifier.
+    document->BeforeNodeWrite = nullptr;
+    ASSERT_TRUE(saveAs("other.qvn"));
+    EXPECT_EQ(document->ProfilePath, projects + "other.qvn");
+    EXPECT_EQ(document->CurrentHeader()->ProfileFile, projects + "other.qvn");
+    EXPECT_NE(document->CurrentHeader()->QVNProfileID, id);
 }
 
 TEST_F(ProfileDocumentTest, SaveWithoutAFileOfItsOwnIsLeftToSaveAs) {

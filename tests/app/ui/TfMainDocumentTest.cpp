@@ -149,6 +149,21 @@ TEST_F(ProfileDocumentTest, ASaveThatFailsLeavesSaveEnabled) {
     EXPECT_TRUE(program->ui.tbSave->isEnabled());
 }
 
+TEST_F(ProfileDocumentTest, ASaveAsThatFailsKeepsTheCaption) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    program->Document().BeforeNodeWrite = [](int index) {
+        if (index == 40)
+            throw QvStorageError(int(QvStorageCode::WriteFault), "write fault");
+    };
+    program.prompter.clear();
+    EXPECT_FALSE(saveAs("other.qvn"));
+    EXPECT_EQ(program.prompter.messages(), QStringList{"40"});
+    EXPECT_EQ(program->windowTitle(), "Quorvane - adt");
+    EXPECT_EQ(program->Document().ProfilePath, projects + "adt.qvn");
+    EXPECT_EQ(program->Lists.MruList.value(0), projects + "adt.qvn");
+}
+
 TEST_F(ProfileDocumentTest, RestoringTheValidationSnapshotShowsTheProfilesName) {
     newDocument("ADT_A01", "Admit");
     ASSERT_TRUE(saveAs("adt.qvn"));

@@ -349,6 +349,27 @@ TEST(THLMessage, IllegalEscapesAndCharactersBecomeParseFindings) {
     EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->RawValue, QStringLiteral("A\\Q\\B"));
 }
 
+TEST(THLMessage, EscapeCheckKnowsHexadecimalData) {
+    struct Case {
+        const char* fault;
+        QString line;
+        QStringList findings;
+    };
+    const std::vector<Case> cases = {
+        {"line breaks as hexadecimal data reported illegal", QStringLiteral("NTE|1||one\\X0D\\\\X0A\\two"), {}},
+        {"lower-case hexadecimal digits reported illegal", QStringLiteral("NTE|1||one\\X0d0a\\two"), {}},
+        {"an odd number of hexadecimal digits taken for valid", QStringLiteral("NTE|1||a\\X123\\b"),
+         {"PARSE=Error: Illegal Escape Sequence(\\) detected in NTE at offset 8(context= |a\\X1",
+          "PARSE=Error: Illegal Escape Sequence(\\) detected in NTE at offset 13(context= 23\\b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Parse p({kMsh, c.line});
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.findings(), c.findings);
+    }
+}
+
 TEST(THLMessage, CharactersOutsideTheBmpAreOneFinding) {
     Parse p({kMsh, QString::fromUtf8("NTE|\xf0\x9f\x98\x80")});
     EXPECT_EQ(p.findings(), QStringList({QString::fromUtf8(
@@ -388,7 +409,7 @@ TEST(THLMessage, FindingsOfOneLineAreCapped) {
 // The escape check, written out for speed, finds exactly what the pattern finds.
 TEST(THLMessage, EscapeSequenceScanAgreesWithThePattern) {
     const QString body = QStringLiteral(
-        "([f,s,t,e,r,h,n]|[X,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|"
+        "([f,s,t,e,r,h,n]|X([0-9A-F]{2})+|[,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|"
         "[.](sp([+,-]\\d+)*|br|fi|nf|in([+,-]\\d+)|ti[+,-]\\d+|sk([+,-]\\d+)|ce))");
     const QString alphabet = QString::fromUtf8("XxZzCcMmAaFf.sSpPkKbrinteHNTRE019+-,|\xc5\xbf\xe2\x84\xaa\xc4\xb0");
     std::mt19937 random(7);

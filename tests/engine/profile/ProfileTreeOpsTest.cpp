@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -281,9 +282,9 @@ TEST_F(ProfileTreeOpsTest, WrappingTwoSegments) {
         QStringList texts;  // the outline below the first root
     };
     const std::vector<Case> cases = {
-        {"consolidation merges into one optional repeating group", true, {"{[", "\tPID", "\tPV1", "NTE"}},
+        {"consolidation merges into one optional repeating group", true, {"{[(G1O)", "\tPID", "\tPV1", "NTE"}},
         {"without consolidation an optional group holds a repeating one", false,
-         {"[", "\t{", "\t\tPID", "\t\tPV1", "NTE"}},
+         {"[(G1O)", "\t{", "\t\tPID", "\t\tPV1", "NTE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -300,6 +301,44 @@ TEST_F(ProfileTreeOpsTest, WrappingTwoSegments) {
         EXPECT_EQ(made->Name(), "G1O");
         EXPECT_EQ(made->Description(), "G1O");
         EXPECT_EQ(made->Repeatable(), c.consolidate);
+    }
+}
+
+TEST_F(ProfileTreeOpsTest, GroupNodesShowTheirDescriptions) {
+    struct Case {
+        const char* fault;
+        bool consolidate;
+        std::function<void()> make;
+        int root;  // the root whose text is checked
+        QString text;
+    };
+    const auto procedure = [this] {
+        TMsgElement* group = add(nullptr, meGrp, "PROCEDURE", meOptional, true);
+        group->SetDescription("PROCEDURE");
+        segment(group, "PR1", 1);
+        return group;
+    };
+    const std::vector<Case> cases = {
+        {"a described group shows only its brackets", false, [&] { procedure(); }, 0, "{[(PROCEDURE)"},
+        {"a repetition of a described group shows only its bracket", false,
+         [&] { AddRepetitionNode(procedure()->TreeNode()); }, 1, "[(PROCEDURE)"},
+        {"a group merged by the consolidation shows only its brackets", true,
+         [&] {
+             TMsgElement* outer = add(nullptr, meGrp, "", meOptional);
+             TMsgElement* inner = add(outer, meGrp, "INSURANCE", meRequired, true);
+             inner->SetDescription("INSURANCE");
+             segment(inner, "IN1", 1);
+         },
+         0, "{[(INSURANCE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvProfileTree::clear(tree);
+        c.make();
+        NormaliseProfileTree(tree, c.consolidate);
+        ASSERT_LT(c.root, tree.topLevelCount());
+        EXPECT_EQ(tree.topLevel(c.root)->text(), c.text);
+        EXPECT_EQ(at(tree.topLevel(c.root))->Kind(), meGrp);
     }
 }
 

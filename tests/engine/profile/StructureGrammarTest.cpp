@@ -428,6 +428,52 @@ TEST_F(StructureGrammarTest, TextTreeTextIsAFixedPoint) {
     EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
 }
 
+// The text written from a tree reads back to that tree: the same segments and groups with the
+// same usage and repetition. Repetition nodes are not written, so they are left out of the
+// comparison; groups are compared without their names, which come back as their descriptions.
+TEST_F(StructureGrammarTest, WrittenTextReadsBackToTheSameTree) {
+    struct Case {
+        const char* fault;
+        QString text;
+        std::vector<std::vector<int>> repeated;  // child positions from the roots; one repetition each
+    };
+    const std::vector<Case> cases = {
+        {"a group repeated twice ends the reading early", "MSH,[PID,PV1],[PD1]", {{1}, {1}}},
+        {"a nested group repeated twice ends its group early", "MSH,{ORC,[OBR,OBX],NTE},PD1", {{1, 1}, {1, 1}}},
+    };
+    const auto image = [&] {
+        QStringList lines;
+        tree.forEach([&](QvTreeNode* n) {
+            for (QvTreeNode* p = n; p; p = p->parent())
+                if (element(p)->IsRep())
+                    return;
+            const TMsgElement* e = element(n);
+            if (e->Kind() == meGrp || e->Kind() == meSeg)
+                lines << QString(n->level(), u'\t') + (e->Kind() == meGrp ? QStringLiteral("group") : e->Name()) +
+                             (e->Optionality() == meRequired ? " R" : " O") + (e->Repeatable() ? " repeating" : "");
+        });
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_TRUE(build(c.text));
+        NormaliseProfileTree(tree, false);
+        for (const std::vector<int>& path : c.repeated) {
+            QvTreeNode* node = tree.topLevel(path.front());
+            for (size_t i = 1; i < path.size(); ++i)
+                node = node->child(path[i]);
+            AddRepetitionNode(node);
+        }
+        NormaliseProfileTree(tree, false);
+        const QStringList before = image();
+        const QString written = rewritten();
+        ASSERT_TRUE(build(written));
+        NormaliseProfileTree(tree, false);
+        EXPECT_EQ(image(), before) << written.toStdString();
+    }
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}
+
 TEST_F(StructureGrammarTest, ProgressCountsSegments) {
     QvProgressPrompter progress;
     QvPrompterScope inner(&progress);

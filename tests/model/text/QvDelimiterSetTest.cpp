@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // Installs a delimiter set for the test's thread, so tests never touch the program-wide one.
@@ -33,7 +35,7 @@ TEST_F(Hl7DelimitersTest, EscapingUsesTheLoadedSet) {
 
 TEST_F(Hl7DelimitersTest, EscapeSequencePatternAndDelimiterClass) {
     set = QvDelimiterSet::defaults();
-    EXPECT_EQ(BuildDelimiterClass(set), QStringLiteral("[|,^,&,~,\\\\]"));
+    EXPECT_EQ(BuildDelimiterClass(set), QStringLiteral("[|^&~\\\\]"));
     QvRegex re(EscapeSequenceRegex());
     ASSERT_TRUE(re.isValid()) << re.errorString().toStdString();
     for (const char* valid : {"\\F\\", "\\X0D0A\\", "\\C2842\\", "\\M284241\\", "\\.sp2\\", "\\.br\\", "\\H\\\\N\\"}) {
@@ -49,6 +51,29 @@ TEST_F(Hl7DelimitersTest, EscapeSequencePatternAndDelimiterClass) {
     EXPECT_TRUE(hash.exactMatch(QStringLiteral("#F##X41#")));
     EXPECT_FALSE(hash.exactMatch(QStringLiteral("\\F\\")));
     EXPECT_TRUE(hash.match(QStringLiteral("#.sp12#")));  // the digit class stays
+}
+
+TEST_F(Hl7DelimitersTest, EscapedTextCheck) {
+    struct Case {
+        const char* fault;
+        const char* componentSep;
+        const char* text;
+        bool escaped;
+    };
+    const std::vector<Case> cases = {
+        {"hexadecimal data in lower case taken for raw text", "^", "\\X0d0a\\", true},
+        {"hexadecimal data of mixed case taken for raw text", "^", "line\\X0D0a\\break", true},
+        {"a comma beside valid escapes taken for a delimiter", "^", "Smith, John\\S\\Jr", true},
+        // Written between commas, "-" made a range of them and was never matched.
+        {"a raw '-' component separator missed", "-", "a-b\\T\\c", false},
+    };
+    QvRegex regex;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        set = QvDelimiterSet::defaults();
+        set.componentSep = QString::fromLatin1(c.componentSep);
+        EXPECT_EQ(QvDelimiters::isEscapedHl7Text(QString::fromLatin1(c.text), regex), c.escaped);
+    }
 }
 
 TEST(ModelHelpers, FormatTableIdPadsShortNumericIds) {
