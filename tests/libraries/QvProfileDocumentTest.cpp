@@ -228,8 +228,9 @@ TEST_F(ProfileDocumentTest, GroupNodesOfAnOpenedProfileShowTheirDescriptions) {
                 groups << QString(n->level(), '\t') + n->text();
         });
         EXPECT_EQ(groups, described);
-        if (c.sample)
+        if (c.sample) {
             EXPECT_TRUE(OpenStream(OpenStorageFile(path), P::Tree)->readAll().contains("\t{(PROCEDURE)\r\n"));
+        }
     }
 }
 
