@@ -1,4 +1,4 @@
-// Widget tests need a QApplication before the first test runs, so this folder has its own main.
+// Widget tests need a QApplication before the first test runs, so their executables share this main.
 #include <QApplication>
 
 #include <gtest/gtest.h>
