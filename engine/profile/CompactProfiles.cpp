@@ -83,7 +83,8 @@ void LoadCompactNodes(const QvStorageRef& profileRoot, QvTree& tree, const TMsgS
             continue;
         const QByteArray bytes = stream->readAll();
         stream.reset();
-        read.insert(QString::number(index), QvChecksums::bytesChecksum(bytes));
+        if (sums)
+            read.insert(QString::number(index), QvChecksums::bytesChecksum(bytes));
         applyStoredElement(node, *element, bytes);
     }
     if (!sums || !hasNodes)

@@ -415,7 +415,8 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
     const QString file = root->file().path();
     TOleStreamPtr outline;
     if (!OpenStreamQuiet(root, P::Tree, outline)) {
-        prompter().showMessage(QStringLiteral("Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: ") + file);
+        prompter().showMessage(QStringLiteral("Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: ") +
+                               file);
         return false;
     }
     const QByteArray outlineBytes = outline->readAll();
@@ -445,7 +446,8 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
             // Checked before the element reads it, so that a cut stream's node is named by its place.
             requireWholeLines(stream->content(), index);
             element->LoadFromStreamAt(*stream, node);
-            nodeSums << QvChecksums::bytesChecksum(stream->content());
+            if (sums)
+                nodeSums << QvChecksums::bytesChecksum(stream->content());
             // The program's working flag replaces the stored one; its setter would apply the
             // cardinality rules and change stored cardinalities.
             if (ignoreCardinalityRules)
@@ -456,10 +458,9 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
     } catch (const QvError& e) {
         prompter().setProgress(0, 0);
         const QString where = node ? failedNodePath(node) : QString();
-        prompter().showMessage(QvProfileFile::restoreErrorText(
-            e.message(),
-            where + QStringLiteral(" Node#: ") + QString::number(index) + QStringLiteral(" of ") + QString::number(count),
-            file));
+        const QString at = QStringLiteral(" Node#: ") + QString::number(index) + QStringLiteral(" of ") +
+                           QString::number(count);
+        prompter().showMessage(QvProfileFile::restoreErrorText(e.message(), where + at, file));
         QvProfileTree::clear(tree);
         return false;
     }

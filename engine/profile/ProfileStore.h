@@ -212,7 +212,8 @@ namespace QvProfileFile {
 bool readOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree, QvReadChecksums* sums = nullptr);
 // The profile's value repository into values, indexed; true when it gave nodes. An empty
 // "ValueRepository" stream is removed from the file.
-bool readValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index, QvReadChecksums* sums = nullptr);
+bool readValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index,
+                         QvReadChecksums* sums = nullptr);
 // The element-value relations into relations, each node linked to the profile element of its
 // path; true when it gave nodes. An empty "MEValRelate" stream is removed from the file.
 bool readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile,

@@ -353,7 +353,8 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
 
     bool restored;
     if (header.CondensedSpec()) {
-        restored = readingPart(P::CNodes, [&] { return LoadCompactTree(root, MsgTree, libraries, header.MsgStruct, &sums); });
+        restored = readingPart(P::CNodes,
+                               [&] { return LoadCompactTree(root, MsgTree, libraries, header.MsgStruct, &sums); });
         if (header.MissingLibraries) {
             header.SetCondensedSpec(false);
             notify(hooks.compactStateChanged);

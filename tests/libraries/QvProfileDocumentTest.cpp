@@ -526,7 +526,9 @@ TEST_F(ProfileDocumentTest, PartsThatNoLongerMatchTheirStoredChecksumsOpenWithOn
          "Tree, Nodes"},
         // The open copies the diagrams without reading them, so it does not check them.
         {"a part the open does not read changed: not checked",
-         [](const QvStorageRef& root) { CreateStream(OpenSubStorage(root, P::Diagrams), "Use case 1")->write("shapes"); },
+         [](const QvStorageRef& root) {
+             CreateStream(OpenSubStorage(root, P::Diagrams), "Use case 1")->write("shapes");
+         },
          ""},
     };
     const QString path = projects + "changed.qvn";
@@ -547,6 +549,25 @@ TEST_F(ProfileDocumentTest, PartsThatNoLongerMatchTheirStoredChecksumsOpenWithOn
         EXPECT_EQ(fileBytes(path), before);  // the check changes nothing on disk
         EXPECT_GT(document->MsgTree.count(), 100);
     }
+}
+
+TEST_F(ProfileDocumentTest, ACompactProfileWhoseStoredElementChangedOpensWithANotice) {
+    const QString path = projects + "compact.qvn";
+    writeOldCompactProfile(path, "MSH,EVN,PID,[PV1]");
+    ASSERT_TRUE(document->LoadProfile(path));
+    document->ProfilePath = path;
+    fieldAt(*document, "PID.3").SetUsageNote("medical record number only");
+    const QString patientId = QString::number(FindNodeByPath(document->MsgTree, "PID.3")->absoluteIndex());
+    prompter.queueAnswer(QvPrompter::Answer::Yes);
+    ASSERT_TRUE(document->save());
+
+    prompter.clear();
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+    changeLetterAfter(OpenSubStorage(OpenStorageFile(path), P::CNodes), patientId, "fUsageNote");
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(prompter.messages(), QStringList{kDamageNotice.arg("CNodes")});
+    EXPECT_EQ(fieldAt(*document, "PID.3").UsageNote(), "Medical record number only");
 }
 
 TEST_F(ProfileDocumentTest, TheDamageNoticeAlsoGoesToTheDebugLog) {
@@ -684,7 +705,8 @@ TEST_F(ProfileDocumentTest, AProfileWhoseLibrariesAreMissingFallsBackOnTheDefaul
     const QString path = projects + "adt.qvn";
     {
         QvStorageRef root = OpenStorageFile(path);
-        writeSavedStream(root, P::ConformanceFiles, QvStorageLayer::listStreamBytes({"C:\\QVN\\Lib\\HL7 2-9.mcf={AAAA}"}));
+        writeSavedStream(root, P::ConformanceFiles,
+                         QvStorageLayer::listStreamBytes({"C:\\QVN\\Lib\\HL7 2-9.mcf={AAAA}"}));
         root->commit();
     }
     state.ActiveLibraryList.clear();
@@ -772,8 +794,9 @@ TEST_F(ProfileDocumentTest, ALoadTellsTheWindowWhatItShowsInOrder) {
     hooks.treeNotRestored = [&told] { told << "not restored"; };
     prompter.clear();
     EXPECT_FALSE(document->LoadProfile(path));
-    EXPECT_EQ(prompter.messages(), QStringList({"Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: " + path,
-                                                "Unable to restore message definition"}));
+    EXPECT_EQ(prompter.messages(),
+              QStringList({"Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: " + path,
+                           "Unable to restore message definition"}));
     EXPECT_EQ(told.mid(told.size() - 1), QStringList{"not restored"});
 }
 

@@ -342,7 +342,8 @@ TEST_F(ProfileStoreTest, AFileWithoutTreeIsCorrupted) {
     }
     QvTree reread;
     EXPECT_FALSE(LoadFullTree(OpenStorageFile(path()), reread, false));
-    EXPECT_EQ(prompter.messages(), QStringList{"Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: " + path()});
+    EXPECT_EQ(prompter.messages(),
+              QStringList{"Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: " + path()});
 }
 
 TEST_F(ProfileStoreTest, TypographicApostrophesOfANameBecomePlain) {

@@ -16,7 +16,9 @@ TEST(QvReadChecksums, DifferingPartsAreTheCountedOnesWhoseStoredChecksumDiffers)
         QStringList differing;
     };
     const Case cases[] = {
-        {"every part as stored", {"MsgStats=CA6598D0", "Tree=0", "Nodes=EB1BD12B", "Reviews=00000000", "Overall=1234ABCD"}, {}},
+        {"every part as stored",
+         {"MsgStats=CA6598D0", "Tree=0", "Nodes=EB1BD12B", "Reviews=00000000", "Overall=1234ABCD"},
+         {}},
         {"a stream changed", {"MsgStats=CA6598D1", "Tree=0", "Nodes=EB1BD12B"}, {"MsgStats"}},
         {"an empty stream that no longer is", {"Tree=26D930AC"}, {"Tree"}},
         {"a storage changed", {"MsgStats=CA6598D0", "Nodes=EB1BD12C"}, {"Nodes"}},
