@@ -5,6 +5,8 @@
 #include "engine/profile/NodeLookup.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
+#include "model/store/Checksums.h"
+#include "model/store/StorageLayer.h"
 #include "platform/QvTree.h"
 
 #include <QDir>
@@ -26,6 +28,19 @@ inline QStringList treeImage(const QvTree& tree) {
         }
     });
     return image;
+}
+
+// Writes bytes as the stream name of a saved profile's root the way a save of that content would
+// have: the inventory "StreamIDList" carries the new checksum, so a load takes the content for the
+// program's own. For fixtures that stand for files written elsewhere or by earlier versions.
+inline void writeSavedStream(const QvStorageRef& root, const QString& name, const QByteArray& bytes) {
+    CreateStream(root, name)->write(bytes);
+    QStringList inventory;
+    LoadListFromStream(root, QStringLiteral("StreamIDList"), inventory);
+    for (QString& line : inventory)
+        if (line.section(u'=', 0, 0) == name)
+            line = name + u'=' + QvChecksums::bytesChecksum(bytes);
+    SaveListToStream(root, QStringLiteral("StreamIDList"), inventory);
 }
 
 // The whole file; empty when it cannot be read.

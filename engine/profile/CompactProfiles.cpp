@@ -1,17 +1,20 @@
 #include "engine/profile/CompactProfiles.h"
 
+#include "engine/profile/QvReadChecksums.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/text/ModelHelpers.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
+#include "model/store/Checksums.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
 
 #include <memory>
 
@@ -19,6 +22,7 @@ namespace {
 
 const QString kCompactNodes = QStringLiteral("CNodes");
 const QString kMsgStatsStream = QStringLiteral("MsgStats");
+const QString kInventoryStream = QStringLiteral("StreamIDList");
 const QString kSegLibKey = QStringLiteral("fSegLib");
 
 QStringList propertiesWithoutSegLib(TMsgElement& element) {
@@ -55,18 +59,19 @@ void applyStoredElement(QvTreeNode* node, TMsgElement& element, QByteArray bytes
 }  // namespace
 
 bool LoadCompactProfile(const QvStorageRef& profileRoot, QvTree& tree, const QString& structureText,
-                        const QStringList& libraries, const TMsgStats* header) {
+                        const QStringList& libraries, const TMsgStats* header, QvReadChecksums* sums) {
     if (!BuildTreeFromStructure(libraries, structureText, tree))
         return false;
-    LoadCompactNodes(profileRoot, tree, header);
+    LoadCompactNodes(profileRoot, tree, header, sums);
     return true;
 }
 
-void LoadCompactNodes(const QvStorageRef& profileRoot, QvTree& tree, const TMsgStats* header) {
+void LoadCompactNodes(const QvStorageRef& profileRoot, QvTree& tree, const TMsgStats* header, QvReadChecksums* sums) {
     if (header && header->MissingLibraries)
         return;
     QvStorageRef nodes;
     const bool hasNodes = profileRoot && OpenSubStorageQuiet(profileRoot, kCompactNodes, nodes);
+    QHash<QString, QString> read;  // stream name: checksum text
     int index = 0;
     for (QvTreeNode* node = tree.first(); node; node = node->next(), ++index) {
         TMsgElement* element = TMsgElement::Of(node);
@@ -78,14 +83,36 @@ void LoadCompactNodes(const QvStorageRef& profileRoot, QvTree& tree, const TMsgS
             continue;
         const QByteArray bytes = stream->readAll();
         stream.reset();
+        if (sums)
+            read.insert(QString::number(index), QvChecksums::bytesChecksum(bytes));
         applyStoredElement(node, *element, bytes);
     }
+    if (!sums || !hasNodes)
+        return;
+    QStringList nodeSums;
+    for (const QvElementStat& stat : nodes->elements()) {
+        const auto found = read.constFind(stat.name);
+        if (found == read.constEnd())
+            return;  // an element no node read: the storage was not read whole
+        nodeSums << *found;
+    }
+    sums->addStorage(kCompactNodes, nodeSums);
 }
 
 void SaveMsgStatsStream(const QvStorageRef& profileRoot, TMsgStats& header) {
     QStringList lines;
     header.SaveToList(lines);
-    SaveListToStream(profileRoot, kMsgStatsStream, lines);
+    const QString sum = SaveListToStreamWithCrc(profileRoot, kMsgStatsStream, lines);
+    QStringList inventory;
+    LoadListFromStream(profileRoot, kInventoryStream, inventory);
+    for (QString& line : inventory) {
+        if (GetNamePart(line).compare(kMsgStatsStream, Qt::CaseInsensitive) != 0 || GetValuePart(line).isEmpty() ||
+            GetValuePart(line) == sum)
+            continue;
+        line = kMsgStatsStream + u'=' + sum;
+        SaveListToStream(profileRoot, kInventoryStream, inventory);
+        return;
+    }
 }
 
 void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, const QString& path) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+class QvReadChecksums;
 class QvTree;
 class TMsgElement;
 class TMsgStats;
@@ -21,16 +22,20 @@ class TMsgStats;
 // Builds the tree from the structure text with the libraries (BuildTreeFromStructure); false when
 // that fails, otherwise LoadCompactNodes and true. header may be null (no missing libraries).
 bool LoadCompactProfile(const QvStorageRef& profileRoot, QvTree& tree, const QString& structureText,
-                        const QStringList& libraries, const TMsgStats* header);
+                        const QStringList& libraries, const TMsgStats* header, QvReadChecksums* sums = nullptr);
 // Lays the stored differences of "CNodes" over the tree just rebuilt. Nothing is done when the
 // header records missing libraries. Otherwise every element is marked as of a compact profile; a
 // stored element that differs from the rebuilt one becomes its CompactCopy, a copy of the rebuilt
 // element its BaseCopy, and the element takes the stored values (a renamed node shows the new
-// name, trimmed). A missing "CNodes" is no error.
-void LoadCompactNodes(const QvStorageRef& profileRoot, QvTree& tree, const TMsgStats* header);
+// name, trimmed). A missing "CNodes" is no error. "CNodes" is counted into sums, when given, only
+// when each of its streams belonged to a node of the tree and so was read.
+void LoadCompactNodes(const QvStorageRef& profileRoot, QvTree& tree, const TMsgStats* header,
+                      QvReadChecksums* sums = nullptr);
 
-// Writes the header's name=value lines as the list stream "MsgStats" of the profile root. A
-// storage failure is shown and raised again (QvStorageError).
+// Writes the header's name=value lines as the list stream "MsgStats" of the profile root; when the
+// root holds an inventory ("StreamIDList") with a checksum for the header, that checksum follows,
+// so that a header the program rewrote outside a save is not taken for a damaged one. A storage
+// failure is shown and raised again (QvStorageError).
 void SaveMsgStatsStream(const QvStorageRef& profileRoot, TMsgStats& header);
 
 // Records the profile file at path under the header's identifier in the registry: a new

@@ -3,6 +3,7 @@
 #include "engine/profile/CompactProfiles.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvReadChecksums.h"
 #include "model/store/Checksums.h"
 #include "model/store/NamedLocks.h"
 #include "model/element/TMEField.h"
@@ -11,11 +12,13 @@
 #include "model/store/TempFiles.h"
 #include "platform/QvAtomicFile.h"
 #include "platform/QvPrompter.h"
+#include "platform/QvText.h"
 #include "platform/QvTree.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -272,13 +275,26 @@ void QvCarriedParts::write(const QvStorageRef& storage, const Element& element) 
         write(sub, child);
 }
 
-void QvCarriedParts::ReadFrom(const QvStorageRef& root) {
+QString QvCarriedParts::checksum(const Element& element) {
+    if (!element.isStorage)
+        return QvChecksums::bytesChecksum(element.bytes);
+    QStringList children;
+    for (const Element& child : element.children)
+        children << checksum(child);
+    return QvChecksums::foldedChecksum(children);
+}
+
+void QvCarriedParts::ReadFrom(const QvStorageRef& root, QvReadChecksums* sums) {
     parts_.clear();
     if (!root)
         return;
-    for (const QvElementStat& stat : root->elements())
-        if (Names().contains(stat.name, Qt::CaseInsensitive))
-            parts_.push_back(read(root, stat));
+    for (const QvElementStat& stat : root->elements()) {
+        if (!Names().contains(stat.name, Qt::CaseInsensitive))
+            continue;
+        parts_.push_back(QvProfileFile::readingPart(stat.name, [&] { return read(root, stat); }));
+        if (sums)
+            sums->addChecksum(parts_.back().name, checksum(parts_.back()));
+    }
 }
 
 bool QvCarriedParts::Holds(const QString& part) const {
@@ -342,8 +358,18 @@ QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& 
 
 // ---- loading --------------------------------------------------------------------------------------------
 
-void QvProfileFile::readHeader(const QvStorageRef& root, TMsgStats& header) {
-    header.LoadFromStream(*root->openStream(P::MsgStats, QvStorage::Access::ReadOnly));
+QString QvProfileFile::restoreErrorText(const QString& reason, const QString& where, const QString& file) {
+    QString text = QStringLiteral("Error restoring message def: ") + reason;
+    if (!where.isEmpty())
+        text += QStringLiteral("\roperating on:") + where;
+    return text + QStringLiteral("\rFile: ") + file;
+}
+
+void QvProfileFile::readHeader(const QvStorageRef& root, TMsgStats& header, QvReadChecksums* sums) {
+    const TOleStreamPtr stream = root->openStream(P::MsgStats, QvStorage::Access::ReadOnly);
+    header.LoadFromStream(*stream);
+    if (sums)
+        sums->addStream(P::MsgStats, stream->content());
     if (header.CondensedSpec() && root->hasElement(P::Nodes)) {
         QvStorageRef nodes;
         if (TryOpenSubStorage(root, P::Nodes, nodes))
@@ -362,6 +388,16 @@ QString failedNodePath(QvTreeNode* node) {
     return parent ? parent->GetPath(QStringLiteral("."), false) + u'.' + node->text() : node->text();
 }
 
+// Every line of a node's stream ends with a line end, the last one too: a stream whose last line
+// has none was cut short, by a copy or a disk that lost its end, and what it lost cannot be told.
+void requireWholeLines(const QByteArray& bytes, int index) {
+    if (bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r'))
+        return;
+    const qsizetype start = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r')) + 1;
+    throw QvFormatError(QStringLiteral("Nodes stream %1 is cut short: its last line \"%2\" has no line end")
+                            .arg(QString::number(index), QvText::sample(QvText::fromWin1252(bytes.mid(start)))));
+}
+
 // Typographic apostrophes of older files (0x92 and 0xB4 in their code page).
 void plainApostrophes(TMsgElement& element) {
     QString name = element.Name();
@@ -373,18 +409,29 @@ void plainApostrophes(TMsgElement& element) {
 
 }  // namespace
 
-bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std::optional<bool> ignoreCardinalityRules) {
+bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std::optional<bool> ignoreCardinalityRules,
+                  QvReadChecksums* sums) {
     QvProfileTree::clear(tree);
+    const QString file = root->file().path();
     TOleStreamPtr outline;
     if (!OpenStreamQuiet(root, P::Tree, outline)) {
-        prompter().showMessage(QStringLiteral("Corrupted Message File"));
+        prompter().showMessage(QStringLiteral("Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: ") +
+                               file);
         return false;
     }
-    tree.loadOutline(outline->readAll());
+    const QByteArray outlineBytes = outline->readAll();
     outline.reset();
+    try {
+        tree.loadOutline(outlineBytes);
+    } catch (const QvError& e) {
+        prompter().showMessage(QvProfileFile::restoreErrorText(e.message(), P::Tree, file));
+        QvProfileTree::clear(tree);
+        return false;
+    }
     const int count = tree.count();
     prompter().setProgress(0, count);
     QvStorageRef nodes;
+    QStringList nodeSums;
     int index = 0;
     QvTreeNode* node = tree.first();
     try {
@@ -396,7 +443,11 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
             auto* element = new TMEField;
             node->setData(element);
             TOleStreamPtr stream = nodes->openStream(QString::number(index), QvStorage::Access::ReadOnly);
+            // Checked before the element reads it, so that a cut stream's node is named by its place.
+            requireWholeLines(stream->content(), index);
             element->LoadFromStreamAt(*stream, node);
+            if (sums)
+                nodeSums << QvChecksums::bytesChecksum(stream->content());
             // The program's working flag replaces the stored one; its setter would apply the
             // cardinality rules and change stored cardinalities.
             if (ignoreCardinalityRules)
@@ -407,21 +458,28 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
     } catch (const QvError& e) {
         prompter().setProgress(0, 0);
         const QString where = node ? failedNodePath(node) : QString();
-        prompter().showMessage(QStringLiteral("Error restoring message def: ") + e.message() +
-                               QStringLiteral("\roperating on:") + where + QStringLiteral(" Node#: ") +
-                               QString::number(index) + QStringLiteral(" of ") + QString::number(count));
+        const QString at = QStringLiteral(" Node#: ") + QString::number(index) + QStringLiteral(" of ") +
+                           QString::number(count);
+        prompter().showMessage(QvProfileFile::restoreErrorText(e.message(), where + at, file));
         QvProfileTree::clear(tree);
         return false;
     }
     NormaliseProfileTree(tree, consolidate);
     prompter().setProgress(0, 0);
     prompter().setStatus(QString());
+    if (sums) {
+        sums->addStream(P::Tree, outlineBytes);
+        // The streams of the tree's nodes are what a save writes into "Nodes", so they are what its
+        // checksum covers.
+        if (nodes)
+            sums->addStorage(P::Nodes, nodeSums);
+    }
     return true;
 }
 
 bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries, const QString& structure,
-                     const TMsgStats* header, bool consolidate) {
-    if (!LoadCompactProfile(root, tree, structure, libraries, header))
+                     const TMsgStats* header, bool consolidate, QvReadChecksums* sums) {
+    if (!LoadCompactProfile(root, tree, structure, libraries, header, sums))
         return false;
     NormaliseProfileTree(tree, consolidate);
     prompter().setProgress(0, 0);
@@ -429,18 +487,22 @@ bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& 
     return true;
 }
 
-bool QvProfileFile::readOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree) {
+bool QvProfileFile::readOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree, QvReadChecksums* sums) {
     TOleStreamPtr stream;
     if (!OpenStreamQuiet(root, name, stream)) {
         tree.clear();
         return false;
     }
-    tree.loadOutline(stream->readAll());
+    const QByteArray bytes = stream->readAll();
+    tree.loadOutline(bytes);
+    if (sums)
+        sums->addStream(name, bytes);
     return true;
 }
 
-bool QvProfileFile::readValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index) {
-    if (!QvProfileFile::readOutlineStream(root, P::ValueRepository, values))
+bool QvProfileFile::readValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index,
+                                        QvReadChecksums* sums) {
+    if (!QvProfileFile::readOutlineStream(root, P::ValueRepository, values, sums))
         return false;
     if (values.isEmpty()) {
         DeleteStorageElement(root, P::ValueRepository);
@@ -450,8 +512,9 @@ bool QvProfileFile::readValueRepository(const QvStorageRef& root, QvTree& values
     return true;
 }
 
-bool QvProfileFile::readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile) {
-    if (!QvProfileFile::readOutlineStream(root, P::MEValRelate, relations))
+bool QvProfileFile::readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile,
+                                       QvReadChecksums* sums) {
+    if (!QvProfileFile::readOutlineStream(root, P::MEValRelate, relations, sums))
         return false;
     if (relations.isEmpty()) {
         DeleteStorageElement(root, P::MEValRelate);

@@ -16,6 +16,7 @@
 // Messages go through the calling thread's prompter. Used on one thread at a time, like the trees.
 
 #include "model/store/StorageLayer.h"
+#include "platform/QvError.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+class QvReadChecksums;
 class QvTree;
 class QvValueIndex;
 class TMsgStats;
@@ -63,8 +65,10 @@ public:
     // The parts carried, in the order the inventory lists them.
     static const QStringList& Names();
 
-    // Holds a copy of every carried part the profile holds; what was held before is dropped.
-    void ReadFrom(const QvStorageRef& root);
+    // Holds a copy of every carried part the profile holds; what was held before is dropped. Each
+    // part read is counted into sums when given. A part that cannot be read throws
+    // QvProfilePartError.
+    void ReadFrom(const QvStorageRef& root, QvReadChecksums* sums = nullptr);
     void Clear() { parts_.clear(); }
     bool Holds(const QString& part) const;
     // Writes the part into root, replacing an element of that name, and returns its checksum text;
@@ -79,6 +83,8 @@ private:
         std::vector<Element> children;
     };
     static Element read(const QvStorageRef& storage, const QvElementStat& stat);
+    // The checksum text of what was read, as the inventory counts that element.
+    static QString checksum(const Element& element);
     static void write(const QvStorageRef& storage, const Element& element);
     std::vector<Element> parts_;
 };
@@ -139,44 +145,79 @@ bool canSaveCompact(const QvTree& tree);
 QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory);
 
 // ---- loading --------------------------------------------------------------------------------------------
+// The readers below count each part they read whole into the QvReadChecksums given, if any, from the
+// bytes they read (for the comparison with the stored inventory).
+
+// A part of a profile file that a load cannot read: the part's name and the reader's reason.
+class QvProfilePartError : public QvError {
+public:
+    QvProfilePartError(QString part, const QString& reason) : QvError(reason), part_(std::move(part)) {}
+    const QString& part() const { return part_; }
+
+private:
+    QString part_;
+};
 
 namespace QvProfileFile {
+
+// Runs read, which reads part of a profile file: a QvError it throws comes back as a
+// QvProfilePartError naming part (one that names its part already passes unchanged).
+template <typename Read>
+decltype(auto) readingPart(const QString& part, Read&& read) {
+    try {
+        return read();
+    } catch (const QvProfilePartError&) {
+        throw;
+    } catch (const QvError& e) {
+        throw QvProfilePartError(part, e.message());
+    }
+}
+
+// The message of a load that stopped: "Error restoring message def: " and the reason, then CR,
+// "operating on:" and where the reading stopped (left out when where is empty), then CR, "File: "
+// and the file.
+QString restoreErrorText(const QString& reason, const QString& where, const QString& file);
 
 // Reads "MsgStats" into header (keys as stored, no setter rule). A compact header in a file that
 // also holds "Nodes" is read as full. Throws QvStorageError or QvFormatError when the stream is
 // missing or cannot be read.
-void readHeader(const QvStorageRef& root, TMsgStats& header);
+void readHeader(const QvStorageRef& root, TMsgStats& header, QvReadChecksums* sums = nullptr);
 
 }  // namespace QvProfileFile
 
 // A full profile's tree: the outline "Tree" gives the nodes, and each node's element is read from
 // the stream of "Nodes" named by the node's index, bound to its node (so use counts and images are
 // built while reading); the typographic apostrophes of a name become "'". Then the tree is
-// normalised. A stream that is missing for some node (a gap) refuses the file. False, with the
-// tree emptied, after "Corrupted Message File" (no "Tree") or "Error restoring message def: ...",
-// naming the failing element's path and node. The tree's earlier content is freed first.
+// normalised. A stream that is missing for some node (a gap) or cut short inside a line refuses the
+// file, as does an outline line more than one level below the line before it. False, with the tree
+// emptied, after "Corrupted Message File" (no "Tree") or "Error restoring message def: ...", naming
+// the reason, the failing element's path and node (or the outline) and the file; no exception of
+// a damaged file leaves it. The tree's earlier content is freed first.
 // With ignoreCardinalityRules every element takes that flag (the program's working flag) as if it
 // had been stored so: no cardinality rule is applied, so stored cardinalities come back as stored.
 // Without it each element keeps the flag of its stream.
 bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate,
-                  std::optional<bool> ignoreCardinalityRules = std::nullopt);
+                  std::optional<bool> ignoreCardinalityRules = std::nullopt, QvReadChecksums* sums = nullptr);
 // A compact profile's tree: rebuilt from the structure text with the libraries, the stored
 // differences of "CNodes" laid over it, then normalised. False when the structure cannot be built.
 bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries,
-                     const QString& structure, const TMsgStats* header, bool consolidate);
+                     const QString& structure, const TMsgStats* header, bool consolidate,
+                     QvReadChecksums* sums = nullptr);
 
 namespace QvProfileFile {
 
 // The outline of the stream fills the tree (emptied first; a tree whose nodes carry no data of
 // their own). False when there is no such stream. QvFormatError for a line indented more than one
 // level below the line before it.
-bool readOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree);
+bool readOutlineStream(const QvStorageRef& root, const QString& name, QvTree& tree, QvReadChecksums* sums = nullptr);
 // The profile's value repository into values, indexed; true when it gave nodes. An empty
 // "ValueRepository" stream is removed from the file.
-bool readValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index);
+bool readValueRepository(const QvStorageRef& root, QvTree& values, QvValueIndex& index,
+                         QvReadChecksums* sums = nullptr);
 // The element-value relations into relations, each node linked to the profile element of its
 // path; true when it gave nodes. An empty "MEValRelate" stream is removed from the file.
-bool readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile);
+bool readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTree& profile,
+                        QvReadChecksums* sums = nullptr);
 
 }  // namespace QvProfileFile
 

@@ -4,10 +4,12 @@
 #include "engine/profile/CompactProfiles.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileLibraries.h"
+#include "engine/profile/QvReadChecksums.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
 #include "model/element/TMsgElement.h"
 #include "model/library/LibraryRecords.h"
+#include "model/program/StartupServices.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"
 #include "model/store/NamedLocks.h"
@@ -38,6 +40,47 @@ template <typename Hook, typename... Args>
 void notify(const Hook& hook, Args&&... args) {
     if (hook)
         hook(std::forward<Args>(args)...);
+}
+
+// Opens the profile's root as OpenStorageFileQuiet does (read-only for a file without write
+// permission); on failure reason holds the compound-file layer's words for it.
+bool openProfileRoot(const QString& path, QvStorageRef& root, QString& reason) {
+    const auto access =
+        QvCompoundFile::isReadOnlyFile(path) ? QvStorage::Access::ReadOnly : QvStorage::Access::ReadWrite;
+    try {
+        root = QvCompoundFile::open(path, access);
+    } catch (const QvStorageError& e) {
+        reason = e.message();
+        return false;
+    }
+    return true;
+}
+
+// The message of a load that an exception stopped.
+QString loadFailureText(const QString& path, const std::exception& e) {
+    if (const auto* part = dynamic_cast<const QvProfilePartError*>(&e))
+        return QvProfileFile::restoreErrorText(part->message(), part->part(), path);
+    if (const auto* error = dynamic_cast<const QvError*>(&e))
+        return QvProfileFile::restoreErrorText(error->message(), QString(), path);
+    return QvProfileFile::restoreErrorText(QString::fromLocal8Bit(e.what()), QString(), path);
+}
+
+// Tells once which parts no longer match the checksums of the inventory stored at the last save.
+void reportChangedParts(const QString& path, const QStringList& inventory, const QvReadChecksums& sums) {
+    const QStringList parts = sums.differingParts(inventory);
+    if (parts.isEmpty())
+        return;
+    const QString notice = QStringLiteral("The profile file may be damaged: the stored checksums of %1 do not match "
+                                          "their content.")
+                               .arg(parts.join(QStringLiteral(", ")));
+    prompter().showMessage(notice);
+    if (!QvDebugLog::enabled())
+        return;
+    try {
+        DebugLog(QStringLiteral("*** WARNING: ") + notice + QStringLiteral(" File: ") + path);
+    } catch (const QvIoError&) {
+        // The user has been told; a log that cannot be written does not stop the open.
+    }
 }
 
 }  // namespace
@@ -133,8 +176,8 @@ void QvProfileDocument::releaseHeaders() {
 
 // ---- loading --------------------------------------------------------------------------------------------
 
-void QvProfileDocument::ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header) {
-    QvProfileFile::readHeader(root, header);
+void QvProfileDocument::ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header, QvReadChecksums* sums) {
+    QvProfileFile::readHeader(root, header, sums);
     header.MsgTree = &MsgTree;
 }
 
@@ -164,12 +207,17 @@ void QvProfileDocument::askCardinalityRules() {
         IgnoreCardinalityRules = true;
 }
 
-void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet) {
+void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet,
+                                             QvReadChecksums* sums) {
     const QString libDir = QvPaths::withTrailingSlash(settings_.LibDir);
     QStringList notices;
-    if (StreamExists(root, QvProfilePart::ConformanceFiles)) {
-        QStringList lines;
-        LoadListFromStream(root, QvProfilePart::ConformanceFiles, lines);
+    TOleStreamPtr stream;
+    if (OpenStreamQuiet(root, QvProfilePart::ConformanceFiles, stream)) {
+        const QByteArray bytes = stream->readAll();
+        stream.reset();
+        if (sums)
+            sums->addStream(QvProfilePart::ConformanceFiles, bytes);
+        const QStringList lines = QvStorageLayer::listFromStreamBytes(bytes);
         QStringList found;
         for (qsizetype i = lines.size() - 1; i >= 0; --i) {
             const QString fileName = libraryFileName(lines.at(i));
@@ -231,16 +279,17 @@ void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringLi
 }
 
 bool QvProfileDocument::LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries,
-                                        const QString& structure) {
+                                        const QString& structure, QvReadChecksums* sums) {
     // Compiling the structure, which a failed rebuild enables, comes with the library services.
-    if (!::LoadCompactTree(root, tree, libraries, structure, currentHeader_.get(), settings_.AutoSGConsol))
+    if (!::LoadCompactTree(root, tree, libraries, structure, currentHeader_.get(), settings_.AutoSGConsol, sums))
         return false;
     notify(hooks.treeLoaded, currentHeader_.get());
     return true;
 }
 
-bool QvProfileDocument::LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header) {
-    if (!::LoadFullTree(root, tree, settings_.AutoSGConsol, IgnoreCardinalityRules))
+bool QvProfileDocument::LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header,
+                                     QvReadChecksums* sums) {
+    if (!::LoadFullTree(root, tree, settings_.AutoSGConsol, IgnoreCardinalityRules, sums))
         return false;
     if (header && header != currentHeader_.get() && hooks.conformanceChoice)
         header->SetConformanceType(hooks.conformanceChoice());
@@ -252,12 +301,12 @@ bool QvProfileDocument::LoadFullTree(const QvStorageRef& root, QvTree& tree, TMs
     return true;
 }
 
-void QvProfileDocument::readValueRepository(const QvStorageRef& root) {
+void QvProfileDocument::readValueRepository(const QvStorageRef& root, QvReadChecksums* sums) {
     ValueRepositoryCaption = kRepositoryCaption;
     repositoryWithProfile = false;
     repositoryRemoved = false;
     ValueRepositoryIndex.Clear();
-    if (QvProfileFile::readValueRepository(root, ValueRepository, ValueRepositoryIndex)) {
+    if (QvProfileFile::readValueRepository(root, ValueRepository, ValueRepositoryIndex, sums)) {
         repositoryWithProfile = true;
         ValueRepositoryCaption += QStringLiteral(" [LOCAL]");
     }
@@ -265,11 +314,20 @@ void QvProfileDocument::readValueRepository(const QvStorageRef& root) {
         LoadDefaultValueRepository();
 }
 
-// Steps of a load that read the open file; any failure here is the caller's to catch.
+// Steps of a load that read the open file. Each step that reads a part of the file names it in a
+// failure (QvProfilePartError), which is the caller's to catch and show.
 bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString& path) {
+    using QvProfileFile::readingPart;
+    namespace P = QvProfilePart;
+    // Read before anything is written back (the registry may rewrite the header), so that the
+    // comparison is with what the last save stored.
+    QStringList inventory;
+    readingPart(P::StreamIDList, [&] { LoadListFromStream(root, P::StreamIDList, inventory); });
+    QvReadChecksums sums;
+
     newHeaders();
     TMsgStats& header = *currentHeader_;
-    ReadMsgStatsStream(root, header);
+    readingPart(P::MsgStats, [&] { ReadMsgStatsStream(root, header, &sums); });
     if (header.EncodeList.isEmpty())
         header.EncodeList = QStringLiteral("ER7");
     settleCardinalityRules(header);
@@ -277,29 +335,32 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
 
     if (!path.endsWith(QStringLiteral(".tmp"))) {
         header.ProfileFile = path;
-        RegisterProfileFile(root, header, path);
+        readingPart(P::MsgStats, [&] { RegisterProfileFile(root, header, path); });
     }
     QStringList& libraries = libraries_.activeLibraryList();
     if (header.HL7LkUpLib.isEmpty() && !libraries.isEmpty()) {
         header.HL7LkUpLib = QvLibraryFiles::libraryLinePath(libraries.first());
         libraries_.useLibraryDocFolder(libraries.first());
     }
-    LoadProfileLibraries(root, libraries, quietLibraryNotices);
-    if (DiagramStore.isEmpty())
-        GetDiagramStorageFile(QString());
-    QvProfileFile::copyDiagramsToStore(root, DiagramStore);
-    readValueRepository(root);
-    libraries_.loadLocalTableLibrary(root, &header);
+    readingPart(P::ConformanceFiles, [&] { LoadProfileLibraries(root, libraries, quietLibraryNotices, &sums); });
+    readingPart(P::Diagrams, [&] {
+        if (DiagramStore.isEmpty())
+            GetDiagramStorageFile(QString());
+        QvProfileFile::copyDiagramsToStore(root, DiagramStore);
+    });
+    readingPart(P::ValueRepository, [&] { readValueRepository(root, &sums); });
+    readingPart(P::Tables, [&] { libraries_.loadLocalTableLibrary(root, &header); });
 
     bool restored;
     if (header.CondensedSpec()) {
-        restored = LoadCompactTree(root, MsgTree, libraries, header.MsgStruct);
+        restored = readingPart(P::CNodes,
+                               [&] { return LoadCompactTree(root, MsgTree, libraries, header.MsgStruct, &sums); });
         if (header.MissingLibraries) {
             header.SetCondensedSpec(false);
             notify(hooks.compactStateChanged);
         }
     } else {
-        restored = LoadFullTree(root, MsgTree, &header);
+        restored = readingPart(P::Tree, [&] { return LoadFullTree(root, MsgTree, &header, &sums); });
     }
 
     if (restored) {
@@ -312,8 +373,9 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
         }
         // The data links are read by the data-link window, which comes with test messaging: until
         // then they are carried through unchanged, with the reviews.
-        CarriedParts.ReadFrom(root);
-        QvProfileFile::readValueRelations(root, ValueRelations, MsgTree);
+        CarriedParts.ReadFrom(root, &sums);
+        readingPart(P::MEValRelate, [&] { QvProfileFile::readValueRelations(root, ValueRelations, MsgTree, &sums); });
+        reportChangedParts(path, inventory, sums);
         return true;
     }
     prompter().showMessage(QStringLiteral("Unable to restore message definition"));
@@ -327,9 +389,14 @@ bool QvProfileDocument::LoadProfile(const QString& path) {
         LockPath(path);
         QvLockRelease release(path);
         QvStorageRef root;
-        if (!OpenStorageFileQuiet(path, root)) {
+        QString reason;
+        if (!openProfileRoot(path, root, reason)) {
             prompter().beep();
-            prompter().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris no longer available."));
+            // A missing file needs no more words; for a file that is there, the reader says why.
+            QString text = QStringLiteral("File: ") + path + QStringLiteral("\ris no longer available.");
+            if (QFileInfo::exists(path))
+                text += u'\r' + reason;
+            prompter().showMessage(text);
             return false;
         }
         if (root->isReadOnly()) {
@@ -342,8 +409,10 @@ bool QvProfileDocument::LoadProfile(const QString& path) {
         MsgTree.beginUpdate();
         try {
             restored = loadProfileParts(root, path);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             restored = false;
+            prompter().setProgress(0, 0);
+            prompter().showMessage(loadFailureText(path, e));
         }
         MsgTree.endUpdate();
     }
@@ -355,7 +424,8 @@ bool QvProfileDocument::LoadProfile(const QString& path) {
             notify(hooks.showElementDetails, MsgTree.first());
             MsgTree.setSelected(MsgTree.first());
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        prompter().showMessage(loadFailureText(path, e));
         return false;
     }
     return restored;

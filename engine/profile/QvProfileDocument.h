@@ -23,6 +23,7 @@
 
 class QvGenerationOptions;
 class QvProfileLibraries;
+class QvReadChecksums;
 class TQVNSettings;
 
 class QvProfileDocument {
@@ -125,8 +126,13 @@ public:
 
     // ---- loading ----------------------------------------------------------------------------------
     // Reads the profile file into the document; true when its tree was restored. Refused, with a
-    // beep and a message, for a file that cannot be opened or is read-only. Holds the profile's
-    // lock while reading. ProfilePath is the caller's.
+    // beep and a message, for a file that cannot be opened (naming why, when the file is there) or
+    // is read-only. Every other failure shows one message naming the file, the part being read and
+    // the reader's reason ("Error restoring message def: ..."); no exception of a damaged file
+    // leaves the load. A profile whose parts no longer match the checksums stored at its last save
+    // opens all the same, with one notice naming those parts (also in the debug log, when it is
+    // on); only the parts the load reads are compared, from the bytes it reads, and the check
+    // changes nothing on disk. Holds the profile's lock while reading. ProfilePath is the caller's.
     bool LoadProfile(const QString& path);
     // What an interactive open does after the load: the file is compacted with a backup, then
     // finishOpenSettings.
@@ -137,15 +143,18 @@ public:
     // exist in the library folder replace libraries (the default library when none does), and
     // the data type library follows the active list. Unavailable libraries are noticed (unless
     // quiet); for a compact profile they are a warning whose Cancel asks to close the program,
-    // and the header records them missing.
-    void LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet);
+    // and the header records them missing. The library list read is counted into sums, when given.
+    void LoadProfileLibraries(const QvStorageRef& root, QStringList& libraries, bool quiet,
+                              QvReadChecksums* sums = nullptr);
     // A compact profile's tree rebuilt with the libraries, for the current header.
-    bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries, const QString& structure);
+    bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries, const QString& structure,
+                         QvReadChecksums* sums = nullptr);
     // A full profile's tree for header: the current one, a comparison header (which takes the
     // window's conformance choice; without a window it keeps its own) or null.
-    bool LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header);
-    // Reads "MsgStats" into header and makes the profile tree its tree.
-    void ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header);
+    bool LoadFullTree(const QvStorageRef& root, QvTree& tree, TMsgStats* header, QvReadChecksums* sums = nullptr);
+    // Reads "MsgStats" into header and makes the profile tree its tree; the header stream is counted
+    // into sums, when given.
+    void ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header, QvReadChecksums* sums = nullptr);
 
     // ---- saving -----------------------------------------------------------------------------------
     // True when nothing is missing; else missing holds the missing items (the header's fields).
@@ -190,7 +199,7 @@ private:
     void settleCardinalityRules(TMsgStats& header);
     void askCardinalityRules();
     bool loadProfileParts(const QvStorageRef& root, const QString& path);
-    void readValueRepository(const QvStorageRef& root);
+    void readValueRepository(const QvStorageRef& root, QvReadChecksums* sums);
 
     TQVNSettings& settings_;
     QvProfileLibraries& libraries_;

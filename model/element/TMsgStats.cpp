@@ -47,7 +47,8 @@ public:
         bool ok = false;
         const int v = QvText::trim(value).toInt(&ok, 10);
         if (!ok)
-            throw QvFormatError(QStringLiteral("'%1' is not a valid integer value").arg(QvText::sample(value)));
+            throw QvFormatError(QStringLiteral("'%1' is not a valid integer value (key %2)")
+                                    .arg(QvText::sample(value), QString::fromUtf16(key)));
         return v;
     }
     int looseInt(const char16_t* key) const { return keys_.number(QString::fromUtf16(key)); }

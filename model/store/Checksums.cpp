@@ -61,6 +61,21 @@ QString QvChecksums::crc32Text(quint32 value) {
     return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 
+QString QvChecksums::bytesChecksum(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return QStringLiteral("0");
+    quint32 value = 0;
+    UpdateCrc32(bytes.constData(), bytes.size(), value);
+    return crc32Text(value);
+}
+
+QString QvChecksums::foldedChecksum(const QStringList& elementChecksums) {
+    quint32 value = 0;
+    for (const QString& text : elementChecksums)
+        foldText(text, value);
+    return crc32Text(value);
+}
+
 QString StreamChecksum(QIODevice* stream) {
     if (!stream || !stream->seek(0))
         return QStringLiteral("0");

@@ -19,6 +19,11 @@ quint32 StringCrc32(const QString& text);
 namespace QvChecksums {
 
 QString crc32Text(quint32 value);
+// The checksum text StreamChecksum gives a stream holding these bytes.
+QString bytesChecksum(const QByteArray& bytes);
+// The checksum text StorageChecksum gives a storage whose elements, in enumeration order, have
+// these checksum texts.
+QString foldedChecksum(const QStringList& elementChecksums);
 
 }  // namespace QvChecksums
 

@@ -15,6 +15,7 @@
 #include "libraries/TableFiles.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
+#include "model/program/StartupServices.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"
 #include "model/store/StorageLayer.h"
@@ -24,6 +25,7 @@
 #include "tests/ProfileTestSupport.h"
 #include "tests/PythonScript.h"
 #include "tests/engine/CompactProfileFixture.h"
+#include "tests/engine/ProfileDamage.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,7 +218,7 @@ TEST_F(ProfileDocumentTest, GroupNodesOfAnOpenedProfileShowTheirDescriptions) {
                     line.truncate(line.indexOf('('));
             }
             ASSERT_FALSE(lines.join("\r\n").contains("(PROCEDURE)"));
-            CreateStream(root, P::Tree)->write(lines.join("\r\n").toLatin1());
+            writeSavedStream(root, P::Tree, lines.join("\r\n").toLatin1());
             root->commit();
         }
         prompter.clear();
@@ -427,6 +429,179 @@ TEST_F(ProfileDocumentTest, LoadingAskedToApplyTheCardinalityRules) {
     EXPECT_TRUE(document->CurrentHeader()->IgnoreCardinalityRules());
 }
 
+// ---- damaged files ------------------------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, ADamagedFileOpensNothingAndSaysWhichFileAndWhy) {
+    const QString path = projects + "damaged.qvn";
+    for (const ProfileDamage& row : profileDamages()) {
+        SCOPED_TRACE(row.fault);
+        newDocument("ADT_A01", "Admit");
+        QFile::remove(path);
+        ASSERT_TRUE(saveAs("damaged.qvn"));
+        const QStringList expected = row.apply(path);
+        prompter.clear();
+        EXPECT_FALSE(open(path));
+        expectDamageMessages(row, expected, prompter.messages());
+        EXPECT_TRUE(document->MsgTree.isEmpty());
+    }
+}
+
+// Parts read beside the tree: each failure names its part and the file, and nothing opens.
+TEST_F(ProfileDocumentTest, APartThatCannotBeReadIsNamedWithTheFile) {
+    struct Case {
+        const char* fault;
+        std::function<void(const QvStorageRef& root)> damage;
+        QString message;  // %1: the file
+    };
+    const Case cases[] = {
+        {"no header", [](const QvStorageRef& root) { DeleteStorageElement(root, P::MsgStats); },
+         "Error restoring message def: MsgStats could not be found.\roperating on:MsgStats\rFile: %1"},
+        {"a value repository line two levels below the line before it",
+         [](const QvStorageRef& root) { CreateStream(root, P::ValueRepository)->write("PID.5.1\r\n\t\tSmith\r\n"); },
+         "Error restoring message def: Outline line 2: \"Smith\" is 2 levels below the line before it (level 2 after "
+         "level 0; one level deeper at most)\roperating on:ValueRepository\rFile: %1"},
+        {"a relation line two levels below the line before it",
+         [](const QvStorageRef& root) {
+             CreateStream(root, P::MEValRelate)->write("PID.3 - Patient Identifier List\r\n\t\tMRN\r\n");
+         },
+         "Error restoring message def: Outline line 2: \"MRN\" is 2 levels below the line before it (level 2 after "
+         "level 0; one level deeper at most)\roperating on:MEValRelate\rFile: %1"},
+    };
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    const QString saved = projects + "adt.qvn";
+    const QString path = projects + "damaged.qvn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(saved, path));
+        c.damage(OpenStorageFile(path));
+        prompter.clear();
+        EXPECT_FALSE(open(path));
+        EXPECT_EQ(prompter.messages(), QStringList{c.message.arg(path)});
+    }
+}
+
+namespace {
+
+// Changes one byte of a stream where a letter follows key "=": the letter changes its case, so
+// the part still reads but no longer matches its checksum.
+void changeLetterAfter(const QvStorageRef& storage, const QString& stream, const QByteArray& key) {
+    TOleStreamPtr s = OpenStream(storage, stream);
+    QByteArray bytes = s->readAll();
+    const qsizetype at = bytes.indexOf(key + '=') + key.size() + 1;
+    ASSERT_GT(at, key.size()) << key.constData();
+    ASSERT_TRUE(QChar(bytes.at(at)).isLetter()) << key.constData();
+    bytes[at] = char(bytes.at(at) ^ 0x20);
+    s->seek(0);
+    s->write(bytes);
+}
+
+const QString kDamageNotice =
+    QStringLiteral("The profile file may be damaged: the stored checksums of %1 do not match their content.");
+
+}  // namespace
+
+TEST_F(ProfileDocumentTest, PartsThatNoLongerMatchTheirStoredChecksumsOpenWithOneNotice) {
+    struct Case {
+        const char* fault;
+        std::function<void(const QvStorageRef& root)> change;
+        QString parts;  // named in the notice; empty: no notice
+    };
+    const Case cases[] = {
+        {"an intact profile: no notice", [](const QvStorageRef&) {}, ""},
+        {"one node stream changed by a byte",
+         [](const QvStorageRef& root) { changeLetterAfter(OpenSubStorage(root, P::Nodes), "5", "fName"); }, "Nodes"},
+        {"the header changed by a byte",
+         [](const QvStorageRef& root) { changeLetterAfter(root, P::MsgStats, "fSpecName"); }, "MsgStats"},
+        {"the outline and a node stream changed: both, in the inventory's order",
+         [](const QvStorageRef& root) {
+             changeLetterAfter(OpenSubStorage(root, P::Nodes), "0", "fDescription");
+             TOleStreamPtr tree = OpenStream(root, P::Tree);
+             QByteArray bytes = tree->readAll();
+             bytes[0] = char(bytes.at(0) ^ 0x20);  // "MSH" becomes "mSH"
+             tree->seek(0);
+             tree->write(bytes);
+         },
+         "Tree, Nodes"},
+        // The open copies the diagrams without reading them, so it does not check them.
+        {"a part the open does not read changed: not checked",
+         [](const QvStorageRef& root) {
+             CreateStream(OpenSubStorage(root, P::Diagrams), "Use case 1")->write("shapes");
+         },
+         ""},
+    };
+    const QString path = projects + "changed.qvn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        newDocument("ADT_A01", "Admit");
+        QFile::remove(path);
+        ASSERT_TRUE(saveAs("changed.qvn"));
+        {
+            QvStorageRef root = OpenStorageFile(path);
+            c.change(root);
+        }
+        const QByteArray before = fileBytes(path);
+        document->discard(false);
+        prompter.clear();
+        ASSERT_TRUE(document->LoadProfile(path));
+        EXPECT_EQ(prompter.messages(), c.parts.isEmpty() ? QStringList() : QStringList{kDamageNotice.arg(c.parts)});
+        EXPECT_EQ(fileBytes(path), before);  // the check changes nothing on disk
+        EXPECT_GT(document->MsgTree.count(), 100);
+    }
+}
+
+TEST_F(ProfileDocumentTest, ACompactProfileWhoseStoredElementChangedOpensWithANotice) {
+    const QString path = projects + "compact.qvn";
+    writeOldCompactProfile(path, "MSH,EVN,PID,[PV1]");
+    ASSERT_TRUE(document->LoadProfile(path));
+    document->ProfilePath = path;
+    fieldAt(*document, "PID.3").SetUsageNote("medical record number only");
+    const QString patientId = QString::number(FindNodeByPath(document->MsgTree, "PID.3")->absoluteIndex());
+    prompter.queueAnswer(QvPrompter::Answer::Yes);
+    ASSERT_TRUE(document->save());
+
+    prompter.clear();
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+    changeLetterAfter(OpenSubStorage(OpenStorageFile(path), P::CNodes), patientId, "fUsageNote");
+    ASSERT_TRUE(open(path));
+    EXPECT_EQ(prompter.messages(), QStringList{kDamageNotice.arg("CNodes")});
+    EXPECT_EQ(fieldAt(*document, "PID.3").UsageNote(), "Medical record number only");
+}
+
+TEST_F(ProfileDocumentTest, TheDamageNoticeAlsoGoesToTheDebugLog) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("changed.qvn"));
+    const QString path = projects + "changed.qvn";
+    changeLetterAfter(OpenSubStorage(OpenStorageFile(path), P::Nodes), "5", "fName");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    StartDebugLog("test");
+    QvDebugLog::setEnabled(true);
+    const bool loaded = open(path);
+    QvDebugLog::setEnabled(false);
+    QDir::setCurrent(previous);
+    ASSERT_TRUE(loaded);
+    const QStringList log = QvFiles::readTextLines(dir.filePath("QVNDebugLog.log"));
+    EXPECT_EQ(log.mid(6), QStringList{"*** WARNING: " + kDamageNotice.arg("Nodes") + " File: " + path});
+}
+
+TEST_F(ProfileDocumentTest, AHeaderTheLoadRewritesIsNoDamageAtTheNextOpen) {
+    // Saved without an encoding, which a load makes "ER7"; unknown to this installation's
+    // registry, whose first load of the file registers it and rewrites the header with it.
+    newDocument("ADT_A01", "Admit");
+    document->CurrentHeader()->EncodeList.clear();
+    ASSERT_TRUE(saveAs("shared.qvn"));
+    const QString path = projects + "shared.qvn";
+    const QByteArray saved = OpenStream(OpenStorageFile(path), P::MsgStats)->readAll();
+    settings.ProfileDiretory.clear();
+    ASSERT_TRUE(open(path));
+    ASSERT_NE(OpenStream(OpenStorageFile(path), P::MsgStats)->readAll(), saved);  // what makes the row fail
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+}
+
 // ---- value repository, relations, carried parts -----------------------------------------------------------
 
 TEST_F(ProfileDocumentTest, TheValueRepositoryIsTheDefaultOneUnlessTheProfileKeepsItsOwn) {
@@ -530,8 +705,8 @@ TEST_F(ProfileDocumentTest, AProfileWhoseLibrariesAreMissingFallsBackOnTheDefaul
     const QString path = projects + "adt.qvn";
     {
         QvStorageRef root = OpenStorageFile(path);
-        QStringList elsewhere{"C:\\QVN\\Lib\\HL7 2-9.mcf={AAAA}"};
-        SaveListToStream(root, P::ConformanceFiles, elsewhere);
+        writeSavedStream(root, P::ConformanceFiles,
+                         QvStorageLayer::listStreamBytes({"C:\\QVN\\Lib\\HL7 2-9.mcf={AAAA}"}));
         root->commit();
     }
     state.ActiveLibraryList.clear();
@@ -619,7 +794,9 @@ TEST_F(ProfileDocumentTest, ALoadTellsTheWindowWhatItShowsInOrder) {
     hooks.treeNotRestored = [&told] { told << "not restored"; };
     prompter.clear();
     EXPECT_FALSE(document->LoadProfile(path));
-    EXPECT_EQ(prompter.messages(), QStringList({"Corrupted Message File", "Unable to restore message definition"}));
+    EXPECT_EQ(prompter.messages(),
+              QStringList({"Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: " + path,
+                           "Unable to restore message definition"}));
     EXPECT_EQ(told.mid(told.size() - 1), QStringList{"not restored"});
 }
 

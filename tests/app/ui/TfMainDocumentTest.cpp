@@ -19,6 +19,7 @@
 #include "platform/QvText.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/engine/CompactProfileFixture.h"
+#include "tests/engine/ProfileDamage.h"
 
 #include <QDir>
 #include <QFile>
@@ -387,6 +388,23 @@ TEST_F(ProfileDocumentTest, AnExtendedProfileOffersItsOwnUsages) {
     EXPECT_EQ(program->UsageExtensionList, QStringList({"R=Required", "L=Local", "U=Unknown"}));
     EXPECT_TRUE(program->ui.sbUsageExt->isEnabled());
     EXPECT_TRUE(program->ui.rgConf->findChild<QRadioButton*>("rgConf3")->isChecked());
+}
+
+// ---- damaged files ------------------------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, ADamagedFileOpensNothingAndSaysWhichFileAndWhy) {
+    const QString path = projects + "damaged.qvn";
+    for (const ProfileDamage& row : profileDamages()) {
+        SCOPED_TRACE(row.fault);
+        newDocument("ADT_A01", "Admit Visit");
+        QFile::remove(path);
+        ASSERT_TRUE(saveAs("damaged.qvn"));
+        const QStringList expected = row.apply(path);
+        program.prompter.clear();
+        EXPECT_FALSE(open(path));
+        expectDamageMessages(row, expected, program.prompter.messages());
+        EXPECT_EQ(program->ui.tvMsg->model()->rowCount(), 0);
+    }
 }
 
 // ---- command line ---------------------------------------------------------------------------------------

@@ -284,8 +284,55 @@ TEST_F(ProfileStoreTest, AFileThatLostANodesStreamIsRefusedNotMisread) {
     ASSERT_EQ(prompter.messages().size(), 1);
     const QString message = prompter.messages().first();
     EXPECT_TRUE(message.startsWith("Error restoring message def: ")) << message.toStdString();
-    EXPECT_TRUE(message.endsWith("\roperating on:PID Node#: 3 of 7")) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("\roperating on:PID Node#: 3 of 7\rFile: " + path())) << message.toStdString();
     EXPECT_TRUE(reread.isEmpty());
+}
+
+TEST_F(ProfileStoreTest, ADamagedTreeIsFalseWithAMessageNamingTheFileNeverAnException) {
+    ASSERT_EQ(save(path()), QvSaveResult::Saved);
+    const QString nameField = TMsgElement::Of(profile.tree.nodeAt(4))->GetPath(".", false);
+    struct Case {
+        const char* fault;
+        std::function<void(const QvStorageRef& root)> damage;
+        QString reason;
+        QString where;
+    };
+    const Case cases[] = {
+        {"a line two levels below the line before it",
+         [](const QvStorageRef& root) { CreateStream(root, P::Tree)->write("MSH\r\n\t\tField Separator\r\n"); },
+         "Outline line 2: \"Field Separator\" is 2 levels below the line before it (level 2 after level 0; one "
+         "level deeper at most)",
+         "Tree"},
+        {"a node stream cut short inside a line",
+         [](const QvStorageRef& root) {
+             TOleStreamPtr stream = OpenStream(OpenSubStorage(root, P::Nodes), "4");
+             const QByteArray bytes = stream->readAll();
+             stream->resize(bytes.indexOf("fName=") + 9);  // "fName=Pat"
+         },
+         "Nodes stream 4 is cut short: its last line \"fName=Pat\" has no line end",
+         "PID." + profile.tree.nodeAt(4)->text() + " Node#: 4 of 7"},
+        {"the last node stream lost",
+         [](const QvStorageRef& root) { DeleteStorageElement(OpenSubStorage(root, P::Nodes), "6"); },
+         "6 could not be found.", nameField + "." + profile.tree.nodeAt(6)->text() + " Node#: 6 of 7"},
+        {"no Nodes at all", [](const QvStorageRef& root) { DeleteStorageElement(root, P::Nodes); },
+         "Nodes could not be found.", "MSH Node#: 0 of 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const QString damaged = path("damaged.qvn");
+        QFile::remove(damaged);
+        ASSERT_TRUE(QFile::copy(path(), damaged));
+        c.damage(OpenStorageFile(damaged));
+        prompter.clear();
+        QvTree reread;
+        reread.setOwnsData(true);
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = LoadFullTree(OpenStorageFile(damaged), reread, false));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(prompter.messages(), QStringList{"Error restoring message def: " + c.reason + "\roperating on:" +
+                                                   c.where + "\rFile: " + damaged});
+        EXPECT_TRUE(reread.isEmpty());
+    }
 }
 
 TEST_F(ProfileStoreTest, AFileWithoutTreeIsCorrupted) {
@@ -295,7 +342,8 @@ TEST_F(ProfileStoreTest, AFileWithoutTreeIsCorrupted) {
     }
     QvTree reread;
     EXPECT_FALSE(LoadFullTree(OpenStorageFile(path()), reread, false));
-    EXPECT_EQ(prompter.messages(), QStringList{"Corrupted Message File"});
+    EXPECT_EQ(prompter.messages(),
+              QStringList{"Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: " + path()});
 }
 
 TEST_F(ProfileStoreTest, TypographicApostrophesOfANameBecomePlain) {

@@ -275,7 +275,7 @@ TEST_F(MsgStatsTest, BadAccAckThrowsWithEarlierKeysKept) {
         stats.LoadFromList(lines);
         FAIL() << "no exception";
     } catch (const QvFormatError& e) {
-        EXPECT_EQ(e.message(), u"'abc' is not a valid integer value");
+        EXPECT_EQ(e.message(), u"'abc' is not a valid integer value (key fAccAck)");
     }
     // Read in stream order: everything before fAccAck is in, everything after it is not.
     EXPECT_EQ(stats.SpecName, u"new");

@@ -71,6 +71,19 @@ TEST_F(ChecksumsTest, ElementsThatCannotBeOpenedAddNothing) {
     EXPECT_EQ(StorageChecksum(root), whole);
 }
 
+// Checksums counted from bytes already read agree with those the stream and storage routines count.
+TEST_F(ChecksumsTest, ChecksumsOfBytesAndOfElementTextsAgreeWithTheStorageRoutines) {
+    EXPECT_EQ(QvChecksums::bytesChecksum("abc"), QStringLiteral("CA6598D0"));
+    EXPECT_EQ(QvChecksums::bytesChecksum(QByteArray()), QStringLiteral("0"));
+    EXPECT_EQ(QvChecksums::foldedChecksum({}), QStringLiteral("00000000"));
+    putStream(root, QStringLiteral("abc"), "abc");
+    putStream(root, QStringLiteral("empty"), QByteArray());
+    const QString abc = QvChecksums::bytesChecksum("abc");
+    const QString empty = QvChecksums::bytesChecksum(QByteArray());
+    EXPECT_EQ(QvChecksums::foldedChecksum({abc, empty}), StorageChecksum(root));  // "abc" enumerates first
+    EXPECT_NE(QvChecksums::foldedChecksum({empty, abc}), StorageChecksum(root));
+}
+
 TEST_F(ChecksumsTest, FillStorageChecksumTreeMirrorsTheStorage) {
     putStream(root, QStringLiteral("abc"), "abc");
     {
