@@ -466,6 +466,28 @@ TEST_F(LibraryRecordsTest, SegmentLibraryRewriteKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"seg.mcf", "seg.~mcf"}));  // no temporary left
 }
 
+TEST_F(LibraryRecordsTest, ALibrarysLeftoverTemporariesGoWithItsNextWriteOrOpenAndNoOthers) {
+    add(nullptr, meSeg, QStringLiteral("PID"), {}, false);
+    const QString lib = path(QStringLiteral("seg.mcf"));
+    // What a library write killed during its commit leaves: its new file and that file's own temporary.
+    const QStringList leftovers{".seg.mcf.1a2b.tmp", "..seg.mcf.1a2b.tmp.3c.tmp"};
+    const QString other = QStringLiteral(".other.mcf.1a2b.tmp");  // another library's, whose writer may still run
+    const auto plant = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            QFile f(path(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    };
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    plant(leftovers + QStringList{other});
+    const QStringList constituents{"v1"};
+    ASSERT_TRUE(QvLibraryFiles::writeSegmentLibraryFile(lib, tree, &constituents, nullptr, false));
+    EXPECT_EQ(files(), QStringList({other, "seg.mcf"}));  // nor a temporary of the write itself
+    plant(leftovers);
+    EXPECT_TRUE(OpenStorageFile(lib));
+    EXPECT_EQ(files(), QStringList({other, "seg.mcf"}));
+}
+
 // ---- data-source tree ------------------------------------------------------------------------------
 
 TEST_F(LibraryRecordsTest, CopyDataTreeDropsNodesWithoutDataAndRepointsLinkedElements) {
