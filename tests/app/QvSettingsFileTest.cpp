@@ -5,6 +5,7 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/platform/WriterProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +115,26 @@ TEST_F(SettingsFileTest, ASaveRemovesTheLeftoversOfTheFilesKilledSavesOnly) {
     file.SaveProgramSettings(settings, libraries, QvSettingsLists());
     EXPECT_FALSE(QFileInfo::exists(info.dir().filePath(leftover)));
     EXPECT_TRUE(QFileInfo::exists(info.dir().filePath(other)));
+}
+
+TEST_F(SettingsFileTest, ATemporaryThatALiveSaveHoldsStaysUntilTheSaveEnds) {
+    const QvSettingsFile file(root, root);
+    ASSERT_TRUE(file.WriteDefaultSettings());
+    const QFileInfo info(file.path());
+    const auto temporaries = [&] {
+        return info.dir().entryList({u'.' + info.fileName() + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    TQVNSettings settings;
+    settings.HomeDir = root;
+    QvActiveLibraries libraries;
+    WriterProcess writer({QStringLiteral("hold"), file.path()});
+    const QString held = writer.readLine();
+    ASSERT_FALSE(held.isEmpty()) << writer.errors().toStdString();
+    file.SaveProgramSettings(settings, libraries, QvSettingsLists());
+    EXPECT_EQ(temporaries(), QStringList{held});
+    writer.kill();
+    file.SaveProgramSettings(settings, libraries, QvSettingsLists());
+    EXPECT_EQ(temporaries(), QStringList());
 }
 
 TEST_F(SettingsFileTest, DefaultLibraryMapReadsBackThroughTheVersionLookup) {

@@ -7,6 +7,7 @@
 #include "platform/QvText.h"
 #include "tests/PythonScript.h"
 #include "tests/QvSettingsScope.h"
+#include "tests/platform/WriterProcess.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -486,6 +487,22 @@ TEST_F(LibraryRecordsTest, ALibrarysLeftoverTemporariesGoWithItsNextWriteOrOpenA
     plant(leftovers);
     EXPECT_TRUE(OpenStorageFile(lib));
     EXPECT_EQ(files(), QStringList({other, "seg.mcf"}));
+}
+
+TEST_F(LibraryRecordsTest, ALibrarysTemporaryThatALiveWriteHoldsStaysUntilTheWriteEnds) {
+    add(nullptr, meSeg, QStringLiteral("PID"), {}, false);
+    const QString lib = path(QStringLiteral("seg.mcf"));
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    const QStringList constituents{"v1"};
+    WriterProcess writer({QStringLiteral("hold"), lib});
+    const QString held = writer.readLine();
+    ASSERT_FALSE(held.isEmpty()) << writer.errors().toStdString();
+    ASSERT_TRUE(QvLibraryFiles::writeSegmentLibraryFile(lib, tree, &constituents, nullptr, false));
+    EXPECT_TRUE(OpenStorageFile(lib));
+    EXPECT_EQ(files(), QStringList({held, "seg.mcf"}));
+    writer.kill();
+    EXPECT_TRUE(OpenStorageFile(lib));
+    EXPECT_EQ(files(), QStringList({"seg.mcf"}));
 }
 
 // ---- data-source tree ------------------------------------------------------------------------------
