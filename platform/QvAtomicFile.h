@@ -16,8 +16,8 @@ namespace QvFiles {
 // descriptor.
 void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lockedFd = nullptr);
 
-// Temporary files of a file are named "." + its name + "." + up to 8 hex digits + ".tmp" and lie
-// beside it. Each is held with an exclusive flock from the moment it exists until it has been renamed
+// Temporary files of a file are named "." + its name + "." + 1 to 8 lower-case hex digits + ".tmp"
+// and lie beside it. Each is held with an exclusive flock from the moment it exists until it has been renamed
 // into place or removed; the lock ends with the process, so a temporary that no process holds is the
 // leftover of a write that was killed or crashed.
 
@@ -27,8 +27,9 @@ int createHeldTemporary(const QString& path, QString& tmpPath);
 // True when fileName (without folder) is a temporary of the file named name, or a temporary of one
 // of its temporaries (a temporary file that was itself written atomically).
 bool isTemporaryOf(const QString& fileName, const QString& name);
-// Removes the temporaries of path that no process holds. Nothing else is ever removed; a leftover
-// that cannot be removed stays for the next time, without a failure.
+// Removes the temporaries of path that no process holds (regular files only: a link or a folder of
+// that name is kept). Nothing else is ever removed; a leftover that cannot be removed stays for the
+// next time, without a failure.
 void removeLeftoverTemporaries(const QString& path);
 
 // Renames without ever replacing an existing target; returns false (errno set) on failure.
