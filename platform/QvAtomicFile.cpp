@@ -2,6 +2,7 @@
 
 #include "platform/QvError.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -22,18 +23,41 @@ QByteArray native(const QString& path) { return QFile::encodeName(path); }
     throw QvIoError(QStringLiteral("Cannot %1 \"%2\": %3").arg(step, path, errnoText(err)), err);
 }
 
-// Opens a fresh temporary file beside path; the umask applies as for any new file.
-int openTemporary(const QString& path, QString& tmpPath) {
-    const QFileInfo info(path);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tmpPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' +
-                  QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
-        const int fd = ::open(native(tmpPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
+// True when fd is the file that name names now.
+bool namesSameFile(int fd, const QByteArray& name) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(name.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+           held.st_dev == named.st_dev;
+}
+
+// Strips one ".<x>.<hex>.tmp" from name, leaving x; false when name has another form.
+bool stripTemporarySuffix(QStringView& name) {
+    if (!name.startsWith(u'.') || !name.endsWith(u".tmp"))
+        return false;
+    const QStringView inner = name.sliced(1, name.size() - 5);
+    const qsizetype dot = inner.lastIndexOf(u'.');
+    if (dot <= 0)
+        return false;
+    const QStringView hex = inner.sliced(dot + 1);
+    if (hex.isEmpty() || hex.size() > 8)
+        return false;
+    for (QChar c : hex)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    name = inner.first(dot);
+    return true;
+}
+
+// Removes the file when it is a regular file that no process holds. The flock taken here is what
+// keeps a live writer's temporary: the writer holds it from the moment the file exists.
+void removeIfUnheld(const QByteArray& file) {
+    const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesSameFile(fd, file))
+        ::unlink(file.constData());
+    ::close(fd);
 }
 
 void writeAll(int fd, const QByteArray& bytes, const QString& tmpPath) {
@@ -65,9 +89,56 @@ void syncFolder(const QString& path) {
 
 QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+int createHeldTemporary(const QString& path, QString& tmpPath) {
+    const QFileInfo info(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmpPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' +
+                  QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
+        const QByteArray name = native(tmpPath);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const int err = errno;
+        if (locked && namesSameFile(fd, name))
+            return fd;
+        ::close(fd);
+        if (!locked && err != EWOULDBLOCK) {
+            ::unlink(name.constData());
+            errno = err;
+            return -1;
+        }
+        // A sweep took the new file for a leftover in the moment before our lock: it removes the
+        // file (or has removed it), and another name is tried.
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool isTemporaryOf(const QString& fileName, const QString& name) {
+    QStringView rest(fileName);
+    while (rest.size() > name.size() && stripTemporarySuffix(rest))
+        if (rest == name)
+            return true;
+    return false;
+}
+
+void removeLeftoverTemporaries(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (isTemporaryOf(entry, name))
+            removeIfUnheld(native(folder + u'/' + entry));
+}
+
 void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lockedFd) {
+    removeLeftoverTemporaries(path);
     QString tmpPath;
-    const int fd = openTemporary(path, tmpPath);
+    const int fd = createHeldTemporary(path, tmpPath);
     if (fd < 0)
         fail(QStringLiteral("create a temporary file for"), path, errno);
     try {
@@ -77,13 +148,11 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lock
         writeAll(fd, bytes, tmpPath);
         if (::fsync(fd) != 0)
             fail(QStringLiteral("flush"), tmpPath, errno);
-        if (lockedFd && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
-            fail(QStringLiteral("lock"), tmpPath, errno);
         if (::rename(native(tmpPath).constData(), native(path).constData()) != 0)
             fail(QStringLiteral("rename the temporary file over"), path, errno);
     } catch (...) {
+        ::unlink(native(tmpPath).constData());  // while still held, so no sweep and no new write meets the name
         ::close(fd);
-        ::unlink(native(tmpPath).constData());
         throw;
     }
     syncFolder(path);

@@ -6,14 +6,31 @@
 
 namespace QvFiles {
 
-// Writes bytes to path atomically: a temporary file in the same folder is written, flushed,
-// fsynced and closed, then renamed over path and the folder fsynced. The new file keeps the mode
-// bits of the file it replaces. On failure the temporary file is removed, path is left as it was,
-// and a QvIoError names the step, the file and the system's reason.
-// lockedFd: when non-null, the temporary file stays open and takes an exclusive flock before the
-// rename, so that a lock held on the old file passes to the new one without a gap; the caller
-// then owns the returned descriptor.
+// Writes bytes to path atomically: leftover temporaries of path are removed, then a new held
+// temporary file in the same folder is written, flushed, fsynced and closed, renamed over path and
+// the folder fsynced. The new file keeps the mode bits of the file it replaces. On failure the
+// temporary file is removed, path is left as it was, and a QvIoError names the step, the file and
+// the system's reason.
+// lockedFd: when non-null, the temporary file stays open with its exclusive flock, so that a lock
+// held on the old file passes to the new one without a gap; the caller then owns the returned
+// descriptor.
 void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lockedFd = nullptr);
+
+// Temporary files of a file are named "." + its name + "." + 1 to 8 lower-case hex digits + ".tmp"
+// and lie beside it. Each is held with an exclusive flock from the moment it exists until it has been renamed
+// into place or removed; the lock ends with the process, so a temporary that no process holds is the
+// leftover of a write that was killed or crashed.
+
+// Creates a new temporary file of path, open read/write and held; the caller owns the descriptor
+// (closing it ends the hold). -1 with errno set on failure.
+int createHeldTemporary(const QString& path, QString& tmpPath);
+// True when fileName (without folder) is a temporary of the file named name, or a temporary of one
+// of its temporaries (a temporary file that was itself written atomically).
+bool isTemporaryOf(const QString& fileName, const QString& name);
+// Removes the temporaries of path that no process holds (regular files only: a link or a folder of
+// that name is kept). Nothing else is ever removed; a leftover that cannot be removed stays for the
+// next time, without a failure.
+void removeLeftoverTemporaries(const QString& path);
 
 // Renames without ever replacing an existing target; returns false (errno set) on failure.
 bool renameNoReplace(const QString& from, const QString& to);

@@ -305,6 +305,7 @@ QvStorageRef QvCompoundFile::open(const QString& path, QvStorage::Access access)
     const int fd = lockFile(path, !readOnly, false, createdEmpty);
     std::shared_ptr<QvCompoundFile> file(new QvCompoundFile(path, fd, readOnly, false));
     file->root_ = parse(path, fd);
+    QvFiles::removeLeftoverTemporaries(path);
     return QvStorageRef(new QvStorage(file, file->root_.get()));
 }
 
@@ -380,6 +381,19 @@ QvStorageRef QvCompoundFile::create(const QString& path) {
     }
     bool createdEmpty = false;
     const int fd = lockFile(path, true, true, createdEmpty);
+    return emptyRoot(path, fd, createdEmpty);
+}
+
+QvStorageRef QvCompoundFile::createTemporary(const QString& path) {
+    QvFiles::removeLeftoverTemporaries(path);  // this is a save of path
+    QString tmpPath;
+    const int fd = QvFiles::createHeldTemporary(path, tmpPath);
+    if (fd < 0)
+        qvThrowStorage(codeForErrno(errno), path);
+    return emptyRoot(tmpPath, fd, true);
+}
+
+QvStorageRef QvCompoundFile::emptyRoot(const QString& path, int fd, bool createdEmpty) {
     std::shared_ptr<QvCompoundFile> file(new QvCompoundFile(path, fd, false, createdEmpty));
     file->root_ = std::make_unique<QvCfNode>();
     file->root_->isStorage = true;

@@ -8,6 +8,8 @@
 //
 // Every open is exclusive: while a root is open its file carries an exclusive flock, so a second
 // open, in this process or another, fails; inside a file an element can be open once at a time.
+// Opening and committing remove the leftover temporary files of the file's killed commits
+// (QvFiles::removeLeftoverTemporaries).
 // Handles are reference counted: the root stays open, and its file locked, until the last storage
 // handle or stream object of it is gone.
 //
@@ -182,6 +184,12 @@ public:
     static QvStorageRef open(const QString& path, QvStorage::Access access);
     // A new, empty root for path. An existing file is replaced only when the root is committed.
     static QvStorageRef create(const QString& path);
+    // A new, empty root on a new temporary file of path (QvFiles::createHeldTemporary), for a file
+    // that is to take path's place by a rename of the caller's; path's leftover temporaries are
+    // removed first, as by any save of path. The file is held from its creation until the root is
+    // released, so the caller renames it before releasing the root. Released without a commit, the
+    // file is removed. root->name() is its path.
+    static QvStorageRef createTemporary(const QString& path);
     // A read-only root over the file as it stands, without taking its lock: for files that are
     // only ever replaced whole (libraries), whose readers need not wait for one another. The
     // parsed file is kept for the next call while the file stays the same (same inode, size and
@@ -203,6 +211,7 @@ public:
 
 private:
     QvCompoundFile(QString path, int fd, bool readOnly, bool createdEmpty);
+    static QvStorageRef emptyRoot(const QString& path, int fd, bool createdEmpty);
     static std::unique_ptr<QvCfNode> parse(const QString& path, int fd);
     static int lockFile(const QString& path, bool writable, bool create, bool& createdEmpty);
 

@@ -3,7 +3,6 @@
 #include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/TempFiles.h"
 #include "model/library/THL7Table.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvAtomicFile.h"
@@ -713,25 +712,18 @@ bool QvLibraryFiles::replaceKeepingBackup(const QString& newPath, const QString&
 
 bool QvLibraryFiles::writeStorageFileKeepingBackup(const QString& path, const QString& backupPath,
                                                    const std::function<bool(const QvStorageRef&)>& write) {
-    QString temp;
-    try {
-        temp = UniqueTempFileNameExt(QvPaths::withTrailingSlash(QFileInfo(path).absolutePath()),
-                                     ExtractFileTitle(path) + u'~', QStringLiteral("tmp"));
-    } catch (const QvIoError& e) {
-        QvPrompter::current().showMessage(e.message());
+    // The new file is one of the library's own temporaries, held by its root until it has taken the
+    // library's place: a write killed on the way leaves a leftover that the library's next open or
+    // save removes, and no other process takes the finished file for one before the rename.
+    const QvStorageRef root = QvStorageLayer::createTemporaryStorageFile(path);
+    if (!root)
+        return false;
+    const QString temp = root->name();
+    if (!write(root) || !commitRoot(root)) {
+        root->discardChanges();  // released unwritten, the root removes its file
         return false;
     }
-    bool written = false;
-    {
-        const QvStorageRef root = CreateStorageFile(temp);
-        written = root && write(root) && commitRoot(root);
-    }
-    if (!written) {
-        QFile::remove(temp);
-        return false;
-    }
-    // The temporary name was reserved privately; the library keeps the mode of the file it
-    // replaces, or a new file's usual mode.
+    // The library keeps the mode of the file it replaces, or a new file's usual mode.
     QvFiles::setModeOfReplacement(temp, path);
     return QvLibraryFiles::replaceKeepingBackup(temp, path, backupPath);
 }

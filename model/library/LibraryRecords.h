@@ -290,8 +290,9 @@ namespace QvLibraryFiles {
 // deleted first: when a step fails the previous file is back at path (or stays at backupPath) and
 // the new one is removed, so nothing is lost. False, with a message naming the step, on failure.
 bool replaceKeepingBackup(const QString& newPath, const QString& path, const QString& backupPath);
-// Writes a new compound file beside path through write (false from write: failed, no message is
-// added), then QvLibraryFiles::replaceKeepingBackup. A temporary file left by a failure is removed.
+// Writes a new compound file beside path, one of path's temporaries (held until it has taken path's
+// place), through write (false from write: failed, no message is added), then
+// QvLibraryFiles::replaceKeepingBackup. A temporary file left by a failure is removed.
 bool writeStorageFileKeepingBackup(const QString& path, const QString& backupPath,
                                    const std::function<bool(const QvStorageRef&)>& write);
 

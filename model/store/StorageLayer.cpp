@@ -159,6 +159,10 @@ QvStorageRef CreateStorageFile(const QString& path) {
     return reportAndYieldNone("Message File Creation Error: ", [&] { return QvCompoundFile::create(path); });
 }
 
+QvStorageRef QvStorageLayer::createTemporaryStorageFile(const QString& path) {
+    return reportAndYieldNone("Message File Creation Error: ", [&] { return QvCompoundFile::createTemporary(path); });
+}
+
 // ---- sub-storages --------------------------------------------------------------------------------
 
 bool OpenSubStorageQuiet(const QvStorageRef& storage, const QString& name, QvStorageRef& sub) {

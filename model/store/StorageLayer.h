@@ -46,6 +46,10 @@ namespace QvStorageLayer {
 // messages as OpenStorageFile, or quietly false.
 QvStorageRef openSnapshot(const QString& path);
 bool openSnapshotQuiet(const QString& path, QvStorageRef& root);
+// A new file that is one of path's own temporaries, for a file that is to take path's place by
+// rename: held until the root is released, so rename it first (QvCompoundFile::createTemporary).
+// "Message File Creation Error: " + text; null on failure.
+QvStorageRef createTemporaryStorageFile(const QString& path);
 
 }  // namespace QvStorageLayer
 

@@ -8,12 +8,25 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The position of the next FS at or after from; -1 when there is none.
-qsizetype indexOfEndBlock(QByteArrayView bytes, qsizetype from) {
-    if (from >= bytes.size())
+// The position of the first c in [from, to); -1 when there is none.
+qsizetype indexOfByte(QByteArrayView bytes, char c, qsizetype from, qsizetype to) {
+    if (from >= to)
         return -1;
-    const void* found = std::memchr(bytes.data() + from, kMllpEndBlock, size_t(bytes.size() - from));
+    const void* found = std::memchr(bytes.data() + from, c, size_t(to - from));
     return found ? static_cast<const char*>(found) - bytes.data() : -1;
+}
+
+// Where the frame being read stops in bytes from i on: at its end block, at a start block before
+// that, or at the end of the bytes (both -1).
+struct FrameStop {
+    qsizetype end;
+    qsizetype restart;
+    qsizetype at(qsizetype n) const { return restart >= 0 ? restart : end >= 0 ? end : n; }
+};
+
+FrameStop findFrameStop(QByteArrayView bytes, qsizetype i) {
+    const qsizetype end = indexOfByte(bytes, kMllpEndBlock, i, bytes.size());
+    return {end, indexOfByte(bytes, kMllpStartBlock, i, end < 0 ? bytes.size() : end)};
 }
 
 QString hexByte(char c) {
@@ -101,12 +114,12 @@ std::vector<QvMllpEvent> QvMllpUnframer::feed(QByteArrayView bytes) {
             break;
         }
         case State::InFrame: {
-            const qsizetype end = indexOfEndBlock(bytes, i);
-            const qsizetype take = (end < 0 ? n : end) - i;
+            const FrameStop stop = findFrameStop(bytes, i);
+            const qsizetype take = stop.at(n) - i;
             if (buffer_.size() + take > maxFrameSize_) {
                 events.push_back(fault(QvMllpFault::Oversize,
                                        QStringLiteral("frame larger than the maximum of %1 bytes: dropped up to its "
-                                                      "end block (FS, 0x1C)")
+                                                      "end block (FS, 0x1C) or the next start block (VT, 0x0B)")
                                            .arg(maxFrameSize_)));
                 buffer_.clear();
                 state_ = State::Discarding;
@@ -114,7 +127,14 @@ std::vector<QvMllpEvent> QvMllpUnframer::feed(QByteArrayView bytes) {
             }
             buffer_.append(bytes.data() + i, take);
             i += take;
-            if (end >= 0) {
+            if (stop.restart >= 0) {
+                ++i;
+                events.push_back(fault(QvMllpFault::FrameRestarted,
+                                       QStringLiteral("start block (VT, 0x0B) inside a frame, before its end block "
+                                                      "(FS, 0x1C): frame restarted, %1 byte(s) dropped")
+                                           .arg(buffer_.size())));
+                buffer_.clear();
+            } else if (stop.end >= 0) {
                 ++i;
                 state_ = State::AfterEnd;
             }
@@ -139,10 +159,16 @@ std::vector<QvMllpEvent> QvMllpUnframer::feed(QByteArrayView bytes) {
             state_ = State::Idle;
             break;
         case State::Discarding: {
-            const qsizetype end = indexOfEndBlock(bytes, i);
-            i = end < 0 ? n : end + 1;
-            if (end >= 0)
+            // The oversize fault has reported this frame; a start block begins the next one.
+            const FrameStop stop = findFrameStop(bytes, i);
+            i = stop.at(n);
+            if (stop.restart >= 0) {
+                ++i;
+                state_ = State::InFrame;
+            } else if (stop.end >= 0) {
+                ++i;
                 state_ = State::AfterDiscardEnd;
+            }
             break;
         }
         case State::AfterDiscardEnd:

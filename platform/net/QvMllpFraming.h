@@ -35,7 +35,8 @@ void FrameMessagesMllp(const QStringList& lines, QStringList& frames);
 
 namespace QvMllp {
 
-// VT + message + FS + CR.
+// VT + message + FS + CR. An HL7 message holds neither VT nor FS; one that did would be cut there
+// by the unframer.
 QByteArray frameMessage(QByteArrayView message);
 
 }  // namespace QvMllp
@@ -43,8 +44,9 @@ QByteArray frameMessage(QByteArrayView message);
 enum class QvMllpFault {
     NoStartBlock,        // bytes outside a frame that are not a start block; skipped to the next VT
     EndWithoutCr,        // FS followed by another byte than CR (or by the end of the input); frame dropped
-    Oversize,            // a frame larger than the maximum; dropped up to its end block
+    Oversize,            // a frame larger than the maximum; dropped up to its end block or the next start block
     IncompleteFrame,     // the input ended inside a frame
+    FrameRestarted,      // a start block inside a frame; the unfinished frame dropped, a new one begun
 };
 
 // A frame read, or a fault met, in the order of the input.
@@ -57,7 +59,10 @@ struct QvMllpEvent {
 
 // Reads wire frames from a byte stream fed in chunks of any size. Outside a frame, CR and LF are
 // skipped without a fault: some senders end a frame with FS CR LF, and the session files with FS
-// CR CR. Fault texts give counts and byte values, never message content (it can be patient data).
+// CR CR. A VT never belongs to a message: inside a frame it means the sender cut the frame short and
+// began again, so the unfinished frame is dropped (a fault, unless it was already dropped as
+// oversize) and a new one begins; kept as data, the two would be read as one message.
+// Fault texts give counts and byte values, never message content (it can be patient data).
 class QvMllpUnframer {
 public:
     explicit QvMllpUnframer(qsizetype maxFrameSize = kMllpMaxFrameSize) : maxFrameSize_(maxFrameSize) {}

@@ -5,9 +5,11 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/platform/WriterProcess.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,44 @@ TEST_F(SettingsFileTest, EmptyListsLeaveTheirStreamsAsTheyWere) {
     QvSettingsLists read;
     file.LoadProgramSettings(false, settings, libraries, read);
     EXPECT_EQ(read.ConstantsList, QStringList{"A=1"});
+}
+
+TEST_F(SettingsFileTest, ASaveRemovesTheLeftoversOfTheFilesKilledSavesOnly) {
+    const QvSettingsFile file(root, root);
+    ASSERT_TRUE(file.WriteDefaultSettings());
+    const QFileInfo info(file.path());
+    const QString leftover = u'.' + info.fileName() + QStringLiteral(".5d0e.tmp");
+    const QString other = QStringLiteral(".a.qvn.5d0e.tmp");  // a profile's, whose save may still run
+    for (const QString& name : {leftover, other}) {
+        QFile f(info.dir().filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TQVNSettings settings;
+    settings.HomeDir = root;
+    QvActiveLibraries libraries;
+    file.SaveProgramSettings(settings, libraries, QvSettingsLists());
+    EXPECT_FALSE(QFileInfo::exists(info.dir().filePath(leftover)));
+    EXPECT_TRUE(QFileInfo::exists(info.dir().filePath(other)));
+}
+
+TEST_F(SettingsFileTest, ATemporaryThatALiveSaveHoldsStaysUntilTheSaveEnds) {
+    const QvSettingsFile file(root, root);
+    ASSERT_TRUE(file.WriteDefaultSettings());
+    const QFileInfo info(file.path());
+    const auto temporaries = [&] {
+        return info.dir().entryList({u'.' + info.fileName() + u'*'}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    TQVNSettings settings;
+    settings.HomeDir = root;
+    QvActiveLibraries libraries;
+    WriterProcess writer({QStringLiteral("hold"), file.path()});
+    const QString held = writer.readLine();
+    ASSERT_FALSE(held.isEmpty()) << writer.errors().toStdString();
+    file.SaveProgramSettings(settings, libraries, QvSettingsLists());
+    EXPECT_EQ(temporaries(), QStringList{held});
+    writer.kill();
+    file.SaveProgramSettings(settings, libraries, QvSettingsLists());
+    EXPECT_EQ(temporaries(), QStringList());
 }
 
 TEST_F(SettingsFileTest, DefaultLibraryMapReadsBackThroughTheVersionLookup) {

@@ -7,6 +7,7 @@
 #include "platform/QvText.h"
 #include "tests/PythonScript.h"
 #include "tests/QvSettingsScope.h"
+#include "tests/platform/WriterProcess.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -464,6 +465,44 @@ TEST_F(LibraryRecordsTest, SegmentLibraryRewriteKeepsThePreviousFileAsBackup) {
     EXPECT_EQ(constituentsOf(lib), QStringList{"v3"});
     EXPECT_EQ(constituentsOf(backup), QStringList{"v2"});  // the older backup was replaced
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"seg.mcf", "seg.~mcf"}));  // no temporary left
+}
+
+TEST_F(LibraryRecordsTest, ALibrarysLeftoverTemporariesGoWithItsNextWriteOrOpenAndNoOthers) {
+    add(nullptr, meSeg, QStringLiteral("PID"), {}, false);
+    const QString lib = path(QStringLiteral("seg.mcf"));
+    // What a library write killed during its commit leaves: its new file and that file's own temporary.
+    const QStringList leftovers{".seg.mcf.1a2b.tmp", "..seg.mcf.1a2b.tmp.3c.tmp"};
+    const QString other = QStringLiteral(".other.mcf.1a2b.tmp");  // another library's, whose writer may still run
+    const auto plant = [&](const QStringList& names) {
+        for (const QString& name : names) {
+            QFile f(path(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    };
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    plant(leftovers + QStringList{other});
+    const QStringList constituents{"v1"};
+    ASSERT_TRUE(QvLibraryFiles::writeSegmentLibraryFile(lib, tree, &constituents, nullptr, false));
+    EXPECT_EQ(files(), QStringList({other, "seg.mcf"}));  // nor a temporary of the write itself
+    plant(leftovers);
+    EXPECT_TRUE(OpenStorageFile(lib));
+    EXPECT_EQ(files(), QStringList({other, "seg.mcf"}));
+}
+
+TEST_F(LibraryRecordsTest, ALibrarysTemporaryThatALiveWriteHoldsStaysUntilTheWriteEnds) {
+    add(nullptr, meSeg, QStringLiteral("PID"), {}, false);
+    const QString lib = path(QStringLiteral("seg.mcf"));
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    const QStringList constituents{"v1"};
+    WriterProcess writer({QStringLiteral("hold"), lib});
+    const QString held = writer.readLine();
+    ASSERT_FALSE(held.isEmpty()) << writer.errors().toStdString();
+    ASSERT_TRUE(QvLibraryFiles::writeSegmentLibraryFile(lib, tree, &constituents, nullptr, false));
+    EXPECT_TRUE(OpenStorageFile(lib));
+    EXPECT_EQ(files(), QStringList({held, "seg.mcf"}));
+    writer.kill();
+    EXPECT_TRUE(OpenStorageFile(lib));
+    EXPECT_EQ(files(), QStringList({"seg.mcf"}));
 }
 
 // ---- data-source tree ------------------------------------------------------------------------------

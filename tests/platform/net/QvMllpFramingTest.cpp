@@ -72,8 +72,9 @@ TEST(MllpWireFrame, FrameThenUnframeGivesTheMessage) {
     const QvMllpUnframed back = QvMllp::unframeMessage(frame);
     ASSERT_TRUE(back.ok) << back.error.toStdString();
     EXPECT_EQ(back.message, kMessage);
-    // Empty and binary messages too; only FS ends a frame.
-    for (const QByteArray& message : {QByteArray(), QByteArray("\x00\x0B\r\n\xFF", 5)}) {
+    // Empty and binary messages too; only FS ends a frame (VT, which begins one, is the only byte a
+    // message cannot hold).
+    for (const QByteArray& message : {QByteArray(), QByteArray("\x00\r\n\xFF", 4)}) {
         const QvMllpUnframed again = QvMllp::unframeMessage(QvMllp::frameMessage(message));
         ASSERT_TRUE(again.ok) << again.error.toStdString();
         EXPECT_EQ(again.message, message);
@@ -104,6 +105,31 @@ TEST(MllpWireFrame, FramesSplitAnywhereAreReadWhole) {
     }
 }
 
+// Feeds input in chunks of the given size, then finishes, and checks the events in order: a frame's
+// message, or "!" + the fault's number and some of its text.
+void expectEvents(const QByteArray& input, qsizetype chunk, qsizetype maxFrameSize, const QStringList& expected) {
+    QvMllpUnframer unframer(maxFrameSize);
+    std::vector<QvMllpEvent> events;
+    for (qsizetype at = 0; at < input.size(); at += chunk)
+        for (QvMllpEvent& e : unframer.feed(QByteArrayView(input).sliced(at, qMin(chunk, input.size() - at))))
+            events.push_back(std::move(e));
+    for (QvMllpEvent& e : unframer.finish())
+        events.push_back(std::move(e));
+    ASSERT_EQ(int(events.size()), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const QvMllpEvent& event = events[size_t(i)];
+        const QString& want = expected.at(i);
+        if (!want.startsWith(u'!')) {
+            EXPECT_TRUE(event.isFrame) << event.text.toStdString();
+            EXPECT_EQ(QString::fromLatin1(event.message), want);
+            continue;
+        }
+        ASSERT_FALSE(event.isFrame);
+        EXPECT_EQ(int(event.fault), want.mid(1, 1).toInt());
+        EXPECT_TRUE(event.text.contains(want.mid(3))) << event.text.toStdString();
+    }
+}
+
 TEST(MllpWireFrame, EachFaultIsNamed) {
     struct Case {
         const char* fault;
@@ -111,11 +137,14 @@ TEST(MllpWireFrame, EachFaultIsNamed) {
         qsizetype maxFrameSize;
         // The events in order: a frame's message, or "!" + the fault's number and some of its text.
         QStringList events;
+        // Skipped bytes are reported at the end of every feed, so their count depends on the chunks:
+        // such a row is fed whole only.
+        bool anyChunks = true;
     };
     const QByteArray ok = QvMllp::frameMessage("MSH|1\r");
     const Case cases[] = {
         {"bytes before the start block are skipped and reported", "junk" + ok, kMllpMaxFrameSize,
-         {"!0 no start block (VT, 0x0B) where a frame should begin: 4 byte(s) skipped", "MSH|1\r"}},
+         {"!0 no start block (VT, 0x0B) where a frame should begin: 4 byte(s) skipped", "MSH|1\r"}, false},
         {"FS followed by another byte than CR drops the frame; the byte starts the next search",
          "\x0BMSH|1\r\x1C" + ok, kMllpMaxFrameSize,
          {"!1 end block (FS, 0x1C) followed by 0x0B instead of CR (0x0D): the frame of 6 bytes was dropped", "MSH|1\r"}},
@@ -129,24 +158,27 @@ TEST(MllpWireFrame, EachFaultIsNamed) {
         {"the input ends after FS", "\x0BMSH|1\r\x1C", kMllpMaxFrameSize,
          {"!1 followed by the end of the input instead of CR"}},
         {"CR and LF between frames are no fault", "\r\n" + ok + "\r\r\n" + ok, kMllpMaxFrameSize, {"MSH|1\r", "MSH|1\r"}},
+        // A sender that cut a frame short and began it again: merged, the two would pass as one message.
+        {"a start block inside a frame drops the unfinished frame and begins a new one", "\x0B" "abc" + ok,
+         kMllpMaxFrameSize,
+         {"!4 start block (VT, 0x0B) inside a frame, before its end block (FS, 0x1C): frame restarted, 3 byte(s) "
+          "dropped",
+          "MSH|1\r"}},
+        {"a start block right after a start block", "\x0B" + ok, kMllpMaxFrameSize,
+         {"!4 frame restarted, 0 byte(s) dropped", "MSH|1\r"}},
+        {"a restarted frame is measured from its new start", "\x0B" "0123" + QvMllp::frameMessage("01234567"), 8,
+         {"!4 frame restarted, 4 byte(s) dropped", "01234567"}},
+        {"a start block inside a frame over the maximum begins the next frame",
+         QvMllp::frameMessage("0123456789").chopped(2) + ok, 8, {"!2 frame larger than the maximum of 8 bytes", "MSH|1\r"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        QvMllpUnframer unframer(c.maxFrameSize);
-        std::vector<QvMllpEvent> events = unframer.feed(c.input);
-        for (QvMllpEvent& e : unframer.finish())
-            events.push_back(std::move(e));
-        ASSERT_EQ(int(events.size()), c.events.size());
-        for (int i = 0; i < c.events.size(); ++i) {
-            const QString& expected = c.events.at(i);
-            if (!expected.startsWith(u'!')) {
-                EXPECT_TRUE(events[size_t(i)].isFrame) << events[size_t(i)].text.toStdString();
-                EXPECT_EQ(QString::fromLatin1(events[size_t(i)].message), expected);
+        // Whole, in chunks, byte by byte: the events never depend on how the bytes arrive.
+        for (const qsizetype chunk : {c.input.size(), qsizetype(3), qsizetype(1)}) {
+            if (chunk != c.input.size() && !c.anyChunks)
                 continue;
-            }
-            ASSERT_FALSE(events[size_t(i)].isFrame);
-            EXPECT_EQ(int(events[size_t(i)].fault), expected.mid(1, 1).toInt());
-            EXPECT_TRUE(events[size_t(i)].text.contains(expected.mid(3))) << events[size_t(i)].text.toStdString();
+            SCOPED_TRACE(chunk);
+            expectEvents(c.input, chunk, c.maxFrameSize, c.events);
         }
     }
 }
@@ -164,6 +196,7 @@ TEST(MllpWireFrame, AWholeFrameMustBeExactlyOneFrame) {
         {"no CR after FS", "\x0BMSH|1\r\x1C", "end block (FS, 0x1C) followed by the end of the input"},
         {"no end block", "\x0BMSH|1\r", "the input ended inside a frame"},
         {"oversize", QvMllp::frameMessage(QByteArray(20, 'x')), "frame larger than the maximum of 10 bytes"},
+        {"a start block inside the frame", "\x0B" "abc" + frame, "frame restarted, 3 byte(s) dropped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
