@@ -4,6 +4,7 @@
 // accepted, and a test message written by TRuleXMLHL7 validates against both; a message with two
 // segments swapped or an unknown field element is refused by both.
 
+#include "engine/generation/MessageNoteBuilder.h"
 #include "engine/generation/MessageValues.h"
 #include "engine/generation/TRuleDTDHL7.h"
 #include "engine/generation/TRuleXML.h"
@@ -14,7 +15,9 @@
 #include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"
 #include "model/store/StorageLayer.h"
+#include "model/element/QvMessageNotes.h"
 #include "model/text/QvDelimiterSet.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvPaths.h"
 #include "platform/xml/QvXml.h"
 #include "tests/ProfileTestSupport.h"
@@ -22,9 +25,13 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -183,6 +190,98 @@ TEST_P(ShippedSchemaAcceptanceTest, DtdAndSchemaAcceptATestMessageAndRefuseBroke
     EXPECT_NE(xsdLint, QString());
     EXPECT_FALSE(dtdOk);
     EXPECT_FALSE(xsdOk);
+}
+
+
+// The element texts of the whole tree, nested as the specification XML nests them in the header's
+// elements, make a document libxml2 parses, notes with markup characters, blank runs and an empty
+// line, message notes and an over-long example included.
+TEST_P(ShippedSchemaAcceptanceTest, ElementTextsNestedInTheHeaderParse) {
+    QvMessageNoteBuilder::install();
+    const QString note = QStringLiteral("\"a & b < c > d \"\"e\"\" 'f'\",\"\",\"   g    h\"");
+    header.ImplementationNote = note;
+    header.EventDesc = QStringLiteral("Admit & <visit>");
+    header.Actors = QStringLiteral("Nurse,\"Lab & Co=sends <results>\"");
+    header.EncodeList = QStringLiteral("ER7,XML");
+    header.MsgTree = &profile;
+    TMEField* leaf = nullptr;
+    profile.forEach([&](QvTreeNode* node) {
+        auto* e = static_cast<TMEField*>(TMsgElement::Of(node));
+        e->SetDesignNote(note);
+        if (!leaf && !node->hasChildren() && e->Kind() == meComp)
+            leaf = e;
+    });
+    ASSERT_TRUE(leaf);
+    leaf->SetIsPrimitive(true);
+    leaf->ValueSource().SetVSExample(QString(100, u'x'));
+    leaf->ValueSource().VSDataSetType = vsDSTConstant;
+
+    QvXmlTextOptions options;
+    options.IncElemER7MsgNote = true;
+    options.IncProfER7MsgNote = true;
+    QStringList lines{XmlDeclarationLine()};
+    lines << header.GetSpecificationXml(true, options);
+    QString text;
+    header.GetConformanceXml(text);
+    lines << text;
+    header.GetUseCaseXml(text);
+    lines << text;
+    header.GetMessageXml(true, text);
+    lines << text;
+    const std::function<void(QvTreeNode*)> writeNodes = [&](QvTreeNode* node) {
+        for (; node; node = node->nextSibling()) {
+            TMsgElement* e = TMsgElement::Of(node);
+            e->WriteXml(true, &lines, text, options, &header);
+            writeNodes(node->firstChild());
+            e->WriteXml(false, &lines, text, options);
+        }
+    };
+    writeNodes(profile.first());
+    header.GetMessageXml(false, text);
+    lines << text << header.GetSpecificationXml(false, options);
+    QvMessageNotes::install(nullptr, nullptr);
+
+    const QString document = lines.join(QStringLiteral("\r\n"));
+    QvXml::Document parsed;
+    EXPECT_TRUE(parsed.loadXml(document)) << parsed.parseError().reason.toStdString() << " line "
+                                          << parsed.parseError().line;
+    EXPECT_EQ(xmllint({write(QStringLiteral("specification.xml"), document)}), QString());
+    EXPECT_TRUE(document.contains(QStringLiteral(" ExValue=\"") + QString(100, u'x') + u'"'));
+    EXPECT_TRUE(document.contains(QStringLiteral("<Paragraph>&#160;&#160;&#160;g&#160;&#160;&#160;&#160;h</Paragraph>")));
+    EXPECT_GT(document.count(QStringLiteral("<MessageNote>")), 1);
+}
+
+// WriteDtd's declarations of the whole tree under a root declaration of the test's make parse as a
+// DTD: every name declared once, and a segment whose fields are all not supported holds text.
+TEST_P(ShippedSchemaAcceptanceTest, WriteDtdDeclarationsParse) {
+    QvTreeNode* last = nullptr;  // the last top-level segment
+    for (QvTreeNode* n = profile.first(); n; n = n->nextSibling())
+        if (TMsgElement::Of(n)->Kind() == meSeg)
+            last = n;
+    ASSERT_TRUE(last);
+    for (QvTreeNode* n = last->firstChild(); n; n = n->nextSibling())
+        SetOptionalityDirect(*TMsgElement::Of(n), meNotUsed);
+    QvXmlTextOptions options;
+    options.AttsInDTD = true;
+    QStringList lines, declared, members;
+    for (QvTreeNode* n = profile.first(); n; n = n->nextSibling()) {
+        QString name;
+        TMsgElement::Of(n)->WriteDtd(true, lines, name, declared, options);
+        members << name + TMsgElement::Of(n)->OccurrenceSign();
+    }
+    lines.prepend(QStringLiteral("<!ELEMENT ROOT (") + members.join(u',') + QStringLiteral(")>"));
+    const QString lastName = MakeXmlName(TMsgElement::Of(last)->Name());
+    EXPECT_TRUE(lines.contains(QStringLiteral("<!ELEMENT ") + lastName + QStringLiteral("  (#PCDATA)>"))) << lastName.toStdString();
+    QStringList elements = lines.filter(QRegularExpression(QStringLiteral("^<!ELEMENT ")));
+    for (QString& line : elements)
+        line = line.section(u' ', 1, 1);
+    EXPECT_EQ(QSet<QString>(elements.begin(), elements.end()).size(), elements.size()) << "a name declared twice";
+
+    const QString dtd = write(QStringLiteral("elements.dtd"), lines.join(QStringLiteral("\r\n")));
+    const QString output = xmllint({QStringLiteral("--dtdvalid"), dtd, write(QStringLiteral("root.xml"), QStringLiteral("<ROOT/>"))});
+    EXPECT_FALSE(output.contains(QStringLiteral("parser error"))) << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("determinist"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Element ROOT content does not follow the DTD"))) << output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedProfiles, ShippedSchemaAcceptanceTest,
