@@ -181,6 +181,17 @@ TEST(DtdProduction, GoldenCases) {
          {"<!ENTITY % OBX.5.CONTENT \"%varies;\">", "<!ENTITY % OBX.6.CONTENT \"%varies;\">",
           "<!ENTITY % varies \"ANY\">"},
          {"<!ENTITY % OBX.6.CONTENT \"%*;\">"}},
+        {"a composite that is also a leaf's type holds text or its components",
+         [](SmallProfile& p) {
+             TMEField* zzz = p.segment(nullptr, "ZZZ");
+             TMEField* xad = p.field(zzz, 1, "XAD");
+             TMEField* dr = p.field(xad, 12, "DR");
+             p.field(dr, 1, "TS");  // a leaf: the subcomponent level ends here
+             TMEField* range = p.field(zzz, 2, "DR");
+             p.field(p.field(range, 1, "TS"), 1, "DTM");
+         },
+         {"<!ENTITY % DR.1.CONTENT \"%TS;\">", "\"(#PCDATA|TS.1)*\">", "\"(DR.1?)\">", "<!ENTITY % DTM \"(#PCDATA)\">"},
+         {"<!ENTITY % TS \"(#PCDATA)\">"}},
         {"names and values inside literals are escaped, comments never hold --",
          [](SmallProfile& p) {
              TMEField* f = p.field(p.segment(nullptr, "ZDR"), 1, "XCN", meOptional, "Doctor's -- name");
@@ -268,6 +279,24 @@ TEST(XsdProduction, GoldenCases) {
          {"<xsd:complexContent mixed=\"true\">", "<xsd:extension base=\"TX\">", "<xsd:extension base=\"varies\">",
           "<xsd:complexType name=\"varies\">", "<xsd:complexType name=\"escapeType\" mixed=\"true\">"},
          {"<xsd:extension base=\"*\">", "<xsd:extension base=\"VARIES\">"}},
+        {"a composite that is also a leaf's type is mixed, and its leaves extend it by complex content",
+         [](SmallProfile& p) {
+             TMEField* zzz = p.segment(nullptr, "ZZZ");
+             p.field(p.field(zzz, 1, "DR"), 1, "TS");
+             p.field(p.field(p.field(zzz, 2, "DR"), 1, "TS"), 1, "DTM");
+         },
+         {"<xsd:complexType name=\"TS\" mixed=\"true\">", "<xsd:complexContent mixed=\"true\">",
+          "<xsd:simpleType name=\"DTM\">"},
+         {"<xsd:simpleType name=\"TS\">"}},
+        {"a principal with more repetition nodes than its maximum allows them all",
+         [](SmallProfile& p) {
+             for (int i = 0; i < 3; ++i)
+                 p.field(p.segment(nullptr, "OBX"), 1, "ST");
+             TMsgElement::Of(p.tree.first()->nextSibling())->SetIsRep(true);
+             TMsgElement::Of(p.tree.first()->nextSibling()->nextSibling())->SetIsRep(true);
+         },
+         {"<xsd:element ref=\"OBX\"  minOccurs=\"0\" maxOccurs=\"unbounded\"/>"},
+         {}},
         {"names and values are escaped",
          [](SmallProfile& p) {
              TMEField* f = p.field(p.segment(nullptr, "ZDR"), 1, "XCN", meOptional, "Doctor's <name>");
@@ -320,4 +349,90 @@ TEST(XsdProduction, EscapeTypeOnceForTextAlone) {
     EXPECT_EQ(lines.first(), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_TRUE(lines.contains(QStringLiteral(
         "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:hl7=\"urn:hl7-org:v2xml\">")));
+}
+
+TEST(XsdProduction, GroupOfOneNameDeclaredOnce) {
+    SmallProfile p;
+    p.field(p.segment(p.group(nullptr, "G1"), "ROL"), 1, "ST");
+    p.field(p.segment(p.group(nullptr, "G1"), "PV1"), 1, "ST");
+    const QString text = p.xsd();
+    EXPECT_EQ(text.count(QStringLiteral("<xsd:complexType name=\"ADT_A01.G1.CONTENT\">")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("<xsd:element ref=\"ADT_A01.G1\"  minOccurs=\"0\"/>")), 2);
+}
+
+TEST(XsdProduction, FieldAndComponentBlocks) {
+    SmallProfile p;
+    TMEField* pid = p.segment(nullptr, "PID");
+    TMEField* f3 = p.field(pid, 3, "CX", meOptional, "Patient ID");
+    f3->SetItemNo("00106");
+    p.field(f3, 1, "ST", meOptional, "ID Number")->SetTable("0203");
+    const QStringList lines = linesOf(p.xsd());
+    const QStringList field = {
+        "                   <!--     FIELD  PID.3    -->",
+        "\t<xsd:attributeGroup name=\"PID.3.ATTRIBUTES\">",
+        "\t\t<xsd:attribute name=\"Item\" type=\"xsd:string\" fixed=\"00106\"/>",
+        "\t\t<xsd:attribute name=\"Type\" type=\"xsd:string\" fixed=\"CX\"/>",
+        "\t\t<xsd:attribute name=\"LongName\" type=\"xsd:string\" fixed=\"Patient ID\"/>",
+        "\t</xsd:attributeGroup>",
+        "\t<xsd:complexType name=\"PID.3.CONTENT\">",
+        "\t\t<xsd:annotation>",
+        "\t\t\t<xsd:documentation xml:lang=\"en\">Patient ID</xsd:documentation>",
+        "\t\t\t<xsd:appinfo>",
+        "\t\t\t\t<hl7:Item>00106</hl7:Item>",
+        "\t\t\t\t<hl7:Type>CX</hl7:Type>",
+        "\t\t\t\t<hl7:Table></hl7:Table>",
+        "\t\t\t\t<hl7:LongName>Patient ID</hl7:LongName>",
+        "\t\t\t</xsd:appinfo>",
+        "\t\t</xsd:annotation>",
+        "\t\t<xsd:complexContent>",
+        "\t\t\t<xsd:extension base=\"CX\">",
+        "\t\t\t\t<xsd:attributeGroup ref=\"PID.3.ATTRIBUTES\"/>",
+        "\t\t\t</xsd:extension>",
+        "\t\t</xsd:complexContent>",
+        "\t</xsd:complexType>",
+        "\t<xsd:element name=\"PID.3\" type=\"PID.3.CONTENT\"/>",
+        "",
+    };
+    const qsizetype at = lines.indexOf(field.first());
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at, field.size()), field);
+    const QStringList component = {
+        "<!--         COMPONENT  CX.1          -->",
+        "\t<xsd:attributeGroup name=\"CX.1.ATTRIBUTES\">",
+        "\t\t<xsd:attribute name=\"Type\" type=\"xsd:string\" fixed=\"ST\"/>",
+        "\t\t<xsd:attribute name=\"LongName\" type=\"xsd:string\" fixed=\"ID Number\"/>",
+        "\t</xsd:attributeGroup>",
+        "\t<xsd:complexType name=\"CX.1.CONTENT\">",
+        "\t\t<xsd:annotation>",
+        "\t\t\t<xsd:documentation xml:lang=\"en\">ID Number</xsd:documentation>",
+        "\t\t\t<xsd:appinfo>",
+        "\t\t\t\t<hl7:Type>ST</hl7:Type>",
+        "\t\t\t\t<hl7:LongName>ID Number</hl7:LongName>",
+        "\t\t\t</xsd:appinfo>",
+        "\t\t</xsd:annotation>",
+        "\t\t<xsd:simpleContent>",
+        "\t\t\t<xsd:extension base=\"ST\">",
+        "\t\t\t\t<xsd:attributeGroup ref=\"CX.1.ATTRIBUTES\"/>",
+        "\t\t\t</xsd:extension>",
+        "\t\t</xsd:simpleContent>",
+        "\t</xsd:complexType>",
+        "\t<xsd:element name=\"CX.1\" type=\"CX.1.CONTENT\"/>",
+        "",
+    };
+    const qsizetype c = lines.indexOf(component.first());
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(lines.mid(c, component.size()), component);
+    const QStringList segment = {" \t<!--   SEGMENT  PID -->", "", "\t<xsd:complexType name=\"PID.CONTENT\">",
+                                 "\t\t<xsd:sequence>", "\t\t\t<xsd:element ref=\"PID.3\"  minOccurs=\"0\"/>",
+                                 "\t\t</xsd:sequence>", "\t</xsd:complexType>",
+                                 "\t<xsd:element name=\"PID\" type=\"PID.CONTENT\"/>", ""};
+    const qsizetype s = lines.indexOf(segment.first());
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(lines.mid(s, segment.size()), segment);
+    const QStringList message = {"<!-- .. message definition ADT_A01 -->", "\t<xsd:complexType name=\"ADT_A01.CONTENT\">",
+                                 "\t\t<xsd:sequence>",
+                                 "                <xsd:element ref=\"PID\"  minOccurs=\"0\"/>",
+                                 "\t\t</xsd:sequence>", "\t</xsd:complexType>",
+                                 "\t<xsd:element name=\"ADT_A01\" type=\"ADT_A01.CONTENT\"/>", "</xsd:schema>"};
+    EXPECT_EQ(lines.mid(lines.size() - message.size()), message);
 }
