@@ -4,12 +4,12 @@
 // component, fixed attributes Item, Type, Table and LongName, one entity per data type. One walk
 // over the tree files each declaration into its section; the sections are joined at the end.
 //
-// Where this DTD departs from a literal reading of its templates, it does so to stay one that a
-// validating parser accepts: groups and segments are required by usage R (as the branch schemas
-// and OccurrenceSign have it), a group or segment with repetition nodes is named once as
-// repeatable, an empty content model is EMPTY, varies and "*" share the one varies entity, and
-// every name or value inside a literal is escaped. A data type is declared as a composite when an
-// element of it has children, as mixed content when leaves use it too (QvTypeShapes).
+// The DTD is kept one that a validating parser accepts: groups and segments are required by usage
+// R (as the branch schemas and OccurrenceSign have it), a group or segment with repetition nodes is
+// named once as repeatable, an empty content model is EMPTY, varies and "*" share the one varies
+// entity, and every name or value inside a literal is escaped. A data type is declared as a
+// composite when an element of it has children, as mixed content when leaves use it too
+// (QvTypeShapes).
 
 #include "engine/generation/TRuleProduction.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The XML schema of the messages a profile describes, in the style of the HL7 v2 XML encoding:
 // the schema counterpart of TRuleDTDHL7, walking the tree the same way and filing lines into
-// sections joined at the end. Its departures from a literal reading of the templates are those of
-// the DTD (see TRuleDTDHL7.h), plus: a leaf of a type declared as a complex type (formatted text,
-// varies) extends it by complex content, mixed for formatted text and for a composite that leaves
-// use too (QvTypeShapes); a group is declared once.
+// sections joined at the end. It is kept valid the way the DTD is (see TRuleDTDHL7.h); besides, a
+// leaf of a type declared as a complex type (formatted text, varies, a composite) extends it by
+// complex content, mixed for formatted text and for a composite that leaves use too
+// (QvTypeShapes), and a group is declared once.
 
 #include "engine/generation/TRuleDTDHL7.h"
 #include "engine/generation/TRuleXML.h"

@@ -1,5 +1,5 @@
-// The XML, DTD and listing texts an element writes about itself. The specification XML nests
-// these texts; the DTD of an element tree is assembled from WriteDtd.
+// The XML, DTD and listing texts an element writes about itself. The profile document XML of
+// the reports nests these texts; the DTD of an element tree is assembled from WriteDtd.
 
 #include "model/element/TMsgElement.h"
 

@@ -1,6 +1,6 @@
-// The XML elements the profile header writes about itself for the specification XML: the
-// Specification element with the profile notes, Message, Conformance with Encodings, UseCase, and
-// the message title.
+// The XML elements the profile header writes about itself for the profile document XML of the
+// reports: the Specification element with the profile notes, Message, Conformance with Encodings,
+// UseCase, and the message title.
 
 #include "model/element/TMsgStats.h"
 

@@ -18,7 +18,7 @@ public:
     bool AttsInDTD = false;
     // An element's XML carries its example encodings (MessageNote).
     bool IncElemER7MsgNote = false;
-    // The Specification element carries the profile's example encodings.
+    // The header's Specification element carries the profile's example encodings.
     bool IncProfER7MsgNote = false;
 
     static QvXmlTextOptions fromSettings(const TQVNSettings& settings);

@@ -193,8 +193,8 @@ TEST_P(ShippedSchemaAcceptanceTest, DtdAndSchemaAcceptATestMessageAndRefuseBroke
 }
 
 
-// The element texts of the whole tree, nested as the specification XML nests them in the header's
-// elements, make a document libxml2 parses, notes with markup characters, blank runs and an empty
+// The element texts of the whole tree, nested as the profile document XML nests them in the
+// header's elements, make a document libxml2 parses, notes with markup characters, blank runs and an empty
 // line, message notes and an over-long example included.
 TEST_P(ShippedSchemaAcceptanceTest, ElementTextsNestedInTheHeaderParse) {
     QvMessageNoteBuilder::install();
@@ -245,7 +245,7 @@ TEST_P(ShippedSchemaAcceptanceTest, ElementTextsNestedInTheHeaderParse) {
     QvXml::Document parsed;
     EXPECT_TRUE(parsed.loadXml(document)) << parsed.parseError().reason.toStdString() << " line "
                                           << parsed.parseError().line;
-    EXPECT_EQ(xmllint({write(QStringLiteral("specification.xml"), document)}), QString());
+    EXPECT_EQ(xmllint({write(QStringLiteral("profile.xml"), document)}), QString());
     EXPECT_TRUE(document.contains(QStringLiteral(" ExValue=\"") + QString(100, u'x') + u'"'));
     EXPECT_TRUE(document.contains(QStringLiteral("<Paragraph>&#160;&#160;&#160;g&#160;&#160;&#160;&#160;h</Paragraph>")));
     EXPECT_GT(document.count(QStringLiteral("<MessageNote>")), 1);

@@ -1,4 +1,4 @@
-// The XML, DTD and listing texts of elements: golden lines for the cases that decide each part of
+// The XML, DTD and listing texts of elements: golden lines for the cases that decide each item of
 // the opening tag, the notes, differences and data values, the listing, the attribute texts and
 // the DTD declarations of a small tree.
 

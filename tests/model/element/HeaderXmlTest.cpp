@@ -1,4 +1,4 @@
-// The header's XML texts for the specification XML: golden lines for the Specification, Message,
+// The header's XML texts for the profile document XML: golden lines for the Specification, Message,
 // Conformance and UseCase elements and the message title.
 
 #include "model/element/TMsgStats.h"
