@@ -1,6 +1,7 @@
 // The main program: creates the main window and the data module, then runs the event loop.
 #include "app/ui/QvApplication.h"
 #include "app/ui/TfMain.h"
+#include "engine/generation/MessageNoteBuilder.h"
 #include "engine/validation/TQVNDB.h"
 #include "platform/QvError.h"
 #include "platform/QvPaths.h"
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     QvApplication app(argc, argv);
     QvWidgetPrompter prompter;
     QvPrompter::setDefault(&prompter);
+    QvMessageNoteBuilder::install();
     int rc = 0;
     try {
         QvStartupOptions options;

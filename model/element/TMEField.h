@@ -78,6 +78,8 @@ public:
 
     // The escaped example, else the over-long one, else the example.
     QString GetEffectiveExample() const;
+    // The example as typed: the over-long one in full, never the placeholder shown for it.
+    QString FullExample() const { return VSOflowExample.isEmpty() ? example_ : VSOflowExample; }
 
 private:
     TValueSource* compactCopySource() const;

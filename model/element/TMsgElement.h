@@ -10,6 +10,7 @@
 // once their node is gone. Used on one thread.
 
 #include "model/element/QvNamedStrings.h"
+#include "model/element/QvXmlTextOptions.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
@@ -69,6 +70,7 @@ bool isValueBearing(TMEOption usage);  // R, C, RE, CE
 }  // namespace QvUsage
 
 class TMEField;
+class TMsgStats;
 
 class TMsgElement : public QvNodeData, public QvStreamObject, public QvNamedStrings {
 public:
@@ -236,6 +238,33 @@ public:
     // style "T": "True"/"False", "Y": "Yes"/"No"; only the first letter unless full.
     QString GetRepeatableText(const QString& style, bool full) const;
     QString GetUsageExtCode() const;
+
+    // ---- XML, DTD and listing texts (ElementXml.cpp) ----
+    // Opening: the opening tag line, the note elements, the differences and, for a primitive field
+    // element, the data values line are added to lines (when given); text gets the opening tag (and
+    // the data values line). Closing: "</" + kind text + ">". Notes are kept in their normalised
+    // comma text as they are written.
+    void WriteXml(bool opening, QStringList* lines, QString& text, const QvXmlTextOptions& options,
+                  const TMsgStats* header = nullptr);
+    void GetXmlText(bool opening, QString& text, const QvXmlTextOptions& options);
+    // "Element Type", the column heads and the element's row.
+    QStringList GetListing() const;
+    // The stream lines into lines; text: one blank, then key-without-"f"="escaped value" per line.
+    void GetXmlAttributes(QStringList& lines, QString& text);
+    // Only the lines whose key without its "f" is in keys (without case; all lines for none);
+    // values are not escaped.
+    void GetXmlAttributesOf(QStringList& lines, const QStringList* keys, QString& text);
+    void GetXmlAttributesNamed(QStringList& lines, const QString& commaKeys, QString& text);
+    // DTD declarations of the subtree, each before those of its children; every name is declared
+    // once (declared collects them). name gets the element's DTD name.
+    void WriteDtd(bool useNames, QStringList& lines, QString& name, QStringList& declared,
+                  const QvXmlTextOptions& options);
+    // The DTD occurrence sign of the usage: R "+"/"", W "", the others "*"/"?" (repeatable/not).
+    QString OccurrenceSign() const;
+    // The example encodings of the element (the engine's note builder), kept in MessageNoteText.
+    QString MessageNote(const TMsgStats* header = nullptr);
+    // The element's attribute-name map: ExtAttNameList, else the default map.
+    QString XmlAttributeName(const QString& key) const;
 
     // The element carried by node, or null.
     static TMsgElement* Of(const QvTreeNode* node);

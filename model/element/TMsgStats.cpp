@@ -88,7 +88,9 @@ TMsgStats::TMsgStats()
                                        "fHL7OID,fProcRule")),
       // fAppAck twice and the spelling fMsgStType are what the XML writer has always been given.
       ConformanceKeys(QStringLiteral("fAccAck,fAppAck,fAppAck,fStatic,fDynamic,fMsgAckMode,fMsgStType")),
-      MessageKeys(QStringLiteral("fMsgType,fEventType,fOrderControl,fEventDesc,fMsgStruct")) {}
+      MessageKeys(QStringLiteral("fMsgType,fEventType,fOrderControl,fEventDesc,fMsgStruct")) {
+    InitAttributeNames();
+}
 
 TMsgStats::~TMsgStats() = default;
 

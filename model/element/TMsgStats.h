@@ -9,6 +9,7 @@
 
 #include "model/element/ElementPaths.h"
 #include "model/element/QvNamedStrings.h"
+#include "model/element/QvXmlTextOptions.h"
 #include "model/store/StorageLayer.h"
 
 #include <QIODevice>
@@ -111,6 +112,7 @@ public:
     TMPHasLocTbl StoredHasLocTable() const { return FHasLocTable; }
     void SetHasLocTable(TMPHasLocTbl v) { FHasLocTable = v; }
     bool Differences() const { return FDifferences; }
+    void SetDifferences(bool v) { FDifferences = v; }
 
     // ---- links (not owned) ----
     QvTree* MsgTree = nullptr;
@@ -158,6 +160,23 @@ public:
     void ListUsedTables(QStringList& lines);
     // Length statistics of MsgTree rounded to RoundOffTo; null without a tree.
     std::unique_ptr<TMsgElemStats> GetTreeStats(bool adjust);
+
+    // ---- XML texts (HeaderXml.cpp) ----
+    // Fills ExtAttNameList with the header keys' XML attribute names; run by the constructor.
+    void InitAttributeNames();
+    // The attribute name of a header key (without case); empty for a key the map lacks.
+    QString XmlAttributeName(const QString& key) const;
+    // Opening: the Specification element with the profile notes and differences; else its end.
+    QStringList GetSpecificationXml(bool opening, const QvXmlTextOptions& options);
+    void GetMessageXml(bool opening, QString& text) const;
+    // The Conformance element (identifiers from HL7TableStg) and the Encodings element.
+    void GetConformanceXml(QString& text) const;
+    // The UseCase element; empty when it would hold nothing.
+    void GetUseCaseXml(QString& text) const;
+    // MsgType/EventType[/OrderControl], "???" for an empty type or event.
+    void GetMessageTitle(QString& text) const;
+    // The example encodings of the whole tree (the engine's note builder), kept in MessageNoteText.
+    QString MessageNote();
 
     bool stringProperty(const QString& name, QString& value) const override;
 

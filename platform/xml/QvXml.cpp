@@ -333,7 +333,9 @@ bool Document::validateWithDtd(const QString& dtdPath, ParseError& error) const 
     const int ok = xmlValidateDtd(valid, doc_, dtd);
     xmlFreeValidCtxt(valid);
     xmlFreeDtd(dtd);
-    if (ok)
+    // libxml2 reports some validity errors (a content model that is not deterministic) and still
+    // answers valid: any error reported fails the validation.
+    if (ok && capture.capture.first.code == 0 && capture.capture.messages.isEmpty())
         return true;
     error = capture.capture.first;
     if (error.code == 0)

@@ -100,6 +100,15 @@ TEST_F(XmlTest, DtdValidationOfOwnAndChosenDtds) {
     EXPECT_TRUE(valid.validateWithDtd(dtd, error));
     EXPECT_FALSE(invalid.validateWithDtd(dtd, error));
     EXPECT_TRUE(error.reason.contains(QStringLiteral("MSG"))) << error.reason.toStdString();
+
+    // libxml2 reports a content model that is not deterministic and still calls the document
+    // valid; the DTD is refused all the same.
+    const QString ambiguous = write(QStringLiteral("ambiguous.dtd"),
+                                    "<!ELEMENT MSG (OBX*, OBX*)>\n<!ELEMENT OBX (#PCDATA)>\n");
+    QvXml::Document matching;
+    ASSERT_TRUE(matching.loadXml(QStringLiteral("<MSG><OBX>x</OBX></MSG>")));
+    EXPECT_FALSE(matching.validateWithDtd(ambiguous, error));
+    EXPECT_TRUE(error.reason.contains(QStringLiteral("determinist"))) << error.reason.toStdString();
 }
 
 TEST_F(XmlTest, SchemaValidationGivesTheReason) {
