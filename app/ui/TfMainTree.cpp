@@ -462,7 +462,9 @@ void TfMain::showDataLinkBox(const QString&) {}
 void TfMain::CompareNodeAttributes(QvTreeNode*) {}
 // The captured message's node of the element, with message capture.
 void TfMain::showCaptureNode(QvTreeNode*) {}
-// The element's example ER7 and XML text, with the element's message note.
-QString TfMain::MessageNote(const TMsgElement&) const { return QString(); }
+// The element's example ER7 and XML text; building it keeps it in the element.
+QString TfMain::MessageNote(const TMsgElement& element) const {
+    return const_cast<TMsgElement&>(element).MessageNote(CurrentHeader());
+}
 // Abandoning a table constraint session, with the constrained table libraries.
 void TfMain::bbCanClick() {}

@@ -13,6 +13,7 @@
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
+#include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
 
 #include <QApplication>
@@ -271,9 +272,14 @@ TEST_F(ProfileTreeTest, TheReferenceDragCarriesTheRecord) {
     EXPECT_EQ(record->profilePath, sample);
     EXPECT_EQ(record->elementPath, TMsgElement::Of(node)->GetPathRep("."));
     EXPECT_EQ(record->nodeIndex, node->absoluteIndex());
-    // The message note comes with the element's note texts.
+    // The text is the element's message note, one line per entry.
     EXPECT_TRUE(data->hasText());
-    EXPECT_EQ(data->text(), "");
+    const QStringList lines = data->text().split(u'\n');
+    ASSERT_GE(lines.size(), 4) << data->text().toStdString();
+    EXPECT_EQ(lines.mid(0, 2), QStringList({"ER7 Encoding:", "--------------"}));
+    EXPECT_TRUE(lines.at(2).startsWith(u'\t') && lines.at(2).endsWith(u'&')) << lines.at(2).toStdString();
+    EXPECT_TRUE(lines.contains("XML Encoding:"));
+    EXPECT_EQ(data->text(), QvText::fromCommaText(TMsgElement::Of(node)->MessageNoteText()).join(u'\n'));
 }
 
 TEST_F(ProfileTreeTest, DropsMoveFieldsAmongFieldsOnly) {
