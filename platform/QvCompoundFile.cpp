@@ -384,7 +384,7 @@ QvStorageRef QvCompoundFile::create(const QString& path) {
     file->root_ = std::make_unique<QvCfNode>();
     file->root_->isStorage = true;
     file->root_->name = path;
-    file->modified_ = true;  // a created file is written even when left empty
+    file->markModified();  // a created file is written even when left empty
     return QvStorageRef(new QvStorage(file, file->root_.get()));
 }
 
