@@ -76,7 +76,7 @@ QString value(const QvTreeNode* node) {
         return {};
     const QvTreeNode* v = node->firstChild();
     const auto* record = dynamic_cast<const TCapResults*>(v->data());
-    return record && !record->Value.isEmpty() ? record->Value : v->text();
+    return record && !record->ValueView().isEmpty() ? record->Value() : v->text();
 }
 
 QString text(const QvTreeNode* node) {
@@ -391,10 +391,11 @@ void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 
     }
     if (flags & kWalkConsistency)
         return;
-    const QString shown = QStringLiteral(") exceeded - \"") + value + QStringLiteral("\" (") + QString::number(length) + u')';
     const int maximum = e.Length(adjust);
     if (maximum > 0 && length > maximum)
-        add(e.TreeNode(), i, QStringLiteral("specified value LENGTH (") + QString::number(maximum) + shown,
+        add(e.TreeNode(), i,
+            QStringLiteral("specified value LENGTH (") + QString::number(maximum) + QStringLiteral(") exceeded - \"") + value +
+                QStringLiteral("\" (") + QString::number(length) + u')',
             QStringLiteral("Length"), true);
     const int minimum = e.LengthMin(adjust);
     if (!value.isEmpty() && length < minimum)

@@ -45,19 +45,19 @@ QString printable(const QString& text) {
 // The record as its seven fields: "=" for a raw or display text equal to the value, and the last
 // four only when one of them is set.
 QString recordText(const TCapResults& r) {
-    QString out = printable(r.Value) + u'\t' + (r.RawValue == r.Value ? QStringLiteral("=") : printable(r.RawValue)) +
-                  u'\t' + (r.DisplayText == r.Value ? QStringLiteral("=") : printable(r.DisplayText));
-    if (r.Number != 0 || r.IsRepetition || !r.FieldNumber.isEmpty() || r.RepetitionNumber != 0)
+    QString out = printable(r.Value()) + u'\t' + (r.RawValue() == r.Value() ? QStringLiteral("=") : printable(r.RawValue())) +
+                  u'\t' + (r.DisplayText() == r.Value() ? QStringLiteral("=") : printable(r.DisplayText()));
+    if (r.Number != 0 || r.IsRepetition || !r.FieldNumber().isEmpty() || r.RepetitionNumber != 0)
         out += QStringLiteral("\t#%1,%2,%3,%4")
                    .arg(QString::number(r.Number), r.IsRepetition ? QStringLiteral("Y") : QStringLiteral("N"),
-                        printable(r.FieldNumber), QString::number(r.RepetitionNumber));
+                        printable(r.FieldNumber()), QString::number(r.RepetitionNumber));
     return out;
 }
 
 const TCapResults* recordOf(const QvTreeNode* n) { return n ? dynamic_cast<const TCapResults*>(n->data()) : nullptr; }
 
 bool sameValue(const TCapResults& a, const TCapResults& b) {
-    return a.Value == b.Value && a.RawValue == b.RawValue && a.DisplayText == b.DisplayText && a.Number == b.Number;
+    return a.Value() == b.Value() && a.RawValue() == b.RawValue() && a.DisplayText() == b.DisplayText() && a.Number == b.Number;
 }
 
 // Shorthands keep the files small without hiding anything: "=" for a value node whose record is its
@@ -67,8 +67,8 @@ QString nodeRecordText(const QvTreeNode* n) {
     const TCapResults* r = recordOf(n);
     if (!r)
         return n->data() ? QStringLiteral("?") : QStringLiteral("-");
-    const bool plain = r->Value == n->text() && r->RawValue == r->Value && r->DisplayText == r->Value;
-    const bool fieldPart = r->Number != 0 || r->IsRepetition || !r->FieldNumber.isEmpty() || r->RepetitionNumber != 0;
+    const bool plain = r->Value() == n->text() && r->RawValue() == r->Value() && r->DisplayText() == r->Value();
+    const bool fieldPart = r->Number != 0 || r->IsRepetition || !r->FieldNumber().isEmpty() || r->RepetitionNumber != 0;
     if (!n->hasChildren())
         return plain && !fieldPart ? QStringLiteral("=") : recordText(*r);
     const QvTreeNode* first = n;
@@ -81,7 +81,7 @@ QString nodeRecordText(const QvTreeNode* n) {
     if (fieldPart)
         out += QStringLiteral("\t#%1,%2,%3,%4")
                    .arg(QString::number(r->Number), r->IsRepetition ? QStringLiteral("Y") : QStringLiteral("N"),
-                        printable(r->FieldNumber), QString::number(r->RepetitionNumber));
+                        printable(r->FieldNumber()), QString::number(r->RepetitionNumber));
     return out;
 }
 
