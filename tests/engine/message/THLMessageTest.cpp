@@ -691,6 +691,27 @@ TEST(THLMessage, RandomBytesNeverCrash) {
     }
 }
 
+// Records are views into text the tree keeps: a tree cleared and parsed again must show the new
+// message only, and weak references into the old one must be null (one taken before any text of
+// its node was read, one after).
+TEST(THLMessage, AParseTreeClearedAndParsedAgainHoldsOnlyTheNewMessage) {
+    Parse p({kMsh, QStringLiteral("PID|A\\F\\B|C^D")});
+    QvNodeRef unread(p.segment(1)->child(1)->child(0));  // PID-1's value (child 0 is the name)
+    QvNodeRef read(p.segment(1)->child(2)->child(1));    // PID-2.2
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(), QStringLiteral("2.2"));
+    EXPECT_EQ(read->child(0)->text(), QStringLiteral("D"));
+    p.tree.clear();
+    EXPECT_FALSE(unread);
+    EXPECT_FALSE(read);
+    p.msg.InputLines = QStringList{kMsh, QStringLiteral("PV1|X\\S\\Y")};
+    ASSERT_TRUE(p.msg.ParseER7ToTree(false));
+    ASSERT_EQ(p.tree.topLevelCount(), 2);
+    EXPECT_EQ(p.segment(1)->text(), QStringLiteral("PV1"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value(), QStringLiteral("X^Y"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->RawValue(), QStringLiteral("X\\S\\Y"));
+}
+
 TEST(THLMessage, ParsesOnTwoThreadsKeepTheirFindingsApart) {
     const auto work = [](const QString& marker, const QStringList& lines, QStringList& findings, QString& value) {
         QvEngineContext context;
