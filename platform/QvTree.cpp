@@ -77,10 +77,11 @@ bool lessByText(const QvTreeNode* a, const QvTreeNode* b) {
 
 // ---- QvTreeArena ----
 
-// Blocks double up to a megabyte: a small message takes one or two, a large one wastes little.
+// Blocks double up to 64 KB: a small message wastes at most the tail of one block, and blocks
+// below the allocator's mmap threshold are reused from tree to tree without fresh page faults.
 void* QvTreeArena::allocate(size_t size, size_t align) {
     constexpr size_t kFirstBlock = 8 * 1024;
-    constexpr size_t kLargestBlock = 1024 * 1024;
+    constexpr size_t kLargestBlock = 64 * 1024;
     auto aligned = [align](char* p) {
         return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + align - 1) & ~uintptr_t(align - 1));
     };
