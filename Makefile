@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # The profile `make run` opens: the sample the build makes from the default 2.5 library.
 SAMPLE ?= $(abspath $(BUILD_DIR))/bin/Projects/ADT_A01 Sample.qvn
 
-.PHONY: deps configure build programs run test test-asan clean
+.PHONY: deps configure build programs run test test-asan bench-peer bench-compare clean
 
 deps:
 	@scripts/install-deps.sh
@@ -48,6 +48,14 @@ test-asan: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The npm package simple-hl7, pinned, in the build tree: the benchmarks' comparison peer only.
+bench-peer:
+	@scripts/install-bench-peer.sh $(BUILD_DIR)
+
+# Our parse and validation benchmarks beside simple-hl7's parse of the same samples, in one run.
+bench-compare: build bench-peer
+	bench/compare_parse.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -1,45 +1,58 @@
 // ER7 parse speed: every sample message (decoding, line split, header, tree, checks and structure
-// strings), and one message carrying a 10 MB base64 value.
+// strings), one message carrying a 10 MB base64 value, and "PID" followed by two million field
+// separators. Each also counts the heap a parsed message holds (its lines and its parse tree) per
+// byte of message text: heap_per_byte.
+#include "bench/QvBench.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
 #include "platform/QvTree.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
 
-std::vector<QByteArray> loadSamples() {
-    std::vector<QByteArray> messages;
-    const QDir dir(QStringLiteral(QV_SAMPLES_DIR));
-    for (const QString& name : dir.entryList({QStringLiteral("*.hl7")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            messages.push_back(file.readAll());
-    }
-    return messages;
+// A parsed message with its tree; the tree goes first, as callers free it.
+struct Parsed {
+    THLMessage message;
+    QvTree tree;
+};
+
+void parseInto(const QByteArray& bytes, QvEngineContext& context, Parsed& parsed) {
+    context.DiscrepancyList.clear();
+    parsed.message.InputLines = QvMessageText::split(bytes);
+    parsed.message.ParseTree = &parsed.tree;
+    parsed.message.Quiet = true;
+    benchmark::DoNotOptimize(parsed.message.ParseER7ToTree(false));
 }
 
 void parseOnce(const QByteArray& bytes, QvEngineContext& context) {
-    context.DiscrepancyList.clear();
-    QvTree tree;
-    THLMessage message;
-    message.InputLines = QvMessageText::split(bytes);
-    message.ParseTree = &tree;
-    message.Quiet = true;
-    benchmark::DoNotOptimize(message.ParseER7ToTree(false));
+    Parsed parsed;
+    parseInto(bytes, context, parsed);
 }
 
-void BM_ParseSampleMessages(benchmark::State& state) {
-    const std::vector<QByteArray> messages = loadSamples();
-    if (messages.empty()) {
-        state.SkipWithError("no sample messages in " QV_SAMPLES_DIR);
-        return;
+// Heap held by the parsed messages while all of them live, per byte of message text. Findings
+// are cleared first: the checks of a message are not its tree.
+double heapPerByte(const std::vector<QByteArray>& messages, QvEngineContext& context) {
+    context.DiscrepancyList.clear();
+    qint64 bytes = 0;
+    for (const QByteArray& m : messages)
+        bytes += m.size();
+    std::vector<std::unique_ptr<Parsed>> kept;
+    kept.reserve(messages.size());
+    const qint64 before = QvBench::heapInUse();
+    for (const QByteArray& m : messages) {
+        kept.push_back(std::make_unique<Parsed>());
+        parseInto(m, context, *kept.back());
     }
+    context.DiscrepancyList.clear();
+    const qint64 held = QvBench::heapInUse() - before;
+    return bytes > 0 ? double(held) / double(bytes) : 0.0;
+}
+
+void runParse(benchmark::State& state, const std::vector<QByteArray>& messages) {
     qint64 bytes = 0;
     for (const QByteArray& m : messages)
         bytes += m.size();
@@ -50,6 +63,18 @@ void BM_ParseSampleMessages(benchmark::State& state) {
             parseOnce(m, context);
     state.SetItemsProcessed(state.iterations() * qint64(messages.size()));
     state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["heap_per_byte"] = heapPerByte(messages, context);
+}
+
+void BM_ParseSampleMessages(benchmark::State& state) {
+    std::vector<QByteArray> messages;
+    for (const QvBench::Sample& s : QvBench::loadSamples())
+        messages.push_back(s.bytes);
+    if (messages.empty()) {
+        state.SkipWithError("no sample messages in " QV_SAMPLES_DIR);
+        return;
+    }
+    runParse(state, messages);
 }
 BENCHMARK(BM_ParseSampleMessages)->Unit(benchmark::kMillisecond);
 
@@ -60,13 +85,15 @@ void BM_ParseLargeBase64Value(benchmark::State& state) {
         big[i] = kBase64[(i * 7 + i / 64) % 64];
     const QByteArray message = "MSH|^~\\&|A|B|C|D|20240101||ORU^R01|1|P|2.5.1\rPID|1\rOBX|1|ED|PDF^Report||^application^pdf^Base64^" +
                                big + "||||||F\r";
-    QvEngineContext context;
-    QvEngineContextScope scope(context);
-    for (auto _ : state)
-        parseOnce(message, context);
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * message.size());
+    runParse(state, {message});
 }
 BENCHMARK(BM_ParseLargeBase64Value)->Unit(benchmark::kMillisecond);
+
+// Every byte a field: the densest tree a message can give.
+void BM_ParseFieldSeparatorRun(benchmark::State& state) {
+    const QByteArray message = "MSH|^~\\&|A|B|C|D|20240101||ADT^A01|1|P|2.5.1\rPID" + QByteArray(2'000'000, '|') + '\r';
+    runParse(state, {message});
+}
+BENCHMARK(BM_ParseFieldSeparatorRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace

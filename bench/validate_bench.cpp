@@ -1,6 +1,8 @@
-// Validation speed: an ORU_R01 sample message taken from its bytes through decoding, parse and
-// walk against a profile of the 2.5.1 ORU_R01 structure built from the shipped libraries, as the
-// validation service does per message (ValidateMessage).
+// Validation speed: an ORU_R01 sample message, and every 2.5.1 sample of the ORU_R01, ORM_O01 and
+// OML_O21 structures, taken from their bytes through decoding, parse and walk against a profile of
+// their structure built from the shipped 2.5.1 library, as the validation service does per message
+// (ValidateMessage).
+#include "bench/QvBench.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvValidationResult.h"
@@ -11,6 +13,9 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -47,5 +52,62 @@ void BM_ParseAndValidateOruR01(benchmark::State& state) {
     state.counters["finding_lines"] = double(findings);
 }
 BENCHMARK(BM_ParseAndValidateOruR01)->Unit(benchmark::kMillisecond);
+
+// One profile per structure, each validated against again and again as a service would.
+void BM_ParseAndValidateSamples(benchmark::State& state) {
+    QvEngineFixture engine;
+    engine.settings.LibDir = kLib;
+    if (!engine.openTables(kLib + QStringLiteral("HL7TableFile25.qvt"))) {
+        state.SkipWithError("the shipped 2.5 table file is missing");
+        return;
+    }
+    std::map<QString, QvTree> profiles;
+    struct Job {
+        QByteArray bytes;
+        QvTree* profile;
+    };
+    std::vector<Job> jobs;
+    qint64 bytes = 0;
+    for (const QvBench::Sample& s : QvBench::loadSamples(QStringLiteral("*_v251.hl7"))) {
+        THLMessage head;
+        head.InputLines = QvMessageText::split(s.bytes);
+        QString refusal;
+        if (!head.ReadHeader(refusal))
+            continue;
+        const QString key = head.MT + u'_' + head.ET;
+        if (key != u"ORU_R01" && key != u"ORM_O01" && key != u"OML_O21")
+            continue;
+        QvTree& profile = profiles[key];
+        if (profile.isEmpty()) {
+            profile.setOwnsData(true);
+            const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), key);
+            if (structure.isEmpty() || !BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5-1.mcf=")}, structure, profile)) {
+                state.SkipWithError("the shipped 2.5.1 library or structure list is missing");
+                return;
+            }
+            NormaliseProfileTree(profile, true);
+        }
+        jobs.push_back({s.bytes, &profile});
+        bytes += s.bytes.size();
+    }
+    if (jobs.empty()) {
+        state.SkipWithError("no 2.5.1 sample messages in " QV_SAMPLES_DIR);
+        return;
+    }
+    const QvWalkOptions options = engine.walkOptions();
+    qint64 findings = 0;
+    for (auto _ : state) {
+        findings = 0;
+        for (const Job& job : jobs) {
+            const QvValidationResult result = ValidateMessage(job.bytes, *job.profile, &engine.header, options);
+            findings += result.ParseFindings.size() + result.WalkFindings.size();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(jobs.size()));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["messages"] = double(jobs.size());
+    state.counters["finding_lines"] = double(findings);
+}
+BENCHMARK(BM_ParseAndValidateSamples)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -398,7 +398,7 @@ QvStorageRef QvCompoundFile::emptyRoot(const QString& path, int fd, bool created
     file->root_ = std::make_unique<QvCfNode>();
     file->root_->isStorage = true;
     file->root_->name = path;
-    file->modified_ = true;  // a created file is written even when left empty
+    file->markModified();  // a created file is written even when left empty
     return QvStorageRef(new QvStorage(file, file->root_.get()));
 }
 

@@ -203,7 +203,13 @@ public:
     const QString& path() const { return path_; }
     bool isReadOnly() const { return readOnly_; }
     bool isModified() const { return modified_; }
-    void markModified() { modified_ = true; }
+    void markModified() {
+        modified_ = true;
+        ++changes_;
+    }
+    // How often the file's tree was changed since it was opened: readers that keep what they read
+    // from it compare this to know whether it still holds.
+    quint64 changeCount() const { return changes_; }
     // Writes the tree to the file when it has changes. Throws QvStorageError; the file on disk
     // then stays as it was.
     void commit();
@@ -219,6 +225,7 @@ private:
     int fd_;  // holds the flock
     bool readOnly_;
     bool modified_ = false;
+    quint64 changes_ = 0;
     bool createdEmpty_;  // the file did not exist before create(): removed again if never written
     std::unique_ptr<QvCfNode> root_;
     friend class QvStorage;

@@ -4,6 +4,7 @@
 #include "platform/QvText.h"
 
 #include <algorithm>
+#include <cstdint>
 
 // Every walk over a subtree is iterative: an outline may nest as deep as it has lines, and a
 // recursive walk would run out of stack long before the tree runs out of memory.
@@ -74,6 +75,42 @@ bool lessByText(const QvTreeNode* a, const QvTreeNode* b) {
 
 }  // namespace
 
+// ---- QvTreeArena ----
+
+// Blocks double up to 64 KB: a small message wastes at most the tail of one block, and blocks
+// below the allocator's mmap threshold are reused from tree to tree without fresh page faults.
+void* QvTreeArena::allocate(size_t size, size_t align) {
+    constexpr size_t kFirstBlock = 8 * 1024;
+    constexpr size_t kLargestBlock = 64 * 1024;
+    auto aligned = [align](char* p) {
+        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + align - 1) & ~uintptr_t(align - 1));
+    };
+    char* at = next_ ? aligned(next_) : nullptr;
+    if (!at || at + size > end_) {
+        blockSize_ = blockSize_ == 0 ? kFirstBlock : std::min(blockSize_ * 2, kLargestBlock);
+        const size_t bytes = std::max(blockSize_, size + align);
+        char* block = static_cast<char*>(::operator new(bytes));
+        blocks_.push_back(block);
+        reserved_ += bytes;
+        end_ = block + bytes;
+        at = aligned(block);
+    }
+    next_ = at + size;
+    return at;
+}
+
+void QvTreeArena::release() {
+    for (auto it = cleanups_.rbegin(); it != cleanups_.rend(); ++it)
+        it->destroy(it->object);
+    cleanups_.clear();
+    for (char* block : blocks_)
+        ::operator delete(block);
+    blocks_.clear();
+    next_ = end_ = nullptr;
+    blockSize_ = 0;
+    reserved_ = 0;
+}
+
 // ---- QvNodeRef ----
 
 QvNodeRef::QvNodeRef(QvTreeNode* node) {
@@ -83,6 +120,7 @@ QvNodeRef::QvNodeRef(QvTreeNode* node) {
     if (!node->refCell_) {
         node->refCell_ = std::make_shared<Cell>();
         node->refCell_->node = node;
+        node->tree_->remember(node);
     }
     cell_ = node->refCell_;
 }
@@ -96,14 +134,31 @@ QvTreeNode::~QvTreeNode() {
         refCell_->node = nullptr;
 }
 
+void QvTreeNode::release() {
+    if (refCell_)
+        refCell_->node = nullptr;
+    refCell_.reset();
+    text_ = QString();
+    lazyText_ = false;
+    registered_ = false;
+}
+
+void QvTreeNode::makeText() const {
+    lazyText_ = false;
+    if (tree_->textSource_)
+        text_ = tree_->textSource_(this);
+    tree_->remember(this);
+}
+
 void QvTreeNode::changed() {
     tree_->notify([this](QvTreeObserver* o) { o->nodeChanged(this); });
 }
 
 void QvTreeNode::setText(const QString& text) {
-    if (text_ == text)
+    if (this->text() == text)
         return;
     text_ = text;
+    tree_->remember(this);
     changed();
 }
 
@@ -224,14 +279,80 @@ QvTreeNode* QvTreeNode::lastDescendant() const {
 
 // ---- QvTree: structure ----
 
-QvTree::QvTree() : root_(new QvTreeNode(this, QString(), nullptr)) {}
+QvTree::QvTree() : root_(new QvTreeNode(this, QString(), nullptr, nullptr)) {}
 
 // Owners tear down node data in their own order, so data objects are not told here (a tree that
 // owns its data deletes it); weak references still turn null through the node destructor.
 QvTree::~QvTree() {
-    for (QvTreeNode* n : root_->children_)
-        destroySubtree(n, false);
+    if (arena_) {
+        releaseArena();
+    } else {
+        for (QvTreeNode* n : root_->children_)
+            destroySubtree(n, false);
+    }
     delete root_;
+}
+
+bool QvTree::useArena() {
+    if (arena_)
+        return true;
+    if (count_ > 0)
+        return false;
+    arena_ = std::make_unique<QvTreeArena>();
+    root_->children_ = QvTreeNode::Children(QvArenaAllocator<QvTreeNode*>(arena_.get()));
+    return true;
+}
+
+QvTreeNode* QvTree::newNode(const QString& text, QvNodeData* data) {
+    if (!arena_)
+        return new QvTreeNode(this, text, data, nullptr);
+    // Never destroyed as such: release() lets go of what a node holds outside the arena.
+    auto* node = new (arena_->allocate(sizeof(QvTreeNode), alignof(QvTreeNode))) QvTreeNode(this, text, data, arena_.get());
+    if (!text.isNull())
+        remember(node);
+    return node;
+}
+
+// Only arena nodes are listed: a heap node lets go of what it holds in its destructor.
+void QvTree::remember(const QvTreeNode* node) const {
+    if (!node->inArena_ || node->registered_)
+        return;
+    node->registered_ = true;
+    remembered_.push_back(node);
+}
+
+// The whole arena at once: only the nodes that hold something outside it are visited. The
+// root's child list lives in the arena too, so it is emptied first.
+void QvTree::releaseArena() {
+    for (const QvTreeNode* n : remembered_)
+        if (n->registered_)
+            const_cast<QvTreeNode*>(n)->release();
+    remembered_.clear();
+    selection_.clear();
+    selected_ = nullptr;
+    root_->children_ = QvTreeNode::Children(QvArenaAllocator<QvTreeNode*>(arena_.get()));
+    arena_->release();
+    count_ = 0;
+    preorder_.clear();
+    structureChanged();
+}
+
+QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage) {
+    QvTreeNode* p = parent ? parent : root_;
+    const int row = p->childCount();
+    notify([&](QvTreeObserver* o) { o->aboutToInsert(parent, row); });
+    QvTreeNode* node = newNode(QString(), data);
+    node->lazyText_ = true;
+    node->image_ = image;
+    node->selectedImage_ = selectedImage;
+    node->stateImage_ = stateImage;
+    p->children_.push_back(node);
+    node->parent_ = p;
+    node->index_ = row;
+    structureChanged();
+    ++count_;
+    notify([node](QvTreeObserver* o) { o->inserted(node); });
+    return node;
 }
 
 void QvTree::renumber(QvTreeNode* parent, int from) {
@@ -281,9 +402,13 @@ void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
             selection_.erase(n);
         if (detachData && n->data_)
             n->data_->nodeDetached(n);
-        if (ownsData_)
-            delete n->data_;
-        delete n;
+        if (n->inArena_) {
+            n->release();  // the arena keeps its memory and its data until the tree goes
+        } else {
+            if (ownsData_)
+                delete n->data_;
+            delete n;
+        }
         ++destroyed;
     }
     count_ -= destroyed;
@@ -291,7 +416,7 @@ void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
 
 QvTreeNode* QvTree::insertNode(QvTreeNode* parent, int row, const QString& text, QvNodeData* data) {
     notify([&](QvTreeObserver* o) { o->aboutToInsert(visible(parent), row); });
-    auto* node = new QvTreeNode(this, text, data);
+    QvTreeNode* node = newNode(text, data);
     link(node, parent, row);
     ++count_;
     notify([node](QvTreeObserver* o) { o->inserted(node); });
@@ -432,7 +557,13 @@ void QvTree::clear() {
     if (!root_->hasChildren())
         return;
     notify([](QvTreeObserver* o) { o->aboutToReset(); });
-    std::vector<QvTreeNode*> top;
+    if (arena_) {
+        // Data in an arena tree is the arena's, and is not told: it goes with the blocks.
+        releaseArena();
+        notify([](QvTreeObserver* o) { o->reset(); });
+        return;
+    }
+    QvTreeNode::Children top;
     top.swap(root_->children_);
     structureChanged();
     for (QvTreeNode* n : top) {
@@ -556,7 +687,7 @@ QStringList QvTree::outlineLines() const {
     lines.reserve(count_);
     walk(root_, [this, &lines](QvTreeNode* n, int depth) {
         if (n != root_)
-            lines.append(QString(depth - 1, u'\t') + n->text_);
+            lines.append(QString(depth - 1, u'\t') + n->text());
     });
     return lines;
 }

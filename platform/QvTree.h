@@ -3,9 +3,19 @@
 // Windows show a QvTree through an item-model adapter; the model and engine layers use it headless.
 //
 // Ownership: the tree owns its nodes. A node never owns its data: whoever deletes a node frees
-// its data object -- except in a tree set to own its data (parse and value trees, whose records
-// live exactly as long as their nodes), which deletes a node's data with the node. Before a node is destroyed its data gets nodeDetached() so it can forget the node.
-// Not thread-safe: a tree is used by one thread at a time.
+// its data object -- except in a tree set to own its data (value trees, whose records live
+// exactly as long as their nodes), which deletes a node's data with the node. Before a node is
+// destroyed its data gets nodeDetached() so it can forget the node.
+//
+// A tree built in bulk and freed whole (a parse tree: thousands of nodes per message) can take
+// its nodes from an arena (useArena): they are carved from a few large blocks, their data is made
+// in the same blocks, and freeing the tree frees the blocks without visiting the nodes. Such a
+// tree owns its data (ownsData() is true) but never deletes it: the data of its nodes must be
+// made with arena(). A node may take its text from the tree's text source when first asked for
+// it, so that texts nobody reads are never made.
+//
+// Not thread-safe: a tree is used by one thread at a time, also for reading (reading a text may
+// make it).
 
 #include <QByteArray>
 #include <QString>
@@ -13,11 +23,84 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class QvTree;
 class QvTreeNode;
+
+// Memory for the nodes of one tree and what they carry, taken in large blocks and given back in
+// one step. Objects that hold memory of their own are registered and destroyed at release.
+class QvTreeArena {
+public:
+    QvTreeArena() = default;
+    ~QvTreeArena() { release(); }
+    QvTreeArena(const QvTreeArena&) = delete;
+    QvTreeArena& operator=(const QvTreeArena&) = delete;
+
+    void* allocate(size_t size, size_t align);
+    // A T whose destructor runs at release (unless it has nothing to do).
+    template <typename T, typename... Args>
+    T* make(Args&&... args) {
+        T* object = new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+        if constexpr (!std::is_trivially_destructible_v<T>)
+            cleanups_.push_back({object, [](void* p) { static_cast<T*>(p)->~T(); }});
+        return object;
+    }
+    // A T whose destructor is never run: only for a T that holds nothing outside the arena.
+    template <typename T, typename... Args>
+    T* makeUnmanaged(Args&&... args) {
+        return new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+    }
+    // Destroys the registered objects, newest first, and frees every block.
+    void release();
+    // Bytes in blocks taken from the heap.
+    size_t reserved() const { return reserved_; }
+
+private:
+    struct Cleanup {
+        void* object;
+        void (*destroy)(void*);
+    };
+    std::vector<char*> blocks_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    size_t blockSize_ = 0;
+    size_t reserved_ = 0;
+    std::vector<Cleanup> cleanups_;
+};
+
+// The allocator of a node's child list: the tree's arena when it has one, else the heap.
+template <typename T>
+class QvArenaAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+    using is_always_equal = std::false_type;
+
+    QvArenaAllocator() = default;
+    explicit QvArenaAllocator(QvTreeArena* arena) : arena_(arena) {}
+    template <typename U>
+    QvArenaAllocator(const QvArenaAllocator<U>& other) : arena_(other.arena()) {}
+
+    T* allocate(size_t n) {
+        return arena_ ? static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T))) : std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, size_t n) {
+        if (!arena_)
+            std::allocator<T>().deallocate(p, n);
+    }
+    QvTreeArena* arena() const { return arena_; }
+    template <typename U>
+    bool operator==(const QvArenaAllocator<U>& other) const { return arena_ == other.arena(); }
+
+private:
+    QvTreeArena* arena_ = nullptr;
+};
 
 // Base of every object carried as a node's data (elements, parse results, data-link nodes).
 class QvNodeData {
@@ -68,7 +151,11 @@ public:
 
     QvTree* tree() const { return tree_; }
 
-    const QString& text() const { return text_; }
+    const QString& text() const {
+        if (lazyText_)
+            makeText();
+        return text_;
+    }
     void setText(const QString& text);
     QvNodeData* data() const { return data_; }
     void setData(QvNodeData* data) { data_ = data; }
@@ -107,22 +194,31 @@ public:
 private:
     friend class QvTree;
     friend class QvNodeRef;
-    QvTreeNode(QvTree* tree, const QString& text, QvNodeData* data) : tree_(tree), text_(text), data_(data) {}
+    using Children = std::vector<QvTreeNode*, QvArenaAllocator<QvTreeNode*>>;
+    QvTreeNode(QvTree* tree, const QString& text, QvNodeData* data, QvTreeArena* arena)
+        : tree_(tree), children_(QvArenaAllocator<QvTreeNode*>(arena)), text_(text), data_(data), inArena_(arena) {}
     ~QvTreeNode();
     void changed();
+    void makeText() const;
+    // An arena node's end: what it holds outside the arena is let go and its weak references
+    // turn null; the arena takes back its memory with the tree.
+    void release();
 
     QvTree* tree_;
     QvTreeNode* parent_ = nullptr;  // the tree's hidden root for top-level nodes
-    std::vector<QvTreeNode*> children_;
+    Children children_;
     int index_ = 0;
     mutable int absIndex_ = -1;
-    QString text_;
+    mutable QString text_;
     QvNodeData* data_ = nullptr;
     int image_ = -1;
     int selectedImage_ = -1;
     int stateImage_ = -1;
     bool selected_ = false;
     bool expanded_ = false;
+    bool inArena_ = false;
+    mutable bool lazyText_ = false;   // text_ is made by the tree's text source when first read
+    mutable bool registered_ = false; // in the tree's list of arena nodes to release
     qint64 tag_ = 0;
     std::shared_ptr<QvNodeRef::Cell> refCell_;
 };
@@ -151,6 +247,20 @@ class QvTree {
 public:
     QvTree();
     ~QvTree();  // deletes the nodes, not their data; data objects are not told (no nodeDetached)
+
+    // From now on nodes, their child lists and the data made with arena() come from the tree's
+    // arena; only on an empty tree (false otherwise). The tree then owns its data and frees it
+    // with the arena, without destructors.
+    bool useArena();
+    bool usesArena() const { return bool(arena_); }
+    // Null unless the tree uses an arena.
+    QvTreeArena* arena() const { return arena_.get(); }
+    // Makes the text of a node added with addLazyChild, when it is first read. A plain function:
+    // the tree may outlive whatever made it.
+    void setTextSource(QString (*source)(const QvTreeNode* node)) { textSource_ = source; }
+    // Adds a last child (top level for a null parent) whose text the text source makes when
+    // first read, with its images; observers hear of it like any insertion.
+    QvTreeNode* addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage = -1);
     QvTree(const QvTree&) = delete;
     QvTree& operator=(const QvTree&) = delete;
 
@@ -184,7 +294,7 @@ public:
 
     // With owned data, removing a node (or clearing or destroying the tree) deletes its data.
     void setOwnsData(bool owns) { ownsData_ = owns; }
-    bool ownsData() const { return ownsData_; }
+    bool ownsData() const { return ownsData_ || arena_; }
 
     void beginUpdate();
     void endUpdate();
@@ -219,11 +329,15 @@ public:
 
 private:
     friend class QvTreeNode;
+    friend class QvNodeRef;
     QvTreeNode* insertNode(QvTreeNode* parent, int row, const QString& text, QvNodeData* data);
     void unlink(QvTreeNode* node);
     void link(QvTreeNode* node, QvTreeNode* parent, int row);
     static void renumber(QvTreeNode* parent, int from);
     void destroySubtree(QvTreeNode* node, bool detachData);
+    QvTreeNode* newNode(const QString& text, QvNodeData* data);
+    void remember(const QvTreeNode* node) const;
+    void releaseArena();
     QvTreeNode* visible(QvTreeNode* parent) const { return parent == root_ ? nullptr : parent; }
     template <typename F> static void walk(QvTreeNode* top, F&& fn);
     void structureChanged() { absDirty_ = true; }
@@ -240,4 +354,8 @@ private:
     int updateDepth_ = 0;
     bool ownsData_ = false;
     std::vector<QvTreeObserver*> observers_;
+    std::unique_ptr<QvTreeArena> arena_;
+    QString (*textSource_)(const QvTreeNode*) = nullptr;
+    // Arena nodes that hold something outside the arena (a text made, a weak reference).
+    mutable std::vector<const QvTreeNode*> remembered_;
 };

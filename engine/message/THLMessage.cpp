@@ -13,12 +13,12 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <utility>
 #include <vector>
 
 namespace {
 
-const QString kLongValueText = QStringLiteral("<max value length exceeded>");
 constexpr qsizetype kMaxShownLength = 80;
 // A line of random bytes holds millions of illegal characters; one finding each would take
 // gigabytes. Past this many per line and check, one closing finding counts the rest.
@@ -72,8 +72,6 @@ bool longerThanShown(QStringView value) {
             ++characters;
     return characters > kMaxShownLength;
 }
-
-QString displayText(const QString& value) { return longerThanShown(value) ? kLongValueText : value; }
 
 // Equal without case, as a caseless PCRE2 match in UTF mode compares them (U+212A KELVIN SIGN
 // is a "k", U+017F LONG S an "s").
@@ -304,39 +302,74 @@ QString yesNo(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); 
 
 bool endsSegment(TElementType kind) { return kind == etSeg || kind == etMsg; }
 
+// One value as read: views into the line, or into a resolved value the reader keeps.
+struct Er7Value {
+    QStringView value;  // escape sequences resolved
+    QStringView raw;    // as written
+    bool longMarker = false;
+
+    bool displaysEmpty() const { return !longMarker && value.isEmpty(); }
+};
+
+// The text of a parse-tree node, made when first read: every text follows from the node's
+// record and place, so the parse makes none of them.
+QString parseNodeText(const QvTreeNode* node) {
+    const TCapResults* r = TCapResults::Of(node);
+    if (!r)
+        return {};
+    switch (r->NodeKind) {
+    case TCapResults::Kind::Segment:
+        return r->Value();
+    case TCapResults::Kind::Field:
+        return r->IsRepetition ? r->FieldNumber() + u'(' + QString::number(r->RepetitionNumber) + u')' : r->FieldNumber();
+    case TCapResults::Kind::Component:
+    case TCapResults::Kind::Subcomponent:
+        return node->parent()->text() + u'.' + QString::number(node->index() + 1);
+    case TCapResults::Kind::Value:
+        return r->DisplayText();
+    }
+    return {};
+}
+
 // Reads the values of one segment line and adds its subtree. The nodes of a field occurrence
 // are added once the occurrence has ended, since only its later delimiters tell whether it has
-// components or subcomponents.
+// components or subcomponents. Nodes and records go into the tree's arena; their texts are views
+// into the line, which the tree keeps.
 class Er7SegmentReader {
 public:
-    Er7SegmentReader(const THLMessage& message, QStringView line, bool lastLine, QStringList* trace)
-        : m_(message), s_(line, message, lastLine), trace_(trace), escape_(firstChar(message.EscapeChr)) {}
+    Er7SegmentReader(const THLMessage& message, QStringView line, bool lastLine, QStringList* trace, QvTree* tree)
+        : m_(message), s_(line, message, lastLine), trace_(trace), escape_(firstChar(message.EscapeChr)), tree_(tree) {}
 
-    TCapResults readValue();
-    void build(QvTree* tree, TCapResults name, bool ignoreReplicates);
+    Er7Value readValue();
+    void build(const Er7Value& name, bool ignoreReplicates);
 
 private:
     struct Pending {
-        TCapResults record;
+        Er7Value value;
         int component;
         int subcomponent;
     };
 
     bool isEscape(const Er7Scanner::Atom& a) const { return a.delimiter && a.kind == etEsc; }
     void unmatchedEscape(const QString& raw);
+    QStringView keep(QString text);
+    TCapResults* record(const Er7Value& v, TCapResults::Kind kind);
     void flush();
     void addSeparatorField();
-    QvTreeNode* addLevel(QvTreeNode* parent, const QString& text, TCapResults* data, int image, int selected);
-    void addValue(QvTreeNode* parent, TCapResults& record);
-    void addSubcomponents(QvTreeNode* parent, const QString& text, size_t from, size_t to);
-    void traceValue(const TCapResults& record);
+    QvTreeNode* addLevel(QvTreeNode* parent, TCapResults* data, int image, int selected, int state = -1) {
+        return tree_->addLazyChild(parent, data, image, selected, state);
+    }
+    void addValue(QvTreeNode* parent, const Er7Value& v);
+    void addSubcomponents(QvTreeNode* parent, size_t from, size_t to);
+    void traceValue(const Er7Value& v);
 
     const THLMessage& m_;
     Er7Scanner s_;
     QStringList* trace_;
     QChar escape_;
+    QvTree* tree_;
+    std::deque<QString> kept_;  // resolved values when no tree keeps them
 
-    QvTree* tree_ = nullptr;
     QvTreeNode* segment_ = nullptr;
     bool header_ = false;
     int field_ = 0;
@@ -349,9 +382,27 @@ private:
     std::vector<Pending> pending_;
 };
 
-// ReadAtomValue. Leaves the position before the delimiter that ended the value.
-TCapResults Er7SegmentReader::readValue() {
-    TCapResults record;
+// A resolved value outlives the reader in the tree's arena, the reader's own list otherwise.
+QStringView Er7SegmentReader::keep(QString text) {
+    if (tree_)
+        return *tree_->arena()->make<QString>(std::move(text));
+    kept_.push_back(std::move(text));
+    return kept_.back();
+}
+
+TCapResults* Er7SegmentReader::record(const Er7Value& v, TCapResults::Kind kind) {
+    // Views only: the record holds nothing outside the arena, so it is never destroyed.
+    auto* r = tree_->arena()->makeUnmanaged<TCapResults>();
+    r->SetTexts(v.value, v.raw);
+    r->SetLongMarker(v.longMarker);
+    r->NodeKind = kind;
+    return r;
+}
+
+// ReadAtomValue. Leaves the position before the delimiter that ended the value. The raw text is
+// the run of atoms read, so it is a view of the line; the value is a view too unless escape
+// sequences were resolved.
+Er7Value Er7SegmentReader::readValue() {
     const Er7Scanner::Atom* a = &s_.next();
     QStringView prefix;
     if (!a->delimiter && a->kind == etEsc) {
@@ -361,42 +412,38 @@ TCapResults Er7SegmentReader::readValue() {
     if (!isEscape(*a)) {
         if (a->delimiter) {
             s_.stepBack();
-            return record;
+            return {};
         }
-        record.Value = a->text.toString();
-        record.RawValue = record.Value;
-        record.DisplayText = longerThanShown(a->text) && !endsSegment(a->kind) ? kLongValueText : record.Value;
-        return record;
+        return {a->text, a->text, longerThanShown(a->text) && !endsSegment(a->kind)};
     }
+    const QChar* rawBegin = prefix.isEmpty() ? a->text.data() : prefix.data();
+    const QChar* rawEnd = a->text.data();
     QString value = prefix.toString();
-    QString raw = value;
     while (isEscape(*a)) {
+        const QChar* escapeEnd = a->text.data() + 1;
         const QStringView code = s_.next().text;
         value += m_.DecodeEscapeCode(code);
-        raw += escape_;
-        raw += code;
-        raw += escape_;
         a = &s_.next();
         if (!isEscape(*a)) {
-            unmatchedEscape(raw.chopped(1) + a->text.toString());
+            // The code may be the scanner's end-of-line delimiter, which is not in the line.
+            unmatchedEscape(QStringView(rawBegin, escapeEnd).toString() + code.toString() + a->text.toString());
             // The value stays empty; the parse goes on at the next delimiter that ends values.
             while (!a->delimiter || isEscape(*a))
                 a = &s_.next();
             s_.stepBack();
-            return TCapResults{};
+            return {};
         }
+        rawEnd = a->text.data() + 1;
         a = &s_.next();
         if (!a->delimiter) {
             value += a->text;
-            raw += a->text;
+            rawEnd = a->text.data() + a->text.size();
             a = &s_.next();
         }
     }
     s_.stepBack();
-    record.Value = std::move(value);
-    record.RawValue = std::move(raw);
-    record.DisplayText = displayText(record.Value);
-    return record;
+    const bool longer = longerThanShown(value);
+    return {keep(std::move(value)), QStringView(rawBegin, rawEnd), longer};
 }
 
 void Er7SegmentReader::unmatchedEscape(const QString& raw) {
@@ -409,15 +456,14 @@ void Er7SegmentReader::unmatchedEscape(const QString& raw) {
     }
 }
 
-void Er7SegmentReader::build(QvTree* tree, TCapResults name, bool ignoreReplicates) {
-    tree_ = tree;
-    header_ = isHeaderSegment(name.Value);
+void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates) {
+    header_ = isHeaderSegment(name.value);
     if (tree_)
-        segment_ = addLevel(nullptr, name.Value, new TCapResults(name), 0, 4);
+        segment_ = addLevel(nullptr, record(name, TCapResults::Kind::Segment), 0, 4);
     if (trace_)
-        *trace_ << QStringLiteral("Top\tEnter\t%1\t%2\t%3").arg(trace_->size()).arg(s_.position()).arg(name.Value);
+        *trace_ << QStringLiteral("Top\tEnter\t%1\t%2\t%3").arg(trace_->size()).arg(s_.position()).arg(name.value.toString());
     traceValue(name);
-    pending_.push_back({std::move(name), 0, 0});
+    pending_.push_back({name, 0, 0});
     for (;;) {
         switch (s_.next().kind) {
         case etFld:
@@ -463,69 +509,56 @@ void Er7SegmentReader::build(QvTree* tree, TCapResults name, bool ignoreReplicat
             return;
         }
         pending_.push_back({readValue(), component_, subcomponent_});
-        traceValue(pending_.back().record);
+        traceValue(pending_.back().value);
     }
 }
 
-QvTreeNode* Er7SegmentReader::addLevel(QvTreeNode* parent, const QString& text, TCapResults* data, int image,
-                                       int selected) {
-    QvTreeNode* node = tree_->addChild(parent, text, data);
-    node->setImageIndex(image);
-    node->setSelectedIndex(selected);
-    return node;
+void Er7SegmentReader::addValue(QvTreeNode* parent, const Er7Value& v) {
+    const int image = v.displaysEmpty() ? 9 : 4;
+    addLevel(parent, record(v, TCapResults::Kind::Value), image, image);
 }
 
-void Er7SegmentReader::addValue(QvTreeNode* parent, TCapResults& record) {
-    const int image = record.DisplayText.isEmpty() ? 9 : 4;
-    const QString text = record.DisplayText;
-    addLevel(parent, text, new TCapResults(std::move(record)), image, image);
+void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+        addValue(addLevel(parent, record(pending_[i].value, TCapResults::Kind::Subcomponent), 3, 8), pending_[i].value);
 }
 
-void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, const QString& text, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-        Pending& p = pending_[i];
-        const QString subText = text + u'.' + QString::number(p.subcomponent + 1);
-        addValue(addLevel(parent, subText, new TCapResults(p.record), 3, 8), p.record);
-    }
-}
-
+// MSH-1: a field node whose record shows only the field separator, and its value node.
 void Er7SegmentReader::addSeparatorField() {
     if (!tree_)
         return;
-    TCapResults separator;
-    separator.DisplayText = m_.FieldSep;
-    auto* data = new TCapResults(separator);
-    data->FieldNumber = QStringLiteral("1");
-    addValue(addLevel(segment_, QStringLiteral("1"), data, 1, 6), separator);
+    const QStringView separator = keep(m_.FieldSep);
+    TCapResults* field = record({}, TCapResults::Kind::Field);
+    field->SetDisplay(separator);
+    field->SetFieldNumber(1);
+    QvTreeNode* node = addLevel(segment_, field, 1, 6);
+    TCapResults* value = record({}, TCapResults::Kind::Value);
+    value->SetDisplay(separator);
+    addLevel(node, value, separator.isEmpty() ? 9 : 4, separator.isEmpty() ? 9 : 4);
 }
 
 // Adds the pending field occurrence: the field node, then its components and subcomponents,
 // each leaf with its value node. Level nodes carry a copy of their first value's record.
 void Er7SegmentReader::flush() {
     if (tree_ && !pending_.empty()) {
-        const QString number = QString::number(field_);
         const bool repeated = numbered_ && repetition_ > 0;
-        const QString text = repeated ? number + u'(' + QString::number(repetition_) + u')' : number;
-        auto* data = new TCapResults(pending_.front().record);
+        TCapResults* data = record(pending_.front().value, TCapResults::Kind::Field);
         data->IsRepetition = repeated;
-        data->FieldNumber = number;
+        data->SetFieldNumber(field_);
         data->RepetitionNumber = repeated ? repetition_ : 0;
-        QvTreeNode* field = addLevel(segment_, text, data, 1, 6);
-        if (repeated)
-            field->setStateIndex(3);
+        QvTreeNode* field = addLevel(segment_, data, 1, 6, repeated ? 3 : -1);
         if (!hasComponents_ && pending_.size() == 1) {
-            addValue(field, pending_.front().record);
+            addValue(field, pending_.front().value);
         } else {
             for (size_t i = 0; i < pending_.size();) {
                 size_t j = i + 1;
                 while (j < pending_.size() && pending_[j].component == pending_[i].component)
                     ++j;
-                const QString componentText = text + u'.' + QString::number(pending_[i].component + 1);
-                QvTreeNode* component = addLevel(field, componentText, new TCapResults(pending_[i].record), 2, 7);
+                QvTreeNode* component = addLevel(field, record(pending_[i].value, TCapResults::Kind::Component), 2, 7);
                 if (j - i == 1)
-                    addValue(component, pending_[i].record);
+                    addValue(component, pending_[i].value);
                 else
-                    addSubcomponents(component, componentText, i, j);
+                    addSubcomponents(component, i, j);
                 i = j;
             }
         }
@@ -537,7 +570,7 @@ void Er7SegmentReader::flush() {
     hasSubcomponents_ = false;
 }
 
-void Er7SegmentReader::traceValue(const TCapResults& record) {
+void Er7SegmentReader::traceValue(const Er7Value& v) {
     if (!trace_)
         return;
     const QString atom = s_.atom().text.trimmed().left(5).toString();
@@ -545,7 +578,7 @@ void Er7SegmentReader::traceValue(const TCapResults& record) {
     *trace_ << QStringLiteral("Bottom\tSetVal\t%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9")
                    .arg(trace_->size())
                    .arg(s_.position())
-                   .arg(QString::number(field_), atom, record.Value.left(6), QLatin1String(kTypeNames[level]),
+                   .arg(QString::number(field_), atom, v.value.left(6).toString(), QLatin1String(kTypeNames[level]),
                         QLatin1String(kTypeNames[s_.peekKind()]), yesNo(numbered_ && repetition_ > 0),
                         yesNo(s_.peekKind() == etRep));
 }
@@ -732,8 +765,13 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         }
     } guard{ParseTree};
     if (ParseTree) {
-        Q_ASSERT(ParseTree->ownsData() || ParseTree->isEmpty());
-        ParseTree->setOwnsData(true);
+        // A tree that holds nodes of another kind breaks this function's contract.
+        Q_ASSERT(ParseTree->usesArena() || ParseTree->isEmpty());
+        if (!ParseTree->usesArena()) {
+            ParseTree->clear();
+            ParseTree->useArena();
+        }
+        ParseTree->setTextSource(parseNodeText);
         ParseTree->beginUpdate();
     }
     QStringList names;
@@ -743,12 +781,14 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
             isHeaderSegment(QStringView(Lines.at(i)).left(3)))
             protectEncodingCharacters(Lines[i]);
         const QString line = Lines.at(i);
-        Er7SegmentReader reader(*this, line, i == Lines.size() - 1, tracing);
-        TCapResults name = reader.readValue();
-        names << name.Value;
-        checkEscapes(line, name.Value);
-        checkCharacters(line, name.Value);
-        reader.build(ParseTree, std::move(name), ignoreReplicates);
+        // The tree keeps the line (shared, not copied): its records are views into it.
+        const QStringView text = ParseTree ? QStringView(*ParseTree->arena()->make<QString>(line)) : QStringView(line);
+        Er7SegmentReader reader(*this, text, i == Lines.size() - 1, tracing, ParseTree);
+        const Er7Value name = reader.readValue();
+        names << name.value.toString();
+        checkEscapes(line, names.last());
+        checkCharacters(line, names.last());
+        reader.build(name, ignoreReplicates);
         if (tracing)
             trace << QString();
     }

@@ -86,8 +86,8 @@ public:
     bool Quiet = false;                        // problems become findings instead of messages
 
     // Owned by the caller, never by the message. The parse fills ParseTree (null: no tree is
-    // built, the structure strings and findings still are); it must be empty or own its data,
-    // and the parse sets it to own its data, since every node it adds carries a new TCapResults.
+    // built, the structure strings and findings still are); it must be empty or a parse tree
+    // already, and the parse makes it take its nodes and their TCapResults from its arena.
     QvTree* ParseTree = nullptr;
     QvTree* DomTree = nullptr;
     QvTree* ProfileTree = nullptr;

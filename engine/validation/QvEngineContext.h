@@ -1,10 +1,11 @@
 #pragma once
 // The engine's working state: the delimiter set, the discrepancy list, the schema cache of branch
-// checks and the switches of the walk. The windowed program and its command-line modes share the
-// program's default context; work on another thread installs a context of its own (QvWorkerScope
+// checks, the walk's code tables and its switches. The windowed program and its command-line modes
+// share the program's default context; work on another thread installs a context of its own (QvWorkerScope
 // installs it with a prompter), so two validations on two threads never touch each other's state.
 
 #include "engine/validation/QvFindingList.h"
+#include "engine/validation/QvTableCodeCache.h"
 #include "model/text/QvDelimiterSet.h"
 #include "platform/xml/QvXml.h"
 
@@ -14,6 +15,8 @@ public:
     QvFindingList DiscrepancyList;
     // The schema cache and document used to check repetitions against branch schemas.
     QvXml::SchemaCache SchemaCache;
+    // The code tables validations read, kept from walk to walk until their file changes.
+    QvTableCodeCache TableCodes;
     // The segment-walk trace ("NavSegTree" developer switch).
     bool TraceSegmentWalk = false;
     // Saves the XML renderings of checked repetitions ("REPVALIDDEBUG" switch).

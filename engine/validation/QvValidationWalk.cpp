@@ -55,8 +55,11 @@ bool QvWalk::reviewing(const TMsgStats* header) { return header && header->Revie
 
 // ---- the walk object -------------------------------------------------------------------------------
 
+// A new walk looks at the table file once more before it trusts the tables kept from the last.
 QvValidationWalk::Impl::Impl(QvValidationWalk& o, QvFindingList& f, const TMsgStats* h, const QvWalkOptions& opt)
-    : owner(o), findings(f), header(h), options(opt) {}
+    : owner(o), findings(f), header(h), options(opt) {
+    QvEngine::context().TableCodes.begin();
+}
 
 QvValidationWalk::QvValidationWalk(QvFindingList& findings, const TMsgStats* header, const QvWalkOptions& options)
     : d(std::make_unique<Impl>(*this, findings, header, options)) {}

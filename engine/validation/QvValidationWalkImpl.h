@@ -4,6 +4,7 @@
 // Internal to the engine.
 
 #include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvTableCodeCache.h"
 #include "engine/validation/QvValidationWalk.h"
 #include "model/library/THL7Table.h"
 #include "platform/QvRegex.h"
@@ -167,12 +168,10 @@ struct QvValidationWalk::Impl {
     void valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
     QStringList& columns() { return owner.Columns ? *owner.Columns : ownColumns; }
 
-    // Tables read once per walk; a table that cannot be loaded is remembered as such.
-    struct Table {
-        std::unique_ptr<THL7Table> table;
-        QSet<QString> codes;
-    };
-    std::unordered_map<QString, Table> tables;
+    // The tables this walk has asked for, from the engine context's cache: the cache keeps them
+    // from walk to walk, these keep them alive for this one.
+    using Table = QvTableCodeCache::Table;
+    std::unordered_map<QString, std::shared_ptr<const Table>> tables;
     const Table* table(const QString& id);
 
     // ---- profile extensions (ValidationColumns.cpp) ----

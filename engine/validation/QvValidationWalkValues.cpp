@@ -76,7 +76,7 @@ QString value(const QvTreeNode* node) {
         return {};
     const QvTreeNode* v = node->firstChild();
     const auto* record = dynamic_cast<const TCapResults*>(v->data());
-    return record && !record->Value.isEmpty() ? record->Value : v->text();
+    return record && !record->ValueView().isEmpty() ? record->Value() : v->text();
 }
 
 QString text(const QvTreeNode* node) {
@@ -391,10 +391,11 @@ void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 
     }
     if (flags & kWalkConsistency)
         return;
-    const QString shown = QStringLiteral(") exceeded - \"") + value + QStringLiteral("\" (") + QString::number(length) + u')';
     const int maximum = e.Length(adjust);
     if (maximum > 0 && length > maximum)
-        add(e.TreeNode(), i, QStringLiteral("specified value LENGTH (") + QString::number(maximum) + shown,
+        add(e.TreeNode(), i,
+            QStringLiteral("specified value LENGTH (") + QString::number(maximum) + QStringLiteral(") exceeded - \"") + value +
+                QStringLiteral("\" (") + QString::number(length) + u')',
             QStringLiteral("Length"), true);
     const int minimum = e.LengthMin(adjust);
     if (!value.isEmpty() && length < minimum)
@@ -412,25 +413,12 @@ void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8
 }
 
 const QvValidationWalk::Impl::Table* QvValidationWalk::Impl::table(const QString& id) {
-    if (const auto it = tables.find(id); it != tables.end())
-        return it->second.table ? &it->second : nullptr;
-    Table entry;
-    if (const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef()) {
-        std::unique_ptr<THL7Table> loaded;
-        try {
-            if (QvTables::loadTableCodes(library, id, loaded))
-                entry.table = std::move(loaded);
-        } catch (const QvStorageError&) {
-            // The storage layer has shown why; the table counts as one that cannot be loaded.
-        }
+    auto it = tables.find(id);
+    if (it == tables.end()) {
+        const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef();
+        it = tables.emplace(id, QvEngine::context().TableCodes.table(library, id)).first;
     }
-    if (entry.table)
-        for (int k = 0; k < entry.table->ElementCount(); ++k) {
-            const QString& line = entry.table->ElementLine(k);
-            entry.codes.insert(line.mid(line.lastIndexOf(u'=') + 1));
-        }
-    Table& slot = tables[id] = std::move(entry);
-    return slot.table ? &slot : nullptr;
+    return it->second && it->second->table ? it->second.get() : nullptr;
 }
 
 namespace {

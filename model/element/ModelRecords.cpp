@@ -84,3 +84,23 @@ void TNameValuePair::AddValues(const QList<TNameValuePair>& pairs, QStringList& 
     for (const TNameValuePair& pair : pairs)
         target << pair.Value;
 }
+
+// ---- TCapResults ----
+
+namespace {
+
+const QString kLongValueMarker = QStringLiteral("<max value length exceeded>");
+
+}  // namespace
+
+QStringView TCapResults::DisplayView() const {
+    if (longMarker_)
+        return kLongValueMarker;
+    return ownDisplay_ ? display_ : value_;
+}
+
+QString TCapResults::DisplayText() const {
+    if (longMarker_)
+        return kLongValueMarker;  // shared, not copied
+    return DisplayView().toString();
+}

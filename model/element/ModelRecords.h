@@ -51,15 +51,52 @@ struct TMsgValidationNodePair {
     QvNodeRef InstanceNode;
 };
 
-// The data of one node of a parsed message; parse trees own their records.
+// The data of one node of a parsed message. Its texts are views into what the parse tree keeps
+// (the message's lines, and the few values whose escape sequences were resolved); a QString is
+// made only when asked for, and value, raw value and display text are one text when they agree.
+// The parser makes records in the parse tree's arena: they live exactly as long as the tree.
 struct TCapResults : QvNodeData {
-    QString Value;         // escape sequences resolved
-    QString RawValue;      // escape sequences as written
-    QString DisplayText;   // the value, or a marker when it is too long to show
+    // What the node carrying the record is; its text follows from it.
+    enum class Kind : quint8 { Segment, Field, Component, Subcomponent, Value };
+
+    static constexpr int kDataFamily = 0x43617052;
+    int dataFamily() const override { return kDataFamily; }
+    // The record of a node; null for a node without one.
+    static const TCapResults* Of(const QvTreeNode* node) {
+        QvNodeData* data = node ? node->data() : nullptr;
+        return data && data->dataFamily() == kDataFamily ? static_cast<const TCapResults*>(data) : nullptr;
+    }
+
+    QString Value() const { return value_.toString(); }    // escape sequences resolved
+    QString RawValue() const { return raw_.toString(); }   // escape sequences as written
+    QString DisplayText() const;                           // the value, or a marker when it is too long to show
+    QString FieldNumber() const { return fieldNumber_ < 0 ? QString() : QString::number(fieldNumber_); }  // field-level nodes only
+    QStringView ValueView() const { return value_; }
+    QStringView DisplayView() const;
     int Number = 0;
     bool IsRepetition = false;
-    QString FieldNumber;   // field-level nodes only
     int RepetitionNumber = 0;
+    Kind NodeKind = Kind::Value;
 
-    void Assign(const TCapResults& other) { *this = other; }
+    // ---- set by the parser; the views must outlive the record ----
+    void SetTexts(QStringView value, QStringView raw) {
+        value_ = value;
+        raw_ = raw;
+    }
+    // Shows the marker of a value too long to show.
+    void SetLongMarker(bool on) { longMarker_ = on; }
+    // Shows this text instead of the value.
+    void SetDisplay(QStringView display) {
+        display_ = display;
+        ownDisplay_ = true;
+    }
+    void SetFieldNumber(int number) { fieldNumber_ = number; }
+
+private:
+    QStringView value_;
+    QStringView raw_;
+    QStringView display_;
+    int fieldNumber_ = -1;
+    bool longMarker_ = false;
+    bool ownDisplay_ = false;
 };

@@ -20,7 +20,7 @@ struct ParsedMessage {
         const QvTreeNode* node = find(tree.topLevel(segment), level);
         if (!node || !node->firstChild() || node->firstChild()->hasChildren())
             return QStringLiteral("<none>");
-        return static_cast<const TCapResults*>(node->firstChild()->data())->Value;
+        return static_cast<const TCapResults*>(node->firstChild()->data())->Value();
     }
     static const QvTreeNode* find(const QvTreeNode* parent, const QString& text) {
         for (const QvTreeNode* c = parent ? parent->firstChild() : nullptr; c; c = c->nextSibling()) {

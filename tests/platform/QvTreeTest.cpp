@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -636,4 +637,94 @@ TEST(QvTree, ATreeThatOwnsItsDataDeletesItWithTheNodes) {
         EXPECT_EQ(alive, 2);
     }
     EXPECT_EQ(alive, 0);  // the rest went with the tree
+}
+
+// An arena tree must behave as a heap tree under every edit: the same shapes, the same cached
+// numbers, and weak references that turn null when their node, its ancestor or the tree goes.
+TEST(QvTree, AnArenaTreeEditsAndLetsGoOfNodesLikeAHeapTree) {
+    for (const bool arena : {false, true}) {
+        SCOPED_TRACE(arena ? "arena" : "heap");
+        auto tree = std::make_unique<QvTree>();
+        if (arena) {
+            ASSERT_TRUE(tree->useArena());
+        }
+        build(*tree, "A[b C[D] e] F G[h]");
+        QvNodeRef d(find(*tree, "D"));
+        QvNodeRef f(find(*tree, "F"));
+        QvNodeRef h(find(*tree, "h"));
+        EXPECT_TRUE(tree->move(find(*tree, "G"), find(*tree, "A"), QvAttach::AddChildFirst));
+        tree->sortChildren(find(*tree, "A"));
+        EXPECT_EQ(shapeOf(*tree), "A[b C[D] e G[h]] F");
+        expectConsistent(*tree);
+        tree->remove(find(*tree, "C"));
+        EXPECT_FALSE(d);
+        EXPECT_EQ(h.get(), find(*tree, "h"));
+        find(*tree, "e")->setText("E");
+        EXPECT_EQ(shapeOf(*tree), "A[b E G[h]] F");
+        expectConsistent(*tree);
+        tree->clear();
+        EXPECT_FALSE(h);
+        EXPECT_FALSE(f);
+        EXPECT_EQ(tree->usesArena(), arena);  // a cleared arena tree takes new nodes from it again
+        build(*tree, "X[Y]");
+        QvNodeRef y(find(*tree, "Y"));
+        expectConsistent(*tree);
+        tree.reset();
+        EXPECT_FALSE(y);
+    }
+}
+
+TEST(QvTree, OnlyAnEmptyTreeTakesAnArena) {
+    QvTree tree;
+    tree.addChild(nullptr, "A");
+    EXPECT_FALSE(tree.useArena());
+    EXPECT_FALSE(tree.usesArena());
+    EXPECT_FALSE(tree.ownsData());
+    QvTree empty;
+    EXPECT_TRUE(empty.useArena());
+    EXPECT_TRUE(empty.ownsData());  // its data is made in the arena and goes with it
+}
+
+// A lazy node's text comes from the text source on first reading, once; a text set later wins.
+TEST(QvTree, ALazyTextIsMadeOnceWhenFirstRead) {
+    static int made = 0;
+    made = 0;
+    QvTree tree;
+    ASSERT_TRUE(tree.useArena());
+    tree.setTextSource([](const QvTreeNode* n) {
+        ++made;
+        return n->parent() ? n->parent()->text() + u'.' + QString::number(n->index() + 1) : QStringLiteral("S");
+    });
+    QvTreeNode* s = tree.addLazyChild(nullptr, nullptr, 0, 4);
+    QvTreeNode* c = tree.addLazyChild(s, nullptr, 1, 6, 3);
+    tree.addLazyChild(s, nullptr, 1, 6);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(c->stateIndex(), 3);
+    EXPECT_EQ(c->selectedIndex(), 6);
+    EXPECT_EQ(shapeOf(tree), "S[S.1 S.2]");
+    EXPECT_EQ(made, 3);
+    EXPECT_EQ(c->text(), "S.1");
+    EXPECT_EQ(made, 3);
+    c->setText("own");
+    EXPECT_EQ(tree.outlineLines(), QStringList({"S", "\town", "\tS.2"}));
+    expectConsistent(tree);
+}
+
+// What an arena keeps with a destructor is destroyed at release, newest first.
+TEST(QvTree, AnArenaDestroysWhatItMadeAtRelease) {
+    QStringList log;
+    struct Logged {
+        QStringList* log;
+        QString name;
+        ~Logged() { *log << name; }
+    };
+    QvTreeArena arena;
+    arena.make<Logged>(&log, QStringLiteral("first"));
+    for (int i = 0; i < 5000; ++i)  // past the first block
+        arena.makeUnmanaged<std::array<char, 64>>();
+    arena.make<Logged>(&log, QStringLiteral("second"));
+    EXPECT_GT(arena.reserved(), size_t(5000 * 64));
+    arena.release();
+    EXPECT_EQ(log, QStringList({"second", "first"}));
+    EXPECT_EQ(arena.reserved(), size_t(0));
 }

@@ -58,7 +58,7 @@ QStringList leaves(const QvTreeNode* segment, bool raw = false) {
         for (int i = 0; i < node->childCount(); ++i) {
             const QvTreeNode* child = node->child(i);
             if (!child->hasChildren())
-                out << path + u'=' + (raw ? recordOf(child)->RawValue : child->text());
+                out << path + u'=' + (raw ? recordOf(child)->RawValue() : child->text());
             else
                 walk(child, path.isEmpty() ? child->text() : path + u'/' + child->text());
         }
@@ -132,9 +132,9 @@ TEST(THLMessage, EscapedValuesKeepTheirRawText) {
     Parse p({kMsh, QStringLiteral("PID|A\\F\\B^C")});
     const TCapResults* first = valueAt(p.segment(1), QStringLiteral("1.1"));
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->Value, QStringLiteral("A|B"));
-    EXPECT_EQ(first->RawValue, QStringLiteral("A\\F\\B"));
-    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1.2"))->Value, QStringLiteral("C"));
+    EXPECT_EQ(first->Value(), QStringLiteral("A|B"));
+    EXPECT_EQ(first->RawValue(), QStringLiteral("A\\F\\B"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1.2"))->Value(), QStringLiteral("C"));
     EXPECT_TRUE(p.findings().isEmpty()) << p.findings().join(u'\n').toStdString();
 }
 
@@ -145,11 +145,11 @@ TEST(THLMessage, MshFieldsFollowTheStandardNumbering) {
     EXPECT_EQ(leaves(msh).mid(0, 5),
               QStringList({"0=MSH", "1=|", "2=^~\\&", "3/3.1=APP", "3/3.2=FAC"}));
     const TCapResults* separator = valueAt(msh, QStringLiteral("1"));
-    EXPECT_EQ(separator->DisplayText, QStringLiteral("|"));
-    EXPECT_TRUE(separator->Value.isEmpty());  // the separator record holds only its display text
+    EXPECT_EQ(separator->DisplayText(), QStringLiteral("|"));
+    EXPECT_TRUE(separator->Value().isEmpty());  // the separator record holds only its display text
     const TCapResults* encoding = valueAt(msh, QStringLiteral("2"));
-    EXPECT_EQ(encoding->Value, QStringLiteral("^~\\&"));
-    EXPECT_EQ(encoding->RawValue, QStringLiteral("\\S\\\\R\\\\E\\\\T\\"));
+    EXPECT_EQ(encoding->Value(), QStringLiteral("^~\\&"));
+    EXPECT_EQ(encoding->RawValue(), QStringLiteral("\\S\\\\R\\\\E\\\\T\\"));
     EXPECT_EQ(p.msg.SendApp, QStringLiteral("FAC (APP)"));
     EXPECT_TRUE(p.findings().isEmpty()) << p.findings().join(u'\n').toStdString();
 }
@@ -177,20 +177,20 @@ TEST(THLMessage, NodesCarryImagesAndRecords) {
     EXPECT_EQ(first->stateIndex(), -1);
     EXPECT_EQ(repeat->stateIndex(), 3);
     EXPECT_FALSE(recordOf(first)->IsRepetition);
-    EXPECT_EQ(recordOf(first)->FieldNumber, QStringLiteral("1"));
+    EXPECT_EQ(recordOf(first)->FieldNumber(), QStringLiteral("1"));
     EXPECT_TRUE(recordOf(repeat)->IsRepetition);
     EXPECT_EQ(recordOf(repeat)->RepetitionNumber, 1);
-    EXPECT_EQ(recordOf(repeat)->FieldNumber, QStringLiteral("1"));
-    EXPECT_EQ(recordOf(repeat)->Value, QStringLiteral("B"));
+    EXPECT_EQ(recordOf(repeat)->FieldNumber(), QStringLiteral("1"));
+    EXPECT_EQ(recordOf(repeat)->Value(), QStringLiteral("B"));
 
     // A level node holds a copy of its first value's record.
     const QvTreeNode* field2 = levelNode(pid, QStringLiteral("2"));
-    EXPECT_EQ(recordOf(field2)->Value, QStringLiteral("X"));
+    EXPECT_EQ(recordOf(field2)->Value(), QStringLiteral("X"));
     const QvTreeNode* component = levelNode(pid, QStringLiteral("2.2"));
     EXPECT_EQ(component->imageIndex(), 2);
     EXPECT_EQ(component->selectedIndex(), 7);
-    EXPECT_EQ(recordOf(component)->Value, QStringLiteral("Y"));
-    EXPECT_TRUE(recordOf(component)->FieldNumber.isEmpty());
+    EXPECT_EQ(recordOf(component)->Value(), QStringLiteral("Y"));
+    EXPECT_TRUE(recordOf(component)->FieldNumber().isEmpty());
     const QvTreeNode* sub = levelNode(pid, QStringLiteral("2.2.2"));
     EXPECT_EQ(sub->imageIndex(), 3);
     EXPECT_EQ(sub->selectedIndex(), 8);
@@ -210,15 +210,15 @@ TEST(THLMessage, LongValuesShowAMarkerButKeepTheirText) {
     const QString long80(80, u'y');
     Parse p({kMsh, QStringLiteral("OBX|") + long81 + u'|' + long80 + QStringLiteral("|\\E\\") + long81});
     const TCapResults* v = valueAt(p.segment(1), QStringLiteral("1"));
-    EXPECT_EQ(v->DisplayText, QStringLiteral("<max value length exceeded>"));
-    EXPECT_EQ(v->Value, long81);
-    EXPECT_EQ(v->RawValue, long81);
+    EXPECT_EQ(v->DisplayText(), QStringLiteral("<max value length exceeded>"));
+    EXPECT_EQ(v->Value(), long81);
+    EXPECT_EQ(v->RawValue(), long81);
     EXPECT_EQ(levelNode(p.segment(1), QStringLiteral("1"))->child(0)->text(),
               QStringLiteral("<max value length exceeded>"));
-    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("2"))->DisplayText, long80);
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("2"))->DisplayText(), long80);
     const TCapResults* escaped = valueAt(p.segment(1), QStringLiteral("3"));
-    EXPECT_EQ(escaped->DisplayText, QStringLiteral("<max value length exceeded>"));
-    EXPECT_EQ(escaped->Value, u'\\' + long81);
+    EXPECT_EQ(escaped->DisplayText(), QStringLiteral("<max value length exceeded>"));
+    EXPECT_EQ(escaped->Value(), u'\\' + long81);
 }
 
 // ---- ignore replicates ----
@@ -345,8 +345,8 @@ TEST(THLMessage, IllegalEscapesAndCharactersBecomeParseFindings) {
                   QString::fromUtf8("PARSE=Error: Illegal Character(\xc3\xa9,#233) detected in NTEat offset 5(context= |A\xc3\xa9"),
               }));
     // Unknown codes resolve to nothing but stay in the raw text.
-    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value, QStringLiteral("AB"));
-    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->RawValue, QStringLiteral("A\\Q\\B"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value(), QStringLiteral("AB"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->RawValue(), QStringLiteral("A\\Q\\B"));
 }
 
 TEST(THLMessage, EscapeCheckKnowsHexadecimalData) {
@@ -646,11 +646,11 @@ TEST(THLMessage, TenMegabyteBase64ValueParses) {
     ASSERT_TRUE(p.ok);
     const TCapResults* value = valueAt(p.segment(2), QStringLiteral("5.5"));
     ASSERT_TRUE(value);
-    EXPECT_EQ(value->Value.size(), size);
-    EXPECT_EQ(value->RawValue.size(), size);
-    EXPECT_EQ(value->DisplayText, QStringLiteral("<max value length exceeded>"));
-    EXPECT_EQ(valueAt(p.segment(2), QStringLiteral("5.4"))->Value, QStringLiteral("Base64"));
-    EXPECT_EQ(valueAt(p.segment(2), QStringLiteral("11"))->Value, QStringLiteral("F"));
+    EXPECT_EQ(value->Value().size(), size);
+    EXPECT_EQ(value->RawValue().size(), size);
+    EXPECT_EQ(value->DisplayText(), QStringLiteral("<max value length exceeded>"));
+    EXPECT_EQ(valueAt(p.segment(2), QStringLiteral("5.4"))->Value(), QStringLiteral("Base64"));
+    EXPECT_EQ(valueAt(p.segment(2), QStringLiteral("11"))->Value(), QStringLiteral("F"));
     EXPECT_TRUE(p.findings().isEmpty());
 }
 
@@ -691,6 +691,27 @@ TEST(THLMessage, RandomBytesNeverCrash) {
     }
 }
 
+// Records are views into text the tree keeps: a tree cleared and parsed again must show the new
+// message only, and weak references into the old one must be null (one taken before any text of
+// its node was read, one after).
+TEST(THLMessage, AParseTreeClearedAndParsedAgainHoldsOnlyTheNewMessage) {
+    Parse p({kMsh, QStringLiteral("PID|A\\F\\B|C^D")});
+    QvNodeRef unread(p.segment(1)->child(1)->child(0));  // PID-1's value (child 0 is the name)
+    QvNodeRef read(p.segment(1)->child(2)->child(1));    // PID-2.2
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(), QStringLiteral("2.2"));
+    EXPECT_EQ(read->child(0)->text(), QStringLiteral("D"));
+    p.tree.clear();
+    EXPECT_FALSE(unread);
+    EXPECT_FALSE(read);
+    p.msg.InputLines = QStringList{kMsh, QStringLiteral("PV1|X\\S\\Y")};
+    ASSERT_TRUE(p.msg.ParseER7ToTree(false));
+    ASSERT_EQ(p.tree.topLevelCount(), 2);
+    EXPECT_EQ(p.segment(1)->text(), QStringLiteral("PV1"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value(), QStringLiteral("X^Y"));
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->RawValue(), QStringLiteral("X\\S\\Y"));
+}
+
 TEST(THLMessage, ParsesOnTwoThreadsKeepTheirFindingsApart) {
     const auto work = [](const QString& marker, const QStringList& lines, QStringList& findings, QString& value) {
         QvEngineContext context;
@@ -704,7 +725,7 @@ TEST(THLMessage, ParsesOnTwoThreadsKeepTheirFindingsApart) {
             m.Quiet = true;
             m.ParseER7ToTree(false);
             findings = context.DiscrepancyList.lines();
-            value = recordOf(tree.topLevel(1)->child(1)->child(0))->Value;
+            value = recordOf(tree.topLevel(1)->child(1)->child(0))->Value();
             if (findings.size() != 1 || !findings.first().contains(marker))
                 return;
         }

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Our parse and validation benchmarks and simple-hl7's parse of the same sample files, one after
+# the other in one run, with the machine's load before and after (the machine may be shared, so a
+# figure means little without it).
+#   bench/compare_parse.sh [BUILD_DIR] [SECONDS]
+set -e
+BUILD_DIR=${1:-build}
+SECONDS_EACH=${2:-3}
+HERE=$(cd "$(dirname "$0")/.." && pwd)
+SAMPLES="$HERE/../shared/samples/hl7v2"
+PEER="$BUILD_DIR/bench-peer"
+"$HERE/scripts/install-bench-peer.sh" "$BUILD_DIR"
+echo "load before: $(cat /proc/loadavg) on $(nproc) processors"
+"$BUILD_DIR/bin/qvbench" --benchmark_min_time="$SECONDS_EACH" \
+  --benchmark_filter='BM_ParseSampleMessages|BM_ParseAndValidateSamples|BM_ParseAndValidateOruR01|BM_ParseLargeBase64Value|BM_ParseFieldSeparatorRun'
+NODE_PATH="$PEER/node_modules" node --expose-gc "$HERE/bench/peer/simple_hl7_bench.js" "$SAMPLES" "$SECONDS_EACH" big
+echo "load after: $(cat /proc/loadavg)"

@@ -1,0 +1,90 @@
+// The parse and the validation of the sample messages once each, for an instruction count under
+// callgrind, which a shared machine cannot spoil as it spoils wall-clock time:
+//   valgrind --tool=callgrind --toggle-collect='*countedRun*' qvinstructions parse|validate [repeats]
+// Only countedRun is counted: loading the samples and building the profiles are not.
+#include "bench/QvBench.h"
+#include "engine/message/THLMessage.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/StructureGrammar.h"
+#include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvValidationResult.h"
+#include "platform/QvTree.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/QvEngineFixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+
+struct Job {
+    QByteArray bytes;
+    QvTree* profile = nullptr;
+};
+
+// Not inlined, so that callgrind can collect this function alone.
+__attribute__((noinline)) qint64 countedRun(const std::vector<Job>& jobs, int repeats, QvEngineFixture& engine,
+                                            const QvWalkOptions& options) {
+    qint64 findings = 0;
+    for (int r = 0; r < repeats; ++r)
+        for (const Job& job : jobs) {
+            if (job.profile) {
+                const QvValidationResult result = ValidateMessage(job.bytes, *job.profile, &engine.header, options);
+                findings += result.ParseFindings.size() + result.WalkFindings.size();
+                continue;
+            }
+            engine.context.DiscrepancyList.clear();
+            QvTree tree;
+            THLMessage message;
+            message.InputLines = QvMessageText::split(job.bytes);
+            message.ParseTree = &tree;
+            message.Quiet = true;
+            findings += message.ParseER7ToTree(false);
+        }
+    return findings;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool validate = argc > 1 && std::strcmp(argv[1], "validate") == 0;
+    const int repeats = argc > 2 ? std::atoi(argv[2]) : 1;
+    QvEngineFixture engine;
+    engine.settings.LibDir = kLib;
+    if (!engine.openTables(kLib + QStringLiteral("HL7TableFile25.qvt"))) {
+        std::fprintf(stderr, "the shipped table file is missing\n");
+        return 1;
+    }
+    std::map<QString, QvTree> profiles;
+    std::vector<Job> jobs;
+    for (const QvBench::Sample& s : QvBench::loadSamples(validate ? QStringLiteral("*_v251.hl7") : QStringLiteral("*.hl7"))) {
+        if (!validate) {
+            jobs.push_back({s.bytes, nullptr});
+            continue;
+        }
+        THLMessage head;
+        head.InputLines = QvMessageText::split(s.bytes);
+        QString refusal;
+        if (!head.ReadHeader(refusal))
+            continue;
+        const QString key = head.MT + u'_' + head.ET;
+        if (key != u"ORU_R01" && key != u"ORM_O01" && key != u"OML_O21")
+            continue;
+        QvTree& profile = profiles[key];
+        if (profile.isEmpty()) {
+            profile.setOwnsData(true);
+            const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), key);
+            if (!BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5-1.mcf=")}, structure, profile))
+                return 1;
+            NormaliseProfileTree(profile, true);
+        }
+        jobs.push_back({s.bytes, &profile});
+    }
+    const qint64 findings = countedRun(jobs, repeats, engine, engine.walkOptions());
+    std::printf("%zu messages x %d, %lld\n", jobs.size(), repeats, static_cast<long long>(findings));
+    return 0;
+}

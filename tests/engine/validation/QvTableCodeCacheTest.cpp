@@ -1,0 +1,99 @@
+// The walk's code tables kept from walk to walk: read once while their file stays the same, read
+// again once it changes on disk or through the handle they were read from.
+
+#include "engine/validation/QvTableCodeCache.h"
+#include "model/store/StorageLayer.h"
+#include "platform/QvPrompter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TableFile {
+    QTemporaryDir dir;
+    QvRecordingPrompter prompter;
+    QvPrompterScope scope{&prompter};
+    QString path = dir.filePath(QStringLiteral("tables.qvt"));
+
+    // Writes table 0001 with the codes and commits it to disk.
+    void write(const QStringList& codes) {
+        QvStorageRef library = QvCompoundFile::isCompoundFile(path) ? OpenStorageFile(path) : CreateStorageFile(path);
+        save(library, codes);
+        library->commit();
+    }
+    static void save(const QvStorageRef& library, const QStringList& codes) {
+        THL7Table table;
+        table.TID = QStringLiteral("0001");
+        table.Name = QStringLiteral("Sex");
+        for (const QString& code : codes)
+            table.AddElement(QStringLiteral("description of ") + code + u'=' + code, nullptr);
+        table.SaveToStorage(library, table.TID);
+    }
+};
+
+QSet<QString> codesOf(QvTableCodeCache& cache, const QvStorageRef& library) {
+    cache.begin();
+    const auto table = cache.table(library, QStringLiteral("0001"));
+    return table && table->table ? table->codes : QSet<QString>{QStringLiteral("<none>")};
+}
+
+TEST(QvTableCodeCache, AWalkAfterAnotherGetsTheSameTableWithoutReadingIt) {
+    TableFile file;
+    file.write({"F", "M"});
+    QvStorageRef library = OpenStorageFile(file.path);
+    QvTableCodeCache cache;
+    cache.begin();
+    const auto first = cache.table(library, QStringLiteral("0001"));
+    ASSERT_TRUE(first && first->table);
+    EXPECT_EQ(first->codes, QSet<QString>({"F", "M"}));
+    cache.begin();
+    EXPECT_EQ(cache.table(library, QStringLiteral("0001")), first);  // the same object: not read again
+}
+
+TEST(QvTableCodeCache, ATableEditedThroughTheHandleIsReadAgain) {
+    TableFile file;
+    file.write({"F", "M"});
+    QvStorageRef library = OpenStorageFile(file.path);
+    QvTableCodeCache cache;
+    EXPECT_EQ(codesOf(cache, library), QSet<QString>({"F", "M"}));
+    TableFile::save(library, {"F", "M", "U"});  // not committed: only the handle knows
+    EXPECT_EQ(codesOf(cache, library), QSet<QString>({"F", "M", "U"}));
+}
+
+TEST(QvTableCodeCache, AFileReplacedOnDiskIsReadAgain) {
+    TableFile file;
+    file.write({"F", "M"});
+    QvTableCodeCache cache;
+    {
+        const QvStorageRef snapshot = QvCompoundFile::openSnapshot(file.path);
+        EXPECT_EQ(codesOf(cache, snapshot), QSet<QString>({"F", "M"}));
+    }
+    file.write({"A"});
+    const QvStorageRef snapshot = QvCompoundFile::openSnapshot(file.path);
+    EXPECT_EQ(codesOf(cache, snapshot), QSet<QString>({"A"}));
+}
+
+TEST(QvTableCodeCache, AMissingTableStaysMissingUntilItsFileChanges) {
+    TableFile file;
+    file.write({"F"});
+    QvStorageRef library = OpenStorageFile(file.path);
+    QvTableCodeCache cache;
+    cache.begin();
+    const auto missing = cache.table(library, QStringLiteral("0002"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->table, nullptr);
+    cache.begin();
+    EXPECT_EQ(cache.table(library, QStringLiteral("0002")), missing);  // remembered, not looked for again
+    THL7Table table;
+    table.TID = QStringLiteral("0002");
+    table.AddElement(QStringLiteral("Yes=Y"), nullptr);
+    table.SaveToStorage(library, table.TID);
+    cache.begin();
+    const auto added = cache.table(library, QStringLiteral("0002"));
+    ASSERT_TRUE(added && added->table);
+    EXPECT_EQ(added->codes, QSet<QString>({"Y"}));
+}
+
+}  // namespace
