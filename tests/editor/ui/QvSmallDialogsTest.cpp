@@ -1,5 +1,6 @@
 // The editor's small dialogs driven through their widgets: what they refuse, what they return,
 // how they show a pattern and a picture.
+#include "editor/ui/QvFormFont.h"
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfAbout.h"
 #include "editor/ui/TfDocView.h"
@@ -8,9 +9,13 @@
 #include "editor/ui/TfPictSel.h"
 #include "editor/ui/TfRegLookup.h"
 #include "editor/ui/TfRegNote.h"
+#include "editor/ui/TfStSel.h"
 #include "editor/ui/TfStructSave.h"
+#include "editor/ui/TfUsageExt.h"
+#include "editor/ui/TfstructComp.h"
 #include "editor/ui/TfUseCase.h"
 
+#include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 
@@ -275,6 +280,32 @@ TEST_F(SmallDialogs, AboutShowsTheVersionAndTheNotices) {
     });
     QTest::mouseClick(about.ui.bbContrib, Qt::LeftButton);
     EXPECT_TRUE(shown.contains(QStringLiteral("Copyright (c) 2015 Fernando Serrano")));
+}
+
+TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
+    QStringList applied;
+    QvFormFont::setApplier([&applied](QWidget* form) { applied << form->objectName(); });
+    TMsgStats header;
+    TUsageList working;
+    {
+        TfStructSave a;
+        TfUseCase b(&settings);
+        TfPictSel c;
+        TfLegend d;
+        TfDocView e;
+        TfAIR f;
+        TfLibRem g(&settings);
+        QPointer<TfRegNote> h = new TfRegNote(nullptr);
+        TfAbout i;
+        TfStSel j(&settings, {}, nullptr, QString());
+        TfUsageExt k(&settings, &header, &working);
+        TfRegLookup l{QString()};
+        TfstructComp m(&settings);
+        delete h.data();
+    }
+    QvFormFont::setApplier({});
+    EXPECT_EQ(applied, (QStringList{"fStructSave", "fUseCase", "fPictSel", "fLegend", "fDocView", "fLibRem", "fRegNote", "fAbout",
+                                    "fStSel", "fUsageExt", "fRegLookup", "fstructComp"}));
 }
 
 }  // namespace
