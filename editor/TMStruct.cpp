@@ -37,13 +37,11 @@ void QvMsgStructures::describe(TMStruct& s, const QvStorageRef& tables, const QS
 std::vector<QvMsgTypeGroup> QvMsgStructures::groupByType(const QStringList& sortedLines) {
     std::vector<QvMsgTypeGroup> groups;
     for (const QString& line : sortedLines) {
-        const qsizetype underscore = line.indexOf(u'_');
-        QString type = underscore < 0 ? line.section(u'=', 0, 0) : line.left(underscore);
-        if (type.isEmpty())
-            type = QStringLiteral("???");
+        TMStruct s = TMStruct::FromLine(line);
+        const QString type = s.MsgType.isEmpty() ? QStringLiteral("???") : s.MsgType;
         if (groups.empty() || groups.back().msgType != type)
             groups.push_back({type, {}});
-        groups.back().structures.push_back(TMStruct::FromLine(line));
+        groups.back().structures.push_back(std::move(s));
     }
     return groups;
 }

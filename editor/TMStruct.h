@@ -36,7 +36,7 @@ QString eventDescription(const QvStorageRef& tables, const QString& event);
 QString lookedUpDescription(const QvStorageRef& tables, const QString& tableFile, const QString& event);
 // Fills the description of a line that has none (the line's own is kept).
 void describe(TMStruct& s, const QvStorageRef& tables, const QString& tableFile);
-// Groups sorted lines: neighbouring lines of one message type share a group.
+// Groups sorted lines: neighbouring lines of one message type (from the key) share a group.
 std::vector<QvMsgTypeGroup> groupByType(const QStringList& sortedLines);
 // The HL7 version of the first library's data type library identity when the store named
 // segment libraries (comma text of library lines); empty otherwise.

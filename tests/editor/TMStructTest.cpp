@@ -56,7 +56,8 @@ TEST(TMStruct, DescriptionsFromTheShipped25Table) {
 }
 
 TEST(TMStruct, NeighbouringLinesOfOneTypeShareAGroup) {
-    const QStringList lines{QStringLiteral("=MSH="), QStringLiteral("ACK=MSH,MSA="), QStringLiteral("ADT_A01=MSH,EVN="),
+    // ACK's structure holds a "_" in a group name: the type comes from the key alone.
+    const QStringList lines{QStringLiteral("=MSH="), QStringLiteral("ACK=MSH,{(GROUP_A)MSA}="), QStringLiteral("ADT_A01=MSH,EVN="),
                             QStringLiteral("ADT_A02=MSH,EVN="), QStringLiteral("ORU_R01=MSH,OBR=")};
     const auto groups = QvMsgStructures::groupByType(lines);
     ASSERT_EQ(groups.size(), 4u);
