@@ -28,7 +28,6 @@
 #include <optional>
 
 class QDialog;
-class TfDocView;
 class QDropEvent;
 class QKeyEvent;
 class QLabel;
@@ -45,6 +44,7 @@ class QvProfileTreeView;
 class QvFormStorage;
 class QvIniFile;
 class QvTreeViewBinder;
+class TfDocView;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;

@@ -10,7 +10,6 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
-#include "engine/profile/QvProfileDocument.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
