@@ -4,6 +4,8 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/WindowServices.h"
 #include "editor/ui/QvElementEditorPanel.h"
+#include "editor/ui/QvFormFont.h"
+#include "editor/ui/TfDocView.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
@@ -387,6 +389,7 @@ void TfMain::firstShowSteps() {
     if (settings_->FontSize == 0)
         settings_->FontSize = font().pointSize();
     ApplyFormFont(this, settings_.get());
+    QvFormFont::setApplier([this](QWidget* form) { ApplyFormFont(form, settings_.get()); });
 
     trace(QStringLiteral("before get db aliases"));
     // The database aliases come with the data-link services; cbdb and the import boxes stay empty.
@@ -528,6 +531,13 @@ void TfMain::SelectStructureList(const QString& name) {
     ActiveStructList = entries;
     settings_->CurrentStructStore = name;
     QvMenus::fillStructureMenu(ui.miMsgStruct, entries, [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miSLClick); });
+    // A Qt submenu cannot also be a command: the selection dialog is its first item.
+    QAction* const first = ui.miMsgStruct->actions().isEmpty() ? nullptr : ui.miMsgStruct->actions().first();
+    auto* select = new QAction(QStringLiteral("Select Msg Structure..."), ui.miMsgStruct);
+    select->setObjectName(QStringLiteral("miMsgStructSel"));
+    connect(select, &QAction::triggered, this, &TfMain::miMsgStructClick);
+    ui.miMsgStruct->insertAction(first, select);
+    ui.miMsgStruct->insertSeparator(first);
     for (QAction* item : ui.miChngSTLst->actions())
         if (item->data().toString() == name)
             item->setChecked(true);
@@ -665,12 +675,25 @@ void TfMain::shutDown() {
     Closing = true;
     try {
         fsQVN_->Save();
+        if (fsDocView_)
+            fsDocView_->Save();
     } catch (const QvIoError& e) {
         QvPrompter::current().showMessage(e.message());
     }
 }
 
+TfDocView* TfMain::DocViewer() {
+    if (!docView_) {
+        docView_ = new TfDocView(this);
+        fsDocView_ = std::make_unique<QvFormStorage>(*ini_, docView_, QStringLiteral("fDocView\\"),
+                                                     QvFormStorage::Keep::Size | QvFormStorage::Keep::State, QStringList());
+        fsDocView_->Restore();
+    }
+    return docView_;
+}
+
 TfMain::~TfMain() {
+    QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.
     disconnect(qApp, nullptr, this, nullptr);

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+class QDialog;
 class QDropEvent;
 class QKeyEvent;
 class QLabel;
@@ -43,6 +44,7 @@ class QvProfileTreeView;
 class QvFormStorage;
 class QvIniFile;
 class QvTreeViewBinder;
+class TfDocView;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;
@@ -99,6 +101,9 @@ public:
     bool Closing = false;
     bool BatchSelection = false;
     QPointer<QWidget> IntRevWindow;
+    // The document viewer, made on first use and kept (closing only hides it); its size and state
+    // are kept under "fDocView\".
+    TfDocView* DocViewer();
     std::unique_ptr<THLMessage> CapturedMessage;
     bool EditorsFilling = false;
     bool ClearingTrees = false;
@@ -147,6 +152,9 @@ public:
         QString defaultSuffix;
     };
     std::function<QString(const FileDialogRequest&)> FileDialog;
+    // Runs a modal dialog of a command and answers its result (QDialog::exec unless a test
+    // replaces it).
+    std::function<int(QDialog*)> ExecDialog;
 
     QString ReportName;             // the document's file name up to its first "."
     // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
@@ -316,6 +324,7 @@ private:
     void miMRUClick();
     void miStLstClick();
     void miSLClick();
+    void miMsgStructClick();
     void setupDocumentActions();
     void makeDocument();
     QString showFileDialog(const FileDialogRequest& request);
@@ -363,6 +372,8 @@ private:
     bool instanceLocked_ = false;
     std::unique_ptr<QvIniFile> ini_;
     std::unique_ptr<QvFormStorage> fsQVN_;
+    QPointer<TfDocView> docView_;
+    std::unique_ptr<QvFormStorage> fsDocView_;
     std::unique_ptr<TQVNSettings> settings_;
     // Declared after the settings and the generation options they read, and the document after
     // the libraries it uses, so each goes before what it refers to.

@@ -5,12 +5,15 @@
 #include "app/ui/TfMain.h"
 
 #include "editor/ui/QvElementEditorPanel.h"
+#include "editor/ui/TfLibRem.h"
+#include "editor/ui/TfStSel.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
+#include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
 #include "model/program/QvProgramSwitches.h"
@@ -94,6 +97,7 @@ void TfMain::makeDocument() {
 
 void TfMain::setupDocumentActions() {
     FileDialog = [this](const FileDialogRequest& request) { return showFileDialog(request); };
+    ExecDialog = [](QDialog* dialog) { return dialog->exec(); };
     for (QAction* action : {ui.NewDoc, ui.OpenDoc, ui.CloseDoc, ui.SaveAsDoc, ui.SaveCmpct, ui.RestoreBackup1})
         action->setEnabled(true);
     // Importing an XML conformance profile comes with the registry import; it stays disabled.
@@ -586,7 +590,10 @@ void TfMain::miSLClick() {
     const auto* item = qobject_cast<QAction*>(sender());
     if (!item)
         return;
-    // The library reminder shown first with "ShowLibReminder" comes with the library windows.
+    if (settings_->ShowLibReminder) {
+        TfLibRem reminder(settings_.get(), this);
+        ExecDialog(&reminder);
+    }
     const QString name = item->data().toString();
     NewDocExecute();
     if (!DocClosed)
@@ -598,6 +605,32 @@ void TfMain::miSLClick() {
     ui.ebMT->setText(underscore < 0 ? QString() : name.left(underscore));
     ui.ebET->setText(underscore < 0 ? name : name.mid(underscore + 1));
     ui.ebSver->setText(settings_->CurrentStructStore);
+}
+
+void TfMain::miMsgStructClick() {
+    QStringList lines;
+    settings_->LoadMsgStructures(settingsPath_, settings_->CurrentStructStore, lines);
+    const QvMasterTables& tables = QvMasterTables::program();
+    TfStSel dialog(settings_.get(), lines, tables.storage, QFileInfo(settings_->HL7Table).fileName(), this);
+    if (ExecDialog(&dialog) != QDialog::Accepted)
+        return;
+    NewDocExecute();
+    if (!DocClosed)
+        return;
+    ui.ebStruct->setText(dialog.Structure);
+    ui.ebMT->setText(dialog.MsgType);
+    ui.ebET->setText(dialog.Event);
+    ui.ebVer->setText(dialog.Version);
+    ui.ebEDesc->setText(dialog.Description);
+    ui.ebStruct->setFocus();
+    const QStringList storeLibraries = QvText::fromCommaText(settings_->ActiveSegmentLibs);
+    if (storeLibraries.isEmpty())
+        return;
+    QvActiveLibraries& libraries = QvActiveLibraries::program();
+    libraries.ActiveLibraryList = storeLibraries;
+    ApplyLibraryDatatypeFile(libraries, storeLibraries.first());
+    applyDatatypeNames();
+    CurrentHeader()->HL7LkUpLib = QvLibraryFiles::libraryLinePath(storeLibraries.first());
 }
 
 void TfMain::CompactWithBackup(const QString& path) { ::CompactWithBackup(path); }

@@ -102,7 +102,8 @@ TEST(Startup, EmptyProgramFolderGetsFirstRunSettingsAndASecondStartReadsThemBack
         EXPECT_EQ(program->ui.miChngSTLst->actions().size(), 6);
         EXPECT_TRUE(program->ui.miMsgStruct->isEnabled());
         EXPECT_GT(program->ActiveStructList.size(), 100);
-        EXPECT_EQ(program->ui.miMsgStruct->actions().size(), program->ActiveStructList.size());
+        // The selection dialog's item and a separator come before the entries.
+        EXPECT_EQ(program->ui.miMsgStruct->actions().size(), program->ActiveStructList.size() + 2);
         EXPECT_EQ(program->ui.lblQVNVer->text(), versionText());
 
         EXPECT_TRUE(program->close());

@@ -11,6 +11,8 @@
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
+#include "editor/ui/TfLibRem.h"
+#include "editor/ui/TfStSel.h"
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,11 @@ protected:
         };
         projects = program->Settings().ProjectDir;
         QDir().mkpath(projects);
+        // Modal dialogs of the commands are recorded and answered by the test (Cancel unless told).
+        program->ExecDialog = [this](QDialog* dialog) {
+            dialogs << dialog->objectName();
+            return onDialog ? onDialog(dialog) : int(QDialog::Rejected);
+        };
     }
 
     // A new document whose tree is the message's structure in the shipped 2.5 library.
@@ -75,7 +83,28 @@ protected:
     QString projects;
     QStringList answers;
     std::vector<TfMain::FileDialogRequest> requests;
+    QStringList dialogs;
+    std::function<int(QDialog*)> onDialog;
 };
+
+// Picks the structure of key in the selection dialog and presses OK.
+int pickStructure(QDialog* dialog, const QString& key) {
+    auto* select = qobject_cast<TfStSel*>(dialog);
+    if (!select)
+        return QDialog::Rejected;
+    select->show();
+    const auto found = select->ui.tvStSel->findItems(key, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return QDialog::Rejected;
+    select->ui.tvStSel->setCurrentItem(found.first());
+    QTest::mouseClick(select->ui.bbOK, Qt::LeftButton);
+    return select->result();
+}
+
+QAction* selectionItem(TfMain& w) {
+    const auto actions = w.ui.miMsgStruct->actions();
+    return actions.isEmpty() ? nullptr : actions.first();
+}
 
 }  // namespace
 
@@ -355,6 +384,71 @@ TEST_F(ProfileDocumentTest, AStructureEntryStartsANewDocumentWithItsStructure) {
     EXPECT_EQ(program->ui.ebET->text(), "A01");
     EXPECT_EQ(program->ui.ebSver->text(), "HL7 2.5");
     EXPECT_TRUE(program->ui.tbSave->isEnabled());
+}
+
+TEST_F(ProfileDocumentTest, TheLibraryReminderComesFirstUntilSwitchedOff) {
+    program->SelectStructureList("HL7 2.5");
+    program->Settings().ShowLibReminder = true;
+    onDialog = [](QDialog* dialog) {
+        auto* reminder = qobject_cast<TfLibRem*>(dialog);
+        if (!reminder)
+            return int(QDialog::Rejected);
+        reminder->show();
+        reminder->ui.ckNoSHow->setChecked(true);
+        QTest::mouseClick(reminder->ui.bbOK, Qt::LeftButton);
+        return reminder->result();
+    };
+    QAction* entry = program->ui.miMsgStruct->findChild<QAction*>("miSL0");
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    EXPECT_EQ(dialogs, QStringList{"fLibRem"});
+    EXPECT_FALSE(program->Settings().ShowLibReminder);
+    EXPECT_FALSE(program->ui.ebStruct->text().isEmpty());
+    entry->trigger();
+    EXPECT_EQ(dialogs, QStringList{"fLibRem"});  // switched off: not shown again
+}
+
+TEST_F(ProfileDocumentTest, SelectMsgStructureFillsANewDocumentsHeaderEditors) {
+    program->SelectStructureList("HL7 2.5");
+    QAction* select = selectionItem(*program.window);
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->objectName(), "miMsgStructSel");
+    EXPECT_EQ(select->text(), "Select Msg Structure...");
+    select->trigger();  // cancelled: no new document
+    EXPECT_EQ(dialogs, QStringList{"fStSel"});
+    EXPECT_TRUE(program->ui.ebMT->text().isEmpty());
+
+    onDialog = [](QDialog* dialog) { return pickStructure(dialog, "ADT_A01"); };
+    select->trigger();
+    EXPECT_EQ(program->ui.ebStruct->text(), structureFromList(folder.lib() + "MsgStructs/HL725structs.txt", "ADT_A01"));
+    EXPECT_EQ(program->ui.ebMT->text(), "ADT");
+    EXPECT_EQ(program->ui.ebET->text(), "A01");
+    EXPECT_EQ(program->ui.ebEDesc->text(), "ADT/ACK - Admit/visit notification");  // the line's own
+    EXPECT_EQ(program->ui.ebVer->text(), "");  // the shipped list names no libraries
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+}
+
+TEST_F(ProfileDocumentTest, AStoreNamingLibrariesMakesThemActive) {
+    // A library of its own name, so that the active list visibly changes to it.
+    ASSERT_TRUE(QFile::copy(folder.lib() + "HL7 2-5.mcf", folder.lib() + "Mine 2-5.mcf"));
+    {
+        QvStorageRef root = OpenStorageFile(program->SettingsPath());
+        ASSERT_TRUE(root);
+        QvStorageRef stores;
+        ASSERT_TRUE(OpenSubStorageQuiet(root, "MsgStructures", stores));
+        QStringList lines{"SEGMENTLIBS=\"Mine 2-5.mcf\"", "ADT_A01=MSH,EVN,PID,PV1="};
+        SaveListToStream(stores, "Mine", lines);
+    }
+    program->SelectStructureList("Mine");
+    onDialog = [](QDialog* dialog) { return pickStructure(dialog, "ADT_A01"); };
+    selectionItem(*program.window)->trigger();
+    const QString library = program->Settings().LibDir + "Mine 2-5.mcf";
+    EXPECT_EQ(program->ui.ebStruct->text(), "MSH,EVN,PID,PV1");
+    EXPECT_EQ(program->ui.ebVer->text(), "2.5");
+    EXPECT_EQ(program->ui.ebEDesc->text(), "Admit/visit notification");  // from table 0003
+    EXPECT_EQ(QvActiveLibraries::program().ActiveLibraryList, QStringList{library + "="});
+    EXPECT_EQ(program->CurrentHeader()->HL7LkUpLib, library);
+    EXPECT_FALSE(QvActiveLibraries::program().DatatypeNames.isEmpty());
 }
 
 TEST_F(ProfileDocumentTest, OpenThroughTheDialog) {

@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 
 #include "app/ui/QvApplication.h"
+#include "editor/ui/TfDocView.h"
 #include "libraries/TableFiles.h"
 #include "model/store/FileOperations.h"
 #include "model/program/StartupServices.h"
@@ -134,6 +135,27 @@ TEST(Closing, ExitSavesTheSettingsFileAndPurgesTemporaryFiles) {
     EXPECT_EQ(mruItems(*again.window), QStringList({"-", "miMRU0=" + folder.path() + "Projects/adt.qvn"}));
 }
 
+TEST(Closing, TheDocumentViewerIsKeptAndItsSizeStored) {
+    ProgramFolder folder;
+    {
+        StartedProgram program(folder);
+        program->show();
+        TfDocView* viewer = program->DocViewer();
+        ASSERT_TRUE(viewer);
+        viewer->show();
+        viewer->resize(517, 333);
+        viewer->close();  // only hidden: the same window comes back
+        EXPECT_FALSE(viewer->isVisible());
+        EXPECT_EQ(program->DocViewer(), viewer);
+        ASSERT_TRUE(program->close());
+    }
+    QvIniFile ini(folder.iniFile());
+    EXPECT_EQ(ini.readInteger("fDocView", "Width", 0), 517);
+    EXPECT_EQ(ini.readInteger("fDocView", "Height", 0), 333);
+    StartedProgram again(folder);
+    EXPECT_EQ(again->DocViewer()->size(), QSize(517, 333));
+}
+
 TEST(Closing, SessionEndClosesUnderTheClosingRules) {
     ProgramFolder folder;
     StartedProgram program(folder);
@@ -194,10 +216,15 @@ TEST(StructureLists, ChoosingAListFillsTheStructureMenuFromIt) {
             expected << GetNamePart(line);
     ASSERT_FALSE(expected.isEmpty());
     QStringList shown;
-    for (QAction* a : program->ui.miMsgStruct->actions())
+    const auto actions = program->ui.miMsgStruct->actions();
+    ASSERT_GT(actions.size(), 2);
+    // The selection dialog's item and a separator come before the entries.
+    EXPECT_EQ(actions.at(0)->objectName(), "miMsgStructSel");
+    EXPECT_TRUE(actions.at(1)->isSeparator());
+    for (QAction* a : actions.mid(2))
         shown << a->data().toString();
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(program->ui.miMsgStruct->actions().first()->objectName(), "miSL0");
+    EXPECT_EQ(actions.at(2)->objectName(), "miSL0");
     EXPECT_EQ(program->ActiveStructList.size(), expected.size());
 }
 

@@ -1,0 +1,44 @@
+#include "editor/ui/TfUseCase.h"
+
+#include "editor/QvDialogRules.h"
+#include "editor/ui/QvFormFont.h"
+#include "model/program/TQVNSettings.h"
+
+namespace {
+
+// The settings keep the highlight as 0x00BBGGRR; none chosen means red.
+QColor hiliteColour(const TQVNSettings* settings) {
+    const int bgr = !settings || settings->HiliteColor == -1 ? 255 : settings->HiliteColor;
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+}  // namespace
+
+TfUseCase::TfUseCase(const TQVNSettings* settings, QWidget* parent) : QDialog(parent), settings_(settings) {
+    ui.setupUi(this);
+    QvFormFont::apply(this);
+    connect(ui.bbOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.bbCan, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.mUC, &QPlainTextEdit::textChanged, this, &TfUseCase::mUCChange);
+}
+
+void TfUseCase::setPatternMode(bool on) {
+    patternMode_ = on;
+    mUCChange();
+}
+
+void TfUseCase::showEvent(QShowEvent* event) {
+    const bool wrap = settings_ && settings_->EditorWordWrap;
+    ui.mUC->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    ui.mUC->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    QDialog::showEvent(event);
+}
+
+void TfUseCase::mUCChange() {
+    if (!patternMode_)
+        return;
+    QPalette palette = ui.mUC->palette();
+    const bool compiles = QvDialogRules::patternCompiles(ui.mUC->toPlainText());
+    palette.setColor(QPalette::Text, compiles ? this->palette().color(QPalette::WindowText) : hiliteColour(settings_));
+    ui.mUC->setPalette(palette);
+}

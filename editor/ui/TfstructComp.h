@@ -1,0 +1,29 @@
+#pragma once
+// "QVN Msg Struct Report Gen": the parameters for generating one profile per message structure.
+// The segment library browse waits for the library selection window of the library subsystem.
+
+#include "ui_fstructComp.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class TQVNSettings;
+
+class TfstructComp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfstructComp(const TQVNSettings* settings, QWidget* parent = nullptr);
+    // The folder and the stylesheet dialogs (start folder in, chosen path out; empty when
+    // cancelled); tests replace them.
+    std::function<QString(QWidget*, const QString&)> folderDialog;
+    std::function<QString(QWidget*, const QString&)> stylesheetDialog;
+
+    // Shows the file names of the active segment libraries (library lines: path "=" identity).
+    void setLibraries(const QStringList& libraryLines);
+
+    Ui::fstructComp ui;
+
+private:
+    const TQVNSettings* settings_;
+};
