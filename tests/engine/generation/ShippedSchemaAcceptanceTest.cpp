@@ -206,10 +206,10 @@ TEST_P(ShippedSchemaAcceptanceTest, ElementTextsNestedInTheHeaderParse) {
     header.MsgTree = &profile;
     TMEField* leaf = nullptr;
     profile.forEach([&](QvTreeNode* node) {
-        auto* e = static_cast<TMEField*>(TMsgElement::Of(node));
+        TMsgElement* e = TMsgElement::Of(node);
         e->SetDesignNote(note);
         if (!leaf && !node->hasChildren() && e->Kind() == meComp)
-            leaf = e;
+            leaf = dynamic_cast<TMEField*>(e);
     });
     ASSERT_TRUE(leaf);
     leaf->SetIsPrimitive(true);
