@@ -2,7 +2,7 @@
 // callgrind, which a shared machine cannot spoil as it spoils wall-clock time:
 //   valgrind --tool=callgrind --toggle-collect='*countedRun*' qvinstructions parse|validate [repeats]
 // Only countedRun is counted: loading the samples and building the profiles are not.
-#include "bench/QvBench.h"
+#include "bench/QvSampleProfiles.h"
 #include "engine/message/THLMessage.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
@@ -21,10 +21,8 @@ namespace {
 
 const QString kLib = QStringLiteral(QV_LIB_DIR "/");
 
-struct Job {
-    QByteArray bytes;
-    QvTree* profile = nullptr;
-};
+// Without a profile, a parse only.
+using Job = QvBench::ProfiledSample;
 
 // Not inlined, so that callgrind can collect this function alone.
 __attribute__((noinline)) qint64 countedRun(const std::vector<Job>& jobs, int repeats, QvEngineFixture& engine,
@@ -61,28 +59,12 @@ int main(int argc, char** argv) {
     }
     std::map<QString, QvTree> profiles;
     std::vector<Job> jobs;
-    for (const QvBench::Sample& s : QvBench::loadSamples(validate ? QStringLiteral("*_v251.hl7") : QStringLiteral("*.hl7"))) {
-        if (!validate) {
+    if (!validate) {
+        for (const QvBench::Sample& s : QvBench::loadSamples())
             jobs.push_back({s.bytes, nullptr});
-            continue;
-        }
-        THLMessage head;
-        head.InputLines = QvMessageText::split(s.bytes);
-        QString refusal;
-        if (!head.ReadHeader(refusal))
-            continue;
-        const QString key = head.MT + u'_' + head.ET;
-        if (key != u"ORU_R01" && key != u"ORM_O01" && key != u"OML_O21")
-            continue;
-        QvTree& profile = profiles[key];
-        if (profile.isEmpty()) {
-            profile.setOwnsData(true);
-            const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), key);
-            if (!BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5-1.mcf=")}, structure, profile))
-                return 1;
-            NormaliseProfileTree(profile, true);
-        }
-        jobs.push_back({s.bytes, &profile});
+    } else if (!QvBench::loadProfiledSamples(profiles, jobs)) {
+        std::fprintf(stderr, "the shipped 2.5.1 library or structure list is missing\n");
+        return 1;
     }
     const qint64 findings = countedRun(jobs, repeats, engine, engine.walkOptions());
     std::printf("%zu messages x %d, %lld\n", jobs.size(), repeats, static_cast<long long>(findings));

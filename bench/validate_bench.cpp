@@ -2,7 +2,7 @@
 // OML_O21 structures, taken from their bytes through decoding, parse and walk against a profile of
 // their structure built from the shipped 2.5.1 library, as the validation service does per message
 // (ValidateMessage).
-#include "bench/QvBench.h"
+#include "bench/QvSampleProfiles.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvValidationResult.h"
@@ -62,34 +62,14 @@ void BM_ParseAndValidateSamples(benchmark::State& state) {
         return;
     }
     std::map<QString, QvTree> profiles;
-    struct Job {
-        QByteArray bytes;
-        QvTree* profile;
-    };
-    std::vector<Job> jobs;
-    qint64 bytes = 0;
-    for (const QvBench::Sample& s : QvBench::loadSamples(QStringLiteral("*_v251.hl7"))) {
-        THLMessage head;
-        head.InputLines = QvMessageText::split(s.bytes);
-        QString refusal;
-        if (!head.ReadHeader(refusal))
-            continue;
-        const QString key = head.MT + u'_' + head.ET;
-        if (key != u"ORU_R01" && key != u"ORM_O01" && key != u"OML_O21")
-            continue;
-        QvTree& profile = profiles[key];
-        if (profile.isEmpty()) {
-            profile.setOwnsData(true);
-            const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), key);
-            if (structure.isEmpty() || !BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5-1.mcf=")}, structure, profile)) {
-                state.SkipWithError("the shipped 2.5.1 library or structure list is missing");
-                return;
-            }
-            NormaliseProfileTree(profile, true);
-        }
-        jobs.push_back({s.bytes, &profile});
-        bytes += s.bytes.size();
+    std::vector<QvBench::ProfiledSample> jobs;
+    if (!QvBench::loadProfiledSamples(profiles, jobs)) {
+        state.SkipWithError("the shipped 2.5.1 library or structure list is missing");
+        return;
     }
+    qint64 bytes = 0;
+    for (const QvBench::ProfiledSample& job : jobs)
+        bytes += job.bytes.size();
     if (jobs.empty()) {
         state.SkipWithError("no 2.5.1 sample messages in " QV_SAMPLES_DIR);
         return;
@@ -98,7 +78,7 @@ void BM_ParseAndValidateSamples(benchmark::State& state) {
     qint64 findings = 0;
     for (auto _ : state) {
         findings = 0;
-        for (const Job& job : jobs) {
+        for (const QvBench::ProfiledSample& job : jobs) {
             const QvValidationResult result = ValidateMessage(job.bytes, *job.profile, &engine.header, options);
             findings += result.ParseFindings.size() + result.WalkFindings.size();
         }
