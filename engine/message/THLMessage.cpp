@@ -6,9 +6,12 @@
 #include "engine/validation/ValidationFindings.h"
 #include "model/text/QvDelimiterSet.h"
 #include "model/element/ModelRecords.h"
+#include "model/program/StartupServices.h"
+#include "model/store/StorageLayer.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
+#include "platform/QvRegex.h"
 #include "platform/QvTree.h"
 
 #include <algorithm>
@@ -1011,6 +1014,110 @@ int readNumber(QStringView text, qsizetype& pos) {
 }
 
 }  // namespace
+
+void THLMessage::SaveHeaderToStream(QIODevice& stream) const {
+    const std::pair<const char*, const QString*> header[] = {
+        {"fMSAAckCode", &MSAAckCode}, {"fPrincipalLang", &PrincipalLang},
+        {"fMsgEncoding", &MsgEncoding}, {"fSimpleMsgStruct", &SimpleMsgStruct},
+        {"fConsMsgStruct", &ConsMsgStruct}, {"fSendApp", &SendApp},
+        {"fRecApp", &RecApp}, {"fRecFac", &RecFac},
+        {"fAcceptAck", &AcceptAck}, {"fAppAck", &AppAck},
+        {"fCountry", &Country}, {"fCharset", &Charset},
+        {"fLang", &Lang}, {"fAltCharsetScheme", &AltCharsetScheme},
+        {"fMS", &MS}, {"fMT", &MT},
+        {"fET", &ET}, {"fVer", &Ver},
+        {"fMsgDT", &MsgDT},
+    };
+    QStringList lines;
+    for (const auto& [key, value] : header)
+        lines << QLatin1String(key) + u'=' + *value;
+    stream.write(QvStorageLayer::listStreamBytes(lines));
+}
+
+namespace {
+
+// The value classes exclude the controls and everything from DEL up: the text is matched decoded,
+// so a byte class ending at \xff would let any character above U+00FF through.
+const QString kSyntaxHeader = QStringLiteral(
+    "MSH#F##S##R##E##T#(((#F#([^\\x00-\\x1f\\x{7f}-\\x{10ffff}#F#\\x0d#E#]*))#EscT#"
+    "[^\\x00-\\x1f\\x{7f}-\\x{10ffff}#F#\\x0d#E#]*)*))+\\x0d");
+const QString kSyntaxSegment = QStringLiteral(
+    "\\G[a-zA-Z][a-zA-Z0-9]{2}(((#F#([^\\x00-\\x1f\\x{7f}-\\x{10ffff}#F#\\x0d#E#]*))#EscT#"
+    "[^\\x00-\\x1f\\x{7f}-\\x{10ffff}#F#\\x0d#E#]*)*))+\\x0d");
+const QString kSyntaxEscape = QStringLiteral(
+    "(#E#(([^\\x00-\\x44GI-MO-QU-Z\\x{7f}-\\x{10ffff}#F#\\x0d#E#])+|([XZ]([A-F0-9]{2})+)|(C[A-F0-9]{4})|"
+    "(M[A-F0-9]{4}([A-F0-9]{2})?)|(.(br|fi|nf))|(.sp[0-9]*)|(.sk[0-9]+)|(.(in|ti)[+-]?[0-9]+))#E#");
+
+QString patternCode(const QString& delimiter) {
+    return QStringLiteral("\\x{") + QString::number(delimiter.at(0).unicode(), 16).toUpper() + u'}';
+}
+
+QString syntaxPattern(const QString& templ, const THLMessage& msg) {
+    QString pattern = templ;
+    pattern.replace(QStringLiteral("#EscT#"), kSyntaxEscape);
+    return pattern.replace(QStringLiteral("#F#"), patternCode(msg.FieldSep))
+        .replace(QStringLiteral("#S#"), patternCode(msg.CompSep))
+        .replace(QStringLiteral("#R#"), patternCode(msg.RepeatSep))
+        .replace(QStringLiteral("#E#"), patternCode(msg.EscapeChr))
+        .replace(QStringLiteral("#T#"), patternCode(msg.SubCompSep));
+}
+
+// A matcher that gave up cannot say whether the text is well-formed: the check fails, and the
+// log tells a developer why a message that looks right was refused.
+bool syntaxMatch(QvRegex& regex, const QString& text, qsizetype start, const char* what) {
+    if (regex.match(text, start))
+        return true;
+    if (regex.matchFailed() && QvDebugLog::enabled()) {
+        try {
+            DebugLog(QStringLiteral("CheckMessageSyntax: the matcher gave up on the %1 at offset %2 (match limit)")
+                         .arg(QLatin1String(what), QString::number(start)));
+        } catch (const QvIoError&) {
+            // the check's answer stands without the log line
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CheckMessageSyntax(QvRegex& regex, const THLMessage& msg, const QString& text) {
+    for (const QString* delimiter : {&msg.FieldSep, &msg.CompSep, &msg.RepeatSep, &msg.EscapeChr, &msg.SubCompSep})
+        if (delimiter->size() != 1)
+            return false;
+    if (!regex.compile(syntaxPattern(kSyntaxHeader, msg)) || !syntaxMatch(regex, text, 0, "header"))
+        return false;
+    qsizetype end = regex.capturedStart(0) + regex.capturedLength(0);
+    // No segment admits a character from DEL up; refusing it here spares a long text the matcher.
+    if (std::any_of(text.cbegin() + end, text.cend(), [](QChar c) { return c.unicode() >= 0x7F; }))
+        return false;
+    if (!regex.compile(syntaxPattern(kSyntaxSegment, msg)))
+        return false;
+    bool any = false;
+    while (end < text.size() && syntaxMatch(regex, text, end, "segment")) {
+        const qsizetype next = regex.capturedStart(0) + regex.capturedLength(0);
+        if (next <= end)
+            break;
+        end = next;
+        any = true;
+    }
+    return any && end == text.size();
+}
+
+QString MessageKeyName(const QString& messageType, const QString& event, const QString& version) {
+    const auto orMark = [](const QString& value, const char* mark) {
+        return value.isEmpty() ? QString::fromLatin1(mark) : value;
+    };
+    return orMark(messageType, "MT???") + u'_' + orMark(event, "ET???") + u':' + orMark(version, "VER???");
+}
+
+QString ElementIdOfNode(const QvTreeNode* node) {
+    if (!node)
+        return QString();
+    const QvTreeNode* top = node;
+    while (top->parent())
+        top = top->parent();
+    return top == node ? node->text() : top->text() + u'.' + node->text();
+}
 
 QString Er7PathAtPosition(const QString& partialLine) {
     const PathDelimiters d;

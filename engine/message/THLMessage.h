@@ -15,8 +15,11 @@
 
 #include <functional>
 
+class QIODevice;
 class QvFindingList;
+class QvRegex;
 class QvTree;
+class QvTreeNode;
 class QvWalkOptions;
 
 // Delimiter kinds and parse-tree levels, stored and compared by ordinal.
@@ -124,6 +127,13 @@ public:
     // "c2 (c1)" for a value c1^c2 with c2 not empty, else c1.
     QString FormatHDName(const QString& value) const;
 
+    // The header as name=value lines, each ended by CR LF, written at the stream's position:
+    // fMSAAckCode, fPrincipalLang, fMsgEncoding, fSimpleMsgStruct, fConsMsgStruct, fSendApp,
+    // fRecApp, fRecFac, fAcceptAck, fAppAck, fCountry, fCharset, fLang, fAltCharsetScheme, fMS,
+    // fMT, fET, fVer, fMsgDT. SendFac, ControlID, the profile identifiers, MSAControlID and the
+    // delimiters are not written.
+    void SaveHeaderToStream(QIODevice& stream) const;
+
     // Folds immediately repeated runs of 1 to 11 segment names into braces:
     // "MSH,PID,OBR,OBX,OBX,OBR,OBX,OBX" gives "MSH,PID,{OBR,{OBX}}".
     static QString ConsolidateStructure(const QString& structure);
@@ -136,6 +146,21 @@ private:
     void checkEscapes(QStringView line, const QString& segment) const;
     void checkCharacters(QStringView line, const QString& segment) const;
 };
+
+// True when text is a whole ER7 message in msg's delimiters: an MSH header (anything may come
+// before it), then at least one further segment, each a three-character name and fields of
+// printable ASCII with only well-formed escape sequences, each ended by CR and following the one
+// before without a gap, up to the end of the text. Every character from 0x7F up fails. regex is
+// the caller's matcher (its match state changes). A matcher failure (a match limit) gives false,
+// with the reason in the debug log; nothing is thrown for any text.
+bool CheckMessageSyntax(QvRegex& regex, const THLMessage& msg, const QString& text);
+
+// The key grouping messages of one kind: type, "_", event, ":" and version, an empty one written
+// "MT???", "ET???" or "VER???" ("MT???_A01:2.5").
+QString MessageKeyName(const QString& messageType, const QString& event, const QString& version);
+// A parse-tree node's identifier: a segment node's text, any other node's segment text, "." and
+// its own text ("PID.3(1).2"). Empty for a null node.
+QString ElementIdOfNode(const QvTreeNode* node);
 
 // ---- ER7 paths; both use CurrentDelimiters() ----
 // The element path at the end of a partial segment line: "PID|1||A~B^C" gives "PID.3(1).2";
