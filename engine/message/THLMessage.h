@@ -104,10 +104,8 @@ public:
     // this once at the end with the rows; the window shows them modally.
     std::function<void(const QStringList& rows)> ParseTrace;
 
-    // Counts the message in options.Stats (when given), then mode 0 runs ParseER7ToTree and returns
-    // its answer. Mode 1, building the tree from a loaded XML document, and any other mode throw
-    // QvError: this build cannot do it, and pretending would leave an empty tree that looks like an
-    // empty message.
+    // Counts the message in options.Stats (when given), then mode 0 runs ParseER7ToTree and mode 1
+    // ParseXmlToTree, returning its answer. Any other mode throws QvError.
     bool Parse(int mode, bool ignoreReplicates, const QvWalkOptions& options);
     // Sets Structure to ConsMsgStruct or SimpleMsgStruct and keeps the choice; returns it.
     bool SelectStructure(bool consolidated);
@@ -118,6 +116,16 @@ public:
     // The whole ER7 parse. False when the header is unusable: the reason is shown (with a beep),
     // or with Quiet added as an "Initialization" finding, and nothing else happens.
     bool ParseER7ToTree(bool ignoreReplicates);
+    // Mode 1: the parse tree, header values and structure strings from DomTree (a document tree
+    // of LoadDomIntoTree) in the shapes ParseER7ToTree gives: segment nodes with field "0", empty
+    // fields for the numbers an element skips, repetitions named "3(1)", components and
+    // subcomponents numbered by their elements (so a skipped component has no node), a value's
+    // raw text the value itself. Groups add no names: the simple structure is the segment names,
+    // the consolidated one ConsolidateStructure of it, as for ER7. The header values are read from
+    // the segments written as ER7 lines (kept in Lines); an empty MSH-1 is "|", an empty MSH-2
+    // "^~\&". False, reported as ParseER7ToTree does, when MSH-1 and MSH-2 give no usable
+    // delimiters. An empty document gives an empty tree and true.
+    bool ParseXmlToTree(bool ignoreReplicates);
     // The character an escape code stands for with this message's delimiters ("F" gives the
     // field separator); empty for H, N and every longer code.
     QString DecodeEscapeCode(QStringView code) const;

@@ -511,9 +511,12 @@ TEST(THLMessage, ParseModes) {
     Parse p({kMsh});
     p.msg.Parse(0, false, options);
     EXPECT_EQ(stats.ValidatedCount(), 1);
-    EXPECT_THROW(p.msg.Parse(1, false, options), QvError);
     EXPECT_THROW(p.msg.Parse(7, false, options), QvError);
     EXPECT_EQ(stats.ValidatedCount(), 1);
+    // Mode 1 builds from the document tree: without one the message has no structure.
+    EXPECT_TRUE(p.msg.Parse(1, false, options));
+    EXPECT_EQ(stats.ValidatedCount(), 2);
+    EXPECT_TRUE(p.msg.SimpleMsgStruct.isEmpty());
 }
 
 TEST(THLMessage, TraceRowsGoToTheHook) {
