@@ -1,5 +1,6 @@
 #include "engine/message/THLMessage.h"
 
+#include "engine/generation/TRuleProduction.h"
 #include "engine/message/QvDomNodeData.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationStats.h"
@@ -1376,6 +1377,20 @@ bool CheckMessageSyntax(QvRegex& regex, const THLMessage& msg, const QString& te
         any = true;
     }
     return any && end == text.size();
+}
+
+bool MessageFromTree(const QvTree& profileTree, THLMessage& msg, const TMsgStats* header) {
+    TRuleER7 production;
+    production.Header = header;
+    QString text;
+    production.ProduceWithCondition(profileTree, mgConsistency, text);
+    QStringList lines = production.Output;
+    if (lines.isEmpty() || lines.first().size() < 4 || !QvProduction::isHeaderSegmentText(lines.first().left(3)))
+        return false;
+    if (lines.first().size() < 8)
+        lines.first() = QStringLiteral("MSH|^~\\&");
+    msg.InputLines = lines;
+    return msg.Parse(0, true, QvWalkOptions());
 }
 
 QString MessageKeyName(const QString& messageType, const QString& event, const QString& version) {

@@ -21,6 +21,7 @@ class QvRegex;
 class QvTree;
 class QvTreeNode;
 class QvWalkOptions;
+class TMsgStats;
 
 // Delimiter kinds and parse-tree levels, stored and compared by ordinal.
 enum TElementType {
@@ -162,6 +163,13 @@ private:
 // the caller's matcher (its match state changes). A matcher failure (a match limit) gives false,
 // with the reason in the debug log; nothing is thrown for any text.
 bool CheckMessageSyntax(QvRegex& regex, const THLMessage& msg, const QString& text);
+
+// The message of a profile tree's example values: the ER7 production with mgConsistency (header,
+// for the production, may be null), parsed (mode 0, repetitions ignored) into msg, whose trees the
+// caller has set. False, with msg left as it was, when the first line produced is shorter than 4
+// characters or starts with none of MSH, BHS and FHS; a first line shorter than 8 characters
+// becomes "MSH|^~\&". Otherwise the parse's answer.
+bool MessageFromTree(const QvTree& profileTree, THLMessage& msg, const TMsgStats* header = nullptr);
 
 // The key grouping messages of one kind: type, "_", event, ":" and version, an empty one written
 // "MT???", "ET???" or "VER???" ("MT???_A01:2.5").

@@ -10,6 +10,7 @@
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/engine/QvTestProfile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -994,4 +995,61 @@ TEST(THLMessage, CheckMessageSyntaxTakesATenMegabyteBase64Value) {
     QString broken = text;
     broken[broken.size() - 100] = QChar(0xE9);
     EXPECT_FALSE(CheckMessageSyntax(regex, p.msg, broken));
+}
+
+// ---- message from a profile tree ----
+
+TEST(THLMessage, MessageFromTreeParsesTheProfilesExampleMessage) {
+    struct Case {
+        const char* name;
+        QString segment;       // the first segment of the profile
+        QStringList examples;  // the examples of its fields 1, 2, ...
+        bool parsed;
+        QString firstLine;     // the message's first line when parsed
+    };
+    const Case cases[] = {
+        {"a header with its values", "MSH", {"|", "^~\\&", "SA", "SF", "", "", "", "", "ADT^A01", "C1", "P", "2.5"},
+         true, "MSH|^~\\&|SA|SF|||||ADT^A01|C1|P|2.5"},
+        {"a short first line takes the usual delimiters", "MSH", {"|", "^"}, true, "MSH|^~\\&"},
+        {"a first segment that is no header", "PID", {"1", "2"}, false, ""},
+        {"a first line under four characters", "AB", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QvEngineContext context;
+        QvEngineContextScope scope{context};
+        QvRecordingPrompter prompter;
+        QvPrompterScope prompterScope{&prompter};
+        QvTestProfile profile;
+        QvTreeNode* segment = profile.segment(c.segment);
+        QList<QvTreeNode*> fields;
+        for (int i = 0; i < c.examples.size(); ++i)
+            fields << profile.child(segment, QString("Field %1").arg(i + 1));
+        QvTreeNode* pid = profile.segment("PID");
+        QvTreeNode* pid1 = profile.child(pid, "Set ID");
+        profile.finish();
+        for (int i = 0; i < c.examples.size(); ++i)
+            QvTestProfile::example(fields[i], c.examples[i]);
+        QvTestProfile::example(pid1, "1");
+        QvTree tree;
+        THLMessage msg;
+        msg.ParseTree = &tree;
+        msg.Quiet = true;
+        EXPECT_EQ(MessageFromTree(profile.tree, msg), c.parsed);
+        if (!c.parsed) {
+            EXPECT_TRUE(msg.InputLines.isEmpty());
+            EXPECT_TRUE(tree.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(msg.InputLines.value(0), c.firstLine);
+        EXPECT_EQ(msg.SimpleMsgStruct, "MSH,PID");
+        EXPECT_EQ(tree.topLevelCount(), 2);
+        if (c.examples.size() > 2) {
+            EXPECT_EQ(msg.MT, "ADT");
+            EXPECT_EQ(msg.ET, "A01");
+            EXPECT_EQ(msg.Ver, "2.5");
+            EXPECT_EQ(msg.SendApp, "SA");
+            EXPECT_EQ(msg.ControlID, "C1");
+        }
+    }
 }
