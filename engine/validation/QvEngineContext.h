@@ -7,6 +7,7 @@
 #include "engine/validation/QvFindingList.h"
 #include "engine/validation/QvTableCodeCache.h"
 #include "model/text/QvDelimiterSet.h"
+#include "platform/QvTree.h"
 #include "platform/xml/QvXml.h"
 
 class QvEngineContext {
@@ -22,6 +23,8 @@ public:
     // Saves the XML renderings of checked repetitions ("REPVALIDDEBUG" switch).
     bool RepValidDebug = false;
 
+    // Working tree of the group branch check (GroupInstanceXml); empty between uses.
+    QvTree ScratchTree;
     // The delimiter set a scope installs for its thread; the program's default context uses the
     // program-wide set of CurrentDelimiters() instead.
     QvDelimiterSet OwnDelimiters;

@@ -1,5 +1,7 @@
 #include "engine/validation/ValidationFindings.h"
 
+#include "engine/validation/RepBranchFragments.h"
+
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationStats.h"
 #include "engine/validation/QvWalkOptions.h"
@@ -134,11 +136,6 @@ const QvRepBranch* QvRepBranchList::find(const QString& key) const {
     return nullptr;
 }
 
-QvRepRenderers& QvFindings::repetitionRenderers() {
-    static QvRepRenderers renderers;
-    return renderers;
-}
-
 namespace {
 
 // With the debug switch, the rendering is kept in the validation debug folder, one folder per
@@ -193,26 +190,22 @@ QvTreeNode* QvFindings::matchRenderedRepBranch(const QvRepBranch& branch, const 
 
 QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* profileGroupNode,
                                 QString& report, QvTreeNode* instanceNode, const QvWalkOptions& options) {
-    const auto& render = QvFindings::repetitionRenderers().group;
     return matchWith(
-        key, branches, report,
-        [&] { return render ? render(profileGroupNode, instanceNode) : QStringList(); },
+        key, branches, report, [&] { return GroupInstanceXml(profileGroupNode, instanceNode); },
         QStringLiteral("aGrpxml-%1[%2].xml").arg(key).arg(instanceNode ? instanceNode->index() : -1), options);
 }
 
 QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceSegment,
                               QString& report, const QvWalkOptions& options) {
-    const auto& render = QvFindings::repetitionRenderers().segment;
     return matchWith(
-        key, branches, report, [&] { return render ? render(instanceSegment) : QStringList(); },
+        key, branches, report, [&] { return SegmentInstanceXml(instanceSegment); },
         QStringLiteral("asegxml-%1[%2].xml").arg(key).arg(instanceSegment ? instanceSegment->index() : -1), options);
 }
 
 QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
                                 QString& report, const QvWalkOptions& options) {
-    const auto& render = QvFindings::repetitionRenderers().field;
     return matchWith(
-        key, branches, report, [&] { return render ? render(instanceField) : QStringList(); },
+        key, branches, report, [&] { return FieldInstanceXml(instanceField); },
         QStringLiteral("afldxml-%1-%2.xml").arg(key).arg(instanceField ? instanceField->absoluteIndex() : -1),
         options);
 }

@@ -51,21 +51,8 @@ private:
     std::vector<QvRepBranch> branches_;
 };
 
-// Renderings of one instance repetition as an XML document, provided by the branch-schema writer.
-struct QvRepRenderers {
-    std::function<QStringList(QvTreeNode* profileGroupNode, QvTreeNode* instanceNode)> group;
-    std::function<QStringList(QvTreeNode* instanceSegment)> segment;
-    std::function<QStringList(QvTreeNode* instanceField)> field;
-};
-
-namespace QvFindings {
-
-// The renderers of the running program; empty until the branch-schema writer installs them.
-QvRepRenderers& repetitionRenderers();
-
-}  // namespace QvFindings
-
-// The branch whose schema first accepts the instance repetition, or null; a rejecting schema adds
+// The branch whose schema first accepts the instance repetition (rendered by GroupInstanceXml,
+// SegmentInstanceXml or FieldInstanceXml), or null; a rejecting schema adds
 // "\x01\x03pat#" n " - " reason "; " to the report, whose last character is then removed. With
 // the engine context's RepValidDebug switch on, the rendering is kept in options.DebugFolder, in a
 // folder named by the count of options.Stats.
