@@ -44,6 +44,9 @@ class QvRepBranchList {
 public:
     void add(QvRepBranch branch) { branches_.push_back(std::move(branch)); }
     const QvRepBranch* find(const QString& key) const;  // null when the element has no branches
+    QvRepBranch* find(const QString& key) {
+        return const_cast<QvRepBranch*>(static_cast<const QvRepBranchList*>(this)->find(key));
+    }
     bool isEmpty() const { return branches_.empty(); }
     void clear() { branches_.clear(); }
 
