@@ -10,12 +10,22 @@
 #include "platform/QvTree.h"
 #include "platform/xml/QvXml.h"
 
+#include <map>
+#include <memory>
+
 class QvEngineContext {
 public:
     // The findings of the current parse, validation or received message; cleared by the callers.
     QvFindingList DiscrepancyList;
     // The schema cache and document used to check repetitions against branch schemas.
     QvXml::SchemaCache SchemaCache;
+    // The branch schemas compiled by the checks of the current message, by file: each is compiled
+    // once, however many repetitions it checks. Emptied when branch schemas are built again.
+    struct CompiledSchema {
+        std::unique_ptr<QvXml::SchemaCache> schema;  // null when it did not compile
+        QString error;
+    };
+    std::map<QString, CompiledSchema> BranchSchemas;
     // The code tables validations read, kept from walk to walk until their file changes.
     QvTableCodeCache TableCodes;
     // The segment-walk trace ("NavSegTree" developer switch).

@@ -1,6 +1,7 @@
 #include "engine/validation/TRuleXSDValid.h"
 
 #include "engine/generation/TRuleDTDHL7.h"
+#include "engine/validation/QvEngineContext.h"
 #include "engine/validation/ValidationFindings.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"
@@ -415,9 +416,11 @@ void segments(QvTreeNode* node, QvRepBranchList& branches, const QvBranchFiles& 
 }  // namespace
 
 void BuildGroupBranchSchemas(const QvTree& profile, QvRepBranchList& branches, const QvBranchFiles& files) {
+    QvEngine::context().BranchSchemas.clear();
     groupsDepthFirst(profile.first(), branches, files);
 }
 
 void BuildSegmentBranchSchemas(const QvTree& profile, QvRepBranchList& branches, const QvBranchFiles& files) {
+    QvEngine::context().BranchSchemas.clear();
     segments(profile.first(), branches, files);
 }

@@ -67,6 +67,7 @@ struct QvBranchFiles {
 // element's path and the reason, and the node left without a branch. Other nodes are left alone.
 void RegisterBranch(QvTreeNode* node, QvRepBranchList& branches, const std::function<QString(QvTreeNode*)>& schema,
                     const QString& prefix, const QvBranchFiles& files);
+// Both builders empty the calling thread's compiled branch schemas (QvEngineContext::BranchSchemas).
 // Every group node, depth first, with the group branch schema ("xsd").
 void BuildGroupBranchSchemas(const QvTree& profile, QvRepBranchList& branches, const QvBranchFiles& files);
 // Every segment node (groups descended): its fields with the field branch schema ("fldxsd"), then

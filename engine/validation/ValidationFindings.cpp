@@ -108,8 +108,15 @@ void CollectRepFormatFindings(const QvFindingList& source, QvFindingList& target
 bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schemaPath, QString& reason) {
     reason.clear();
     QvEngineContext& context = QvEngine::context();
-    QString addError;
-    if (!context.SchemaCache.add(schemaPath, addError)) {
+    auto [entry, added] = context.BranchSchemas.try_emplace(schemaPath);
+    QvEngineContext::CompiledSchema& compiled = entry->second;
+    if (added) {
+        auto schema = std::make_unique<QvXml::SchemaCache>();
+        if (schema->add(schemaPath, compiled.error))
+            compiled.schema = std::move(schema);
+    }
+    if (!compiled.schema) {
+        const QString& addError = compiled.error;
         const qsizetype at = addError.indexOf(QStringLiteral("@name = "));
         reason = QStringLiteral("[[") + (at < 0 ? addError : addError.mid(at + 8));
         return false;
@@ -121,7 +128,7 @@ bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schema
         return false;
     }
     QvXml::ParseError error;
-    if (context.SchemaCache.validate(document, error))
+    if (compiled.schema->validate(document, error))
         return true;
     reason = error.reason.trimmed() + QStringLiteral(" [") + QvText::splitLines(xmlLines.join(u'\n')).value(error.line - 1).trimmed() + u']';
     return false;

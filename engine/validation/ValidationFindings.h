@@ -27,7 +27,8 @@ void ArrangeFindings(bool sort, const QvFindingList& source, QvFindingList& targ
 // The repetition-format findings, with "STANDARD " in front and without node pairs.
 void CollectRepFormatFindings(const QvFindingList& source, QvFindingList& target);
 
-// True when the XML lines are valid against the schema file. Otherwise reason holds "[[" and the
+// True when the XML lines are valid against the schema file, compiled once and kept in the
+// engine context's BranchSchemas until branch schemas are built again. Otherwise reason holds "[[" and the
 // schema's failure when the schema cannot be used, else the document's reason, " [", its source
 // text and "]".
 bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schemaPath, QString& reason);

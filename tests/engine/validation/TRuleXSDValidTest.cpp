@@ -227,3 +227,30 @@ TEST_F(BranchSchemaTest, ABranchThatCannotBeWrittenIsSkippedAndLogged) {
     const QString path = TMsgElement::Of(first)->GetPath(".", false);
     EXPECT_EQ(log.filter("Branch schema of " + path + " not built: ").size(), 2) << log.join('\n').toStdString();
 }
+
+// The walk checks every repetition against each branch's file: compiled once, until branch
+// schemas are built again. The file changed behind the check's back shows which copy is used.
+TEST_F(BranchSchemaTest, EachSchemaIsCompiledOnceUntilTheNextBuild) {
+    QvTreeNode* first = obx("A", false);
+    obx("B", true);
+    finish();
+    QvRepBranchList branches;
+    BuildSegmentBranchSchemas(profile.tree, branches, files);
+    const QvRepBranch* branch = branches.find(TMsgElement::Of(first)->GetPath(".", false));
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(branch->schemaFiles.size(), 2);
+    ParsedMessage m(kMsh + "OBX|1|ST|A^Text\r");
+    ASSERT_TRUE(m.ok);
+    const QStringList fragment = SegmentInstanceXml(m.tree.topLevel(1));
+    QString reason;
+    ASSERT_TRUE(ValidateXmlAgainstSchema(fragment, branch->schemaFiles.at(0), reason)) << reason.toStdString();
+    // The first file now holds the second branch's schema, which rejects the fragment.
+    QFile::remove(branch->schemaFiles.at(0));
+    ASSERT_TRUE(QFile::copy(branch->schemaFiles.at(1), branch->schemaFiles.at(0)));
+    EXPECT_TRUE(ValidateXmlAgainstSchema(fragment, branch->schemaFiles.at(0), reason));
+    EXPECT_EQ(context.BranchSchemas.size(), 1u);
+    QvRepBranchList again;
+    BuildSegmentBranchSchemas(profile.tree, again, files);
+    EXPECT_TRUE(context.BranchSchemas.empty());
+    EXPECT_FALSE(ValidateXmlAgainstSchema(fragment, branch->schemaFiles.at(0), reason));
+}
