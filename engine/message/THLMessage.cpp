@@ -1,14 +1,19 @@
 #include "engine/message/THLMessage.h"
 
+#include "engine/generation/TRuleProduction.h"
+#include "engine/message/QvDomNodeData.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationStats.h"
 #include "engine/validation/QvWalkOptions.h"
 #include "engine/validation/ValidationFindings.h"
 #include "model/text/QvDelimiterSet.h"
 #include "model/element/ModelRecords.h"
+#include "model/program/StartupServices.h"
+#include "model/store/StorageLayer.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
+#include "platform/QvRegex.h"
 #include "platform/QvTree.h"
 
 #include <algorithm>
@@ -324,7 +329,8 @@ QString parseNodeText(const QvTreeNode* node) {
         return r->IsRepetition ? r->FieldNumber() + u'(' + QString::number(r->RepetitionNumber) + u')' : r->FieldNumber();
     case TCapResults::Kind::Component:
     case TCapResults::Kind::Subcomponent:
-        return node->parent()->text() + u'.' + QString::number(node->index() + 1);
+        // An XML component carries its element's number; ER7 components are numbered by place.
+        return node->parent()->text() + u'.' + QString::number(r->Number > 0 ? r->Number : node->index() + 1);
     case TCapResults::Kind::Value:
         return r->DisplayText();
     }
@@ -602,14 +608,11 @@ void TMapBits::orMerge(const TMapBits& other) {
 // ---- THLMessage ----
 
 bool THLMessage::Parse(int mode, bool ignoreReplicates, const QvWalkOptions& options) {
-    if (mode == 1)
-        throw QvError(QStringLiteral("Building the parse tree of an XML message is not available: only ER7 messages "
-                                     "can be parsed"));
-    if (mode != 0)
-        throw QvError(QStringLiteral("Unknown parse mode %1: expected 0 (ER7)").arg(mode));
+    if (mode != 0 && mode != 1)
+        throw QvError(QStringLiteral("Unknown parse mode %1: expected 0 (ER7) or 1 (XML)").arg(mode));
     if (options.Stats)
         options.Stats->CountValidated();
-    return ParseER7ToTree(ignoreReplicates);
+    return mode == 0 ? ParseER7ToTree(ignoreReplicates) : ParseXmlToTree(ignoreReplicates);
 }
 
 bool THLMessage::SelectStructure(bool consolidated) {
@@ -797,6 +800,282 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
     Structure = Consolidated ? ConsMsgStruct : SimpleMsgStruct;
     if (tracing)
         ParseTrace(trace);
+    return true;
+}
+
+namespace {
+
+bool isDomElement(const QvTreeNode* node) {
+    const QvDomNodeData* data = QvDomNodeData::Of(node);
+    return data && !data->IsText && node->text() != u"#comment" && node->text() != u"#document";
+}
+
+bool hasElementChildren(const QvTreeNode* node) {
+    for (const QvTreeNode* c = node->firstChild(); c; c = c->nextSibling())
+        if (isDomElement(c))
+            return true;
+    return false;
+}
+
+// The texts below a document-tree node, joined.
+QString domText(const QvTreeNode* node) {
+    QString text;
+    for (const QvTreeNode* c = node->firstChild(); c; c = c->nextSibling()) {
+        const QvDomNodeData* data = QvDomNodeData::Of(c);
+        if (data && data->IsText)
+            text += c->text();
+        else if (isDomElement(c))
+            text += domText(c);
+    }
+    return text;
+}
+
+// The number after the last "." of an element name ("PID.3" gives 3, "CX.4" 4); 0 for none.
+int elementNumber(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    bool ok = false;
+    const int number = dot < 0 ? 0 : name.mid(dot + 1).toInt(&ok);
+    return ok && number > 0 ? number : 0;
+}
+
+// Builds the parse-tree nodes of one segment element and its text as an ER7 line, from which the
+// header values are read as for ER7.
+class XmlSegmentReader {
+public:
+    XmlSegmentReader(const THLMessage& message, QvTree* tree, bool ignoreReplicates)
+        : m_(message), tree_(tree), ignoreReplicates_(ignoreReplicates) {}
+
+    // The texts of MSH-1 and MSH-2 as the message gives them, defaults for empty ones.
+    static QString fieldText(const QvTreeNode* segment, int number) {
+        for (const QvTreeNode* c = segment->firstChild(); c; c = c->nextSibling())
+            if (isDomElement(c) && elementNumber(c->text()) == number)
+                return domText(c);
+        return {};
+    }
+
+    QString build(const QvTreeNode* element) {
+        const QString name = element->text();
+        header_ = isHeaderSegment(name);
+        QStringList fields{name};  // fields[n]: the ER7 text of field n
+        if (tree_) {
+            segment_ = addLevel(nullptr, record(keep(name), TCapResults::Kind::Segment), 0, 4);
+            QvTreeNode* zero = addField(0, 0, keep(name));
+            addValue(zero, keep(name));
+        }
+        QString previous;
+        int last = 0;
+        int repetition = 0;
+        for (const QvTreeNode* c = element->firstChild(); c; c = c->nextSibling()) {
+            if (!isDomElement(c))
+                continue;
+            const int number = elementNumber(c->text());
+            if (number == 0)
+                continue;
+            if (c->text() == previous) {
+                ++repetition;
+                if (ignoreReplicates_)
+                    continue;
+            } else {
+                repetition = 0;
+                for (int gap = last + 1; gap < number; ++gap)
+                    addEmptyField(gap);
+            }
+            previous = c->text();
+            last = qMax(last, number);
+            while (fields.size() <= number)
+                fields << QString();
+            const QString text = occurrence(c, number, repetition);
+            fields[number] = repetition > 0 ? fields[number] + m_.RepeatSep + text : text;
+        }
+        // MSH-1 is the separator between the name and MSH-2, not a field of the line.
+        if (header_ && fields.size() > 1)
+            fields.removeAt(1);
+        return fields.join(m_.FieldSep);
+    }
+
+private:
+    QStringView keep(const QString& text) { return tree_ ? QStringView(*tree_->arena()->make<QString>(text)) : QStringView(); }
+
+    TCapResults* record(QStringView value, TCapResults::Kind kind) {
+        auto* r = tree_->arena()->makeUnmanaged<TCapResults>();
+        r->SetTexts(value, value);
+        r->SetLongMarker(longerThanShown(value));
+        r->NodeKind = kind;
+        return r;
+    }
+    QvTreeNode* addLevel(QvTreeNode* parent, TCapResults* data, int image, int selected, int state = -1) {
+        return tree_->addLazyChild(parent, data, image, selected, state);
+    }
+    void addValue(QvTreeNode* parent, QStringView value) {
+        TCapResults* r = record(value, TCapResults::Kind::Value);
+        const int image = value.isEmpty() ? 9 : 4;
+        addLevel(parent, r, image, image);
+    }
+    QvTreeNode* addField(int number, int repetition, QStringView first) {
+        TCapResults* data = record(first, TCapResults::Kind::Field);
+        data->SetFieldNumber(number);
+        data->IsRepetition = repetition > 0;
+        data->RepetitionNumber = repetition;
+        return addLevel(segment_, data, 1, 6, repetition > 0 ? 3 : -1);
+    }
+    void addEmptyField(int number) {
+        if (tree_)
+            addValue(addField(number, 0, {}), {});
+    }
+
+    // One field element: its nodes, and its text with components and subcomponents joined.
+    QString occurrence(const QvTreeNode* field, int number, int repetition) {
+        if (header_ && number <= 2) {
+            const QString text = number == 1 ? m_.FieldSep : m_.CompSep + m_.RepeatSep + m_.EscapeChr + m_.SubCompSep;
+            if (tree_ && number == 1)
+                addSeparatorField();
+            else if (tree_)
+                addValue(addField(number, repetition, keep(text)), keep(text));
+            return text;
+        }
+        if (!hasElementChildren(field)) {
+            const QString text = domText(field);
+            if (tree_)
+                addValue(addField(number, repetition, keep(text)), keep(text));
+            return text;
+        }
+        QvTreeNode* node = tree_ ? addField(number, repetition, keep(firstLeaf(field))) : nullptr;
+        return joined(field, node, m_.CompSep, TCapResults::Kind::Component);
+    }
+
+    // The elements below parent as components (or subcomponents), each numbered by its name.
+    QString joined(const QvTreeNode* parent, QvTreeNode* node, const QString& separator, TCapResults::Kind kind) {
+        QStringList parts;
+        for (const QvTreeNode* c = parent->firstChild(); c; c = c->nextSibling()) {
+            if (!isDomElement(c))
+                continue;
+            const int number = qMax(elementNumber(c->text()), int(parts.size()) + 1);
+            while (parts.size() < number)
+                parts << QString();
+            QvTreeNode* level = nullptr;
+            if (tree_) {
+                const bool sub = kind == TCapResults::Kind::Subcomponent;
+                TCapResults* data = record(keep(firstLeaf(c)), kind);
+                data->Number = number;
+                level = addLevel(node, data, sub ? 3 : 2, sub ? 8 : 7);
+            }
+            if (kind == TCapResults::Kind::Component && hasElementChildren(c)) {
+                parts[number - 1] = joined(c, level, m_.SubCompSep, TCapResults::Kind::Subcomponent);
+            } else {
+                parts[number - 1] = domText(c);
+                if (tree_)
+                    addValue(level, keep(parts[number - 1]));
+            }
+        }
+        return parts.join(separator);
+    }
+
+    // The first value below an element: what its level node shows, as in ER7 trees.
+    static QString firstLeaf(const QvTreeNode* element) {
+        for (const QvTreeNode* c = element->firstChild(); c; c = c->nextSibling())
+            if (isDomElement(c))
+                return hasElementChildren(c) ? firstLeaf(c) : domText(c);
+        return domText(element);
+    }
+
+    void addSeparatorField() {
+        const QStringView separator = keep(m_.FieldSep);
+        TCapResults* field = record({}, TCapResults::Kind::Field);
+        field->SetDisplay(separator);
+        field->SetFieldNumber(1);
+        QvTreeNode* node = addLevel(segment_, field, 1, 6);
+        TCapResults* value = record({}, TCapResults::Kind::Value);
+        value->SetDisplay(separator);
+        addLevel(node, value, separator.isEmpty() ? 9 : 4, separator.isEmpty() ? 9 : 4);
+    }
+
+    const THLMessage& m_;
+    QvTree* tree_;
+    bool ignoreReplicates_;
+    bool header_ = false;
+    QvTreeNode* segment_ = nullptr;
+};
+
+// The segment elements of a message element in order, groups opened.
+void collectSegments(const QvTreeNode* parent, QvRegex& group, std::vector<const QvTreeNode*>& segments) {
+    for (const QvTreeNode* c = parent->firstChild(); c; c = c->nextSibling()) {
+        if (!isDomElement(c))
+            continue;
+        if (group.match(c->text()))
+            collectSegments(c, group, segments);
+        else
+            segments.push_back(c);
+    }
+}
+
+}  // namespace
+
+bool THLMessage::ParseXmlToTree(bool ignoreReplicates) {
+    SimpleMsgStruct.clear();
+    ConsMsgStruct.clear();
+    Structure.clear();
+    Lines.clear();
+    clearHeaderValues();
+    if (ParseTree) {
+        Q_ASSERT(ParseTree->usesArena() || ParseTree->isEmpty());
+        if (!ParseTree->usesArena()) {
+            ParseTree->clear();
+            ParseTree->useArena();
+        }
+        ParseTree->setTextSource(parseNodeText);
+    }
+    const QvTreeNode* document = DomTree ? DomTree->first() : nullptr;
+    const QvTreeNode* root = document ? document->firstChild() : nullptr;
+    while (root && !isDomElement(root))
+        root = root->nextSibling();
+    if (!root)
+        return true;
+    QvRegex group(QStringLiteral("^\\w[\\w,\\d]*_\\w[\\w,\\d]*[.][\\w,\\d,\\x20-\\x7e]*$"));
+    std::vector<const QvTreeNode*> segments;
+    collectSegments(root, group, segments);
+    if (segments.empty())
+        return true;
+    const QString separator = XmlSegmentReader::fieldText(segments.front(), 1);
+    const QString encoding = XmlSegmentReader::fieldText(segments.front(), 2);
+    const QString fieldSep = separator.isEmpty() ? QStringLiteral("|") : separator;
+    const QString chars = encoding.isEmpty() ? QStringLiteral("^~\\&") : encoding;
+    // The same checks as an ER7 first line: one field separator, four encoding characters, all unique.
+    const QString five = fieldSep + chars.left(4);
+    bool unique = fieldSep.size() == 1 && chars.size() >= 4;
+    for (qsizetype i = 0; unique && i < five.size(); ++i)
+        unique = five.indexOf(five.at(i), i + 1) < 0;
+    if (!unique) {
+        reportUnusableHeader(fieldSep.size() == 1 && chars.size() >= 4
+                                 ? QStringLiteral("Field separator and encoding characters must be unique: \t\t") +
+                                       u'\n' + five + u'\r'
+                                 : QStringLiteral("Encoding characters must follow the Field Separator in MSH"));
+        return false;
+    }
+    FieldSep = fieldSep;
+    CompSep = chars.at(0);
+    RepeatSep = chars.at(1);
+    EscapeChr = chars.at(2);
+    SubCompSep = chars.at(3);
+    DelimiterSet = u'\n' + FieldSep + CompSep + RepeatSep + EscapeChr + SubCompSep + u'\r';
+    struct UpdateGuard {
+        QvTree* tree;
+        ~UpdateGuard() {
+            if (tree)
+                tree->endUpdate();
+        }
+    } guard{ParseTree};
+    if (ParseTree)
+        ParseTree->beginUpdate();
+    QStringList names;
+    for (const QvTreeNode* segment : segments) {
+        XmlSegmentReader reader(*this, ParseTree, ignoreReplicates);
+        Lines << reader.build(segment);
+        names << segment->text();
+    }
+    readHeaderFields();
+    SimpleMsgStruct = names.join(u',');
+    ConsMsgStruct = ConsolidateStructure(SimpleMsgStruct);
+    Structure = Consolidated ? ConsMsgStruct : SimpleMsgStruct;
     return true;
 }
 
@@ -1011,6 +1290,124 @@ int readNumber(QStringView text, qsizetype& pos) {
 }
 
 }  // namespace
+
+void THLMessage::SaveHeaderToStream(QIODevice& stream) const {
+    const std::pair<const char*, const QString*> header[] = {
+        {"fMSAAckCode", &MSAAckCode}, {"fPrincipalLang", &PrincipalLang},
+        {"fMsgEncoding", &MsgEncoding}, {"fSimpleMsgStruct", &SimpleMsgStruct},
+        {"fConsMsgStruct", &ConsMsgStruct}, {"fSendApp", &SendApp},
+        {"fRecApp", &RecApp}, {"fRecFac", &RecFac},
+        {"fAcceptAck", &AcceptAck}, {"fAppAck", &AppAck},
+        {"fCountry", &Country}, {"fCharset", &Charset},
+        {"fLang", &Lang}, {"fAltCharsetScheme", &AltCharsetScheme},
+        {"fMS", &MS}, {"fMT", &MT},
+        {"fET", &ET}, {"fVer", &Ver},
+        {"fMsgDT", &MsgDT},
+    };
+    QStringList lines;
+    for (const auto& [key, value] : header)
+        lines << QLatin1String(key) + u'=' + *value;
+    stream.write(QvStorageLayer::listStreamBytes(lines));
+}
+
+namespace {
+
+// The value classes exclude the controls and everything from DEL up: the text is matched decoded,
+// so a byte class ending at \xff would let any character above U+00FF through.
+const QString kSyntaxHeader = QStringLiteral(
+    "MSH#F##S##R##E##T#(((#F#([^\\x00-\\x1f\\x{7f}-\\x{10ffff}#F#\\x0d#E#]*))#EscT#"
+    "[^\\x00-\\x1f\\x{7f}-\\x{10ffff}#F#\\x0d#E#]*)*))+\\x0d");
+const QString kSyntaxSegment = QStringLiteral(
+    "\\G[a-zA-Z][a-zA-Z0-9]{2}(((#F#([^\\x00-\\x1f\\x{7f}-\\x{10ffff}#F#\\x0d#E#]*))#EscT#"
+    "[^\\x00-\\x1f\\x{7f}-\\x{10ffff}#F#\\x0d#E#]*)*))+\\x0d");
+const QString kSyntaxEscape = QStringLiteral(
+    "(#E#(([^\\x00-\\x44GI-MO-QU-Z\\x{7f}-\\x{10ffff}#F#\\x0d#E#])+|([XZ]([A-F0-9]{2})+)|(C[A-F0-9]{4})|"
+    "(M[A-F0-9]{4}([A-F0-9]{2})?)|(.(br|fi|nf))|(.sp[0-9]*)|(.sk[0-9]+)|(.(in|ti)[+-]?[0-9]+))#E#");
+
+QString patternCode(const QString& delimiter) {
+    return QStringLiteral("\\x{") + QString::number(delimiter.at(0).unicode(), 16).toUpper() + u'}';
+}
+
+QString syntaxPattern(const QString& templ, const THLMessage& msg) {
+    QString pattern = templ;
+    pattern.replace(QStringLiteral("#EscT#"), kSyntaxEscape);
+    return pattern.replace(QStringLiteral("#F#"), patternCode(msg.FieldSep))
+        .replace(QStringLiteral("#S#"), patternCode(msg.CompSep))
+        .replace(QStringLiteral("#R#"), patternCode(msg.RepeatSep))
+        .replace(QStringLiteral("#E#"), patternCode(msg.EscapeChr))
+        .replace(QStringLiteral("#T#"), patternCode(msg.SubCompSep));
+}
+
+// A matcher that gave up cannot say whether the text is well-formed: the check fails, and the
+// log tells a developer why a message that looks right was refused.
+bool syntaxMatch(QvRegex& regex, const QString& text, qsizetype start, const char* what) {
+    if (regex.match(text, start))
+        return true;
+    if (regex.matchFailed() && QvDebugLog::enabled()) {
+        try {
+            DebugLog(QStringLiteral("CheckMessageSyntax: the matcher gave up on the %1 at offset %2 (match limit)")
+                         .arg(QLatin1String(what), QString::number(start)));
+        } catch (const QvIoError&) {
+            // the check's answer stands without the log line
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CheckMessageSyntax(QvRegex& regex, const THLMessage& msg, const QString& text) {
+    for (const QString* delimiter : {&msg.FieldSep, &msg.CompSep, &msg.RepeatSep, &msg.EscapeChr, &msg.SubCompSep})
+        if (delimiter->size() != 1)
+            return false;
+    if (!regex.compile(syntaxPattern(kSyntaxHeader, msg)) || !syntaxMatch(regex, text, 0, "header"))
+        return false;
+    qsizetype end = regex.capturedStart(0) + regex.capturedLength(0);
+    // No segment admits a character from DEL up; refusing it here spares a long text the matcher.
+    if (std::any_of(text.cbegin() + end, text.cend(), [](QChar c) { return c.unicode() >= 0x7F; }))
+        return false;
+    if (!regex.compile(syntaxPattern(kSyntaxSegment, msg)))
+        return false;
+    bool any = false;
+    while (end < text.size() && syntaxMatch(regex, text, end, "segment")) {
+        const qsizetype next = regex.capturedStart(0) + regex.capturedLength(0);
+        if (next <= end)
+            break;
+        end = next;
+        any = true;
+    }
+    return any && end == text.size();
+}
+
+bool MessageFromTree(const QvTree& profileTree, THLMessage& msg, const TMsgStats* header) {
+    TRuleER7 production;
+    production.Header = header;
+    QString text;
+    production.ProduceWithCondition(profileTree, mgConsistency, text);
+    QStringList lines = production.Output;
+    if (lines.isEmpty() || lines.first().size() < 4 || !QvProduction::isHeaderSegmentText(lines.first().left(3)))
+        return false;
+    if (lines.first().size() < 8)
+        lines.first() = QStringLiteral("MSH|^~\\&");
+    msg.InputLines = lines;
+    return msg.Parse(0, true, QvWalkOptions());
+}
+
+QString MessageKeyName(const QString& messageType, const QString& event, const QString& version) {
+    const auto orMark = [](const QString& value, const char* mark) {
+        return value.isEmpty() ? QString::fromLatin1(mark) : value;
+    };
+    return orMark(messageType, "MT???") + u'_' + orMark(event, "ET???") + u':' + orMark(version, "VER???");
+}
+
+QString ElementIdOfNode(const QvTreeNode* node) {
+    if (!node)
+        return QString();
+    const QvTreeNode* top = node;
+    while (top->parent())
+        top = top->parent();
+    return top == node ? node->text() : top->text() + u'.' + node->text();
+}
 
 QString Er7PathAtPosition(const QString& partialLine) {
     const PathDelimiters d;

@@ -15,9 +15,13 @@
 
 #include <functional>
 
+class QIODevice;
 class QvFindingList;
+class QvRegex;
 class QvTree;
+class QvTreeNode;
 class QvWalkOptions;
+class TMsgStats;
 
 // Delimiter kinds and parse-tree levels, stored and compared by ordinal.
 enum TElementType {
@@ -101,10 +105,8 @@ public:
     // this once at the end with the rows; the window shows them modally.
     std::function<void(const QStringList& rows)> ParseTrace;
 
-    // Counts the message in options.Stats (when given), then mode 0 runs ParseER7ToTree and returns
-    // its answer. Mode 1, building the tree from a loaded XML document, and any other mode throw
-    // QvError: this build cannot do it, and pretending would leave an empty tree that looks like an
-    // empty message.
+    // Counts the message in options.Stats (when given), then mode 0 runs ParseER7ToTree and mode 1
+    // ParseXmlToTree, returning its answer. Any other mode throws QvError.
     bool Parse(int mode, bool ignoreReplicates, const QvWalkOptions& options);
     // Sets Structure to ConsMsgStruct or SimpleMsgStruct and keeps the choice; returns it.
     bool SelectStructure(bool consolidated);
@@ -115,6 +117,16 @@ public:
     // The whole ER7 parse. False when the header is unusable: the reason is shown (with a beep),
     // or with Quiet added as an "Initialization" finding, and nothing else happens.
     bool ParseER7ToTree(bool ignoreReplicates);
+    // Mode 1: the parse tree, header values and structure strings from DomTree (a document tree
+    // of LoadDomIntoTree) in the shapes ParseER7ToTree gives: segment nodes with field "0", empty
+    // fields for the numbers an element skips, repetitions named "3(1)", components and
+    // subcomponents numbered by their elements (so a skipped component has no node), a value's
+    // raw text the value itself. Groups add no names: the simple structure is the segment names,
+    // the consolidated one ConsolidateStructure of it, as for ER7. The header values are read from
+    // the segments written as ER7 lines (kept in Lines); an empty MSH-1 is "|", an empty MSH-2
+    // "^~\&". False, reported as ParseER7ToTree does, when MSH-1 and MSH-2 give no usable
+    // delimiters. An empty document gives an empty tree and true.
+    bool ParseXmlToTree(bool ignoreReplicates);
     // The character an escape code stands for with this message's delimiters ("F" gives the
     // field separator); empty for H, N and every longer code.
     QString DecodeEscapeCode(QStringView code) const;
@@ -123,6 +135,13 @@ public:
     QString EscapeSequenceText(int index) const;
     // "c2 (c1)" for a value c1^c2 with c2 not empty, else c1.
     QString FormatHDName(const QString& value) const;
+
+    // The header as name=value lines, each ended by CR LF, written at the stream's position:
+    // fMSAAckCode, fPrincipalLang, fMsgEncoding, fSimpleMsgStruct, fConsMsgStruct, fSendApp,
+    // fRecApp, fRecFac, fAcceptAck, fAppAck, fCountry, fCharset, fLang, fAltCharsetScheme, fMS,
+    // fMT, fET, fVer, fMsgDT. SendFac, ControlID, the profile identifiers, MSAControlID and the
+    // delimiters are not written.
+    void SaveHeaderToStream(QIODevice& stream) const;
 
     // Folds immediately repeated runs of 1 to 11 segment names into braces:
     // "MSH,PID,OBR,OBX,OBX,OBR,OBX,OBX" gives "MSH,PID,{OBR,{OBX}}".
@@ -136,6 +155,28 @@ private:
     void checkEscapes(QStringView line, const QString& segment) const;
     void checkCharacters(QStringView line, const QString& segment) const;
 };
+
+// True when text is a whole ER7 message in msg's delimiters: an MSH header (anything may come
+// before it), then at least one further segment, each a three-character name and fields of
+// printable ASCII with only well-formed escape sequences, each ended by CR and following the one
+// before without a gap, up to the end of the text. Every character from 0x7F up fails. regex is
+// the caller's matcher (its match state changes). A matcher failure (a match limit) gives false,
+// with the reason in the debug log; nothing is thrown for any text.
+bool CheckMessageSyntax(QvRegex& regex, const THLMessage& msg, const QString& text);
+
+// The message of a profile tree's example values: the ER7 production with mgConsistency (header,
+// for the production, may be null), parsed (mode 0, repetitions ignored) into msg, whose trees the
+// caller has set. False, with msg left as it was, when the first line produced is shorter than 4
+// characters or starts with none of MSH, BHS and FHS; a first line shorter than 8 characters
+// becomes "MSH|^~\&". Otherwise the parse's answer.
+bool MessageFromTree(const QvTree& profileTree, THLMessage& msg, const TMsgStats* header = nullptr);
+
+// The key grouping messages of one kind: type, "_", event, ":" and version, an empty one written
+// "MT???", "ET???" or "VER???" ("MT???_A01:2.5").
+QString MessageKeyName(const QString& messageType, const QString& event, const QString& version);
+// A parse-tree node's identifier: a segment node's text, any other node's segment text, "." and
+// its own text ("PID.3(1).2"). Empty for a null node.
+QString ElementIdOfNode(const QvTreeNode* node);
 
 // ---- ER7 paths; both use CurrentDelimiters() ----
 // The element path at the end of a partial segment line: "PID|1||A~B^C" gives "PID.3(1).2";

@@ -142,19 +142,19 @@ private:
 
     void writeFullTree() {
         addLine(inventory_, P::CNodes);
-        addLine(inventory_, P::Tree, writeBytes(root_, P::Tree, tree_.saveOutline()));
-        QvStorageRef nodes = root_->createStorage(P::Nodes);
         const int count = tree_.count();
-        int index = 0;
-        for (QvTreeNode* node = tree_.first(); node; node = node->next(), ++index) {
-            prompter().setProgress(index + 1, count);
-            writeNode(index, [&] {
-                TOleStreamPtr stream = nodes->createStream(QString::number(index));
-                if (TMsgElement* element = TMsgElement::Of(node))
-                    element->SaveToStream(*stream);
+        try {
+            const QvProfileFile::QvTreeSums sums = QvProfileFile::writeTreeParts(root_, tree_, [&](int index) {
+                prompter().setProgress(index + 1, count);
+                if (job_.beforeNodeWrite)
+                    job_.beforeNodeWrite(index);
             });
+            addLine(inventory_, P::Tree, sums.tree);
+            addLine(inventory_, P::Nodes, sums.nodes);
+        } catch (const QvProfileFile::QvNodeWriteError& e) {
+            prompter().showMessage(QString::number(e.index()));
+            throw SaveStopped{};
         }
-        addLine(inventory_, P::Nodes, StorageChecksum(nodes));
     }
 
     void writeDataLinks() {
@@ -409,24 +409,42 @@ void plainApostrophes(TMsgElement& element) {
 
 }  // namespace
 
-bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std::optional<bool> ignoreCardinalityRules,
-                  QvReadChecksums* sums) {
-    QvProfileTree::clear(tree);
-    const QString file = root->file().path();
-    TOleStreamPtr outline;
-    if (!OpenStreamQuiet(root, P::Tree, outline)) {
-        prompter().showMessage(QStringLiteral("Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: ") +
-                               file);
-        return false;
+QvProfileFile::QvTreeSums QvProfileFile::writeTreeParts(const QvStorageRef& root, const QvTree& tree,
+                                                        const std::function<void(int index)>& beforeNode) {
+    QvTreeSums sums;
+    sums.tree = writeBytes(root, P::Tree, tree.saveOutline());
+    QvStorageRef nodes = root->createStorage(P::Nodes);
+    int index = 0;
+    for (QvTreeNode* node = tree.first(); node; node = node->next(), ++index) {
+        try {
+            if (beforeNode)
+                beforeNode(index);
+            TOleStreamPtr stream = nodes->createStream(QString::number(index));
+            if (TMsgElement* element = TMsgElement::Of(node))
+                element->SaveToStream(*stream);
+        } catch (const std::exception& e) {
+            throw QvNodeWriteError(index, QString::fromUtf8(e.what()));
+        }
     }
+    sums.nodes = StorageChecksum(nodes);
+    return sums;
+}
+
+QvProfileFile::QvTreeRead QvProfileFile::readTreeParts(const QvStorageRef& root, QvTree& tree,
+                                                       std::optional<bool> ignoreCardinalityRules, QvReadChecksums* sums,
+                                                       QvTreeReadStop& stop) {
+    QvProfileTree::clear(tree);
+    TOleStreamPtr outline;
+    if (!OpenStreamQuiet(root, P::Tree, outline))
+        return QvTreeRead::NoTree;
     const QByteArray outlineBytes = outline->readAll();
     outline.reset();
     try {
         tree.loadOutline(outlineBytes);
     } catch (const QvError& e) {
-        prompter().showMessage(QvProfileFile::restoreErrorText(e.message(), P::Tree, file));
+        stop = {e.message(), P::Tree};
         QvProfileTree::clear(tree);
-        return false;
+        return QvTreeRead::Failed;
     }
     const int count = tree.count();
     prompter().setProgress(0, count);
@@ -458,15 +476,11 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
     } catch (const QvError& e) {
         prompter().setProgress(0, 0);
         const QString where = node ? failedNodePath(node) : QString();
-        const QString at = QStringLiteral(" Node#: ") + QString::number(index) + QStringLiteral(" of ") +
-                           QString::number(count);
-        prompter().showMessage(QvProfileFile::restoreErrorText(e.message(), where + at, file));
+        stop = {e.message(), where + QStringLiteral(" Node#: ") + QString::number(index) + QStringLiteral(" of ") +
+                                 QString::number(count)};
         QvProfileTree::clear(tree);
-        return false;
+        return QvTreeRead::Failed;
     }
-    NormaliseProfileTree(tree, consolidate);
-    prompter().setProgress(0, 0);
-    prompter().setStatus(QString());
     if (sums) {
         sums->addStream(P::Tree, outlineBytes);
         // The streams of the tree's nodes are what a save writes into "Nodes", so they are what its
@@ -474,6 +488,63 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
         if (nodes)
             sums->addStorage(P::Nodes, nodeSums);
     }
+    return QvTreeRead::Read;
+}
+
+bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std::optional<bool> ignoreCardinalityRules,
+                  QvReadChecksums* sums) {
+    const QString file = root->file().path();
+    QvProfileFile::QvTreeReadStop stop;
+    switch (QvProfileFile::readTreeParts(root, tree, ignoreCardinalityRules, sums, stop)) {
+    case QvProfileFile::QvTreeRead::NoTree:
+        prompter().showMessage(QStringLiteral("Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: ") +
+                               file);
+        return false;
+    case QvProfileFile::QvTreeRead::Failed:
+        prompter().showMessage(QvProfileFile::restoreErrorText(stop.reason, stop.where, file));
+        return false;
+    case QvProfileFile::QvTreeRead::Read:
+        break;
+    }
+    NormaliseProfileTree(tree, consolidate);
+    prompter().setProgress(0, 0);
+    prompter().setStatus(QString());
+    return true;
+}
+
+bool WriteElementTree(const QvStorageRef& storage, const QvTree& tree, bool quiet,
+                      const std::function<void(int index)>& beforeNode) {
+    try {
+        QvProfileFile::writeTreeParts(storage, tree, beforeNode);
+        return true;
+    } catch (const QvProfileFile::QvNodeWriteError& e) {
+        // A tree missing one element would read back with every later element one node off, or
+        // not at all: nothing of it is left.
+        DeleteStorageElement(storage, P::Nodes);
+        DeleteStorageElement(storage, P::Tree);
+        if (!quiet)
+            prompter().showMessage(QString::number(e.index()));
+        return false;
+    }
+}
+
+bool ReadElementTree(const QvStorageRef& storage, QvTree& tree, bool quiet, bool ignoreCardinalityRules) {
+    QvProfileFile::QvTreeReadStop stop;
+    switch (QvProfileFile::readTreeParts(storage, tree, ignoreCardinalityRules, nullptr, stop)) {
+    case QvProfileFile::QvTreeRead::NoTree:
+        if (!quiet)
+            prompter().showMessage(QStringLiteral("Corrupted Message File"));
+        return false;
+    case QvProfileFile::QvTreeRead::Failed:
+        if (!quiet)
+            prompter().showMessage(QStringLiteral("Error restoring message def: ") + stop.reason +
+                                   QStringLiteral("\roperating on:") + stop.where);
+        return false;
+    case QvProfileFile::QvTreeRead::Read:
+        break;
+    }
+    NormaliseProfileTree(tree, false);
+    prompter().setProgress(0, 0);
     return true;
 }
 

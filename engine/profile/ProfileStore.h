@@ -198,6 +198,22 @@ void readHeader(const QvStorageRef& root, TMsgStats& header, QvReadChecksums* su
 // Without it each element keeps the flag of its stream.
 bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate,
                   std::optional<bool> ignoreCardinalityRules = std::nullopt, QvReadChecksums* sums = nullptr);
+// ---- element trees of a message's working profile -----------------------------------------------------
+// The tree of a profile built from messages, written into a storage of its own in the profile
+// file's layout (writeTreeParts).
+
+// False when a node cannot be written: the whole tree fails, "Tree" and "Nodes" are removed from
+// the storage, and unless quiet the node's index is shown as the whole message. beforeNode is
+// handed to writeTreeParts (a seam for tests).
+bool WriteElementTree(const QvStorageRef& storage, const QvTree& tree, bool quiet,
+                      const std::function<void(int index)>& beforeNode = {});
+// Reads the tree back, each element taking ignoreCardinalityRules (the program's working flag),
+// then normalises it without consolidation. False, with the tree emptied, when "Tree" is missing
+// ("Corrupted Message File" unless quiet) or a part cannot be read ("Error restoring message def: ",
+// the reason, CR, "operating on:", the element's path, " Node#: ", its index, " of " and the
+// number of nodes, unless quiet).
+bool ReadElementTree(const QvStorageRef& storage, QvTree& tree, bool quiet, bool ignoreCardinalityRules);
+
 // A compact profile's tree: rebuilt from the structure text with the libraries, the stored
 // differences of "CNodes" laid over it, then normalised. False when the structure cannot be built.
 bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries,
@@ -205,6 +221,43 @@ bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& 
                      QvReadChecksums* sums = nullptr);
 
 namespace QvProfileFile {
+
+// A node whose element could not be written: its index in tree order and the reason.
+class QvNodeWriteError : public QvError {
+public:
+    QvNodeWriteError(int index, const QString& reason) : QvError(reason), index_(index) {}
+    int index() const { return index_; }
+
+private:
+    int index_;
+};
+
+struct QvTreeSums {
+    QString tree;   // checksum of the "Tree" stream
+    QString nodes;  // checksum of the "Nodes" storage
+};
+
+// The layout a profile file and an element tree share: the outline "Tree" and, in a new "Nodes"
+// replacing any, one stream per node named by its index in tree order holding its element (empty
+// for a node without one). beforeNode runs with each index before that node is written. Whatever a
+// node's write throws, beforeNode's included, comes out as QvNodeWriteError naming the node; the
+// parts written before it stay in the storage.
+QvTreeSums writeTreeParts(const QvStorageRef& root, const QvTree& tree,
+                          const std::function<void(int index)>& beforeNode = {});
+
+enum class QvTreeRead { Read, NoTree, Failed };
+// Why a read failed: the reader's reason, and where it stopped ("Tree", or the element's path,
+// " Node#: ", its index, " of " and the number of nodes).
+struct QvTreeReadStop {
+    QString reason;
+    QString where;
+};
+// Reads what writeTreeParts writes into tree (its earlier content freed first), each node's
+// element a new TMEField bound to its node, with ignoreCardinalityRules replacing the stored flag
+// when given. NoTree: there is no "Tree", the tree is empty. Failed: stop says why, the tree is
+// emptied, so no node is left without its element. The tree is not normalised.
+QvTreeRead readTreeParts(const QvStorageRef& root, QvTree& tree, std::optional<bool> ignoreCardinalityRules,
+                         QvReadChecksums* sums, QvTreeReadStop& stop);
 
 // The outline of the stream fills the tree (emptied first; a tree whose nodes carry no data of
 // their own). False when there is no such stream. QvFormatError for a line indented more than one

@@ -7,7 +7,11 @@
 #include "engine/validation/QvFindingList.h"
 #include "engine/validation/QvTableCodeCache.h"
 #include "model/text/QvDelimiterSet.h"
+#include "platform/QvTree.h"
 #include "platform/xml/QvXml.h"
+
+#include <map>
+#include <memory>
 
 class QvEngineContext {
 public:
@@ -15,6 +19,13 @@ public:
     QvFindingList DiscrepancyList;
     // The schema cache and document used to check repetitions against branch schemas.
     QvXml::SchemaCache SchemaCache;
+    // The branch schemas compiled by the checks of the current message, by file: each is compiled
+    // once, however many repetitions it checks. Emptied when branch schemas are built again.
+    struct CompiledSchema {
+        std::unique_ptr<QvXml::SchemaCache> schema;  // null when it did not compile
+        QString error;
+    };
+    std::map<QString, CompiledSchema> BranchSchemas;
     // The code tables validations read, kept from walk to walk until their file changes.
     QvTableCodeCache TableCodes;
     // The segment-walk trace ("NavSegTree" developer switch).
@@ -22,6 +33,8 @@ public:
     // Saves the XML renderings of checked repetitions ("REPVALIDDEBUG" switch).
     bool RepValidDebug = false;
 
+    // Working tree of the group branch check (GroupInstanceXml); empty between uses.
+    QvTree ScratchTree;
     // The delimiter set a scope installs for its thread; the program's default context uses the
     // program-wide set of CurrentDelimiters() instead.
     QvDelimiterSet OwnDelimiters;

@@ -53,7 +53,8 @@ private:
     QvNodeRef furthest_;
 };
 
-// Validates the message of bytes against profileTree, its first top-level node being where the
+// Validates the message of bytes (ER7, or XML when its first character past blanks is "<", read
+// through LoadXmlInstance without validating against its DTD) against profileTree, its first top-level node being where the
 // walk begins; header gives the walk what QvValidationWalk takes it for (null: no rounding, no
 // tables, caseless patterns). The walk runs with options.Flags; a parse counts the message in
 // options.Stats. Problems of the message are findings, never prompts.

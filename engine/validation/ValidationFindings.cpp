@@ -1,5 +1,7 @@
 #include "engine/validation/ValidationFindings.h"
 
+#include "engine/validation/RepBranchFragments.h"
+
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationStats.h"
 #include "engine/validation/QvWalkOptions.h"
@@ -106,8 +108,15 @@ void CollectRepFormatFindings(const QvFindingList& source, QvFindingList& target
 bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schemaPath, QString& reason) {
     reason.clear();
     QvEngineContext& context = QvEngine::context();
-    QString addError;
-    if (!context.SchemaCache.add(schemaPath, addError)) {
+    auto [entry, added] = context.BranchSchemas.try_emplace(schemaPath);
+    QvEngineContext::CompiledSchema& compiled = entry->second;
+    if (added) {
+        auto schema = std::make_unique<QvXml::SchemaCache>();
+        if (schema->add(schemaPath, compiled.error))
+            compiled.schema = std::move(schema);
+    }
+    if (!compiled.schema) {
+        const QString& addError = compiled.error;
         const qsizetype at = addError.indexOf(QStringLiteral("@name = "));
         reason = QStringLiteral("[[") + (at < 0 ? addError : addError.mid(at + 8));
         return false;
@@ -119,7 +128,7 @@ bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schema
         return false;
     }
     QvXml::ParseError error;
-    if (context.SchemaCache.validate(document, error))
+    if (compiled.schema->validate(document, error))
         return true;
     reason = error.reason.trimmed() + QStringLiteral(" [") + QvText::splitLines(xmlLines.join(u'\n')).value(error.line - 1).trimmed() + u']';
     return false;
@@ -132,11 +141,6 @@ const QvRepBranch* QvRepBranchList::find(const QString& key) const {
         if (b.key.compare(key, Qt::CaseInsensitive) == 0)
             return &b;
     return nullptr;
-}
-
-QvRepRenderers& QvFindings::repetitionRenderers() {
-    static QvRepRenderers renderers;
-    return renderers;
 }
 
 namespace {
@@ -193,26 +197,22 @@ QvTreeNode* QvFindings::matchRenderedRepBranch(const QvRepBranch& branch, const 
 
 QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* profileGroupNode,
                                 QString& report, QvTreeNode* instanceNode, const QvWalkOptions& options) {
-    const auto& render = QvFindings::repetitionRenderers().group;
     return matchWith(
-        key, branches, report,
-        [&] { return render ? render(profileGroupNode, instanceNode) : QStringList(); },
+        key, branches, report, [&] { return GroupInstanceXml(profileGroupNode, instanceNode); },
         QStringLiteral("aGrpxml-%1[%2].xml").arg(key).arg(instanceNode ? instanceNode->index() : -1), options);
 }
 
 QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceSegment,
                               QString& report, const QvWalkOptions& options) {
-    const auto& render = QvFindings::repetitionRenderers().segment;
     return matchWith(
-        key, branches, report, [&] { return render ? render(instanceSegment) : QStringList(); },
+        key, branches, report, [&] { return SegmentInstanceXml(instanceSegment); },
         QStringLiteral("asegxml-%1[%2].xml").arg(key).arg(instanceSegment ? instanceSegment->index() : -1), options);
 }
 
 QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
                                 QString& report, const QvWalkOptions& options) {
-    const auto& render = QvFindings::repetitionRenderers().field;
     return matchWith(
-        key, branches, report, [&] { return render ? render(instanceField) : QStringList(); },
+        key, branches, report, [&] { return FieldInstanceXml(instanceField); },
         QStringLiteral("afldxml-%1-%2.xml").arg(key).arg(instanceField ? instanceField->absoluteIndex() : -1),
         options);
 }

@@ -27,7 +27,8 @@ void ArrangeFindings(bool sort, const QvFindingList& source, QvFindingList& targ
 // The repetition-format findings, with "STANDARD " in front and without node pairs.
 void CollectRepFormatFindings(const QvFindingList& source, QvFindingList& target);
 
-// True when the XML lines are valid against the schema file. Otherwise reason holds "[[" and the
+// True when the XML lines are valid against the schema file, compiled once and kept in the
+// engine context's BranchSchemas until branch schemas are built again. Otherwise reason holds "[[" and the
 // schema's failure when the schema cannot be used, else the document's reason, " [", its source
 // text and "]".
 bool ValidateXmlAgainstSchema(const QStringList& xmlLines, const QString& schemaPath, QString& reason);
@@ -44,6 +45,9 @@ class QvRepBranchList {
 public:
     void add(QvRepBranch branch) { branches_.push_back(std::move(branch)); }
     const QvRepBranch* find(const QString& key) const;  // null when the element has no branches
+    QvRepBranch* find(const QString& key) {
+        return const_cast<QvRepBranch*>(static_cast<const QvRepBranchList*>(this)->find(key));
+    }
     bool isEmpty() const { return branches_.empty(); }
     void clear() { branches_.clear(); }
 
@@ -51,21 +55,8 @@ private:
     std::vector<QvRepBranch> branches_;
 };
 
-// Renderings of one instance repetition as an XML document, provided by the branch-schema writer.
-struct QvRepRenderers {
-    std::function<QStringList(QvTreeNode* profileGroupNode, QvTreeNode* instanceNode)> group;
-    std::function<QStringList(QvTreeNode* instanceSegment)> segment;
-    std::function<QStringList(QvTreeNode* instanceField)> field;
-};
-
-namespace QvFindings {
-
-// The renderers of the running program; empty until the branch-schema writer installs them.
-QvRepRenderers& repetitionRenderers();
-
-}  // namespace QvFindings
-
-// The branch whose schema first accepts the instance repetition, or null; a rejecting schema adds
+// The branch whose schema first accepts the instance repetition (rendered by GroupInstanceXml,
+// SegmentInstanceXml or FieldInstanceXml), or null; a rejecting schema adds
 // "\x01\x03pat#" n " - " reason "; " to the report, whose last character is then removed. With
 // the engine context's RepValidDebug switch on, the rendering is kept in options.DebugFolder, in a
 // folder named by the count of options.Stats.

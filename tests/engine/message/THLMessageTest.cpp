@@ -10,7 +10,9 @@
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/engine/QvTestProfile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -510,9 +512,12 @@ TEST(THLMessage, ParseModes) {
     Parse p({kMsh});
     p.msg.Parse(0, false, options);
     EXPECT_EQ(stats.ValidatedCount(), 1);
-    EXPECT_THROW(p.msg.Parse(1, false, options), QvError);
     EXPECT_THROW(p.msg.Parse(7, false, options), QvError);
     EXPECT_EQ(stats.ValidatedCount(), 1);
+    // Mode 1 builds from the document tree: without one the message has no structure.
+    EXPECT_TRUE(p.msg.Parse(1, false, options));
+    EXPECT_EQ(stats.ValidatedCount(), 2);
+    EXPECT_TRUE(p.msg.SimpleMsgStruct.isEmpty());
 }
 
 TEST(THLMessage, TraceRowsGoToTheHook) {
@@ -816,3 +821,235 @@ TEST(THLMessage, EverySampleMessageParsesAsAPlainSplitSaysIt) {
 }
 
 }  // namespace
+
+// ---- header stream, message keys and node identifiers ----
+
+namespace {
+
+QStringList headerStreamLines(const THLMessage& msg, const QByteArray& before = QByteArray()) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    buffer.write(before);
+    msg.SaveHeaderToStream(buffer);
+    const QByteArray bytes = buffer.data().mid(before.size());
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    return QString::fromLatin1(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+TEST(THLMessage, HeaderStreamWritesItsNineteenLinesInOrder) {
+    THLMessage m;
+    // Each value differs from every other, so a key written with another's value shows.
+    m.MSAAckCode = "AE";
+    m.PrincipalLang = "de";
+    m.MsgEncoding = "ER7";
+    m.SimpleMsgStruct = "MSH,PID,PID";
+    m.ConsMsgStruct = "MSH,{PID}";
+    m.SendApp = "SAX (SA)";
+    m.RecApp = "RA";
+    m.RecFac = "RF";
+    m.AcceptAck = "AL";
+    m.AppAck = "NE";
+    m.Country = "USA";
+    m.Charset = "8859/1";
+    m.Lang = "English (EN)";
+    m.AltCharsetScheme = "ISO IR87";
+    m.MS = "ADT_A01";
+    m.MT = "ADT";
+    m.ET = "A01";
+    m.Ver = "2.5";
+    m.MsgDT = "20240101";
+    // Not part of the stream.
+    m.SendFac = "SF";
+    m.ControlID = "CTRL";
+    m.ProfileIDs = "P1,P2";
+    m.ProfileID = "P1";
+    m.MSAControlID = "C9";
+    const QStringList expected{
+        "fMSAAckCode=AE", "fPrincipalLang=de", "fMsgEncoding=ER7", "fSimpleMsgStruct=MSH,PID,PID",
+        "fConsMsgStruct=MSH,{PID}", "fSendApp=SAX (SA)", "fRecApp=RA", "fRecFac=RF", "fAcceptAck=AL",
+        "fAppAck=NE", "fCountry=USA", "fCharset=8859/1", "fLang=English (EN)", "fAltCharsetScheme=ISO IR87",
+        "fMS=ADT_A01", "fMT=ADT", "fET=A01", "fVer=2.5", "fMsgDT=20240101"};
+    EXPECT_EQ(headerStreamLines(m), expected);
+    // Written at the stream's position, after what is there.
+    EXPECT_EQ(headerStreamLines(m, "kept\r\n"), expected);
+}
+
+TEST(THLMessage, HeaderStreamOfAMessageWithoutMsaStartsWithAnEmptyAckCode) {
+    Parse p({kMsh, QStringLiteral("PID|1")});
+    ASSERT_TRUE(p.ok);
+    const QStringList lines = headerStreamLines(p.msg);
+    ASSERT_EQ(lines.size(), 19);
+    EXPECT_EQ(lines.first(), "fMSAAckCode=");
+    EXPECT_EQ(lines.at(2), "fMsgEncoding=ER7");
+    EXPECT_EQ(lines.at(3), "fSimpleMsgStruct=MSH,PID");
+    EXPECT_EQ(lines.at(17), "fVer=2.5.1");
+}
+
+TEST(THLMessage, MessageKeyNameMarksEachEmptyPart) {
+    struct Case {
+        const char* name;
+        QString type, event, version, key;
+    };
+    const Case cases[] = {
+        {"all given", "ADT", "A01", "2.5", "ADT_A01:2.5"},
+        {"no type", "", "A01", "2.5", "MT???_A01:2.5"},
+        {"no event", "ACK", "", "2.5.1", "ACK_ET???:2.5.1"},
+        {"no version", "ORU", "R01", "", "ORU_R01:VER???"},
+        {"nothing", "", "", "", "MT???_ET???:VER???"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MessageKeyName(c.type, c.event, c.version), c.key);
+    }
+}
+
+TEST(THLMessage, ElementIdOfANodeIsItsSegmentAndItsOwnText) {
+    Parse p({kMsh, QStringLiteral("PID|1||A~B^C&D")});
+    ASSERT_TRUE(p.ok);
+    const QvTreeNode* pid = p.segment(1);
+    ASSERT_NE(pid, nullptr);
+    EXPECT_EQ(ElementIdOfNode(pid), "PID");
+    struct Case {
+        const char* level;
+        QString node, id;
+    };
+    const Case cases[] = {
+        {"field", "1", "PID.1"},
+        {"repetition", "3(1)", "PID.3(1)"},
+        {"component of a repetition", "3(1).2", "PID.3(1).2"},
+        {"subcomponent", "3(1).2.2", "PID.3(1).2.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const QvTreeNode* node = levelNode(pid, c.node);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(ElementIdOfNode(node), c.id);
+    }
+    // A value node below a component is named below the same segment.
+    const QvTreeNode* component = levelNode(pid, "3(1).1");
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(ElementIdOfNode(component), "PID.3(1).1");
+    EXPECT_EQ(ElementIdOfNode(nullptr), QString());
+}
+
+// ---- syntax check ----
+
+TEST(THLMessage, CheckMessageSyntaxTable) {
+    const QString cr = QStringLiteral("\r");
+    struct Case {
+        const char* name;
+        QString delimiters;  // field, component, repetition, escape, subcomponent
+        QString text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"header and one segment", "|^~\\&", "MSH|^~\\&|A" + cr + "PID|1" + cr, true},
+        {"the header alone", "|^~\\&", "MSH|^~\\&|A" + cr, false},
+        {"line feeds for line ends", "|^~\\&", "MSH|^~\\&|A\nPID|1\n", false},
+        {"carriage return and line feed", "|^~\\&", "MSH|^~\\&|A\r\nPID|1\r\n", false},
+        {"text before MSH", "|^~\\&", "junk\x01 before MSH|^~\\&|A" + cr + "PID|1" + cr, true},
+        {"a stray character between segments", "|^~\\&", "MSH|^~\\&|A" + cr + " PID|1" + cr, false},
+        {"a segment without its last carriage return", "|^~\\&", "MSH|^~\\&|A" + cr + "PID|1", false},
+        {"a segment name of two characters", "|^~\\&", "MSH|^~\\&|A" + cr + "PI|1" + cr, false},
+        {"an escaped field separator", "|^~\\&", "MSH|^~\\&|A" + cr + "NTE|1|a\\F\\b" + cr, true},
+        {"hexadecimal line break data", "|^~\\&", "MSH|^~\\&|A" + cr + "NTE|1|a\\X0D0A\\b" + cr, true},
+        {"a formatting command", "|^~\\&", "MSH|^~\\&|A" + cr + "NTE|1|a\\.br\\b" + cr, true},
+        {"an unknown escape letter", "|^~\\&", "MSH|^~\\&|A" + cr + "NTE|1|a\\Q\\b" + cr, false},
+        {"an escape character alone", "|^~\\&", "MSH|^~\\&|A" + cr + "NTE|1|a\\b" + cr, false},
+        {"other delimiters", "!@*\\#", "MSH!@*\\#!A@B" + cr + "PID!1!x*y#z" + cr, true},
+        {"other delimiters, the usual field separator is a value",
+         "!@*\\#", "MSH!@*\\#!A" + cr + "PID!1|2" + cr, true},
+        {"a Latin-1 letter", "|^~\\&", "MSH|^~\\&|A" + cr + "PID|1|Ren" + QChar(0xE9) + cr, false},
+        {"a letter above U+00FF", "|^~\\&", "MSH|^~\\&|A" + cr + "PID|1|" + QChar(0x0101) + cr, false},
+        {"a control character in a value", "|^~\\&", "MSH|^~\\&|A" + cr + "PID|1|a\tb" + cr, false},
+        {"DEL in a value", "|^~\\&", "MSH|^~\\&|A" + cr + "PID|1|a" + QChar(0x7F) + cr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THLMessage msg;
+        msg.FieldSep = c.delimiters.mid(0, 1);
+        msg.CompSep = c.delimiters.mid(1, 1);
+        msg.RepeatSep = c.delimiters.mid(2, 1);
+        msg.EscapeChr = c.delimiters.mid(3, 1);
+        msg.SubCompSep = c.delimiters.mid(4, 1);
+        QvRegex regex;
+        EXPECT_EQ(CheckMessageSyntax(regex, msg, c.text), c.valid);
+    }
+}
+
+TEST(THLMessage, CheckMessageSyntaxTakesATenMegabyteBase64Value) {
+    QByteArray data(7 * 1024 * 1024 + 11, '\0');
+    std::mt19937 random(7);
+    for (char& b : data)
+        b = char(random() & 0xFF);
+    const QString base64 = QString::fromLatin1(data.toBase64());
+    ASSERT_GE(base64.size(), 9'000'000);
+    Parse p({kMsh, QStringLiteral("PID|1"), QStringLiteral("OBX|1|ED|PDF||^application^pdf^Base64^") + base64});
+    ASSERT_TRUE(p.ok);
+    const QString text = p.msg.InputLines.join(u'\r') + u'\r';
+    QvRegex regex;
+    EXPECT_TRUE(CheckMessageSyntax(regex, p.msg, text));
+    // The same value with one character that no segment admits.
+    QString broken = text;
+    broken[broken.size() - 100] = QChar(0xE9);
+    EXPECT_FALSE(CheckMessageSyntax(regex, p.msg, broken));
+}
+
+// ---- message from a profile tree ----
+
+TEST(THLMessage, MessageFromTreeParsesTheProfilesExampleMessage) {
+    struct Case {
+        const char* name;
+        QString segment;       // the first segment of the profile
+        QStringList examples;  // the examples of its fields 1, 2, ...
+        bool parsed;
+        QString firstLine;     // the message's first line when parsed
+    };
+    const Case cases[] = {
+        {"a header with its values", "MSH", {"|", "^~\\&", "SA", "SF", "", "", "", "", "ADT^A01", "C1", "P", "2.5"},
+         true, "MSH|^~\\&|SA|SF|||||ADT^A01|C1|P|2.5"},
+        {"a short first line takes the usual delimiters", "MSH", {"|", "^"}, true, "MSH|^~\\&"},
+        {"a first segment that is no header", "PID", {"1", "2"}, false, ""},
+        {"a first line under four characters", "AB", {}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QvEngineContext context;
+        QvEngineContextScope scope{context};
+        QvRecordingPrompter prompter;
+        QvPrompterScope prompterScope{&prompter};
+        QvTestProfile profile;
+        QvTreeNode* segment = profile.segment(c.segment);
+        QList<QvTreeNode*> fields;
+        for (int i = 0; i < c.examples.size(); ++i)
+            fields << profile.child(segment, QString("Field %1").arg(i + 1));
+        QvTreeNode* pid = profile.segment("PID");
+        QvTreeNode* pid1 = profile.child(pid, "Set ID");
+        profile.finish();
+        for (int i = 0; i < c.examples.size(); ++i)
+            QvTestProfile::example(fields[i], c.examples[i]);
+        QvTestProfile::example(pid1, "1");
+        QvTree tree;
+        THLMessage msg;
+        msg.ParseTree = &tree;
+        msg.Quiet = true;
+        EXPECT_EQ(MessageFromTree(profile.tree, msg), c.parsed);
+        if (!c.parsed) {
+            EXPECT_TRUE(msg.InputLines.isEmpty());
+            EXPECT_TRUE(tree.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(msg.InputLines.value(0), c.firstLine);
+        EXPECT_EQ(msg.SimpleMsgStruct, "MSH,PID");
+        EXPECT_EQ(tree.topLevelCount(), 2);
+        if (c.examples.size() > 2) {
+            EXPECT_EQ(msg.MT, "ADT");
+            EXPECT_EQ(msg.ET, "A01");
+            EXPECT_EQ(msg.Ver, "2.5");
+            EXPECT_EQ(msg.SendApp, "SA");
+            EXPECT_EQ(msg.ControlID, "C1");
+        }
+    }
+}

@@ -471,3 +471,109 @@ TEST(ProfileDocumentRules, BackupsRestoreToTheirOwnKindOfFile) {
     EXPECT_EQ(QvProfileFile::restoredBackupPath("/p/HL7 2-5.~mcf"), "/p/HL7 2-5.mcf");
     EXPECT_EQ(QvProfileFile::restoredBackupPath("/p/odd.name.bak"), "/p/odd.name.qvn");
 }
+
+// ---- element trees of a message's working profile ------------------------------------------------------
+
+namespace {
+
+// MSH with 2 fields and PID with 8: twelve nodes, so that stream "10" exists and sorts after "9"
+// only when the streams are taken by their number, not by their text.
+class ElementTreeTest : public ::testing::Test, protected QvEngineFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QvTreeNode* msh = profile.segment("MSH");
+        profile.child(msh, "Field Separator");
+        profile.child(msh, "Encoding Characters");
+        QvTreeNode* pid = profile.segment("PID");
+        for (int i = 1; i <= 8; ++i)
+            profile.child(pid, QString("Field %1").arg(i));
+        profile.finish();
+        ASSERT_EQ(profile.tree.count(), 12);
+        reread.setOwnsData(true);
+    }
+    QString path() const { return dir.filePath("instance.mip"); }
+    // Writes the profile into a new file and commits it.
+    bool write(bool quiet = false, const std::function<void(int)>& beforeNode = {}) {
+        QvStorageRef root = CreateStorageFile(path());
+        return WriteElementTree(root, profile.tree, quiet, beforeNode);
+    }
+
+    QTemporaryDir dir;
+    QvTestProfile profile;
+    QvTree reread;
+};
+
+}  // namespace
+
+TEST_F(ElementTreeTest, TwelveNodesAreWrittenAsStreams0To11AndReadBackInTheirOrder) {
+    ASSERT_TRUE(write());
+    QStringList expected;
+    for (int i = 0; i < 12; ++i)
+        expected << QString::number(i);
+    QStringList names = namesOf(OpenSubStorage(OpenStorageFile(path()), P::Nodes));
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(StreamExists(OpenStorageFile(path()), P::Tree));
+
+    // The written elements' own flag, so that the images compare whole.
+    ASSERT_TRUE(ReadElementTree(OpenStorageFile(path()), reread, false, false));
+    EXPECT_EQ(treeImage(reread), treeImage(profile.tree));
+    // Node 10 follows node 9, not node 1.
+    EXPECT_EQ(TMsgElement::Of(reread.nodeAt(10))->Name(), "Field 7");
+    EXPECT_EQ(TMsgElement::Of(reread.nodeAt(11))->Name(), "Field 8");
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(ElementTreeTest, ElementsTakeTheWorkingCardinalityFlag) {
+    ASSERT_TRUE(write());
+    for (bool working : {false, true}) {
+        SCOPED_TRACE(working);
+        ASSERT_TRUE(ReadElementTree(OpenStorageFile(path()), reread, false, working));
+        for (int i = 0; i < reread.count(); ++i)
+            EXPECT_EQ(TMsgElement::Of(reread.nodeAt(i))->IgnoreCardinalityRules(), working);
+    }
+}
+
+TEST_F(ElementTreeTest, ANodeThatCannotBeWrittenFailsTheWholeTreeAndNamesTheNode) {
+    const auto failAt4 = [](int index) {
+        if (index == 4)
+            throw QvStorageError(int(QvStorageCode::MediumFull), "no room");
+    };
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        prompter.clear();
+        EXPECT_FALSE(write(quiet, failAt4));
+        EXPECT_EQ(prompter.messages(), quiet ? QStringList() : QStringList{"4"});
+        // Nothing of the tree is left to be read back one node off.
+        const QvStorageRef root = OpenStorageFile(path());
+        EXPECT_FALSE(root->hasElement(P::Tree));
+        EXPECT_FALSE(root->hasElement(P::Nodes));
+    }
+}
+
+TEST_F(ElementTreeTest, AStorageWithoutTreeIsCorrupted) {
+    CreateStorageFile(path());
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        prompter.clear();
+        EXPECT_FALSE(ReadElementTree(OpenStorageFile(path()), reread, quiet, true));
+        EXPECT_EQ(prompter.messages(), quiet ? QStringList() : QStringList{"Corrupted Message File"});
+    }
+}
+
+TEST_F(ElementTreeTest, AFailedReadNamesTheElementAndLeavesNoNodeWithoutItsElement) {
+    ASSERT_TRUE(write());
+    DeleteStorageElement(OpenSubStorage(OpenStorageFile(path()), P::Nodes), "10");
+    for (bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        prompter.clear();
+        EXPECT_FALSE(ReadElementTree(OpenStorageFile(path()), reread, quiet, true));
+        EXPECT_TRUE(reread.isEmpty());
+        EXPECT_EQ(prompter.messages(),
+                  quiet ? QStringList()
+                        : QStringList{"Error restoring message def: 10 could not be found.\roperating on:PID." +
+                                      profile.tree.nodeAt(10)->text() + " Node#: 10 of 12"});
+    }
+}

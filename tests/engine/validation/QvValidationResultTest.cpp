@@ -182,3 +182,26 @@ TEST_F(ValidationResultTest, WorkersValidateInScopesOfTheirOwn) {
 }
 
 }  // namespace
+
+TEST_F(ValidationResultTest, AnXmlMessageIsValidatedAsItsEr7FormIs) {
+    const QByteArray xml =
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<ADT_A01><MSH><MSH.1>|</MSH.1><MSH.2>^~\\&amp;</MSH.2>"
+        "<MSH.3>SEND</MSH.3><MSH.4>FAC</MSH.4><MSH.5>RECV</MSH.5><MSH.6>FAC</MSH.6><MSH.7>20240101</MSH.7>"
+        "<MSH.9><MSG.1>ADT</MSG.1><MSG.2>A01</MSG.2><MSG.3>ADT_A01</MSG.3></MSH.9><MSH.10>C1</MSH.10>"
+        "<MSH.11>P</MSH.11><MSH.12>2.5</MSH.12></MSH>\n<PID><PID.1>1234567</PID.1></PID></ADT_A01>\n";
+    SmallProfile profile;
+    const QvValidationResult result = ValidateMessage(xml, profile.tree, nullptr, QvWalkOptions());
+    ASSERT_TRUE(result.HeaderUsable);
+    EXPECT_EQ(result.Message.MsgEncoding, "XML");
+    EXPECT_TRUE(result.ParseFindings.isEmpty()) << result.ParseFindings.lines().join('|').toStdString();
+    EXPECT_EQ(result.WalkFindings.lines(), kTwoSegmentLines);
+    EXPECT_EQ(result.Message.MT, QStringLiteral("ADT"));
+    EXPECT_EQ(result.Message.ControlID, QStringLiteral("C1"));
+    EXPECT_EQ(result.Message.SimpleMsgStruct, QStringLiteral("MSH,PID"));
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+
+    const QvValidationResult broken = ValidateMessage("<ADT_A01><MSH>", profile.tree, nullptr, QvWalkOptions());
+    EXPECT_FALSE(broken.HeaderUsable);
+    EXPECT_TRUE(broken.WalkFindings.isEmpty());
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}

@@ -1,0 +1,89 @@
+#include "engine/message/XmlInstance.h"
+
+#include "engine/message/QvDomNodeData.h"
+#include "engine/message/THLMessage.h"
+#include "model/element/TMsgStats.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvTree.h"
+#include "platform/xml/QvXml.h"
+
+namespace {
+
+QString domNodeName(const QvXml::Node& node) {
+    switch (node.type()) {
+    case QvXml::Node::Type::Text: return node.text();
+    case QvXml::Node::Type::Comment: return QStringLiteral("#comment");
+    default: return node.name();
+    }
+}
+
+}  // namespace
+
+bool LoadDomIntoTree(QvTree& tree, const QvXml::Node& node, bool dropEmpty, const QString& path, QvTreeNode* parent) {
+    using Type = QvXml::Node::Type;
+    const Type type = node.type();
+    if (type == Type::ProcessingInstruction || type == Type::DocumentType || node.isNull())
+        return false;
+    const int children = node.childCount();
+    if (type == Type::Element && children == 0 && dropEmpty)
+        return false;
+    auto* data = new QvDomNodeData;
+    data->Path = path;
+    data->IsText = type == Type::Text;
+    for (int i = 0; i < node.attributeCount(); ++i)
+        data->Attributes << node.attributeName(i) + u'=' + node.attributeValue(i);
+    QvTreeNode* added = tree.addChild(parent, domNodeName(node), data);
+    bool hasText = data->IsText;
+    for (int i = 0; i < children; ++i) {
+        if (LoadDomIntoTree(tree, node.child(i), dropEmpty, path + QString::number(i) + u',', added))
+            hasText = true;
+    }
+    if (dropEmpty && type == Type::Element && !hasText) {
+        tree.remove(added);
+        return false;
+    }
+    return hasText;
+}
+
+bool LoadDomIntoTree(QvTree& tree, const QvXml::Document& document, bool dropEmpty, QvTreeNode* parent) {
+    if (tree.isEmpty())
+        tree.setOwnsData(true);
+    auto* data = new QvDomNodeData;
+    QvTreeNode* top = tree.addChild(parent, QStringLiteral("#document"), data);
+    bool hasText = false;
+    for (int i = 0; i < document.childCount(); ++i)
+        if (LoadDomIntoTree(tree, document.child(i), dropEmpty, QString::number(i) + u',', top))
+            hasText = true;
+    return hasText;
+}
+
+bool LoadXmlInstance(bool ignoreReplicates, THLMessage& msg, TMsgStats* header, const QvWalkOptions& options) {
+    QStringList lines;
+    for (const QString& line : msg.InputLines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines << trimmed;
+    }
+    if (lines.isEmpty())
+        return false;
+    QvXml::Document document;
+    document.setValidateOnParse(!msg.Quiet && !(header && header->NoValidateXMLSpec));
+    // Parsed from memory: a message that fails leaves no copy of its (patient) data on disk.
+    const bool loaded = document.loadXml(lines.join(u'\n'));
+    if (!loaded && !msg.Quiet) {
+        ShowXmlParseError(document.parseError());
+        if (QvPrompter::current().askYesNo(kTurnOffXmlValidation) && header)
+            header->NoValidateXMLSpec = true;
+        return false;
+    }
+    if (msg.DomTree) {
+        msg.DomTree->clear();
+        LoadDomIntoTree(*msg.DomTree, document, false);
+    }
+    QString written = document.toString();
+    if (written.startsWith(QLatin1String("<?xml")))
+        written = written.mid(written.indexOf(u'\n') + 1);
+    msg.InputLines = QStringList{QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")} +
+                     written.split(u'\n', Qt::SkipEmptyParts);
+    return msg.Parse(1, ignoreReplicates, options);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Branch schemas: for a repeated group, segment or field whose principal and repetition nodes
+// describe each repetition differently, one XML schema per branch, against which the walk checks
+// each instance repetition (rendered by RepBranchFragments). Built on TRuleXSDHL7's sections, with
+// an occurrence rule of its own: usage alone decides minOccurs.
+
+#include "engine/generation/TRuleXSDHL7.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QvRepBranchList;
+class QvTree;
+class QvTreeNode;
+class TQVNSettings;
+
+class TRuleXSDValid : public TRuleXSDHL7 {
+public:
+    // Usage other than R: minOccurs 0 (and maxOccurs for a repeatable element); R and repeatable:
+    // minOccurs QuantityMin and maxOccurs; R alone: nothing. maxOccurs is Quantity, or unbounded
+    // for 0.
+    QString GetOccurrenceMark(QvTreeNode* node) override;
+    // The segment branch schema of the tree's first node.
+    void ProduceSchema(const QvTree& tree, const QString& name, QString& result) override;
+    void ProduceNode(QvTreeNode* node) override;
+    void ProduceNodeSchema(QvTreeNode* node, QString& result) override;
+    QString className() const override { return QStringLiteral("TRuleXSDValid"); }
+
+    // ---- extension points added after those of TRuleXSDHL7 ----
+    virtual void ProduceBranchSchema(QvTreeNode* node, const QString& name, QString& result);
+
+    QString GroupSchema(QvTreeNode* group);
+    QString SegmentSchema(QvTreeNode* segment);
+    QString FieldSchema(QvTreeNode* field);
+
+    QStringList SubcomponentSection, DefinitionSection;
+
+private:
+    QStringList header() const;
+    void groupMembers(QvTreeNode* node, bool top);
+    void fieldDeclaration(QvTreeNode* field);
+    void componentDeclarations(QvTreeNode* first);
+    void subcomponentDeclarations(QvTreeNode* first);
+    void primitiveWrapper(QStringList& list, QStringList& inner, const QString& n, TMsgElement& element, bool field);
+    void valueType(QStringList& list, TMsgElement& element, const QString& n);
+};
+
+// Each makes a new TRuleXSDValid with the condition mgTest and returns the node's branch schema.
+QString GroupBranchSchemaText(QvTreeNode* group);
+QString SegmentBranchSchemaText(QvTreeNode* segment);
+QString FieldBranchSchemaText(QvTreeNode* field);
+
+// Where branch schema files go and how they are kept track of.
+struct QvBranchFiles {
+    QString projectDir;                                // the folder of the schema files
+    std::function<void(const QString& path)> record;   // registers a file for the purge
+    QString debugFolder;                               // where REPVALIDDEBUG copies go; empty: none
+    static QvBranchFiles fromSettings(TQVNSettings& settings, bool repValidDebug);
+};
+
+// For a repetition node or a principal with repetition nodes: the node's schema joins the list
+// under the element's path (no repetition numbers). A schema equal to one the key has already
+// shares its file; a new one goes into a new file UniqueTempFileName(projectDir, prefix),
+// recorded for the purge, with a debug copy named from the element's path (safe characters only)
+// when files.debugFolder is set. A failure for one node is written to the debug log, with the
+// element's path and the reason, and the node left without a branch. Other nodes are left alone.
+void RegisterBranch(QvTreeNode* node, QvRepBranchList& branches, const std::function<QString(QvTreeNode*)>& schema,
+                    const QString& prefix, const QvBranchFiles& files);
+// Both builders empty the calling thread's compiled branch schemas (QvEngineContext::BranchSchemas).
+// Every group node, depth first, with the group branch schema ("xsd").
+void BuildGroupBranchSchemas(const QvTree& profile, QvRepBranchList& branches, const QvBranchFiles& files);
+// Every segment node (groups descended): its fields with the field branch schema ("fldxsd"), then
+// the segment with the segment branch schema ("xsd").
+void BuildSegmentBranchSchemas(const QvTree& profile, QvRepBranchList& branches, const QvBranchFiles& files);
+
+namespace QvBranchSchemas {
+
+// A file name from a profile path: every character but letters, digits, ".", "_", "-", "(" and ")"
+// becomes "_", and a name of dots alone becomes "_", so the name stays inside its folder.
+QString safeFileName(const QString& path);
+
+}  // namespace QvBranchSchemas

@@ -1,0 +1,256 @@
+// Branch schemas of repeated segments, fields and groups: the files the builders write and share,
+// the fixed values they enforce, and the instance fragments they accept, through libxml2.
+
+#include "engine/validation/TRuleXSDValid.h"
+
+#include "engine/validation/QvEngineContext.h"
+#include "engine/validation/RepBranchFragments.h"
+#include "engine/validation/ValidationFindings.h"
+#include "model/element/TMsgElement.h"
+#include "model/program/StartupServices.h"
+#include "model/store/FileOperations.h"
+#include "platform/xml/QvXml.h"
+#include "tests/QvEngineFixture.h"
+#include "tests/engine/ParsedMessage.h"
+#include "tests/engine/QvTestProfile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5\r");
+
+class BranchSchemaTest : public ::testing::Test, protected QvEngineFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        files.projectDir = dir.path() + u'/';
+        files.record = [this](const QString& path) { recorded << path; };
+    }
+    // OBX with Set ID, Value Type and an Observation Identifier whose first component is fixed.
+    QvTreeNode* obx(const QString& code, bool repetition, TMEOption codeUsage = meRequired) {
+        QvTreeNode* segment = profile.segment("OBX");
+        if (repetition)
+            QvTestProfile::field(segment).SetIsRep(true);
+        profile.child(segment, "Set ID");
+        profile.child(segment, "Value Type");
+        QvTreeNode* identifier = profile.child(segment, "Observation Identifier", "CE");
+        codes.push_back({profile.child(identifier, "Identifier", "ST", codeUsage), code});
+        profile.child(identifier, "Text");
+        return segment;
+    }
+    void finish() {
+        profile.finish();
+        for (const auto& [node, code] : codes) {
+            QvTestProfile::field(node).ValueSource().SetVSFixedValueDirect(true);
+            QvTestProfile::example(node, code);
+        }
+    }
+    bool compiles(const QString& path) {
+        QvXml::SchemaCache cache;
+        QString error;
+        const bool ok = cache.add(path, error);
+        EXPECT_TRUE(ok) << path.toStdString() << ": " << error.toStdString();
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    QvBranchFiles files;
+    QStringList recorded;
+    QvTestProfile profile;
+    std::vector<std::pair<QvTreeNode*, QString>> codes;
+};
+
+}  // namespace
+
+TEST_F(BranchSchemaTest, EachOccurrenceSelectsItsBranchAndAnUnknownOneNone) {
+    profile.segment("MSH");
+    QvTreeNode* first = obx("A", false);
+    QvTreeNode* second = obx("B", true);
+    QvTreeNode* third = obx("C", true);
+    finish();
+    QvRepBranchList branches;
+    BuildSegmentBranchSchemas(profile.tree, branches, files);
+    const QString key = TMsgElement::Of(first)->GetPath(".", false);
+    const QvRepBranch* branch = branches.find(key);
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(branch->schemaFiles.size(), 3);
+    EXPECT_EQ(recorded, branch->schemaFiles);
+    for (const QString& path : branch->schemaFiles) {
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith("xsd")) << path.toStdString();
+        compiles(path);
+    }
+    ParsedMessage m(kMsh + "OBX|1|ST|B^Second\rOBX|2|ST|A^First\rOBX|3|ST|C\rOBX|4|ST|D^None\r");
+    ASSERT_TRUE(m.ok);
+    QString report;
+    EXPECT_EQ(MatchSegRepBranch(key, branches, m.tree.topLevel(1), report, walkOptions()), second);
+    EXPECT_EQ(MatchSegRepBranch(key, branches, m.tree.topLevel(2), report, walkOptions()), first);
+    EXPECT_EQ(MatchSegRepBranch(key, branches, m.tree.topLevel(3), report, walkOptions()), third);
+    EXPECT_EQ(MatchSegRepBranch(key, branches, m.tree.topLevel(4), report, walkOptions()), nullptr);
+    EXPECT_EQ(report.count("pat#"), 3) << report.toStdString();
+    EXPECT_EQ(TMsgElement::Of(second)->BranchSelections, 1);
+    for (int i = 1; i <= 4; ++i) {
+        QvXml::Document fragment;
+        EXPECT_TRUE(fragment.loadXml(SegmentInstanceXml(m.tree.topLevel(i)).join('\n')));
+    }
+}
+
+TEST_F(BranchSchemaTest, TwoIdenticalBranchesShareOneFile) {
+    QvTreeNode* first = obx("A", false);
+    obx("A", true);
+    finish();
+    QvRepBranchList branches;
+    BuildSegmentBranchSchemas(profile.tree, branches, files);
+    const QvRepBranch* branch = branches.find(TMsgElement::Of(first)->GetPath(".", false));
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->schemaFiles.size(), 1);
+    ASSERT_EQ(branch->branchNodes.size(), 1u);
+    EXPECT_EQ(branch->branchNodes.front().get(), first);
+    EXPECT_EQ(recorded.size(), 1);
+}
+
+TEST_F(BranchSchemaTest, AFixedValueIsOneEnumerationOnlyWhenRequired) {
+    for (TMEOption usage : {meRequired, meOptional}) {
+        SCOPED_TRACE(int(usage));
+        QvTestProfile p;
+        QvTreeNode* pid = p.segment("PID");
+        for (int i = 1; i <= 3; ++i)
+            p.child(pid, QString("Field %1").arg(i));
+        QvTreeNode* ack = p.child(pid, "Acknowledgment", "ID", usage);
+        p.finish();
+        QvTestProfile::field(ack).ValueSource().SetVSFixedValueDirect(true);
+        QvTestProfile::example(ack, "AL");
+        const QString schema = FieldBranchSchemaText(ack);
+        EXPECT_TRUE(schema.contains("<xsd:simpleType name=\"PID.4.1.1_fx\">")) << schema.toStdString();
+        EXPECT_EQ(schema.count("<xsd:enumeration"), usage == meRequired ? 1 : 0);
+        if (usage == meRequired)
+            EXPECT_TRUE(schema.contains("<xsd:enumeration value=\"AL\"/>"));
+        const QString path = dir.filePath(QString("pid4-%1.xsd").arg(int(usage)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(schema.toUtf8());
+        file.close();
+        compiles(path);
+    }
+}
+
+TEST_F(BranchSchemaTest, FieldBranchesSelectTheirRepetition) {
+    QvTreeNode* pid = profile.segment("PID");
+    profile.child(pid, "Set ID");
+    profile.child(pid, "Patient ID");
+    QvTreeNode* principal = profile.child(pid, "Identifier", "CX");
+    codes.push_back({profile.child(principal, "ID", "ST", meRequired), "MRN"});
+    QvTreeNode* repetition = profile.child(pid, "Identifier", "CX");
+    QvTestProfile::field(repetition).SetIsRep(true);
+    codes.push_back({profile.child(repetition, "ID", "ST", meRequired), "SSN"});
+    finish();
+    QvRepBranchList branches;
+    BuildSegmentBranchSchemas(profile.tree, branches, files);
+    const QString key = TMsgElement::Of(principal)->GetPath(".", false);
+    const QvRepBranch* branch = branches.find(key);
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(branch->schemaFiles.size(), 2);
+    for (const QString& path : branch->schemaFiles) {
+        EXPECT_TRUE(QFileInfo(path).fileName().startsWith("fldxsd")) << path.toStdString();
+        compiles(path);
+    }
+    ParsedMessage m(kMsh + "PID|1||SSN~MRN~OTHER\r");
+    ASSERT_TRUE(m.ok);
+    const QvTreeNode* segment = m.tree.topLevel(1);
+    const auto occurrence = [&](const char* text) { return const_cast<QvTreeNode*>(ParsedMessage::find(segment, text)); };
+    QString report;
+    EXPECT_EQ(MatchFieldRepBranch(key, branches, occurrence("3"), report, walkOptions()), repetition);
+    EXPECT_EQ(MatchFieldRepBranch(key, branches, occurrence("3(1)"), report, walkOptions()), principal);
+    EXPECT_EQ(MatchFieldRepBranch(key, branches, occurrence("3(2)"), report, walkOptions()), nullptr);
+    EXPECT_EQ(report.count("pat#"), 2);
+}
+
+TEST_F(BranchSchemaTest, AGroupBranchWithoutASegmentIsASecondFileInBranchOrder) {
+    QvTreeNode* order = profile.group("ORDER", meRequired);
+    profile.segment("ORC", meRequired, order);
+    profile.segment("OBR", meOptional, order);
+    QvTreeNode* empty = profile.group("ORDER", meOptional);
+    TMsgElement::Of(empty)->SetIsRep(true);
+    finish();
+    QvRepBranchList branches;
+    BuildGroupBranchSchemas(profile.tree, branches, files);
+    const QvRepBranch* branch = branches.find(TMsgElement::Of(order)->GetPath(".", false));
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(branch->schemaFiles.size(), 2);
+    ASSERT_EQ(branch->branchNodes.size(), 2u);
+    EXPECT_EQ(branch->branchNodes[0].get(), order);
+    EXPECT_EQ(branch->branchNodes[1].get(), empty);
+    for (const QString& path : branch->schemaFiles)
+        compiles(path);
+    ParsedMessage m(kMsh + "ORC|1\rOBR|1\r");
+    ASSERT_TRUE(m.ok);
+    QString report;
+    EXPECT_EQ(MatchGroupRepBranch(TMsgElement::Of(order)->GetPath(".", false), branches, order, report,
+                                  m.tree.topLevel(1), walkOptions()),
+              order);
+}
+
+TEST(BranchSchemaNames, DebugCopiesAreNamedFromSafeCharacters) {
+    struct Case {
+        QString path, name;
+    };
+    for (const Case& c : {Case{"ORU_R01.OBX(1)", "ORU_R01.OBX(1)"}, Case{"../../etc/x", ".._.._etc_x"},
+                          Case{"..", "_"}, Case{"a\\b:c d", "a_b_c_d"}, Case{"", "_"}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(QvBranchSchemas::safeFileName(c.path), c.name);
+        EXPECT_FALSE(QvBranchSchemas::safeFileName(c.path).contains('/'));
+    }
+}
+
+TEST_F(BranchSchemaTest, ABranchThatCannotBeWrittenIsSkippedAndLogged) {
+    QvTreeNode* first = obx("A", false);
+    obx("B", true);
+    finish();
+    // A projects "folder" that is a file: no schema file can be made in it.
+    QFile blocker(dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    files.projectDir = dir.filePath("blocker/");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    StartDebugLog("test");
+    QvDebugLog::setEnabled(true);
+    QvRepBranchList branches;
+    EXPECT_NO_THROW(BuildSegmentBranchSchemas(profile.tree, branches, files));
+    QvDebugLog::setEnabled(false);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(branches.find(TMsgElement::Of(first)->GetPath(".", false)), nullptr);
+    const QStringList log = QvFiles::readTextLines(dir.filePath("QVNDebugLog.log"));
+    const QString path = TMsgElement::Of(first)->GetPath(".", false);
+    EXPECT_EQ(log.filter("Branch schema of " + path + " not built: ").size(), 2) << log.join('\n').toStdString();
+}
+
+// The walk checks every repetition against each branch's file: compiled once, until branch
+// schemas are built again. The file changed behind the check's back shows which copy is used.
+TEST_F(BranchSchemaTest, EachSchemaIsCompiledOnceUntilTheNextBuild) {
+    QvTreeNode* first = obx("A", false);
+    obx("B", true);
+    finish();
+    QvRepBranchList branches;
+    BuildSegmentBranchSchemas(profile.tree, branches, files);
+    const QvRepBranch* branch = branches.find(TMsgElement::Of(first)->GetPath(".", false));
+    ASSERT_NE(branch, nullptr);
+    ASSERT_EQ(branch->schemaFiles.size(), 2);
+    ParsedMessage m(kMsh + "OBX|1|ST|A^Text\r");
+    ASSERT_TRUE(m.ok);
+    const QStringList fragment = SegmentInstanceXml(m.tree.topLevel(1));
+    QString reason;
+    ASSERT_TRUE(ValidateXmlAgainstSchema(fragment, branch->schemaFiles.at(0), reason)) << reason.toStdString();
+    // The first file now holds the second branch's schema, which rejects the fragment.
+    QFile::remove(branch->schemaFiles.at(0));
+    ASSERT_TRUE(QFile::copy(branch->schemaFiles.at(1), branch->schemaFiles.at(0)));
+    EXPECT_TRUE(ValidateXmlAgainstSchema(fragment, branch->schemaFiles.at(0), reason));
+    EXPECT_EQ(context.BranchSchemas.size(), 1u);
+    QvRepBranchList again;
+    BuildSegmentBranchSchemas(profile.tree, again, files);
+    EXPECT_TRUE(context.BranchSchemas.empty());
+    EXPECT_FALSE(ValidateXmlAgainstSchema(fragment, branch->schemaFiles.at(0), reason));
+}
