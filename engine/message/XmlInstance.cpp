@@ -24,6 +24,10 @@ bool LoadDomIntoTree(QvTree& tree, const QvXml::Node& node, bool dropEmpty, cons
     const Type type = node.type();
     if (type == Type::ProcessingInstruction || type == Type::DocumentType || node.isNull())
         return false;
+    // An entity reference is never substituted: its content would be the declaration's, which a
+    // document can nest without end or point at a local file.
+    if (type == Type::Other)
+        return false;
     const int children = node.childCount();
     if (type == Type::Element && children == 0 && dropEmpty)
         return false;
@@ -34,7 +38,7 @@ bool LoadDomIntoTree(QvTree& tree, const QvXml::Node& node, bool dropEmpty, cons
         data->Attributes << node.attributeName(i) + u'=' + node.attributeValue(i);
     QvTreeNode* added = tree.addChild(parent, domNodeName(node), data);
     bool hasText = data->IsText;
-    for (int i = 0; i < children; ++i) {
+    for (int i = 0; type == Type::Element && i < children; ++i) {
         if (LoadDomIntoTree(tree, node.child(i), dropEmpty, path + QString::number(i) + u',', added))
             hasText = true;
     }

@@ -15,7 +15,7 @@ class Node;
 }  // namespace QvXml
 
 // Adds the document as a top node "#document" with its descendants below parent (top level when
-// null): processing instructions and the document type are left out; an element is named by its
+// null): processing instructions, the document type and entity references are left out; an element is named by its
 // name, a text by its text, a comment "#comment"; each node's QvDomNodeData holds its path (the
 // parent's path, its index and ",") and its attributes. With dropEmpty an element without any text
 // below it is left out. The tree must own its data (set when it is empty). True when text was found.

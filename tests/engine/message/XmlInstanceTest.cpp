@@ -279,3 +279,11 @@ TEST(XmlInstance, QuietLoadOfABrokenDocumentGivesAnEmptyMessage) {
     EXPECT_TRUE(xml.msg.SimpleMsgStruct.isEmpty());
     EXPECT_FALSE(header.NoValidateXMLSpec);
 }
+
+TEST(XmlInstance, EntityReferencesAreLeftOutOfTheDocumentTree) {
+    QvXml::Document document;
+    ASSERT_TRUE(document.loadXml("<!DOCTYPE A [<!ENTITY e \"inner\">]><A>x&e;y</A>"));
+    QvTree tree;
+    LoadDomIntoTree(tree, document, false);
+    EXPECT_EQ(allTexts(tree), QStringList({"#document", "A", "x", "y"}));
+}
