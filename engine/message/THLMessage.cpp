@@ -337,6 +337,29 @@ QString parseNodeText(const QvTreeNode* node) {
     return {};
 }
 
+// A parse-tree record in the tree's arena. Views only: it holds nothing outside the arena, so it
+// is never destroyed.
+TCapResults* newParseRecord(QvTree& tree, QStringView value, QStringView raw, bool longMarker,
+                            TCapResults::Kind kind) {
+    auto* r = tree.arena()->makeUnmanaged<TCapResults>();
+    r->SetTexts(value, raw);
+    r->SetLongMarker(longMarker);
+    r->NodeKind = kind;
+    return r;
+}
+
+// MSH-1: a field node whose record shows only the field separator, and its value node.
+void addSeparatorNodes(QvTree& tree, QvTreeNode* segment, QStringView separator) {
+    TCapResults* field = newParseRecord(tree, {}, {}, false, TCapResults::Kind::Field);
+    field->SetDisplay(separator);
+    field->SetFieldNumber(1);
+    QvTreeNode* node = tree.addLazyChild(segment, field, 1, 6);
+    TCapResults* value = newParseRecord(tree, {}, {}, false, TCapResults::Kind::Value);
+    value->SetDisplay(separator);
+    const int image = separator.isEmpty() ? 9 : 4;
+    tree.addLazyChild(node, value, image, image);
+}
+
 // Reads the values of one segment line and adds its subtree. The nodes of a field occurrence
 // are added once the occurrence has ended, since only its later delimiters tell whether it has
 // components or subcomponents. Nodes and records go into the tree's arena; their texts are views
@@ -397,12 +420,7 @@ QStringView Er7SegmentReader::keep(QString text) {
 }
 
 TCapResults* Er7SegmentReader::record(const Er7Value& v, TCapResults::Kind kind) {
-    // Views only: the record holds nothing outside the arena, so it is never destroyed.
-    auto* r = tree_->arena()->makeUnmanaged<TCapResults>();
-    r->SetTexts(v.value, v.raw);
-    r->SetLongMarker(v.longMarker);
-    r->NodeKind = kind;
-    return r;
+    return newParseRecord(*tree_, v.value, v.raw, v.longMarker, kind);
 }
 
 // ReadAtomValue. Leaves the position before the delimiter that ended the value. The raw text is
@@ -529,18 +547,9 @@ void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, size_t from, size_t 
         addValue(addLevel(parent, record(pending_[i].value, TCapResults::Kind::Subcomponent), 3, 8), pending_[i].value);
 }
 
-// MSH-1: a field node whose record shows only the field separator, and its value node.
 void Er7SegmentReader::addSeparatorField() {
-    if (!tree_)
-        return;
-    const QStringView separator = keep(m_.FieldSep);
-    TCapResults* field = record({}, TCapResults::Kind::Field);
-    field->SetDisplay(separator);
-    field->SetFieldNumber(1);
-    QvTreeNode* node = addLevel(segment_, field, 1, 6);
-    TCapResults* value = record({}, TCapResults::Kind::Value);
-    value->SetDisplay(separator);
-    addLevel(node, value, separator.isEmpty() ? 9 : 4, separator.isEmpty() ? 9 : 4);
+    if (tree_)
+        addSeparatorNodes(*tree_, segment_, keep(m_.FieldSep));
 }
 
 // Adds the pending field occurrence: the field node, then its components and subcomponents,
@@ -897,11 +906,7 @@ private:
     QStringView keep(const QString& text) { return tree_ ? QStringView(*tree_->arena()->make<QString>(text)) : QStringView(); }
 
     TCapResults* record(QStringView value, TCapResults::Kind kind) {
-        auto* r = tree_->arena()->makeUnmanaged<TCapResults>();
-        r->SetTexts(value, value);
-        r->SetLongMarker(longerThanShown(value));
-        r->NodeKind = kind;
-        return r;
+        return newParseRecord(*tree_, value, value, longerThanShown(value), kind);
     }
     QvTreeNode* addLevel(QvTreeNode* parent, TCapResults* data, int image, int selected, int state = -1) {
         return tree_->addLazyChild(parent, data, image, selected, state);
@@ -978,16 +983,7 @@ private:
         return domText(element);
     }
 
-    void addSeparatorField() {
-        const QStringView separator = keep(m_.FieldSep);
-        TCapResults* field = record({}, TCapResults::Kind::Field);
-        field->SetDisplay(separator);
-        field->SetFieldNumber(1);
-        QvTreeNode* node = addLevel(segment_, field, 1, 6);
-        TCapResults* value = record({}, TCapResults::Kind::Value);
-        value->SetDisplay(separator);
-        addLevel(node, value, separator.isEmpty() ? 9 : 4, separator.isEmpty() ? 9 : 4);
-    }
+    void addSeparatorField() { addSeparatorNodes(*tree_, segment_, keep(m_.FieldSep)); }
 
     const THLMessage& m_;
     QvTree* tree_;
