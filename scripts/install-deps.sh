@@ -9,10 +9,11 @@ libxml2-dev libxslt1-dev libpcre2-dev zlib1g-dev libjpeg-dev libzip-dev
 libhunspell-dev libcurl4-openssl-dev"
 # The tests and the benchmarks only: no program links these. libgsf and python3-olefile are the
 # independent compound-file readers and writers ours is checked against, python3-hl7 the peer MLLP
-# client, python3 also runs the layer check.
+# client, python3 also runs the layer check; xmllint (libxml2-utils) checks exported DTDs and
+# schemas apart from our own libxml2 calls.
 PACKAGES="$PACKAGES
 libgtest-dev libgmock-dev libbenchmark-dev
-libgsf-1-dev python3 python3-olefile python3-hl7"
+libgsf-1-dev python3 python3-olefile python3-hl7 libxml2-utils"
 
 missing=""
 for p in $PACKAGES; do
