@@ -9,6 +9,7 @@
 #include "editor/QvTreeDrop.h"
 #include "editor/QvTreeImages.h"
 #include "editor/ui/QvElementEditorPanel.h"
+#include "editor/ui/QvHighlightColour.h"
 #include "editor/ui/QvNodeImages.h"
 #include "editor/ui/QvProfileTreeView.h"
 #include "engine/profile/ProfileTreeOps.h"
@@ -110,10 +111,7 @@ void TfMain::bindProfileTree() {
 
 // ---- the element details --------------------------------------------------------------------------
 
-QColor TfMain::HighlightColour() const {
-    const int bgr = settings_->HiliteColor == -1 ? 255 : settings_->HiliteColor;
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
+QColor TfMain::HighlightColour() const { return QvHighlight::colour(settings_.get()); }
 
 QvEditorContext TfMain::EditorContext() const {
     QvEditorContext context;

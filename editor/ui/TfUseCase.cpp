@@ -2,17 +2,8 @@
 
 #include "editor/QvDialogRules.h"
 #include "editor/ui/QvFormFont.h"
+#include "editor/ui/QvHighlightColour.h"
 #include "model/program/TQVNSettings.h"
-
-namespace {
-
-// The settings keep the highlight as 0x00BBGGRR; none chosen means red.
-QColor hiliteColour(const TQVNSettings* settings) {
-    const int bgr = !settings || settings->HiliteColor == -1 ? 255 : settings->HiliteColor;
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-}  // namespace
 
 TfUseCase::TfUseCase(const TQVNSettings* settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     ui.setupUi(this);
@@ -39,6 +30,6 @@ void TfUseCase::mUCChange() {
         return;
     QPalette palette = ui.mUC->palette();
     const bool compiles = QvDialogRules::patternCompiles(ui.mUC->toPlainText());
-    palette.setColor(QPalette::Text, compiles ? this->palette().color(QPalette::WindowText) : hiliteColour(settings_));
+    palette.setColor(QPalette::Text, compiles ? this->palette().color(QPalette::WindowText) : QvHighlight::colour(settings_));
     ui.mUC->setPalette(palette);
 }
