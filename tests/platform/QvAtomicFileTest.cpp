@@ -6,6 +6,7 @@
 #include "tests/platform/WriterProcess.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -199,12 +201,12 @@ TEST_F(LeftoverTemporariesTest, ATemporaryRootIsHeldUntilReleasedAndRemovedUnles
     EXPECT_THROW(QvCompoundFile::open(temp, Access::ReadOnly), QvStorageError);  // still held
 }
 
-// When a saving process is killed: every other kill at a random moment up to kMaxRunBeforeKillMs after
-// its start, so that kills fall in every step of a save (one takes some tens of milliseconds here);
-// the others at a random moment up to kMaxIntoCommitMs into a commit, where a kill leaves a temporary.
-constexpr int kMaxRunBeforeKillMs = 250;
-constexpr int kMaxIntoCommitMs = 30;
+// When a saving process is killed: every other kill at a random moment up to twice a save's time
+// after its start, so that kills fall in every step of a save; the others at a random moment within
+// a commit, where a kill leaves a temporary. The times are measured first, as a save under a
+// sanitizer on a loaded machine takes many times what it takes otherwise.
 constexpr int kKills = 30;
+constexpr int kMaxKills = 120;  // kills go on past kKills until both outcomes were seen
 
 // The last version a save process says it has saved; saved when it said none.
 int lastSaved(const QStringList& lines, int saved) {
@@ -221,22 +223,51 @@ TEST_F(LeftoverTemporariesTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileAn
     }
     const QString other = QStringLiteral(".q.qvn.1a2b.tmp");  // another file's, never touched
     plant(other);
-    QRandomGenerator random(20261213);
+
+    // One writer saves uncut a few times: the longest save and the longest commit set the windows.
+    int saveMs = 1;
+    int commitMs = 1;
     int saved = 0;
+    {
+        WriterProcess writer({QStringLiteral("save"), file});
+        ASSERT_EQ(writer.readLine(), QStringLiteral("ready")) << writer.errors().toStdString();
+        QElapsedTimer save;
+        save.start();
+        for (int i = 0; i < 3; ++i) {
+            QStringList skipped;
+            ASSERT_TRUE(writer.readUntil(QStringLiteral("commit"), skipped)) << writer.errors().toStdString();
+            QElapsedTimer commit;
+            commit.start();
+            const QString version = writer.readLine();
+            ASSERT_FALSE(version.isEmpty()) << writer.errors().toStdString();
+            commitMs = std::max(commitMs, int(commit.elapsed()));
+            saveMs = std::max(saveMs, int(save.restart()));
+            saved = version.toInt();
+        }
+        saved = lastSaved(writer.kill(), saved);
+    }
+    {
+        auto root = QvCompoundFile::open(file, Access::ReadWrite);
+        saved = WriterProcess::versionOf(*root);
+    }
+
+    QRandomGenerator random(20261213);
     int killsLeavingATemporary = 0;
-    for (int k = 0; k < kKills; ++k) {
+    int killsAfterASave = 0;
+    for (int k = 0; k < kMaxKills && (k < kKills || killsLeavingATemporary == 0 || killsAfterASave == 0); ++k) {
         SCOPED_TRACE(k);
         WriterProcess writer({QStringLiteral("save"), file});
         ASSERT_EQ(writer.readLine(), QStringLiteral("ready")) << writer.errors().toStdString();
         QStringList reported;
         if (k % 2 == 0) {
-            writer.runFor(int(random.bounded(kMaxRunBeforeKillMs)));
+            writer.runFor(int(random.bounded(2 * saveMs)));
         } else {
             ASSERT_TRUE(writer.readUntil(QStringLiteral("commit"), reported)) << writer.errors().toStdString();
-            writer.runFor(int(random.bounded(kMaxIntoCommitMs)));
+            writer.runFor(int(random.bounded(commitMs + 1)));
         }
         reported += writer.kill();
         ASSERT_TRUE(writer.errors().isEmpty()) << writer.errors().toStdString();
+        const int before = saved;
         saved = lastSaved(reported, saved);
         if (others() != QStringList{other})
             ++killsLeavingATemporary;
@@ -246,11 +277,13 @@ TEST_F(LeftoverTemporariesTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileAn
         EXPECT_TRUE(version == saved || version == saved + 1) << version << " after " << saved;
         EXPECT_TRUE(WriterProcess::holdsVersion(*root, version)) << version;
         EXPECT_EQ(others(), QStringList{other});
+        if (version > before)
+            ++killsAfterASave;
         saved = version;
     }
     // Kills that all fell outside the writes would prove nothing about their leftovers.
-    EXPECT_GT(killsLeavingATemporary, 0);
-    EXPECT_GT(saved, 0);
+    EXPECT_GT(killsLeavingATemporary, 0) << "save " << saveMs << " ms, commit " << commitMs << " ms";
+    EXPECT_GT(killsAfterASave, 0) << "save " << saveMs << " ms, commit " << commitMs << " ms";
 }
 
 }  // namespace
