@@ -294,9 +294,9 @@ void TMsgElement::SetInUse(bool v) {
     }
     FInUse = v;
     UpdateUseCount(v);
-    // Only this element's own share changed; its following siblings keep theirs, so they are
-    // not recounted (the validation walk toggles optional elements once per occurrence).
-    recountChain(false, false);
+    // Only this element's own unlinked value can have changed: its children and siblings keep their
+    // shares, so neither is recounted (the validation walk toggles elements once per occurrence).
+    recountOwnShare();
     mirror([&](TMEField& c) { c.FInUse = v; });
 }
 
@@ -469,8 +469,8 @@ void TMsgElement::RecountLinks() { recountChain(false); }
 // the number of its children with unlinked parts (plus one for its own unlinked value): when the
 // parent is being recounted too it was reset and takes each child's share afresh; otherwise it
 // takes the change of each child's share, and passes a change of its own share further up.
-void TMsgElement::recountChain(bool parentWasReset, bool withSiblings) {
-    for (QvTreeNode* node = TreeNode(); node; node = withSiblings ? node->nextSibling() : nullptr) {
+void TMsgElement::recountChain(bool parentWasReset) {
+    for (QvTreeNode* node = TreeNode(); node; node = node->nextSibling()) {
         TMsgElement* e = Of(node);
         if (!e)
             continue;
@@ -489,6 +489,23 @@ void TMsgElement::recountChain(bool parentWasReset, bool withSiblings) {
         }
         e->RefreshNodeImage();
     }
+}
+
+// This element's count from its children's shares as they stand and its own unlinked value; a
+// change of whether it has unlinked parts goes on up.
+void TMsgElement::recountOwnShare() {
+    QvTreeNode* node = TreeNode();
+    const bool had = FUnLinkCount > 0;
+    int count = FIsPrimitive && FInUse && !Linked() ? 1 : 0;
+    for (QvTreeNode* child = node->firstChild(); child; child = child->nextSibling())
+        if (TMsgElement* c = Of(child); c && c->FUnLinkCount > 0)
+            ++count;
+    FUnLinkCount = count;
+    RefreshNodeImage();
+    const bool has = FUnLinkCount > 0;
+    if (had != has)
+        if (TMsgElement* parent = Of(node->parent()))
+            parent->shareUnlinkedChange(has ? 1 : -1);
 }
 
 void TMsgElement::shareUnlinkedChange(int delta) {

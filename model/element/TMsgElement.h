@@ -348,7 +348,8 @@ private:
     friend int SumChildLengths(QvTreeNode* node);
     void setTrimmedText(QString TMsgElement::*field, const QString& value);
     void refreshImageOnce();
-    void recountChain(bool parentWasReset, bool withSiblings = true);
+    void recountChain(bool parentWasReset);
+    void recountOwnShare();
     void shareUnlinkedChange(int delta);
 };
 
