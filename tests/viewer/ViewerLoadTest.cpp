@@ -210,6 +210,12 @@ TEST_F(LoadTest, BadFiles) {
                                                "\"garbage\" has no line end\roperating on:*Node#: 3 of 8")};
          },
          true, true},
+        {"no Nodes: the storage layer's message, the nodes without elements",
+         [](LoadTest& t) {
+             ViewerFixture::writeProfile(t.path(), t.small, [](const QvStorageRef& r) { r->destroyElement("Nodes"); });
+             return t.path();
+         },
+         [](const QString&) { return QStringList{"Storage File Open Error: "}; }, true, true},
         {"no MsgStats",
          [](LoadTest& t) {
              ViewerFixture::writeProfile(t.path(), t.small, [](const QvStorageRef& r) { r->destroyElement("MsgStats"); });
@@ -237,8 +243,9 @@ TEST_F(LoadTest, BadFiles) {
         }
         EXPECT_EQ(profile.header() != nullptr, c.header);
         EXPECT_EQ(prompter.busyDepth(), 0);
-        if (!c.opened)
+        if (!c.opened) {
             EXPECT_EQ(prompter.beeps(), 1);
+        }
     }
 }
 

@@ -70,6 +70,8 @@ TEST_F(WindowTest, ShowsTheSample) {
     forEachRow(w->ui.tg->model(), QModelIndex(), [&](const QModelIndex& i) {
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(rowTexts(*w, i), FillElementRow(node).texts);
+        // Check-box indicators on primitive rows only.
+        EXPECT_EQ(i.data(Qt::CheckStateRole).isValid(), TMsgElement::Of(node)->IsPrimitive());
         node = node->next();
         ++count;
     });
