@@ -433,6 +433,14 @@ QvProfileFile::QvTreeSums QvProfileFile::writeTreeParts(const QvStorageRef& root
 QvProfileFile::QvTreeRead QvProfileFile::readTreeParts(const QvStorageRef& root, QvTree& tree,
                                                        std::optional<bool> ignoreCardinalityRules, QvReadChecksums* sums,
                                                        QvTreeReadStop& stop) {
+    QvTreeReadRules rules;
+    rules.ignoreCardinalityRules = ignoreCardinalityRules;
+    return readTreeParts(root, tree, rules, sums, stop);
+}
+
+QvProfileFile::QvTreeRead QvProfileFile::readTreeParts(const QvStorageRef& root, QvTree& tree,
+                                                       const QvTreeReadRules& rules, QvReadChecksums* sums,
+                                                       QvTreeReadStop& stop) {
     QvProfileTree::clear(tree);
     TOleStreamPtr outline;
     if (!OpenStreamQuiet(root, P::Tree, outline))
@@ -453,11 +461,17 @@ QvProfileFile::QvTreeRead QvProfileFile::readTreeParts(const QvStorageRef& root,
     int index = 0;
     QvTreeNode* node = tree.first();
     try {
-        if (count > 0)
-            nodes = root->openStorage(P::Nodes);
+        if (count > 0) {
+            if (rules.missingStreamLeavesNode)
+                nodes = OpenSubStorage(root, P::Nodes);
+            else
+                nodes = root->openStorage(P::Nodes);
+        }
         // Each node's stream is found by its name: a file that lost one stream is refused rather
         // than read with every later element on the wrong node.
         for (; node; node = node->next(), ++index) {
+            if (rules.missingStreamLeavesNode && (!nodes || !nodes->hasElement(QString::number(index))))
+                continue;
             auto* element = new TMEField;
             node->setData(element);
             TOleStreamPtr stream = nodes->openStream(QString::number(index), QvStorage::Access::ReadOnly);
@@ -468,9 +482,11 @@ QvProfileFile::QvTreeRead QvProfileFile::readTreeParts(const QvStorageRef& root,
                 nodeSums << QvChecksums::bytesChecksum(stream->content());
             // The program's working flag replaces the stored one; its setter would apply the
             // cardinality rules and change stored cardinalities.
-            if (ignoreCardinalityRules)
-                element->StoreIgnoreCardinalityRules(*ignoreCardinalityRules);
+            if (rules.ignoreCardinalityRules)
+                element->StoreIgnoreCardinalityRules(*rules.ignoreCardinalityRules);
             plainApostrophes(*element);
+            if (rules.afterRead)
+                rules.afterRead(*element);
             prompter().setProgress(index + 1, count);
         }
     } catch (const QvError& e) {

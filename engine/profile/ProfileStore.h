@@ -29,6 +29,7 @@
 class QvReadChecksums;
 class QvTree;
 class QvValueIndex;
+class TMEField;
 class TMsgStats;
 
 namespace QvProfilePart {
@@ -258,6 +259,20 @@ struct QvTreeReadStop {
 // emptied, so no node is left without its element. The tree is not normalised.
 QvTreeRead readTreeParts(const QvStorageRef& root, QvTree& tree, std::optional<bool> ignoreCardinalityRules,
                          QvReadChecksums* sums, QvTreeReadStop& stop);
+
+// What a reader of the layout does beyond binding each stream to its node by name.
+struct QvTreeReadRules {
+    // Replaces each element's stored flag without applying the cardinality rules.
+    std::optional<bool> ignoreCardinalityRules;
+    // Runs on each element once it is read (a viewer applies its own rules there).
+    std::function<void(TMEField& element)> afterRead;
+    // A node whose stream is missing keeps no element and the read goes on; without "Nodes" every
+    // node keeps none. Off: a missing stream fails the read, as a program that saves the file needs.
+    bool missingStreamLeavesNode = false;
+};
+// readTreeParts with the rules given.
+QvTreeRead readTreeParts(const QvStorageRef& root, QvTree& tree, const QvTreeReadRules& rules, QvReadChecksums* sums,
+                         QvTreeReadStop& stop);
 
 // The outline of the stream fills the tree (emptied first; a tree whose nodes carry no data of
 // their own). False when there is no such stream. QvFormatError for a line indented more than one

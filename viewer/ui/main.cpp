@@ -1,9 +1,9 @@
 // The profile viewer program.
 #include "platform/widgets/QvDesktopSession.h"
 #include "platform/widgets/QvWidgetPrompter.h"
+#include "viewer/ui/TfQVNView.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 
@@ -14,10 +14,11 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane Viewer"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("QVN HL7 Conformance Profile Viewer"));
-    window.resize(900, 640);
+    // The viewer reads no command line.
+    TfQVNView window;
     QvWidgetPrompter prompter(&window);
+    prompter.setStatusBar(window.ui.sbMain);
+    prompter.setProgressBar(window.progressBar());
     QvPrompter::setDefault(&prompter);
     window.show();
     const int rc = app.exec();
