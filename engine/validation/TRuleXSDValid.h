@@ -68,9 +68,10 @@ struct QvBranchFiles {
 
 // For a repetition node or a principal with repetition nodes: the node's schema joins the list
 // under the element's path (no repetition numbers). A schema equal to one the key has already
-// shares its file; a new one goes into a new file UniqueTempFileName(projectDir, prefix),
-// recorded for the purge, with a debug copy named from the element's path (safe characters only)
-// when files.debugFolder is set. A failure for one node is written to the debug log, with the
+// shares its file, and the element's BranchRepresentative becomes that file's node; a new one
+// goes into a new file UniqueTempFileName(projectDir, prefix), recorded for the purge, with a debug
+// copy named from the element's path (safe characters only) when files.debugFolder is set, and the
+// node represents itself. A failure for one node is written to the debug log, with the
 // element's path and the reason, and the node left without a branch. Other nodes are left alone.
 void RegisterBranch(QvTreeNode* node, QvRepBranchList& branches, const std::function<QString(QvTreeNode*)>& schema,
                     const QString& prefix, const QvBranchFiles& files);
