@@ -163,7 +163,7 @@ void saveDebugRendering(const QStringList& xml, const QString& fileName, const Q
     }
 }
 
-// The key as part of a debug file name: a profile path, reduced to characters that keep the
+// The key within a debug file name: a profile path, reduced to characters that keep the
 // file inside its folder, as the branch schemas' debug copies are.
 QString debugKey(const QString& key) { return QvBranchSchemas::safeFileName(key); }
 
