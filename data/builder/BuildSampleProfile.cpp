@@ -4,10 +4,12 @@
 //
 // usage: qvsampleprofile <library folder> <profile file>
 
+#include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/store/StorageLayer.h"
+#include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
@@ -20,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -49,6 +52,21 @@ QStringList structureLine(const QString& lib) {
     fail(kMessage + QStringLiteral(" is not in ") + file.fileName());
 }
 
+// The header's example values, so that the profile's own example message has a header that
+// names its delimiters, message type and version (diagrams take their header values from it).
+void setHeaderExamples(const QvTree& tree) {
+    const std::pair<const char*, const char*> examples[] = {
+        {"MSH.1", "|"},         {"MSH.2", "^~\\&"},  {"MSH.9.1", "ADT"},    {"MSH.9.2", "A01"},
+        {"MSH.9.3", "ADT_A01"}, {"MSH.11.1", "P"}, {"MSH.12.1", "2.5"},
+    };
+    for (const auto& [path, value] : examples) {
+        auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(FindNodeByPath(tree, QString::fromLatin1(path))));
+        if (!field)
+            fail(QStringLiteral("no element at ") + QString::fromLatin1(path));
+        field->ValueSource().SetVSExample(QString::fromLatin1(value));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -74,6 +92,7 @@ int main(int argc, char* argv[]) {
         if (!BuildTreeFromStructure({libraryLine}, line.value(1), tree))
             fail(QStringLiteral("cannot build ") + kMessage);
         NormaliseProfileTree(tree, false);
+        setHeaderExamples(tree);
 
         TMsgStats header;
         header.MsgTree = &tree;

@@ -6,6 +6,7 @@
 #include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
+#include "model/library/THL7Table.h"
 #include "model/program/StartupServices.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/TempFiles.h"
@@ -90,7 +91,8 @@ QString TRuleXSDValid::GroupSchema(QvTreeNode* group) {
 void TRuleXSDValid::groupMembers(QvTreeNode* node, bool top) {
     for (; node; node = node->nextSibling()) {
         TMsgElement* e = TMsgElement::Of(node);
-        if (!e || e->IsRep() || (top && leftOut(*e)))
+        // At the top level only NS is left out: a B, U or W member still has its place.
+        if (!e || e->IsRep() || (top && e->Optionality() == meNotUsed))
             continue;
         const QString name = e->Name();
         if (e->Kind() == meGrp) {
@@ -274,12 +276,36 @@ void TRuleXSDValid::valueType(QStringList& list, TMsgElement& element, const QSt
         TypeSection << blanks(2) + QStringLiteral("</xsd:restriction>") << QStringLiteral("</xsd:simpleType>") << QString();
         return;
     }
-    // Table codes are not enforced here: every value of the table's element is accepted.
+    if (tableType(list, element, n))
+        return;
     const QString base = n + QStringLiteral("_any");
     list << QStringLiteral("<xsd:extension base=") + q(base) + QStringLiteral(" />");
     TypeSection << QStringLiteral("<xsd:simpleType name=") + q(base) + u'>'
                 << blanks(2) + QStringLiteral("<xsd:restriction base=") + q(QStringLiteral("xsd:string")) + QStringLiteral("/>")
                 << QStringLiteral("</xsd:simpleType>") << QString();
+}
+
+// A leaf that takes a code of a table its branch must hold: one enumeration per entry, in the
+// table's order. False (nothing written) for a usage that bears no value, a table that cannot be
+// loaded or one marked NoLookup.
+bool TRuleXSDValid::tableType(QStringList& list, const TMsgElement& element, const QString& n) {
+    if (element.Table().isEmpty() || !QvUsage::isValueBearing(element.Optionality()) || !TableLibrary)
+        return false;
+    const auto loaded = QvEngine::context().TableCodes.table(TableLibrary, element.Table());
+    if (!loaded || !loaded->table || loaded->table->NoLookup)
+        return false;
+    const QString base = n + QStringLiteral("_tbl-") + element.Table();
+    list << QStringLiteral("<xsd:extension base=") + q(base) + QStringLiteral(" />");
+    TypeSection << QStringLiteral("<xsd:simpleType name=") + q(base) + u'>'
+                << blanks(2) + QStringLiteral("<xsd:restriction base=") + q(QStringLiteral("xsd:string")) + u'>';
+    const THL7Table& table = *loaded->table;
+    for (int i = 0; i < table.ElementCount(); ++i) {
+        const QString& line = table.ElementLine(i);
+        TypeSection << blanks(3) + QStringLiteral("<xsd:enumeration value=") +
+                           q(EscapeXmlText(line.mid(line.lastIndexOf(u'=') + 1))) + QStringLiteral("/>");
+    }
+    TypeSection << blanks(2) + QStringLiteral("</xsd:restriction>") << QStringLiteral("</xsd:simpleType>") << QString();
+    return true;
 }
 
 QString GroupBranchSchemaText(QvTreeNode* group) {
@@ -288,15 +314,17 @@ QString GroupBranchSchemaText(QvTreeNode* group) {
     return production.GroupSchema(group);
 }
 
-QString SegmentBranchSchemaText(QvTreeNode* segment) {
+QString SegmentBranchSchemaText(QvTreeNode* segment, const QvStorageRef& tables) {
     TRuleXSDValid production;
     production.MsgGenerateCondition = mgTest;
+    production.TableLibrary = tables;
     return production.SegmentSchema(segment);
 }
 
-QString FieldBranchSchemaText(QvTreeNode* field) {
+QString FieldBranchSchemaText(QvTreeNode* field, const QvStorageRef& tables) {
     TRuleXSDValid production;
     production.MsgGenerateCondition = mgTest;
+    production.TableLibrary = tables;
     return production.FieldSchema(field);
 }
 
@@ -352,13 +380,19 @@ void RegisterBranch(QvTreeNode* node, QvRepBranchList& branches, const std::func
     if (!e || !(e->IsRep() || HasRepetitionNodes(*e)))
         return;
     const QString key = e->GetPath(QStringLiteral("."), false);
+    e->BranchRepresentative = QvNodeRef();
     try {
-        const QByteArray text = schema(node).toUtf8();
         QvRepBranch* branch = branches.find(key);
+        if (!branch)
+            e->BranchUseCount = 0;
+        const QByteArray text = schema(node).toUtf8();
         if (branch) {
             for (int i = 0; i < branch->schemaFiles.size(); ++i)
-                if (fileBytes(branch->schemaFiles.at(i)) == text)
-                    return;  // the branch of an equal schema represents this one
+                if (fileBytes(branch->schemaFiles.at(i)) == text) {
+                    // the branch of an equal schema represents this one
+                    e->BranchRepresentative = branch->branchNodes.at(size_t(i));
+                    return;
+                }
         }
         const QString path = UniqueTempFileName(files.projectDir, prefix);
         if (files.record)
@@ -380,6 +414,8 @@ void RegisterBranch(QvTreeNode* node, QvRepBranchList& branches, const std::func
         }
         branch->schemaFiles << path;
         branch->branchNodes.emplace_back(node);
+        e->BranchRepresentative = QvNodeRef(node);
+        e->BranchUseCount = 0;
     } catch (const std::exception& ex) {
         logSkipped(key, QString::fromUtf8(ex.what()));
     }
@@ -404,9 +440,11 @@ void segments(QvTreeNode* node, QvRepBranchList& branches, const QvBranchFiles& 
         if (!e)
             continue;
         if (e->Kind() == meSeg) {
+            const auto fieldSchema = [&files](QvTreeNode* f) { return FieldBranchSchemaText(f, files.tables); };
+            const auto segmentSchema = [&files](QvTreeNode* s) { return SegmentBranchSchemaText(s, files.tables); };
             for (QvTreeNode* f = node->firstChild(); f; f = f->nextSibling())
-                RegisterBranch(f, branches, FieldBranchSchemaText, QStringLiteral("fldxsd"), files);
-            RegisterBranch(node, branches, SegmentBranchSchemaText, QStringLiteral("xsd"), files);
+                RegisterBranch(f, branches, fieldSchema, QStringLiteral("fldxsd"), files);
+            RegisterBranch(node, branches, segmentSchema, QStringLiteral("xsd"), files);
         } else if (e->Kind() < meSeg) {
             segments(node->firstChild(), branches, files);
         }

@@ -5,6 +5,7 @@
 // an occurrence rule of its own: usage alone decides minOccurs.
 
 #include "engine/generation/TRuleXSDHL7.h"
+#include "platform/QvCompoundFile.h"
 
 #include <QStringList>
 
@@ -35,6 +36,9 @@ public:
     QString FieldSchema(QvTreeNode* field);
 
     QStringList SubcomponentSection, DefinitionSection;
+    // The code tables whose entries a leaf with a table must take (the shared HL7 tables); none:
+    // such a leaf takes any string.
+    QvStorageRef TableLibrary;
 
 private:
     QStringList header() const;
@@ -44,26 +48,30 @@ private:
     void subcomponentDeclarations(QvTreeNode* first);
     void primitiveWrapper(QStringList& list, QStringList& inner, const QString& n, TMsgElement& element, bool field);
     void valueType(QStringList& list, TMsgElement& element, const QString& n);
+    bool tableType(QStringList& list, const TMsgElement& element, const QString& n);
 };
 
-// Each makes a new TRuleXSDValid with the condition mgTest and returns the node's branch schema.
+// Each makes a new TRuleXSDValid with the condition mgTest and returns the node's branch schema;
+// tables is its TableLibrary.
 QString GroupBranchSchemaText(QvTreeNode* group);
-QString SegmentBranchSchemaText(QvTreeNode* segment);
-QString FieldBranchSchemaText(QvTreeNode* field);
+QString SegmentBranchSchemaText(QvTreeNode* segment, const QvStorageRef& tables = {});
+QString FieldBranchSchemaText(QvTreeNode* field, const QvStorageRef& tables = {});
 
-// Where branch schema files go and how they are kept track of.
+// Where branch schema files go, how they are kept track of, and the tables they enumerate.
 struct QvBranchFiles {
     QString projectDir;                                // the folder of the schema files
     std::function<void(const QString& path)> record;   // registers a file for the purge
     QString debugFolder;                               // where REPVALIDDEBUG copies go; empty: none
+    QvStorageRef tables;                               // the shared HL7 tables (the header's HL7TableStg)
     static QvBranchFiles fromSettings(TQVNSettings& settings, bool repValidDebug);
 };
 
 // For a repetition node or a principal with repetition nodes: the node's schema joins the list
 // under the element's path (no repetition numbers). A schema equal to one the key has already
-// shares its file; a new one goes into a new file UniqueTempFileName(projectDir, prefix),
-// recorded for the purge, with a debug copy named from the element's path (safe characters only)
-// when files.debugFolder is set. A failure for one node is written to the debug log, with the
+// shares its file, and the element's BranchRepresentative becomes that file's node; a new one
+// goes into a new file UniqueTempFileName(projectDir, prefix), recorded for the purge, with a debug
+// copy named from the element's path (safe characters only) when files.debugFolder is set, and the
+// node represents itself. A failure for one node is written to the debug log, with the
 // element's path and the reason, and the node left without a branch. Other nodes are left alone.
 void RegisterBranch(QvTreeNode* node, QvRepBranchList& branches, const std::function<QString(QvTreeNode*)>& schema,
                     const QString& prefix, const QvBranchFiles& files);

@@ -5,6 +5,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationStats.h"
 #include "engine/validation/QvWalkOptions.h"
+#include "engine/validation/TRuleXSDValid.h"
 #include "model/element/ElementPaths.h"
 #include "model/store/FileOperations.h"
 #include "model/element/TMsgElement.h"
@@ -146,7 +147,8 @@ const QvRepBranch* QvRepBranchList::find(const QString& key) const {
 namespace {
 
 // With the debug switch, the rendering is kept in the validation debug folder, one folder per
-// message ("Msg" and the session's count of validated messages padded to nine digits).
+// message ("Msg" and the session's count of validated messages padded to nine digits). The file
+// name is the caller's, its key already reduced to safe characters (debugKey).
 void saveDebugRendering(const QStringList& xml, const QString& fileName, const QvWalkOptions& options) {
     if (!QvEngine::context().RepValidDebug || options.DebugFolder.isEmpty())
         return;
@@ -154,14 +156,16 @@ void saveDebugRendering(const QStringList& xml, const QString& fileName, const Q
     const QString folder = QvPaths::withTrailingSlash(options.DebugFolder) + QStringLiteral("Msg") +
                            QStringLiteral("%1").arg(number, 9, 10, QLatin1Char('0'));
     QDir().mkpath(folder);
-    QString safe = fileName;
-    safe.replace(u'/', u'_');
     try {
-        QvFiles::writeTextLines(folder + u'/' + safe, xml);
+        QvFiles::writeTextLines(folder + u'/' + fileName, xml);
     } catch (const QvIoError&) {
         // a debug copy that cannot be written does not change the check
     }
 }
+
+// The key within a debug file name: a profile path, reduced to characters that keep the
+// file inside its folder, as the branch schemas' debug copies are.
+QString debugKey(const QString& key) { return QvBranchSchemas::safeFileName(key); }
 
 QvTreeNode* matchWith(const QString& key, const QvRepBranchList& branches, QString& report,
                       const std::function<QStringList()>& render, const QString& debugName,
@@ -199,21 +203,23 @@ QvTreeNode* MatchGroupRepBranch(const QString& key, const QvRepBranchList& branc
                                 QString& report, QvTreeNode* instanceNode, const QvWalkOptions& options) {
     return matchWith(
         key, branches, report, [&] { return GroupInstanceXml(profileGroupNode, instanceNode); },
-        QStringLiteral("aGrpxml-%1[%2].xml").arg(key).arg(instanceNode ? instanceNode->index() : -1), options);
+        QStringLiteral("aGrpxml-%1[%2].xml").arg(debugKey(key)).arg(instanceNode ? instanceNode->index() : -1),
+        options);
 }
 
 QvTreeNode* MatchSegRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceSegment,
                               QString& report, const QvWalkOptions& options) {
     return matchWith(
         key, branches, report, [&] { return SegmentInstanceXml(instanceSegment); },
-        QStringLiteral("asegxml-%1[%2].xml").arg(key).arg(instanceSegment ? instanceSegment->index() : -1), options);
+        QStringLiteral("asegxml-%1[%2].xml").arg(debugKey(key)).arg(instanceSegment ? instanceSegment->index() : -1),
+        options);
 }
 
 QvTreeNode* MatchFieldRepBranch(const QString& key, const QvRepBranchList& branches, QvTreeNode* instanceField,
                                 QString& report, const QvWalkOptions& options) {
     return matchWith(
         key, branches, report, [&] { return FieldInstanceXml(instanceField); },
-        QStringLiteral("afldxml-%1-%2.xml").arg(key).arg(instanceField ? instanceField->absoluteIndex() : -1),
+        QStringLiteral("afldxml-%1-%2.xml").arg(debugKey(key)).arg(instanceField ? instanceField->absoluteIndex() : -1),
         options);
 }
 

@@ -218,6 +218,11 @@ public:
     void SetBaseCopy(std::unique_ptr<TMEField> copy);
     // How often a repetition branch check selected this element's branch.
     int BranchSelections = 0;
+    // Set by the branch-schema builders: the node of the element whose schema file this element's
+    // branch uses (its own node when its schema was the first of that text), and that
+    // representative's use count. Null until branch schemas are built.
+    QvNodeRef BranchRepresentative;
+    int BranchUseCount = 0;
     const QString& MessageNoteText() const { return FMessageNoteText; }
     void SetMessageNoteText(const QString& v) { FMessageNoteText = v; }
 

@@ -1,10 +1,13 @@
 #include "engine/message/THLMessage.h"
+#include "engine/profile/ProfileStore.h"
 
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationStats.h"
 #include "engine/validation/QvWalkOptions.h"
 #include "model/element/ModelRecords.h"
+#include "model/element/TMsgStats.h"
 #include "platform/QvError.h"
+#include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
 #include "platform/QvText.h"
@@ -16,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -1052,4 +1057,41 @@ TEST(THLMessage, MessageFromTreeParsesTheProfilesExampleMessage) {
             EXPECT_EQ(msg.ControlID, "C1");
         }
     }
+}
+
+// The profile the program ships: its own example values make an ADT^A01 message whose header the
+// parse reads, as the diagram editor takes header values from it.
+TEST(THLMessage, MessageFromTreeOfTheShippedSampleIsAParsedAdtA01) {
+    QvEngineContext context;
+    QvEngineContextScope scope{context};
+    QvRecordingPrompter prompter;
+    QvPrompterScope prompterScope{&prompter};
+    QTemporaryDir dir;
+    // Profile files are opened exclusively: the test reads a copy.
+    const QString copy = dir.filePath(QStringLiteral("sample.qvn"));
+    ASSERT_TRUE(QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/ADT_A01 Sample.qvn"), copy));
+    QvStorageRef root = OpenStorageFile(copy);
+    ASSERT_TRUE(root);
+    TMsgStats header;
+    QvProfileFile::readHeader(root, header);
+    QvTree profile;
+    profile.setOwnsData(true);
+    ASSERT_TRUE(LoadFullTree(root, profile, false));
+    QvTree tree;
+    THLMessage msg;
+    msg.ParseTree = &tree;
+    msg.Quiet = true;
+    ASSERT_TRUE(MessageFromTree(profile, msg, &header));
+    EXPECT_EQ(msg.InputLines.value(0).left(9), "MSH|^~\\&|");
+    EXPECT_EQ(msg.MT, "ADT") << msg.InputLines.value(0).toStdString();
+    EXPECT_EQ(msg.ET, "A01");
+    EXPECT_EQ(msg.MS, "ADT_A01");
+    EXPECT_EQ(msg.Ver, "2.5");
+    EXPECT_EQ(msg.FieldSep, "|");
+    EXPECT_EQ(msg.CompSep, "^");
+    EXPECT_TRUE(msg.SimpleMsgStruct.startsWith("MSH,SFT,EVN,PID,")) << msg.SimpleMsgStruct.toStdString();
+    EXPECT_EQ(tree.topLevelCount(), msg.InputLines.size());
+    // Status texts of the load aside, nothing was shown.
+    EXPECT_TRUE(prompter.events().filter(QRegularExpression("^(message|dialog|beep)")).isEmpty())
+        << prompter.events().join('|').toStdString();
 }

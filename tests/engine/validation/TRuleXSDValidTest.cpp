@@ -7,6 +7,7 @@
 #include "engine/validation/RepBranchFragments.h"
 #include "engine/validation/ValidationFindings.h"
 #include "model/element/TMsgElement.h"
+#include "model/library/THL7Table.h"
 #include "model/program/StartupServices.h"
 #include "model/store/FileOperations.h"
 #include "platform/xml/QvXml.h"
@@ -100,16 +101,27 @@ TEST_F(BranchSchemaTest, EachOccurrenceSelectsItsBranchAndAnUnknownOneNone) {
 
 TEST_F(BranchSchemaTest, TwoIdenticalBranchesShareOneFile) {
     QvTreeNode* first = obx("A", false);
-    obx("A", true);
+    QvTreeNode* second = obx("A", true);
+    QvTreeNode* other = obx("B", true);
     finish();
+    // Counts left from an earlier build: the builder starts them again.
+    for (QvTreeNode* node : {first, second, other})
+        TMsgElement::Of(node)->BranchUseCount = 5;
     QvRepBranchList branches;
     BuildSegmentBranchSchemas(profile.tree, branches, files);
     const QvRepBranch* branch = branches.find(TMsgElement::Of(first)->GetPath(".", false));
     ASSERT_NE(branch, nullptr);
-    EXPECT_EQ(branch->schemaFiles.size(), 1);
-    ASSERT_EQ(branch->branchNodes.size(), 1u);
+    EXPECT_EQ(branch->schemaFiles.size(), 2);
+    ASSERT_EQ(branch->branchNodes.size(), 2u);
     EXPECT_EQ(branch->branchNodes.front().get(), first);
-    EXPECT_EQ(recorded.size(), 1);
+    EXPECT_EQ(branch->branchNodes.back().get(), other);
+    EXPECT_EQ(recorded.size(), 2);
+    // The second's representative is the first's element; each new text represents itself.
+    EXPECT_EQ(TMsgElement::Of(first)->BranchRepresentative.get(), first);
+    EXPECT_EQ(TMsgElement::Of(second)->BranchRepresentative.get(), first);
+    EXPECT_EQ(TMsgElement::Of(other)->BranchRepresentative.get(), other);
+    EXPECT_EQ(TMsgElement::Of(first)->BranchUseCount, 0);
+    EXPECT_EQ(TMsgElement::Of(other)->BranchUseCount, 0);
 }
 
 TEST_F(BranchSchemaTest, AFixedValueIsOneEnumerationOnlyWhenRequired) {
@@ -135,6 +147,77 @@ TEST_F(BranchSchemaTest, AFixedValueIsOneEnumerationOnlyWhenRequired) {
         file.close();
         compiles(path);
     }
+}
+
+// A leaf with a table whose usage bears a value takes the table's codes, in the table's order,
+// when the shared tables hold the table and it is not marked NoLookup; otherwise any string.
+TEST_F(BranchSchemaTest, ATableLeafTakesTheTableCodesWhenItsUsageBearsAValue) {
+    const QString path = dir.filePath("tables.qvt");
+    {
+        QvStorageRef library = CreateStorageFile(path);
+        for (const auto& [id, noLookup] : {std::pair{"0001", false}, std::pair{"0002", true}}) {
+            THL7Table table;
+            table.TID = id;
+            table.NoLookup = noLookup;
+            for (const char* code : {"F", "M", "O&U"})
+                table.AddElement(QStringLiteral("description of ") + code + u'=' + code, nullptr);
+            table.SaveToStorage(library, table.TID);
+        }
+        library->commit();
+    }
+    const QvStorageRef tables = OpenStorageFile(path);
+    ASSERT_TRUE(tables);
+    struct Case {
+        const char* fault;
+        TMEOption usage;
+        QString table;
+        bool enumerated;
+    };
+    for (const Case& c : {Case{"required leaf left without its codes", meRequired, "0001", true},
+                          Case{"conditional-empty leaf left without its codes", meCondEmpty, "0001", true},
+                          Case{"optional leaf held to the codes", meOptional, "0001", false},
+                          Case{"NoLookup table enforced", meRequired, "0002", false},
+                          Case{"missing table enforced", meRequired, "0099", false}}) {
+        SCOPED_TRACE(c.fault);
+        QvTestProfile p;
+        QvTreeNode* pid = p.segment("PID");
+        p.child(pid, "Set ID");
+        QvTreeNode* sex = p.child(pid, "Sex", "IS", c.usage);
+        p.finish();
+        QvTestProfile::field(sex).SetTable(c.table);
+        const QString schema = FieldBranchSchemaText(sex, tables);
+        const QString base = c.enumerated ? "PID.2.1.1_tbl-" + c.table : QString("PID.2.1.1_any");
+        EXPECT_TRUE(schema.contains("<xsd:simpleType name=\"" + base + "\">")) << schema.toStdString();
+        EXPECT_EQ(schema.count("<xsd:enumeration"), c.enumerated ? 3 : 0);
+        if (c.enumerated)
+            EXPECT_TRUE(schema.contains("   <xsd:enumeration value=\"F\"/>\r\n   <xsd:enumeration value=\"M\"/>\r\n"
+                                        "   <xsd:enumeration value=\"O&amp;U\"/>\r\n"));
+        const QString file = dir.filePath(QString("sex-%1.xsd").arg(c.fault).replace(' ', '_'));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(schema.toUtf8());
+        out.close();
+        ASSERT_TRUE(compiles(file));
+        ParsedMessage m(kMsh + "PID|1|X\rPID|1|M\r");
+        ASSERT_TRUE(m.ok);
+        QString reason;
+        EXPECT_EQ(ValidateXmlAgainstSchema(FieldInstanceXml(ParsedMessage::find(m.tree.topLevel(1), "2")), file, reason),
+                  !c.enumerated);
+        EXPECT_TRUE(ValidateXmlAgainstSchema(FieldInstanceXml(ParsedMessage::find(m.tree.topLevel(2), "2")), file, reason))
+            << reason.toStdString();
+    }
+}
+
+// Only NS leaves a member out of a group branch; a backward-compatible segment keeps its place.
+TEST_F(BranchSchemaTest, AGroupBranchLeavesOutOnlyNotSupportedMembers) {
+    QvTreeNode* order = profile.group("ORDER", meRequired);
+    profile.segment("ORC", meRequired, order);
+    profile.segment("OBR", meBackward, order);
+    profile.segment("NTE", meNotUsed, order);
+    finish();
+    const QString schema = GroupBranchSchemaText(order);
+    EXPECT_TRUE(schema.contains("<xsd:element ref=\"OBR\"")) << schema.toStdString();
+    EXPECT_FALSE(schema.contains("<xsd:element ref=\"NTE\"")) << schema.toStdString();
 }
 
 TEST_F(BranchSchemaTest, FieldBranchesSelectTheirRepetition) {

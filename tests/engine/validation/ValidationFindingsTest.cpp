@@ -5,6 +5,7 @@
 #include "engine/validation/QvWalkOptions.h"
 #include "model/element/TMEField.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -197,4 +198,33 @@ TEST(RepetitionBranches, DebugRenderingsGoToTheOptionsFolderUnderTheSessionsCoun
     EXPECT_FALSE(QFileInfo::exists(rendering));  // no folder
     MatchFieldRepBranch(QStringLiteral("G1R.PV1.3"), list, i.f3, report, options);
     EXPECT_TRUE(QFileInfo::exists(rendering)) << rendering.toStdString();
+}
+
+// A rendering's name is built from the element's path: reduced to safe characters, as the branch
+// schemas' debug copies are, and kept inside the message's folder.
+TEST(RepetitionBranches, DebugRenderingsAreNamedFromSafeCharacters) {
+    QTemporaryDir dir;
+    QvEngineContext context;
+    QvEngineContextScope scope(context);
+    context.RepValidDebug = true;
+    Instance i;
+    QvWalkOptions options;
+    options.DebugFolder = dir.filePath(QStringLiteral("debug"));
+    struct Case {
+        const char* fault;
+        QString key, name;
+    };
+    for (const Case& c : {Case{"blanks, colons and backslashes kept", "G 1:R\\PV1.3", "G_1_R_PV1.3"},
+                          Case{"a placeholder of the name's own numbers", "G%2R.PV1.3", "G_2R.PV1.3"}}) {
+        SCOPED_TRACE(c.fault);
+        QvRepBranchList list;
+        list.add({c.key, {dir.filePath(QStringLiteral("missing.xsd"))}, {}});
+        QString report;
+        MatchFieldRepBranch(c.key, list, i.f3, report, options);
+        const QString folder = options.DebugFolder + QStringLiteral("/Msg000000000");
+        const QString name = QStringLiteral("afldxml-%1-%2.xml").arg(c.name).arg(i.f3->absoluteIndex());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{name});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"debug"});
+        QDir(folder).removeRecursively();
+    }
 }
