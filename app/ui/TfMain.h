@@ -304,6 +304,10 @@ public:
     QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType);
     void ApplyCardRules1Click();
     void ToolsClick();
+    // In batch-selection mode the attribute's label, the element's name and the value as a
+    // message; otherwise the reference index of the label's kind.
+    void ShowAttributeReference(const QString& label, const QString& value);
+    void ShowAttributeIndex(int kind);
     // The leRegex pop-up's "Regex Lookup": a chosen expression becomes the pattern.
     void RegexLookup();
     // The leRegex pop-up's "Caseless Regex".
@@ -386,6 +390,8 @@ private:
     void cbOTChange(int index);
     void ckRepClick(bool checked);
     void ckPrimClick();
+    void ckUseClick(bool checked);
+    void setAttribute(QvTreeNode* node, const std::function<void(TMsgElement&)>& set);
     void leRegexChange(const QString& text);
     QvFieldInsertion fieldValuesFromEditors() const;
     void cbDTChange(const QString& dataType);

@@ -81,6 +81,38 @@ void TfMain::setupElementEditing() {
             stopDataTypeHint();
         return false;
     }));
+    connect(ui.ckUse, &QCheckBox::clicked, this, &TfMain::ckUseClick);
+    connect(ui.ebRef, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (QvTreeNode* node = editedNode(); node && !BatchSelection)
+            setAttribute(node, [&](TMsgElement& e) { e.SetReference(text); });
+    });
+    connect(ui.ebItem, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (QvTreeNode* node = editedNode())
+            setAttribute(node, [&](TMsgElement& e) { e.SetItemNo(text); });
+    });
+    const auto reference = [this](QWidget* editor, const QString& label, std::function<QString(const TMsgElement&)> value) {
+        editor->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(editor, &QWidget::customContextMenuRequested, this, [this, label, value] {
+            if (const TMsgElement* e = TMsgElement::Of(Document().MsgTree.selected()))
+                ShowAttributeReference(label, value(*e));
+        });
+    };
+    const auto yesNo = [](bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); };
+    reference(ui.cbOT, QStringLiteral("Optionality"), [](const TMsgElement& e) { return QvUsage::code(e.Optionality()); });
+    reference(ui.ckRep, QStringLiteral("Repeatability"), [yesNo](const TMsgElement& e) { return yesNo(e.Repeatable()); });
+    reference(ui.ckUse, QStringLiteral("In Use"), [yesNo](const TMsgElement& e) { return yesNo(e.InUse()); });
+    reference(ui.cbDT, QStringLiteral("Data Type"), [](const TMsgElement& e) { return e.DataType(); });
+    reference(ui.ebRef, QStringLiteral("Reference"), [](const TMsgElement& e) { return e.Reference(); });
+    ui.ebLen->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.ebLen, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const TMsgElement* e = TMsgElement::Of(Document().MsgTree.selected());
+        if (BatchSelection && e)
+            ShowAttributeReference(QStringLiteral("Length"), QString::number(e->Length()));
+        else if (QMenu* menu = ui.ebLen->createStandardContextMenu()) {
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(ui.ebLen->mapToGlobal(pos));
+        }
+    });
     connect(ui.Tools, &QMenu::aboutToShow, this, &TfMain::ToolsClick);
     connect(ui.ApplyCardRules1, &QAction::triggered, this, &TfMain::ApplyCardRules1Click);
     ui.leRegex->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -244,6 +276,45 @@ void TfMain::ToggleCaselessRegex() {
     QvElementEditService service = editService();
     applyEdit(service.toggleCaselessRegex(*header, node, ui.leRegex->text(), editorTexts()), node);
 }
+
+void TfMain::setAttribute(QvTreeNode* node, const std::function<void(TMsgElement&)>& set) {
+    TMsgElement* e = TMsgElement::Of(node);
+    if (!e)
+        return;
+    set(*e);
+    Document().ProfileModified = true;
+    ui.tbSave->setEnabled(true);
+}
+
+void TfMain::ckUseClick(bool checked) {
+    QvTreeNode* node = editedNode();
+    if (!node)
+        return;
+    setAttribute(node, [checked](TMsgElement& e) {
+        e.SetInUse(checked);
+        RecountTreeLinks(e);
+    });
+    // The attribute's difference in the status bar comes with the comparison services.
+}
+
+void TfMain::ShowAttributeReference(const QString& label, const QString& value) {
+    const TMsgElement* e = TMsgElement::Of(Document().MsgTree.selected());
+    if (BatchSelection) {
+        QvPrompter::current().showMessage(label + QStringLiteral(" for ") + (e ? e->Name() : QString()) +
+                                          QStringLiteral(" = ") + value);
+        return;
+    }
+    static const std::pair<const char*, int> kKinds[] = {
+        {"Optionality", 1}, {"Repeatability", 2}, {"Data Type", 4}, {"Reference", 8}};
+    int kind = 0;
+    for (const auto& [name, number] : kKinds)
+        if (label == QLatin1String(name))
+            kind = number;
+    ShowAttributeIndex(kind);
+}
+
+// The reference index window comes with the reference index; until then nothing opens.
+void TfMain::ShowAttributeIndex(int) {}
 
 // ---- data types ----------------------------------------------------------------------------------------
 

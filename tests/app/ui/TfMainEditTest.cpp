@@ -196,4 +196,21 @@ TEST_F(MainEditTest, AddGroupWindowWrapsTheChosenRun) {
     EXPECT_EQ(TMsgElement::Of(evn->parent())->Kind(), meGrp);
     EXPECT_TRUE(dialog->ui.ebFirst->text().isEmpty());
 }
+
+TEST_F(MainEditTest, AttributeReferenceInBatchModeNamesTheValue) {
+    select(at("PID.3"));
+    program->BatchSelection = true;
+    program.prompter.clear();
+    program->ShowAttributeReference("Data Type", "CX");
+    program->BatchSelection = false;
+    EXPECT_EQ(program.prompter.messages(), QStringList{"Data Type for Patient Identifier List = CX"});
+}
+
+TEST_F(MainEditTest, ToolsMenuNamesTheCardinalitySwitch) {
+    program->ToolsClick();
+    EXPECT_TRUE(program->ui.ApplyCardRules1->isEnabled());
+    EXPECT_EQ(program->ui.ApplyCardRules1->text(), program->Document().IgnoreCardinalityRules
+                                                        ? "Apply Cardinality Rules"
+                                                        : "Ignore Cardinality Rules");
+}
 }  // namespace
