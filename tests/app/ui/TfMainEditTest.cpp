@@ -6,6 +6,7 @@
 #include "editor/ui/TfAddFld.h"
 #include "editor/ui/TfAddGrp.h"
 #include "engine/profile/NodeLookup.h"
+#include "libraries/QvActiveLibraries.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -212,5 +213,28 @@ TEST_F(MainEditTest, ToolsMenuNamesTheCardinalitySwitch) {
     EXPECT_EQ(program->ui.ApplyCardRules1->text(), program->Document().IgnoreCardinalityRules
                                                         ? "Apply Cardinality Rules"
                                                         : "Ignore Cardinality Rules");
+}
+
+TEST_F(MainEditTest, AddCommandsRefuseInTheCondensedViewAndWithoutALibrary) {
+    program->CondensedTreeView = true;
+    for (QAction* command : {program->ui.AddSeg, program->ui.addFld, program->ui.addGRP}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        program.prompter.clear();
+        command->trigger();
+        EXPECT_EQ(program.prompter.messages(), QStringList{"Option not available with condensed message tree view"});
+    }
+    EXPECT_FALSE(program->addElem_ || program->addFld_ || program->addGrp_);
+    program->CondensedTreeView = false;
+
+    QStringList& libraries = QvActiveLibraries::program().ActiveLibraryList;
+    const QStringList kept = libraries;
+    libraries = QStringList{"/nonexistent/gone.mcf=x"};
+    program.prompter.clear();
+    program->ui.AddSeg->trigger();
+    libraries = kept;
+    EXPECT_FALSE(program->addElem_);
+    EXPECT_EQ(program.prompter.messages(),
+              QStringList{"\"/nonexistent/gone.mcf\" Segment library does not exist.\r\r            Select new segment librarie(s)"});
+    EXPECT_EQ(program.prompter.beeps(), 1);
 }
 }  // namespace
