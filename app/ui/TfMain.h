@@ -8,7 +8,9 @@
 
 #include "app/QvCommandLine.h"
 #include "app/QvSettingsFile.h"
+#include "editor/ElementInsertion.h"
 #include "editor/QvEditorState.h"
+#include "editor/QvElementEditService.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/generation/QvGenerationOptions.h"
@@ -38,6 +40,10 @@ class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
 class QSystemTrayIcon;
+class QTimer;
+class TfAddElem;
+class TfAddFld;
+class TfAddGrp;
 class QvActiveProfileLibraries;
 class QvElementEditorPanel;
 class QvProfileTreeView;
@@ -286,6 +292,37 @@ public:
     void tvMsgDragDrop(const QPoint& pos, QObject* source);
     void tvMsgEndDrag();
     // The element editors' exits.
+    // ---- element editing (TfMainEdit.cpp) ----
+    // The shared enter handlers: entering an editor marks the profile modified and offers Save.
+    void ebSpecnameEnter();
+    void cbETEnter(QWidget* box);
+    void ClearNoteEditors();
+    void TreeRefreshExecute();
+    // A repetition of the field node directly after it, built from the editors' values.
+    QvTreeNode* AddReplicate(QvTreeNode* node);
+    // The node replaced by a field of the data type built from the editors' values; selected.
+    QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType);
+    void ApplyCardRules1Click();
+    void ToolsClick();
+    // In batch-selection mode the attribute's label, the element's name and the value as a
+    // message; otherwise the reference index of the label's kind.
+    void ShowAttributeReference(const QString& label, const QString& value);
+    void ShowAttributeIndex(int kind);
+    // The leRegex pop-up's "Regex Lookup": a chosen expression becomes the pattern.
+    void RegexLookup();
+    // The leRegex pop-up's "Caseless Regex".
+    void ToggleCaselessRegex();
+    // The add windows' commands; each keeps at most one window in its slot.
+    void AddSegExecute();
+    void addFldExecute();
+    void addGRPExecute();
+    QPointer<TfAddElem> addElem_;
+    QPointer<TfAddFld> addFld_;
+    QPointer<TfAddGrp> addGrp_;
+    // The condensed tree view is shown: the tree commands are refused. Set by the condensed view.
+    bool CondensedTreeView = false;
+    QLabel* stDT = nullptr;  // the data type hint beside the open data type list
+    static constexpr int kDataTypeHintInterval = 500;
     void ebDescExit(QWidget* sender);
     void ebNameExit();
     // Page switching: false refuses to leave page.
@@ -335,6 +372,33 @@ private:
     void fillUsageChoices(int kind);
     void showConformanceOf(const TMsgStats* header);
     void showCompactState();
+    void setupElementEditing();
+    void setupAddCommands();
+    void keepFormSize(QDialog* form, const QString& path);
+    bool condensedViewRefuses();
+    void markModified();
+    QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);
+    void onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText);
+    void onEditorEntered(QWidget* now);
+    QvElementEditService editService() const;
+    QvEditorTexts editorTexts() const;
+    QvTreeNode* editedNode() const;
+    void applyEdit(const QvEditResult& result, QvTreeNode* node);
+    void runEdit(QvEditResult (QvElementEditService::*change)(QvTreeNode*, const QvEditorTexts&));
+    bool ebNameKeyPress(QKeyEvent* event);
+    void ebNameChange(const QString& text);
+    void cbOTChange(int index);
+    void ckRepClick(bool checked);
+    void ckPrimClick();
+    void ckUseClick(bool checked);
+    void setAttribute(QvTreeNode* node, const std::function<void(TMsgElement&)>& set);
+    void leRegexChange(const QString& text);
+    QvFieldInsertion fieldValuesFromEditors() const;
+    void cbDTChange(const QString& dataType);
+    void startDataTypeHint();
+    void stopDataTypeHint();
+    void showDataTypeHint();
+    QTimer* dataTypeHintTimer_ = nullptr;
     void showRepositoryChoice();
     void showCorruptStructure();
     void applyDatatypeNames();

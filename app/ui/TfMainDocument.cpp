@@ -243,7 +243,7 @@ void TfMain::showCompactState() {
         palette.setColor(QPalette::WindowText, colourOf(Lists.DiffColor));
     ui.lblMsgTree->setPalette(palette);
     ui.lblMsgTree->setToolTip(compact ? QStringLiteral("Compact Profile loaded") : QString());
-    // The Add Field button, which a compact profile disables, comes with the tree editing commands.
+    ui.addFld->setEnabled(!compact);
 }
 
 void TfMain::showRepositoryChoice() {

@@ -95,6 +95,8 @@ void TfMain::setupProfileTree() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) { onFocusChanged(old); });
     currentPage_ = ui.pc1->currentWidget();
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
+    setupElementEditing();
+    setupAddCommands();
 }
 
 // Called once the document's tree has its binder.
@@ -449,7 +451,6 @@ void TfMain::aQIPExecute() {}
 // The document link window and the notes editor follow the selected element once they exist.
 void TfMain::refreshNoteWindows() {}
 // The node is offered to the open add-segment, add-field and add-group dialogs, with the dialogs.
-void TfMain::offerToAddDialogs(QvTreeNode*) {}
 // A spreadsheet row dropped from a string grid, with the spreadsheet note import.
 void TfMain::stringGridDrop(QObject*, const QPoint&) {}
 // The data-link window's data-source tree: none until the data-link services load one.

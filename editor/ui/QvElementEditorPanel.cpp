@@ -104,6 +104,45 @@ void QvElementEditorPanel::apply(const QvEditorState& state, const QColor& highl
     w_.stBogusTable->setVisible(!state.tableFlag.isEmpty());
 }
 
+void QvElementEditorPanel::applyEdit(const QvEditResult& result, const QColor& highlight) {
+    for (const auto& [e, hint] : result.hints) {
+        QWidget* widget = editor(e);
+        const QSignalBlocker quiet(widget);
+        if (hint.text) {
+            if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                edit->setText(*hint.text);
+            else if (auto* spin = qobject_cast<QSpinBox*>(widget))
+                spin->setValue(hint.text->toInt());
+            else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+                memo->setPlainText(*hint.text);
+        }
+        if (hint.checked)
+            if (auto* check = qobject_cast<QCheckBox*>(widget))
+                check->setChecked(*hint.checked);
+        if (hint.enabled)
+            widget->setEnabled(*hint.enabled);
+        if ((hint.colour || hint.highlightFont) && !qobject_cast<QCheckBox*>(widget)) {
+            const Colours& last = colours_[size_t(e)];
+            QvEditorShow show;
+            show.colour = hint.colour.value_or(last.own ? QvColourRole::Window : last.role);
+            show.highlightFont = hint.highlightFont.value_or(!last.own && last.highlightFont);
+            colour(widget, show, highlight);
+        }
+    }
+    if (result.exampleLabelBold) {
+        QFont label = w_.stExVal->font();
+        label.setBold(*result.exampleLabelBold);
+        w_.stExVal->setFont(label);
+    }
+    if (result.tableFlag) {
+        QPalette flag = labelPalette_;
+        flag.setColor(QPalette::WindowText, highlight);
+        w_.stBogusTable->setPalette(flag);
+        w_.stBogusTable->setText(*result.tableFlag);
+        w_.stBogusTable->setVisible(!result.tableFlag->isEmpty());
+    }
+}
+
 void QvElementEditorPanel::clear() {
     for (size_t i = 0; i < editors_.size(); ++i) {
         QWidget* widget = editors_[i];

@@ -4,6 +4,7 @@
 // window owns the widgets; the panel only points at them.
 
 #include "editor/QvEditorState.h"
+#include "editor/QvElementEditService.h"
 
 #include <QColor>
 #include <QList>
@@ -67,6 +68,10 @@ public:
     // Shows the state; nothing when it does not fill the editors. highlight is the colour of a
     // value that breaks a rule.
     void apply(const QvEditorState& state, const QColor& highlight);
+    // Shows what an edit asks for: texts, checks, enabled states and colours of the editors it
+    // names (a colour not named stays as it was), the table flag and the example label. Signals of
+    // the editors are blocked while their texts change.
+    void applyEdit(const QvEditResult& result, const QColor& highlight);
     // Empties every editor and gives each its own colours again (no element shown); which editors
     // are enabled is left as it is.
     void clear();

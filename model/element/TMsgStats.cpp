@@ -283,6 +283,55 @@ void TMsgStats::ApplyRepetitionCardinality() {
     });
 }
 
+namespace {
+
+// The rules for fields, components and subcomponents below an element in use.
+void applyBelowInUseParent(TMsgElement& e, const TMsgElement& parent, TConformanceType type) {
+    if (QvUsage::isNotSupported(e.Optionality())) {
+        e.SetInUse(false);
+        e.SetOptionality(meNotUsed);
+    }
+    if ((e.Kind() == meComp || e.Kind() == meSub) && e.Optionality() == meOptional && parent.UseCount() <= 1) {
+        e.SetOptionality(QvUsage::isConditional(parent.Optionality()) ? meReqEmpty : parent.Optionality());
+        e.SetInUse(parent.InUse());
+    }
+    if (type == mcStrict && e.Optionality() == meOptional)
+        e.SetOptionality(e.InUse() ? meReqEmpty : meNotUsed);
+}
+
+void applyConformanceRule(TMsgElement& e, TConformanceType type) {
+    if (QvUsage::isNotSupported(e.Optionality()))
+        e.SetOptionality(meNotUsed);
+    if (QvUsage::isConditional(e.Optionality()))
+        e.SetInUse(true);
+    const TMsgElement* parent = e.TreeParent();
+    if (e.Kind() >= meFld && parent && parent->InUse())
+        applyBelowInUseParent(e, *parent, type);
+    if (e.Kind() <= meSeg && e.Optionality() == meOptional)
+        e.SetOptionality(meReqEmpty);
+}
+
+}  // namespace
+
+void TMsgStats::ApplyConformanceRules() {
+    if (MsgTree)
+        ApplyConformanceRulesToTree(*MsgTree);
+}
+
+void TMsgStats::ApplyConformanceRulesToTree(QvTree& tree) {
+    if (FConformanceType == mcHL7 || FConformanceType == mcExt)
+        return;
+    const TConformanceType type = FConformanceType;
+    const QvNodeRef selected(tree.selected());
+    tree.beginUpdate();
+    tree.forEach([type](QvTreeNode* node) {
+        if (TMsgElement* e = TMsgElement::Of(node))
+            applyConformanceRule(*e, type);
+    });
+    tree.endUpdate();
+    tree.setSelected(selected.get());
+}
+
 void TMsgStats::CollectUsedTables() {
     FUsedTables.clear();
     if (!MsgTree)

@@ -153,6 +153,14 @@ public:
     // Gives every element that has repetition nodes its cardinality rules, unless the rules are
     // ignored or there is no tree; the selected node is kept.
     void ApplyRepetitionCardinality();
+    // The rules of the conformance type, through the element setters, for every element of
+    // MsgTree (nothing without a tree) or of the given tree, in tree order; the types mcHL7 and
+    // mcExt have none. Not-supported usages become NS and conditional ones in use; below an
+    // element in use, a not-supported usage goes out of use, an optional component of a parent
+    // used once takes the parent's usage and use, and under mcStrict a remaining O becomes RE or
+    // NS by its use; an optional message, group or segment becomes RE. The selected node is kept.
+    void ApplyConformanceRules();
+    void ApplyConformanceRulesToTree(QvTree& tree);
     // Refills UsedTables with the tables of the elements outside not-supported branches.
     void CollectUsedTables();
     // CollectUsedTables, then appends the XML of each of those tables read from HL7TableStg;

@@ -3,6 +3,7 @@
 // repository, the library fallback, relations and carried parts, and a second document loaded
 // beside the first. The libraries are the program's kind (QvActiveProfileLibraries) over a state
 // and master tables of the test's own.
+#include "editor/ElementInsertion.h"
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileStore.h"
@@ -134,6 +135,34 @@ protected:
 }  // namespace
 
 // ---- saving and loading ---------------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, ADataTypeChangeOfARepeatedFieldSavesAndOpensEqual) {
+    newDocument("ADT_A01", "Admit Visit");
+    QvTree& tree = document->MsgTree;
+    QvTreeNode* pid3 = fieldAt(*document, "PID.3").TreeNode();
+    AddRepetitionNode(pid3);
+    AddRepetitionNode(pid3->nextSibling());
+    TMsgElement::Of(pid3)->SetUsageNote("medical record number first");
+    QvDataTypeChange change;
+    change.node = pid3;
+    change.dataType = "CE";
+    change.composite = true;
+    change.values.datatypeFile = state.ActiveDatatypeFile;
+    change.values.repeatable = true;
+    prompter.queueAnswer(QvPrompter::Answer::Yes);
+    QvTreeNode* first = ChangeDataType(change);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->nextSibling() && first->nextSibling()->nextSibling());
+    EXPECT_EQ(TMsgElement::Of(first->nextSibling()->nextSibling())->DataType(), "CE");
+    EXPECT_TRUE(TMsgElement::Of(first->nextSibling()->nextSibling())->IsRep());
+    EXPECT_EQ(TMsgElement::Of(first)->UsageNote(), "medical record number first");
+    RecomputeLengths(tree);
+
+    ASSERT_TRUE(saveAs("changed.qvn"));
+    const QStringList saved = treeImage(tree);
+    ASSERT_TRUE(open(projects + "changed.qvn"));
+    EXPECT_EQ(treeImage(document->MsgTree), saved);
+}
 
 TEST_F(ProfileDocumentTest, AnEditedAdtA01ProfileSavedAndOpenedAgainIsEqualElementByElement) {
     newDocument("ADT_A01", "Admit Visit");

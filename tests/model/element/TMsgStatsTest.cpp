@@ -523,3 +523,69 @@ TEST_F(MsgStatsTest, EnumerationTexts) {
 }
 
 }  // namespace
+
+// ---- conformance rules -----------------------------------------------------------------------------------
+
+TEST_F(MsgStatsTest, ConformanceRulesOfEachTypeChangeUsageAndUse) {
+    struct Row {
+        const char* fault;
+        TConformanceType type;
+        TMEOption field, component;
+        bool fieldInUse;
+        TMEOption wantField, wantComponent;
+        bool wantFieldInUse, wantComponentInUse;
+        TMEOption wantSegment;
+    };
+    const std::vector<Row> rows{
+        {"a backward field is not made NS", mcLoose, meBackward, meOptional, false, meNotUsed, meOptional, false, false,
+         meReqEmpty},
+        {"a withdrawn component below a field in use keeps its usage", mcAll, meRequired, meWithdrawn, true, meRequired,
+         meNotUsed, true, false, meReqEmpty},
+        {"a conditional field is not set in use", mcLoose, meCondEmpty, meOptional, false, meCondEmpty, meReqEmpty, true,
+         true, meReqEmpty},
+        {"an optional component of a field used once keeps O", mcLoose, meRequired, meOptional, true, meRequired,
+         meRequired, true, true, meReqEmpty},
+        {"under strict an optional field out of use keeps O", mcStrict, meOptional, meOptional, false, meNotUsed,
+         meOptional, false, false, meReqEmpty},
+        {"under strict an optional field in use keeps O", mcStrict, meOptional, meOptional, true, meReqEmpty, meReqEmpty,
+         true, true, meReqEmpty},
+        {"HL7 profiles are changed", mcHL7, meBackward, meOptional, false, meBackward, meOptional, false, false,
+         meOptional},
+        {"extended profiles are changed", mcExt, meUnknown, meOptional, true, meUnknown, meOptional, true, false,
+         meOptional},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        tree.clear();
+        owned.clear();
+        TMEField* msg = add(nullptr, "ADT_A01", meMsg, meRequired, {false, 1, 1});
+        TMEField* pid = add(msg->TreeNode(), "PID", meSeg, meRequired, {false, 1, 1});
+        TMEField* field = add(pid->TreeNode(), "PID.3", meFld, row.field, {false, 1, 0});
+        TMEField* component = add(field->TreeNode(), "PID.3.1", meComp, row.component, {false, 1, 0});
+        TMEField* nk1 = add(msg->TreeNode(), "NK1", meSeg, meOptional, {false, 1, 0});
+        field->SetInUse(row.fieldInUse);
+        tree.setSelected(component->TreeNode());
+        stats.SetConformanceType(row.type);
+        stats.MsgTree = &tree;
+
+        stats.ApplyConformanceRules();
+
+        EXPECT_EQ(field->Optionality(), row.wantField);
+        EXPECT_EQ(field->InUse(), row.wantFieldInUse);
+        EXPECT_EQ(component->Optionality(), row.wantComponent);
+        EXPECT_EQ(component->InUse(), row.wantComponentInUse);
+        EXPECT_EQ(nk1->Optionality(), row.wantSegment);
+        EXPECT_EQ(tree.selected(), component->TreeNode());
+    }
+}
+
+TEST_F(MsgStatsTest, ConformanceRulesToTreeWorkOnTheGivenTreeNotMsgTree) {
+    TMEField* msg = add(nullptr, "ADT_A01", meMsg, meRequired, {false, 1, 1});
+    TMEField* nk1 = add(msg->TreeNode(), "NK1", meSeg, meOptional, {false, 1, 0});
+    QvTree other;
+    stats.MsgTree = &other;
+    stats.SetConformanceType(mcLoose);
+
+    stats.ApplyConformanceRulesToTree(tree);
+    EXPECT_EQ(nk1->Optionality(), meReqEmpty);
+}

@@ -1,0 +1,155 @@
+// The main window's commands that open the add-segment, add-field and add-group windows, and the
+// tree selections that feed them.
+#include "app/ui/TfMain.h"
+
+#include "app/ui/QvFormStorage.h"
+#include "editor/ui/QvElementEditorPanel.h"
+#include "editor/ui/TfAddElem.h"
+#include "editor/ui/TfAddFld.h"
+#include "editor/ui/TfAddGrp.h"
+#include "engine/profile/StructureGrammar.h"
+#include "libraries/QvActiveLibraries.h"
+#include "model/element/TMsgStats.h"
+#include "model/library/LibraryRecords.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvError.h"
+#include "platform/QvPrompter.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QToolBar>
+
+namespace {
+
+const QString kCondensedView = QStringLiteral("Option not available with condensed message tree view");
+
+}  // namespace
+
+void TfMain::setupAddCommands() {
+    ui.ControlBar1->widgetForAction(ui.AddSeg)->setObjectName(QStringLiteral("tbAddSeg"));
+    ui.ControlBar1->widgetForAction(ui.addFld)->setObjectName(QStringLiteral("tbAddFld"));
+    ui.ControlBar1->widgetForAction(ui.addGRP)->setObjectName(QStringLiteral("tbSegGrp"));
+    connect(ui.AddSeg, &QAction::triggered, this, &TfMain::AddSegExecute);
+    connect(ui.addFld, &QAction::triggered, this, &TfMain::addFldExecute);
+    connect(ui.addGRP, &QAction::triggered, this, &TfMain::addGRPExecute);
+}
+
+// Keeps the window's size in the ini file under its path while it lives.
+void TfMain::keepFormSize(QDialog* form, const QString& path) {
+    auto storage = std::make_shared<QvFormStorage>(*ini_, form, path, QvFormStorage::Keep::Size, QStringList());
+    storage->Restore();
+    connect(form, &QDialog::finished, this, [storage] {
+        try {
+            storage->Save();
+        } catch (const QvIoError& e) {
+            QvPrompter::current().showMessage(e.message());
+        }
+    });
+}
+
+bool TfMain::condensedViewRefuses() {
+    if (!CondensedTreeView)
+        return false;
+    QvPrompter::current().showMessage(kCondensedView);
+    return true;
+}
+
+void TfMain::markModified() {
+    Document().ProfileModified = true;
+    ui.tbSave->setEnabled(true);
+}
+
+QString TfMain::askLibraryFile(const QString& folder, const QString& filter, const QString& suffix) {
+    FileDialogRequest request;
+    request.folder = folder;
+    request.filter = filter;
+    request.defaultSuffix = suffix;
+    return FileDialog ? FileDialog(request) : showFileDialog(request);
+}
+
+void TfMain::AddSegExecute() {
+    if (condensedViewRefuses() || addElem_)
+        return;
+    const QStringList& libraries = QvActiveLibraries::program().ActiveLibraryList;
+    const QString first = libraries.isEmpty() ? QString() : QvLibraryFiles::libraryLinePath(libraries.first());
+    if (!QFileInfo::exists(first)) {
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(u'"' + first + u'"' + QStringLiteral(" Segment library does not exist.") +
+                                          QStringLiteral("\r\r") + QStringLiteral("            Select new segment librarie(s)"));
+        return;
+    }
+    const bool compact = CurrentHeader() && CurrentHeader()->CondensedSpec();
+    addElem_ = new TfAddElem(this, Document().MsgTree, libraries, LibraryFolder(), compact);
+    addElem_->IgnoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    addElem_->FileDialog = [this](const QString& folder) {
+        return askLibraryFile(folder, QStringLiteral("QVN Segment Lib (*.mcf)"), QStringLiteral("mcf"));
+    };
+    connect(addElem_, &TfAddElem::segmentAdded, this, &TfMain::onSegmentAdded);
+    keepFormSize(addElem_, QStringLiteral("fAddElem\\"));
+    addElem_->show();
+    TreeRefreshExecute();
+    markModified();
+    if (TMsgStats* header = CurrentHeader())
+        header->ApplyRepetitionCardinality();
+}
+
+void TfMain::onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText) {
+    ShowElementDetails(node);
+    if (!description.isEmpty()) {
+        if (TMsgElement* e = TMsgElement::Of(node))
+            e->SetDescription(description);
+        ui.ebDesc->setText(description);
+    }
+    ui.ebStruct->setText(structureText);
+    if (TMsgStats* header = CurrentHeader())
+        header->ApplyConformanceRules();
+}
+
+void TfMain::addFldExecute() {
+    if (condensedViewRefuses() || addFld_)
+        return;
+    const QvActiveLibraries& state = QvActiveLibraries::program();
+    const TMsgStats* header = CurrentHeader();
+    addFld_ = new TfAddFld(this, Document().MsgTree, state.DatatypeRecords, state.ActiveDatatypeFile, LibraryFolder(),
+                           header ? int(header->ConformanceType()) : 0, header && header->CondensedSpec());
+    addFld_->IgnoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    addFld_->FileDialog = [this](const QString& folder) {
+        return askLibraryFile(folder, QStringLiteral("QVN Data type Lib (*.mdf)"), QStringLiteral("mdf"));
+    };
+    connect(addFld_, &TfAddFld::fieldAdded, this, [this](QvTreeNode* node) {
+        ui.ebStruct->setText(StructureTextFromTree(Document().MsgTree.first()));
+        ShowElementDetails(Document().MsgTree.selected() ? Document().MsgTree.selected() : node);
+        if (settings_->AutoConfUsage && CurrentHeader())
+            CurrentHeader()->ApplyConformanceRules();
+    });
+    keepFormSize(addFld_, QStringLiteral("fAddFld\\"));
+    addFld_->show();
+    ClearNoteEditors();
+    markModified();
+}
+
+void TfMain::addGRPExecute() {
+    if (condensedViewRefuses() || addGrp_)
+        return;
+    addGrp_ = new TfAddGrp(this, Document().MsgTree);
+    addGrp_->Consolidate = settings_->AutoSGConsol;
+    connect(addGrp_, &TfAddGrp::groupAdded, this, [this](QvTreeNode*, const QString& structureText) {
+        ui.ebStruct->setText(structureText);
+        if (settings_->AutoConfUsage && CurrentHeader())
+            CurrentHeader()->ApplyConformanceRules();
+    });
+    keepFormSize(addGrp_, QStringLiteral("fAddGrp\\"));
+    addGrp_->show();
+    markModified();
+}
+
+void TfMain::offerToAddDialogs(QvTreeNode* node) {
+    if (addElem_)
+        addElem_->offerNode(node);
+    if (addFld_)
+        addFld_->offerNode(node);
+    if (addGrp_ && !addGrp_->offerNode(node))
+        QvPrompter::current().showMessage(
+            QStringLiteral("Indicate with cursor in the First or Last insertion point edit box\rin QVN Add Seg Group, "
+                           "and reselect segment from tree"));
+}

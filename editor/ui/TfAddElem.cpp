@@ -1,0 +1,154 @@
+#include "editor/ui/TfAddElem.h"
+
+#include "editor/ElementInsertion.h"
+#include "editor/ui/QvFormFont.h"
+#include "engine/profile/EngineHelpers.h"
+#include "model/library/LibraryRecords.h"
+#include "platform/QvPrompter.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+
+namespace {
+
+const QString kUseOther = QStringLiteral("Use other lib");
+const QString kRevert = QStringLiteral("Revert to active libs");
+
+class QvKeyPressFilter : public QObject {
+public:
+    QvKeyPressFilter(QObject* parent, std::function<bool(QKeyEvent*)> filter)
+        : QObject(parent), filter_(std::move(filter)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        return event->type() == QEvent::KeyPress && filter_(static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> filter_;
+};
+
+bool isGroupOrSegment(const QvTreeNode* node) {
+    const TMsgElement* e = node ? TMsgElement::Of(node) : nullptr;
+    return e && (e->Kind() == meGrp || e->Kind() == meSeg);
+}
+
+}  // namespace
+
+TfAddElem::TfAddElem(QWidget* mainWindow, QvTree& tree, QStringList libraries, QString libDir, bool compact)
+    : QDialog(mainWindow, Qt::Tool | Qt::WindowStaysOnTopHint),
+      tree_(tree),
+      libraries_(std::move(libraries)),
+      libDir_(std::move(libDir)) {
+    ui.setupUi(this);
+    QvFormFont::apply(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    ui.sbSegLkUp->setEnabled(false);
+    ui.cbOT->addItems({QvUsage::name(meRequired), QvUsage::name(meOptional)});
+    ui.cbOT->setCurrentIndex(0);
+    reference_ = QvNodeRef(isGroupOrSegment(tree_.selected()) ? tree_.selected() : nullptr);
+    if (reference_)
+        ui.ebSelNode->setText(reference_->text());
+    fillLibraries();
+    ui.sbOth->setEnabled(!compact);
+    ui.ebSeg->installEventFilter(new QvKeyPressFilter(this, [this](QKeyEvent* e) { return ebSegKeyPress(e); }));
+    connect(ui.ebSeg, &QLineEdit::textChanged, this, &TfAddElem::ebSegChange);
+    connect(ui.cbAS, &QComboBox::activated, this, &TfAddElem::cbASChange);
+    connect(ui.sbOth, &QToolButton::clicked, this, &TfAddElem::sbOthClick);
+    connect(ui.bbOK, &QPushButton::clicked, this, &TfAddElem::bbOKClick);
+    connect(ui.bbCan, &QPushButton::clicked, this, &QWidget::close);
+    ui.ebSeg->setFocus();
+}
+
+void TfAddElem::fillLibraries() {
+    ui.cbAS->clear();
+    for (const QString& line : libraries_)
+        ui.cbAS->addItem(QFileInfo(QvLibraryFiles::libraryLinePath(line)).fileName());
+    ui.cbAS->setCurrentIndex(ui.cbAS->count() > 0 ? 0 : -1);
+    firstEntry_ = ui.cbAS->currentText();
+}
+
+void TfAddElem::cbASChange(int index) {
+    if (ui.cbAS->itemText(index) != firstEntry_) {
+        otherLibrary_ = libDir_ + ui.cbAS->itemText(index) + u'=';
+        ui.sbOth->setText(kRevert);
+    } else {
+        otherLibrary_.clear();
+        ui.sbOth->setText(kUseOther);
+    }
+}
+
+void TfAddElem::sbOthClick() {
+    if (ui.sbOth->text() == kUseOther) {
+        const QString path = FileDialog ? FileDialog(libDir_) : QString();
+        if (path.isEmpty())
+            return;
+        ui.cbAS->clear();
+        ui.cbAS->addItem(QFileInfo(path).fileName());
+        ui.cbAS->setCurrentIndex(0);
+        otherLibrary_ = path + u'=';
+        ui.sbOth->setText(kRevert);
+        return;
+    }
+    fillLibraries();
+    ui.sbOth->setText(kUseOther);
+    otherLibrary_.clear();
+}
+
+bool TfAddElem::ebSegKeyPress(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.size() != 1 || !text.at(0).isPrint())
+        return false;
+    const QChar key = CheckSegmentMnemonicKey(text.at(0), ui.ebSeg->cursorPosition());
+    if (!key.isNull())
+        ui.ebSeg->insert(QString(key));
+    return true;
+}
+
+QStringList TfAddElem::lookupLibraries() const {
+    return otherLibrary_.isEmpty() ? libraries_ : QStringList{otherLibrary_};
+}
+
+void TfAddElem::ebSegChange(const QString& text) {
+    if (text.size() < 3)
+        return;
+    if (const std::unique_ptr<TMsgElement> segment = LoadSegmentFromLibraries(text, lookupLibraries())) {
+        ui.ebDesc->setText(segment->Description());
+        ui.ebDesc->setEnabled(false);
+    }
+}
+
+void TfAddElem::offerNode(QvTreeNode* node) {
+    if (!isGroupOrSegment(node) && !(node && TMsgElement::Of(node) && TMsgElement::Of(node)->Kind() == meMsg))
+        return;
+    ui.ebSelNode->setText(node->text());
+    reference_ = QvNodeRef(node);
+}
+
+void TfAddElem::bbOKClick() {
+    if (ui.ebSeg->text().isEmpty()) {
+        QvPrompter::current().showMessage(QStringLiteral("Enter a Segment mnemonic to add"));
+        ui.ebSeg->setFocus();
+        return;
+    }
+    if (!CheckReferenceNode(reference_.get()))
+        return;
+    QvSegmentInsertion insertion;
+    insertion.tree = &tree_;
+    insertion.reference = reference_.get();
+    insertion.after = ui.rgInsAfter->isChecked();
+    insertion.mnemonic = ui.ebSeg->text();
+    insertion.optional = ui.cbOT->currentIndex() == 1;
+    insertion.repeatable = ui.ckRep->isChecked();
+    insertion.libraries = libraries_;
+    insertion.ignoreCardinalityRules = IgnoreCardinalityRules;
+    insertion.mainTree = true;
+    const QvSegmentInserted added = otherLibrary_.isEmpty() ? InsertSegment(insertion)
+                                                            : InsertSegmentFromLibrary(insertion, otherLibrary_);
+    const QString description = ui.ebDesc->text();
+    ui.ebSeg->clear();
+    ui.cbOT->setCurrentIndex(-1);
+    ui.ebDesc->setEnabled(true);
+    ui.ebDesc->clear();
+    if (added.node)
+        Q_EMIT segmentAdded(added.node, description, added.structureText);
+}

@@ -1,0 +1,240 @@
+// The main window's element editors on the shipped sample profile: a change typed into an editor
+// reaches the element and is kept as a change of the profile.
+#include "ProgramFolder.h"
+
+#include "editor/ui/TfAddElem.h"
+#include "editor/ui/TfAddFld.h"
+#include "editor/ui/TfAddGrp.h"
+#include "engine/profile/NodeLookup.h"
+#include "libraries/QvActiveLibraries.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSampleName = QStringLiteral("ADT_A01 Sample.qvn");
+
+class MainEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program->resize(1200, 900);
+        program->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(program.window.get()));
+        const QString projects = program->Settings().ProjectDir;
+        QDir().mkpath(projects);
+        sample = projects + kSampleName;
+        ASSERT_TRUE(QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/") + kSampleName, sample));
+        program->FileDialog = [this](const TfMain::FileDialogRequest&) { return sample; };
+        program->OpenDocExecute();
+        ASSERT_FALSE(tree().isEmpty());
+        ASSERT_FALSE(program->ui.tbSave->isEnabled());
+    }
+
+    QvTree& tree() const { return program->Document().MsgTree; }
+    QvTreeNode* at(const QString& path) const {
+        QvTreeNode* node = FindNodeByElementPath(path, tree());
+        EXPECT_TRUE(node) << path.toStdString();
+        return node;
+    }
+    void select(QvTreeNode* node) {
+        tree().setSelected(node);
+        program->ShowElementDetails(node);
+    }
+    // Types into the box as a user does, without entering it first (no enter handler runs).
+    static void type(QLineEdit* box, const QString& text) {
+        box->setCursorPosition(box->text().size());
+        QTest::keyClicks(box, text);
+    }
+
+    ProgramFolder folder;
+    StartedProgram program{folder};
+    QString sample;
+};
+
+TEST_F(MainEditTest, ARenameAloneOffersSaveAndClosingAsks) {
+    QvTreeNode* evn = at("EVN");
+    select(evn);
+    QLineEdit* name = program->ui.ebName;
+    name->selectAll();
+    name->del();
+    type(name, "zev");
+    EXPECT_EQ(TMsgElement::Of(evn)->Name(), "ZEV");
+    EXPECT_EQ(evn->text(), "ZEV");
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+    EXPECT_TRUE(program->Document().ProfileModified);
+
+    program.prompter.clear();
+    program.prompter.queueAnswer(QvPrompter::Answer::Cancel);
+    program->CloseDocExecute();
+    EXPECT_EQ(program.prompter.messages(), QStringList{"Save specification before closing?"});
+}
+
+TEST_F(MainEditTest, SegmentNameKeysFollowTheMnemonicRule) {
+    select(at("EVN"));
+    QLineEdit* name = program->ui.ebName;
+    name->selectAll();
+    name->del();
+    program.prompter.clear();
+    type(name, "1");
+    EXPECT_EQ(program.prompter.messages(), QStringList{"First character of segment mnemonic must be alpha"});
+    type(name, "a-");
+    EXPECT_EQ(name->text(), "A");
+    EXPECT_EQ(program.prompter.messages().last(),
+              "Segment mnemonic must be comnposed of alpha and numeric characters only");
+}
+
+TEST_F(MainEditTest, EnteringAnElementEditorOffersSave) {
+    select(at("PID.3"));
+    program->ui.ebLen->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+    EXPECT_TRUE(program->Document().ProfileModified);
+}
+
+TEST_F(MainEditTest, LengthBoxStoresWhatIsTyped) {
+    QvTreeNode* pid8 = at("PID.8");  // primitive: no children raise the length
+    select(pid8);
+    QLineEdit* length = program->ui.ebLen;
+    length->selectAll();
+    length->del();
+    EXPECT_EQ(length->text(), "0");
+    EXPECT_EQ(TMsgElement::Of(pid8)->StoredLength(), 0);
+    QTest::keyClicks(length, "abc");
+    EXPECT_EQ(TMsgElement::Of(pid8)->StoredLength(), 3);
+}
+
+TEST_F(MainEditTest, CaselessRegexTogglesTheHeader) {
+    select(at("PID.3.1"));
+    const bool before = program->CurrentHeader()->CaselessRegex;
+    program->ToggleCaselessRegex();
+    EXPECT_EQ(program->CurrentHeader()->CaselessRegex, !before);
+}
+
+
+// ---- the add windows ------------------------------------------------------------------------------------
+
+TEST_F(MainEditTest, AddSegmentWindowInsertsTheTypedSegmentAfterTheSelection) {
+    program->ui.AddSeg->trigger();
+    ASSERT_TRUE(program->addElem_);
+    TfAddElem* dialog = program->addElem_;
+    EXPECT_EQ(dialog->windowTitle(), "QVN Add Segment");
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+    program->ui.AddSeg->trigger();
+    EXPECT_EQ(program->addElem_, dialog);
+    EXPECT_EQ(program->findChildren<TfAddElem*>().size(), 1);
+    EXPECT_FALSE(dialog->ui.sbSegLkUp->isEnabled());
+
+    QvTreeNode* pv1 = at("PV1");
+    select(pv1);
+    EXPECT_EQ(dialog->ui.ebSelNode->text(), pv1->text());
+    QTest::keyClicks(dialog->ui.ebSeg, "pv2");
+    EXPECT_EQ(dialog->ui.ebSeg->text(), "PV2");
+    EXPECT_FALSE(dialog->ui.ebDesc->text().isEmpty());
+    EXPECT_FALSE(dialog->ui.ebDesc->isEnabled());
+    const QString description = dialog->ui.ebDesc->text();
+
+    dialog->ui.rgInsAfter->setChecked(true);
+    QTest::mouseClick(dialog->ui.bbOK, Qt::LeftButton);
+    QvTreeNode* added = pv1->nextSibling();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(TMsgElement::Of(added)->Name(), "PV2");
+    EXPECT_EQ(TMsgElement::Of(added)->Description(), description);
+    EXPECT_EQ(tree().selected(), added);
+    EXPECT_EQ(program->CurrentNode.get(), added);
+    EXPECT_TRUE(program->ui.ebStruct->text().contains("PV1,PV2")) << program->ui.ebStruct->text().toStdString();
+    EXPECT_EQ(dialog->ui.cbOT->currentIndex(), -1);
+    EXPECT_TRUE(dialog->ui.ebSeg->text().isEmpty());
+    EXPECT_TRUE(dialog->ui.ebDesc->isEnabled());
+}
+
+TEST_F(MainEditTest, AddFieldWindowInsertsAFieldOfTheChosenType) {
+    program->ui.addFld->trigger();
+    ASSERT_TRUE(program->addFld_);
+    TfAddFld* dialog = program->addFld_;
+    EXPECT_EQ(dialog->windowTitle(), "QVN Add Field");
+    QvTreeNode* evn1 = at("EVN.1");
+    select(evn1);
+    EXPECT_EQ(dialog->ui.ebSelNode->text(), evn1->text());
+    dialog->ui.ebFld->setText("Extra");
+    const int st = dialog->ui.cbDT->findText("ST");
+    ASSERT_GE(st, 0);
+    dialog->ui.cbDT->setCurrentIndex(st);
+    dialog->cbDTChange(st);
+    QTest::mouseClick(dialog->ui.bbOK, Qt::LeftButton);
+    QvTreeNode* added = evn1->nextSibling();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(TMsgElement::Of(added)->Name(), "Extra");
+    EXPECT_EQ(TMsgElement::Of(added)->DataType(), "ST");
+    EXPECT_EQ(dialog->ui.ebSelNode->text(), added->text());
+    EXPECT_TRUE(dialog->ui.ebFld->text().isEmpty());
+}
+
+TEST_F(MainEditTest, AddGroupWindowWrapsTheChosenRun) {
+    QvTreeNode* evn = at("EVN");
+    select(evn);
+    program->ui.addGRP->trigger();
+    ASSERT_TRUE(program->addGrp_);
+    TfAddGrp* dialog = program->addGrp_;
+    EXPECT_EQ(dialog->windowTitle(), "QVN Add Seg Group");
+    EXPECT_EQ(dialog->ui.ebFirst->text(), evn->text());
+    QvTreeNode* pid = at("PID");
+    dialog->ui.ebLast->setFocus();
+    select(pid);
+    EXPECT_EQ(dialog->ui.ebLast->text(), pid->text());
+    dialog->ui.ckRep->setChecked(true);
+    QTest::mouseClick(dialog->ui.bbOK, Qt::LeftButton);
+    ASSERT_TRUE(evn->parent());
+    EXPECT_EQ(evn->parent(), pid->parent());
+    EXPECT_EQ(TMsgElement::Of(evn->parent())->Kind(), meGrp);
+    EXPECT_TRUE(dialog->ui.ebFirst->text().isEmpty());
+}
+
+TEST_F(MainEditTest, AttributeReferenceInBatchModeNamesTheValue) {
+    select(at("PID.3"));
+    program->BatchSelection = true;
+    program.prompter.clear();
+    program->ShowAttributeReference("Data Type", "CX");
+    program->BatchSelection = false;
+    EXPECT_EQ(program.prompter.messages(), QStringList{"Data Type for Patient Identifier List = CX"});
+}
+
+TEST_F(MainEditTest, ToolsMenuNamesTheCardinalitySwitch) {
+    program->ToolsClick();
+    EXPECT_TRUE(program->ui.ApplyCardRules1->isEnabled());
+    EXPECT_EQ(program->ui.ApplyCardRules1->text(), program->Document().IgnoreCardinalityRules
+                                                        ? "Apply Cardinality Rules"
+                                                        : "Ignore Cardinality Rules");
+}
+
+TEST_F(MainEditTest, AddCommandsRefuseInTheCondensedViewAndWithoutALibrary) {
+    program->CondensedTreeView = true;
+    for (QAction* command : {program->ui.AddSeg, program->ui.addFld, program->ui.addGRP}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        program.prompter.clear();
+        command->trigger();
+        EXPECT_EQ(program.prompter.messages(), QStringList{"Option not available with condensed message tree view"});
+    }
+    EXPECT_FALSE(program->addElem_ || program->addFld_ || program->addGrp_);
+    program->CondensedTreeView = false;
+
+    QStringList& libraries = QvActiveLibraries::program().ActiveLibraryList;
+    const QStringList kept = libraries;
+    libraries = QStringList{"/nonexistent/gone.mcf=x"};
+    program.prompter.clear();
+    program->ui.AddSeg->trigger();
+    libraries = kept;
+    EXPECT_FALSE(program->addElem_);
+    EXPECT_EQ(program.prompter.messages(),
+              QStringList{"\"/nonexistent/gone.mcf\" Segment library does not exist.\r\r            Select new segment librarie(s)"});
+    EXPECT_EQ(program.prompter.beeps(), 1);
+}
+}  // namespace
