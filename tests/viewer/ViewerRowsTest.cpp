@@ -66,8 +66,9 @@ TEST_F(RowsTest, RowStyleAndImages) {
         EXPECT_EQ(row.bold, c.bold);
         EXPECT_EQ(row.colour, c.colour);
         EXPECT_EQ(QvViewerRows::rowImage(tree.nodeAt(c.index), false), c.collapsedImage);
-        if (tree.nodeAt(c.index)->hasChildren())
+        if (tree.nodeAt(c.index)->hasChildren()) {
             EXPECT_EQ(QvViewerRows::rowImage(tree.nodeAt(c.index), true), c.collapsedImage + 2);
+        }
     }
 }
 

@@ -194,10 +194,12 @@ protected:
 
 TEST_F(SampleGoldenTest, EverySampleGivesItsGoldenTreeAndFindings) {
     const QString dir = samplesDir();
-    if (dir.isEmpty())
+    if (dir.isEmpty()) {
         GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
-    if (writing())
+    }
+    if (writing()) {
         ASSERT_TRUE(QDir().mkpath(kGoldenDir));
+    }
     int compared = 0;
     for (const QString& name : QDir(dir).entryList({QStringLiteral("*.hl7")}, QDir::Files, QDir::Name)) {
         SCOPED_TRACE(name.toStdString());

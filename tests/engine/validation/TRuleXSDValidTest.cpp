@@ -138,8 +138,9 @@ TEST_F(BranchSchemaTest, AFixedValueIsOneEnumerationOnlyWhenRequired) {
         const QString schema = FieldBranchSchemaText(ack);
         EXPECT_TRUE(schema.contains("<xsd:simpleType name=\"PID.4.1.1_fx\">")) << schema.toStdString();
         EXPECT_EQ(schema.count("<xsd:enumeration"), usage == meRequired ? 1 : 0);
-        if (usage == meRequired)
+        if (usage == meRequired) {
             EXPECT_TRUE(schema.contains("<xsd:enumeration value=\"AL\"/>"));
+        }
         const QString path = dir.filePath(QString("pid4-%1.xsd").arg(int(usage)));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -189,9 +190,10 @@ TEST_F(BranchSchemaTest, ATableLeafTakesTheTableCodesWhenItsUsageBearsAValue) {
         const QString base = c.enumerated ? "PID.2.1.1_tbl-" + c.table : QString("PID.2.1.1_any");
         EXPECT_TRUE(schema.contains("<xsd:simpleType name=\"" + base + "\">")) << schema.toStdString();
         EXPECT_EQ(schema.count("<xsd:enumeration"), c.enumerated ? 3 : 0);
-        if (c.enumerated)
+        if (c.enumerated) {
             EXPECT_TRUE(schema.contains("   <xsd:enumeration value=\"F\"/>\r\n   <xsd:enumeration value=\"M\"/>\r\n"
                                         "   <xsd:enumeration value=\"O&amp;U\"/>\r\n"));
+        }
         const QString file = dir.filePath(QString("sex-%1.xsd").arg(c.fault).replace(' ', '_'));
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
