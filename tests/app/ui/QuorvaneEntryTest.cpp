@@ -104,7 +104,7 @@ const QString kShippedLib = QvPaths::programDir() + QStringLiteral("Lib/");
 
 TEST(QuorvaneEntry, ABatchExportWritesTheProfileDocumentIntoANewFolder) {
     ProgramFolder folder;
-    const QString exported = folder.startPath() + QStringLiteral("new/spec.xml");
+    const QString exported = folder.startPath() + QStringLiteral("new/profile.xml");
     const ExportRun run = runExport(folder, {QStringLiteral("/xp=") + exported});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     QvXml::Document document;
@@ -117,7 +117,7 @@ TEST(QuorvaneEntry, ABatchExportWritesTheProfileDocumentIntoANewFolder) {
 
 TEST(QuorvaneEntry, ABatchExportThroughAStylesheetWritesItsOutput) {
     ProgramFolder folder;
-    const QString exported = folder.startPath() + QStringLiteral("spec.html");
+    const QString exported = folder.startPath() + QStringLiteral("profile.html");
     const ExportRun run = runExport(folder, {QStringLiteral("/xp=") + exported,
                                              QStringLiteral("/xsl=") + kShippedLib + QStringLiteral("XSL Spec/QVNProfile.xsl")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -136,8 +136,8 @@ TEST(QuorvaneEntry, AFailedBatchExportSaysWhyAndWritesNothing) {
         QString errorPart;
     };
     const Case cases[] = {
-        {"OutputFolderIsAFile", QStringLiteral("blocker/spec.xml"), QString(), QStringLiteral("blocker")},
-        {"StylesheetMissing", QStringLiteral("spec.html"), QStringLiteral("/nonexistent/none.xsl"),
+        {"OutputFolderIsAFile", QStringLiteral("blocker/profile.xml"), QString(), QStringLiteral("Cannot create the folder")},
+        {"StylesheetMissing", QStringLiteral("profile.html"), QStringLiteral("/nonexistent/none.xsl"),
          QStringLiteral("/nonexistent/none.xsl")},
     };
     for (const Case& c : cases) {
