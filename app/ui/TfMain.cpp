@@ -279,6 +279,11 @@ void TfMain::setupReportBrowserPage() {
         return sources;
     };
     ReportTab->LoadCatalogue();
+    // The rest of the tab's menu (clear, stylesheets, DTD, validation, print setup) comes with its
+    // dialogs.
+    mReports->addAction(QStringLiteral("&Save"), ReportTab, &QvReportTab::SaveButtonClick);
+    mReports->addAction(QStringLiteral("Save &As..."), ReportTab, &QvReportTab::SaveButtonClick);
+    mReports->addAction(QStringLiteral("&Print"), ReportTab, &QvReportTab::PrintButtonClick);
 }
 
 void TfMain::makeHeaders() {

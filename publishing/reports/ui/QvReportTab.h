@@ -13,6 +13,7 @@
 #include <functional>
 
 class QComboBox;
+class QPrinter;
 class QTextBrowser;
 class QTextEdit;
 class QvTree;
@@ -52,7 +53,24 @@ public:
     void tbbredClick();
     bool browserInFront() const;
 
+    // What the save dialog is asked: folder, proposed name, Qt filter with the report's type
+    // selected, default suffix. Answers the chosen path; empty when cancelled.
+    struct SaveRequest {
+        QString folder, fileName, filter, selectedFilter, defaultSuffix;
+    };
+    std::function<QString(const SaveRequest&)> AskSavePath;
+
+    // Save and Save As: with an HTML result in front, the shown file is copied; otherwise the
+    // editor's text is written, as rich text for ".rtf" (after "OK to overwrite" for an existing
+    // file; only Yes goes on). The file is replaced whole or not at all.
+    void SaveButtonClick();
+    // Prints the browser's page when it is in front, else the editor's text.
+    void PrintTo(QPrinter& printer);
+    // The print dialog, then PrintTo.
+    void PrintButtonClick();
+
     QvReportList& Reports() { return reports_; }
+    QvTextBrowserSink& BrowserSink() { return sink_; }
     QvReportRunner& Runner() { return runner_; }
     const QvTextBrowserSink& Browser() const { return sink_; }
     // The selected report's descriptor; null when none.
