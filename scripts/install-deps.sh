@@ -10,10 +10,11 @@ libhunspell-dev libcurl4-openssl-dev"
 # The tests and the benchmarks only: no program links these. libgsf and python3-olefile are the
 # independent compound-file readers and writers ours is checked against, python3-hl7 the peer MLLP
 # client, python3 also runs the layer check; xmllint (libxml2-utils) checks exported DTDs and
-# schemas apart from our own libxml2 calls; python3-xlrd reads the viewer's spreadsheet export.
+# schemas apart from our own libxml2 calls; python3-xlrd reads the viewer's spreadsheet export;
+# unrtf reads the report tab's RTF files back.
 PACKAGES="$PACKAGES
 libgtest-dev libgmock-dev libbenchmark-dev
-libgsf-1-dev python3 python3-olefile python3-hl7 python3-xlrd libxml2-utils"
+libgsf-1-dev python3 python3-olefile python3-hl7 python3-xlrd libxml2-utils unrtf"
 
 missing=""
 for p in $PACKAGES; do

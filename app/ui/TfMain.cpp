@@ -27,6 +27,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "publishing/reports/ui/QvReportTab.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -262,6 +263,27 @@ void TfMain::setupReportBrowserPage() {
     settings_->RecordTempFile(page);
     settings_->BrowserBlankPage = page;
     XmlPathDelim = settings_->GetXMLPathDelim();
+
+    ReportTab = new QvReportTab(ui.cbRpt, ui.Editor, ui.wb, *settings_, settingsPath_, this);
+    ReportTab->ShownTree = [this]() -> QvTree* { return document_ ? &document_->MsgTree : nullptr; };
+    ReportTab->Sources = [this] {
+        QvReportSources sources;
+        sources.header = CurrentHeader();
+        sources.comparison = ComparisonHeader();
+        sources.settings = settings_.get();
+        sources.diagramStore = document_ ? document_->DiagramStore : QString();
+        if (document_) {
+            sources.datatypeNames = document_->Libraries().datatypeNames();
+            sources.datatypeFile = document_->Libraries().activeDatatypeFile();
+        }
+        return sources;
+    };
+    ReportTab->LoadCatalogue();
+    // The rest of the tab's menu (clear, stylesheets, DTD, validation, print setup) comes with its
+    // dialogs.
+    mReports->addAction(QStringLiteral("&Save"), ReportTab, &QvReportTab::SaveButtonClick);
+    mReports->addAction(QStringLiteral("Save &As..."), ReportTab, &QvReportTab::SaveButtonClick);
+    mReports->addAction(QStringLiteral("&Print"), ReportTab, &QvReportTab::PrintButtonClick);
 }
 
 void TfMain::makeHeaders() {
@@ -340,9 +362,9 @@ void TfMain::setupMenus() {
     mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
     mMsgGen->setObjectName(QStringLiteral("mMsgGen"));
 
-    // The tabs of the capture, data-link and report services are shown but cannot be used until
-    // those services exist.
-    for (QWidget* tab : {ui.tsData, ui.tsRep, ui.tsParse})
+    // The tabs of the capture and data-link services are shown but cannot be used until those
+    // services exist.
+    for (QWidget* tab : {ui.tsData, ui.tsParse})
         ui.pc1->setTabEnabled(ui.pc1->indexOf(tab), false);
 
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);

@@ -49,6 +49,7 @@ class QvElementEditorPanel;
 class QvProfileTreeView;
 class QvFormStorage;
 class QvIniFile;
+class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
 class THLMessage;
@@ -163,6 +164,8 @@ public:
     std::function<int(QDialog*)> ExecDialog;
 
     QString ReportName;             // the document's file name up to its first "."
+    // The report tab's logic over cbRpt, Editor and wb; made with the window.
+    QvReportTab* ReportTab = nullptr;
     // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
     QString BatchExportError;
     // The test-message generation options; "Default Values Repository" names the repository a

@@ -27,6 +27,8 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "publishing/export/ProfileXmlWriter.h"
+#include "publishing/export/QvBatchExport.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -544,10 +546,15 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
             move(-10000, y());
         }
     } else {
-        // The specification XML is written by the documentation services, which the program does
-        // not have yet: the run ends without an export and says so.
-        BatchExportError = QStringLiteral("The specification XML export is not available in this version; nothing was written to ") +
-                           exportPath;
+        // Whatever happens, the run ends here; a failure is told on standard error by main().
+        if (!exportPath.isEmpty()) {
+            QvProfileDocument& document = Document();
+            const QvProfileXmlSource source =
+                QvProfileXml::fromSettings(CurrentHeader(), Settings(), document.DiagramStore);
+            BatchExportError = QvBatchExport::exportProfile(document.MsgTree, source, exportPath,
+                                                            CommandLine.StylesheetPath(Settings().HomeDir),
+                                                            Settings().XmlSubstitute);
+        }
         close();
     }
     prompter().setStatus(QString());

@@ -22,6 +22,7 @@
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "publishing/reports/ui/QvReportTab.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -422,6 +423,7 @@ void TfMain::pc1Change(QWidget* page) {
     // The link buttons ("Link Data Fields", "Unlink data link") come with the data-link services.
     if (page == ui.tsRep) {
         mergeMenu(mReports, true);
+        ReportTab->tsRepEnter();
     } else if (page == ui.tsMsgGen) {
         mergeMenu(mMsgGen, true);
         if (ui.leSPRT->text().isEmpty())

@@ -16,13 +16,21 @@
 #include <libxslt/xsltutils.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <cstdarg>
 #include <mutex>
 
 namespace QvXml {
 namespace {
+
+// libxml2 takes a file name it is given for a URI: a blank or "%" in a folder name ("XSL Spec")
+// would not resolve. A file URL names the file whatever its name holds.
+QByteArray fileUri(const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+}
 
 // ---- error capture -------------------------------------------------------------------------------
 
@@ -320,7 +328,7 @@ bool Document::validateWithDtd(const QString& dtdPath, ParseError& error) const 
     }
     CaptureScope capture;
     TrustScope trust(true);
-    const QByteArray path = QFile::encodeName(dtdPath);
+    const QByteArray path = fileUri(dtdPath);
     xmlDtdPtr dtd = xmlParseDTD(nullptr, reinterpret_cast<const xmlChar*>(path.constData()));
     if (!dtd) {
         error = capture.capture.first;
@@ -359,7 +367,7 @@ bool SchemaCache::add(const QString& schemaPath, QString& error) {
     }
     CaptureScope capture;
     TrustScope trust(true);
-    const QByteArray path = QFile::encodeName(schemaPath);
+    const QByteArray path = fileUri(schemaPath);
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(path.constData());
     xmlSchemaSetParserStructuredErrors(parser, structuredError, nullptr);
     schema_ = xmlSchemaParse(parser);

@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 
 #include "platform/QvPaths.h"
+#include "platform/xml/QvXml.h"
 #include "platform/widgets/QvDesktopSession.h"
 #include "tests/DesktopSessionSupport.h"
 #include "tests/engine/ProfileDamage.h"
@@ -64,6 +65,94 @@ TEST(QuorvaneEntry, ABatchExportOfADamagedProfileSaysWhyOnStandardErrorAndFails)
         if (!row.readerWordsFollow)
             message += u'\n';
         EXPECT_TRUE(err.contains(message)) << "standard error: " << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(exported));
+    }
+}
+
+namespace {
+
+struct ExportRun {
+    int exitCode = -1;
+    QString err;
+};
+
+// Runs a batch export of a copy of the shipped sample from a fresh program folder.
+ExportRun runExport(const ProgramFolder& folder, const QStringList& extra) {
+    const QString program = linkProgramInto(folder);
+    const QString profile = folder.startPath() + QStringLiteral("sample.qvn");
+    QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/ADT_A01 Sample.qvn"), profile);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder.startPath());
+    process.start(program, QStringList{QStringLiteral("/p=") + profile} + extra);
+    ExportRun run;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+const QString kShippedLib = QvPaths::programDir() + QStringLiteral("Lib/");
+
+}  // namespace
+
+TEST(QuorvaneEntry, ABatchExportWritesTheProfileDocumentIntoANewFolder) {
+    ProgramFolder folder;
+    const QString exported = folder.startPath() + QStringLiteral("new/profile.xml");
+    const ExportRun run = runExport(folder, {QStringLiteral("/xp=") + exported});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QvXml::Document document;
+    ASSERT_TRUE(document.load(exported)) << document.parseError().reason.toStdString();
+    EXPECT_EQ(document.documentElement().name(), QStringLiteral("Specification"));
+    QvXml::ParseError error;
+    EXPECT_TRUE(document.validateWithDtd(kShippedLib + QStringLiteral("XSL Spec/QVNSpecification.dtd"), error))
+        << error.reason.toStdString() << " line " << error.line;
+}
+
+TEST(QuorvaneEntry, ABatchExportThroughAStylesheetWritesItsOutput) {
+    ProgramFolder folder;
+    const QString exported = folder.startPath() + QStringLiteral("profile.html");
+    const ExportRun run = runExport(folder, {QStringLiteral("/xp=") + exported,
+                                             QStringLiteral("/xsl=") + kShippedLib + QStringLiteral("XSL Spec/QVNProfile.xsl")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray html = file.readAll();
+    EXPECT_TRUE(html.contains("<html>"));
+    EXPECT_TRUE(html.contains("ADT_A01 Sample"));
+}
+
+TEST(QuorvaneEntry, AFailedBatchExportSaysWhyAndWritesNothing) {
+    struct Case {
+        const char* name;
+        QString output;     // relative to the start folder
+        QString stylesheet;  // absolute, or empty
+        QString errorPart;
+    };
+    const Case cases[] = {
+        {"OutputFolderIsAFile", QStringLiteral("blocker/profile.xml"), QString(), QStringLiteral("Cannot create the folder")},
+        {"StylesheetMissing", QStringLiteral("profile.html"), QStringLiteral("/nonexistent/none.xsl"),
+         QStringLiteral("/nonexistent/none.xsl")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        QFile blocker(folder.startPath() + QStringLiteral("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString exported = folder.startPath() + c.output;
+        QStringList extra = {QStringLiteral("/xp=") + exported};
+        if (!c.stylesheet.isEmpty())
+            extra << QStringLiteral("/xsl=") + c.stylesheet;
+        const ExportRun run = runExport(folder, extra);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.errorPart)) << run.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(exported));
     }
 }

@@ -238,8 +238,9 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
                          program->ui.tsReconcile, program->ui.tsMsgGen, program->ui.tsGenNorm, program->ui.tsUtil, program->ui.tsHelp})
         EXPECT_FALSE(visible(tab)) << tab->objectName().toStdString();
     // The services behind these tabs come later: shown, but not usable.
-    for (QWidget* tab : {program->ui.tsData, program->ui.tsRep, program->ui.tsParse})
+    for (QWidget* tab : {program->ui.tsData, program->ui.tsParse})
         EXPECT_FALSE(pc1->isTabEnabled(pc1->indexOf(tab))) << tab->objectName().toStdString();
+    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsRep)));
     // Until a profile is open only the picture shows.
     EXPECT_FALSE(pc1->isVisible());
     EXPECT_FALSE(program->ui.ControlBar1->isVisible());

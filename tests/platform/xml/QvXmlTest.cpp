@@ -160,3 +160,20 @@ TEST_F(XmlTest, StylesheetsTransformAndMayNotWriteFiles) {
     ASSERT_TRUE(notAStylesheet.loadXml(QStringLiteral("<plain/>")));
     EXPECT_THROW(QvXml::transform(source, notAStylesheet), QvXml::XmlError);
 }
+
+TEST_F(XmlTest, ChosenFilesInFoldersWithBlanksAndPercentSigns) {
+    // The library folder "XSL Spec" has a blank: taken for a URI, its name did not resolve.
+    for (const QString& folder : {QStringLiteral("XSL Spec"), QStringLiteral("100% sure")}) {
+        SCOPED_TRACE(folder.toStdString());
+        ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+        const QString dtd = write(folder + QStringLiteral("/msg.dtd"), "<!ELEMENT MSG (#PCDATA)>\n");
+        QvXml::Document doc;
+        ASSERT_TRUE(doc.loadXml(QStringLiteral("<MSG>x</MSG>")));
+        QvXml::ParseError error;
+        EXPECT_TRUE(doc.validateWithDtd(dtd, error)) << error.reason.toStdString();
+
+        QvXml::SchemaCache cache;
+        QString addError;
+        EXPECT_TRUE(cache.add(write(folder + QStringLiteral("/pid.xsd"), kSchema), addError)) << addError.toStdString();
+    }
+}

@@ -1,0 +1,199 @@
+#include "publishing/reports/ui/QvReportTab.h"
+
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvAtomicFile.h"
+#include "platform/QvError.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvTree.h"
+#include "platform/xml/QvXml.h"
+#include "publishing/reports/ui/QvRtfWriter.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QUrl>
+
+QvTextBrowserSink::QvTextBrowserSink(QTextBrowser* browser) : browser_(browser) {}
+
+namespace {
+
+// The report file-type list as a Qt filter: "XML Files(*.xml) (*.xml)" and so on.
+QStringList qtFileTypes() {
+    QStringList filters;
+    for (const QString& type : QvReports::fileTypes()) {
+        const QString description = type.section(u'=', 1).section(u'|', 0, 0);
+        const QString patterns = type.section(u'|', 1).replace(u';', u' ');
+        filters.append(description + QStringLiteral(" (") + patterns + u')');
+    }
+    return filters;
+}
+
+QString askWithDialog(const QvReportTab::SaveRequest& r) {
+    QString selected = r.selectedFilter;
+    QFileDialog dialog(nullptr, QString(), r.folder + r.fileName, r.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(r.defaultSuffix);
+    dialog.selectNameFilter(selected);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                     : QString();
+}
+
+}  // namespace
+
+void QvTextBrowserSink::reset() {
+    shown_.clear();
+    if (browser_)
+        browser_->clear();
+}
+
+void QvTextBrowserSink::showFile(const QString& path) {
+    shown_ = path;
+    if (!browser_)
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        browser_->setPlainText(path + QStringLiteral(": ") + file.errorString());
+        return;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    // Pictures of a page are found beside the file.
+    browser_->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + u'/'));
+    if (text.contains(QStringLiteral("<html"), Qt::CaseInsensitive))
+        browser_->setHtml(text);
+    else
+        browser_->setPlainText(text);
+}
+
+QvReportTab::QvReportTab(QComboBox* cbRpt, QTextEdit* editor, QTextBrowser* wb, TQVNSettings& settings,
+                         const QString& settingsFile, QObject* parent)
+    : QObject(parent), cbRpt_(cbRpt), editor_(editor), wb_(wb), settings_(settings), settingsFile_(settingsFile),
+      sink_(wb) {
+    editor_->setLineWrapMode(QTextEdit::NoWrap);
+    connect(cbRpt_, &QComboBox::activated, this, [this] { cbRptChange(); });
+}
+
+void QvReportTab::LoadCatalogue() {
+    LoadReportCatalogue(reports_, settings_, settingsFile_);
+    cbRpt_->clear();
+    for (const QvReportEntry& entry : std::as_const(reports_))
+        cbRpt_->addItem(entry.name);
+    cbRpt_->setCurrentIndex(-1);
+}
+
+void QvReportTab::tsRepEnter() { runner_.resetActiveStylesheets(settings_); }
+
+TRptFileParamsPtr QvReportTab::SelectedReport() const {
+    const int i = cbRpt_->currentIndex();
+    return i >= 0 && i < reports_.size() ? reports_[i].params : nullptr;
+}
+
+bool QvReportTab::browserInFront() const { return wb_ && !wb_->isHidden(); }
+
+void QvReportTab::tbbredClick() {
+    if (browserInFront()) {
+        wb_->hide();
+        editor_->show();
+        editor_->setFocus();
+    } else {
+        editor_->hide();
+        wb_->show();
+    }
+}
+
+void QvReportTab::cbRptChange() {
+    sink_.reset();
+    const TRptFileParamsPtr report = SelectedReport();
+    if (!report)
+        return;
+    editor_->clear();
+    QvTree* tree = ShownTree ? ShownTree() : nullptr;
+    if (!tree || tree->isEmpty()) {
+        QvPrompter::current().showMessage(QStringLiteral("Specification must be selected for reporting"));
+        return;
+    }
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.setBusy(true);
+    editor_->setAcceptRichText(report->PlainText == u"N");
+    QStringList lines, output;
+    runner_.RunReport(*tree, lines, &output, *report, &sink_, Sources ? Sources() : QvReportSources());
+    if (report->ResultKind == u"xml") {
+        QvXml::Document document;
+        editor_->setPlainText(document.loadXml(output.join(QStringLiteral("\r\n"))) ? document.toString()
+                                                                                      : output.join(u'\n'));
+    } else {
+        editor_->setPlainText(lines.join(u'\n'));
+    }
+    prompter.setBusy(false);
+    if (browserInFront())
+        wb_->setFocus();
+    else
+        editor_->setFocus();
+}
+
+void QvReportTab::SaveButtonClick() {
+    const TRptFileParamsPtr report = SelectedReport();
+    if (!report)
+        return;
+    SaveRequest request;
+    request.folder = report->PreferredDir == 0   ? settings_.HomeDir
+                     : report->PreferredDir == 1 ? settings_.LibDir
+                                                 : settings_.ProjectDir;
+    const QvReportSources sources = Sources ? Sources() : QvReportSources();
+    request.fileName = sources.header ? QFileInfo(QvReports::proposedSaveName(*sources.header)).fileName()
+                                      : QStringLiteral("Untitled");
+    const QStringList types = qtFileTypes();
+    request.filter = types.join(QStringLiteral(";;"));
+    const bool copyShown = browserInFront() && !sink_.shownFile().isEmpty();
+    const int type = copyShown && report->ResultKind == u"html" ? TypeFilterIndex(QStringLiteral("HTML")) : report->fltIndx;
+    request.selectedFilter = types.value(type);
+    request.defaultSuffix = copyShown && report->ResultKind == u"html" ? QStringLiteral("html") : report->ext.mid(1).toLower();
+    const QString path = AskSavePath ? AskSavePath(request) : askWithDialog(request);
+    if (path.isEmpty())
+        return;
+    QvPrompter& prompter = QvPrompter::current();
+    if (QFileInfo::exists(path) &&
+        prompter.messageDialog(QStringLiteral("OK to overwrite ") + path, QvPrompter::Kind::Confirmation,
+                               QvPrompter::Buttons::YesNoCancel) != QvPrompter::Answer::Yes)
+        return;
+    QByteArray bytes;
+    if (copyShown) {
+        QFile shown(sink_.shownFile());
+        if (!shown.open(QIODevice::ReadOnly)) {
+            prompter.showMessage(QStringLiteral("Cannot read ") + shown.fileName() + QStringLiteral(": ") + shown.errorString());
+            return;
+        }
+        bytes = shown.readAll();
+    } else if (QFileInfo(path).suffix().compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0) {
+        bytes = QvRtfWriter::toRtf(*editor_->document());
+    } else {
+        bytes = editor_->toPlainText().replace(u'\n', QStringLiteral("\r\n")).toUtf8();
+    }
+    try {
+        QvFiles::writeFileAtomically(path, bytes);
+    } catch (const QvError& e) {
+        prompter.showMessage(e.message());
+        return;
+    }
+    if (!copyShown)
+        editor_->document()->setModified(false);
+}
+
+void QvReportTab::PrintButtonClick() {
+    QPrinter printer;
+    QPrintDialog dialog(&printer, editor_);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
+}
+
+void QvReportTab::PrintTo(QPrinter& printer) {
+    if (browserInFront())
+        wb_->print(&printer);
+    else
+        editor_->print(&printer);
+}

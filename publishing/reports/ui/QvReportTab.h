@@ -1,0 +1,88 @@
+#pragma once
+// The report tab's logic over its widgets (cbRpt, Editor, wb of the main window's page tsRep): the
+// catalogue in the report box, running the chosen report into the editor, showing result files
+// in the browser (HTML rendered, everything else as text) and the browser toggle. The rules live
+// in the report services; this class reads widgets, calls them and shows what comes back.
+
+#include "publishing/reports/QvReportCatalogue.h"
+#include "publishing/reports/QvReportRunner.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QComboBox;
+class QPrinter;
+class QTextBrowser;
+class QTextEdit;
+class QvTree;
+class TQVNSettings;
+
+// Shows report files in a QTextBrowser; loading is synchronous, so nothing ever waits for it.
+class QvTextBrowserSink : public QvReportBrowser {
+public:
+    explicit QvTextBrowserSink(QTextBrowser* browser);
+    void reset() override;
+    void showFile(const QString& path) override;
+    // The file shown last; empty after a reset.
+    const QString& shownFile() const { return shown_; }
+
+private:
+    QPointer<QTextBrowser> browser_;
+    QString shown_;
+};
+
+class QvReportTab : public QObject {
+    Q_OBJECT
+public:
+    QvReportTab(QComboBox* cbRpt, QTextEdit* editor, QTextBrowser* wb, TQVNSettings& settings,
+                const QString& settingsFile, QObject* parent = nullptr);
+
+    // What a report is produced from: the tree shown and the document's sources, asked at each run.
+    std::function<QvTree*()> ShownTree;
+    std::function<QvReportSources()> Sources;
+
+    // Refills the report box from the catalogue (at window creation and after the options dialog).
+    void LoadCatalogue();
+    // On every entry into the tab: the active stylesheets come back from the settings.
+    void tsRepEnter();
+    // Runs the report chosen in the report box.
+    void cbRptChange();
+    // Brings the browser in front of the editor, or back out of sight.
+    void tbbredClick();
+    bool browserInFront() const;
+
+    // What the save dialog is asked: folder, proposed name, Qt filter with the report's type
+    // selected, default suffix. Answers the chosen path; empty when cancelled.
+    struct SaveRequest {
+        QString folder, fileName, filter, selectedFilter, defaultSuffix;
+    };
+    std::function<QString(const SaveRequest&)> AskSavePath;
+
+    // Save and Save As: with an HTML result in front, the shown file is copied; otherwise the
+    // editor's text is written, as rich text for ".rtf" (after "OK to overwrite" for an existing
+    // file; only Yes goes on). The file is replaced whole or not at all.
+    void SaveButtonClick();
+    // Prints the browser's page when it is in front, else the editor's text.
+    void PrintTo(QPrinter& printer);
+    // The print dialog, then PrintTo.
+    void PrintButtonClick();
+
+    QvReportList& Reports() { return reports_; }
+    QvTextBrowserSink& BrowserSink() { return sink_; }
+    QvReportRunner& Runner() { return runner_; }
+    const QvTextBrowserSink& Browser() const { return sink_; }
+    // The selected report's descriptor; null when none.
+    TRptFileParamsPtr SelectedReport() const;
+
+private:
+    QPointer<QComboBox> cbRpt_;
+    QPointer<QTextEdit> editor_;
+    QPointer<QTextBrowser> wb_;
+    TQVNSettings& settings_;
+    QString settingsFile_;
+    QvReportList reports_;
+    QvReportRunner runner_;
+    QvTextBrowserSink sink_;
+};
