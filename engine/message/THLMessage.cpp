@@ -942,7 +942,7 @@ private:
             const QString text = domText(field);
             if (tree_)
                 addValue(addField(number, repetition, keep(text)), keep(text));
-            return text;
+            return er7(text);
         }
         QvTreeNode* node = tree_ ? addField(number, repetition, keep(firstLeaf(field))) : nullptr;
         return joined(field, node, m_.CompSep, TCapResults::Kind::Component);
@@ -967,9 +967,10 @@ private:
             if (kind == TCapResults::Kind::Component && hasElementChildren(c)) {
                 parts[number - 1] = joined(c, level, m_.SubCompSep, TCapResults::Kind::Subcomponent);
             } else {
-                parts[number - 1] = domText(c);
+                const QString text = domText(c);
                 if (tree_)
-                    addValue(level, keep(parts[number - 1]));
+                    addValue(level, keep(text));
+                parts[number - 1] = er7(text);
             }
         }
         return parts.join(separator);
@@ -984,6 +985,24 @@ private:
     }
 
     void addSeparatorField() { addSeparatorNodes(*tree_, segment_, keep(m_.FieldSep)); }
+
+    // A value as an ER7 line carries it: a delimiter inside it written as its escape sequence, so
+    // that the header fields read from the line keep their places. The tree keeps the value itself.
+    QString er7(const QString& value) const {
+        const QString delimiters = m_.FieldSep + m_.CompSep + m_.SubCompSep + m_.RepeatSep + m_.EscapeChr;
+        static const int kSequence[] = {2, 3, 4, 5, 6};  // F, S, T, R, E
+        qsizetype at = 0;
+        while (at < value.size() && !delimiters.contains(value.at(at)))
+            ++at;
+        if (at == value.size())
+            return value;
+        QString text = value.left(at);
+        for (; at < value.size(); ++at) {
+            const qsizetype d = delimiters.indexOf(value.at(at));
+            text += d < 0 ? QString(value.at(at)) : m_.EscapeSequenceText(kSequence[d]);
+        }
+        return text;
+    }
 
     const THLMessage& m_;
     QvTree* tree_;

@@ -143,6 +143,27 @@ TEST(XmlInstance, BothEncodingsGiveTheSameHeaderStructureAndTree) {
     }
 }
 
+TEST(XmlInstance, DelimitersInsideValuesKeepTheHeaderFieldsInPlace) {
+    const QStringList lines{"MSH|^~\\&|SA^SAX|S\\F\\F|RA|RF|20240101||ORU^R01^ORU_R01|C\\S\\1\\T\\2\\R\\3\\E\\|P|2.5",
+                            "MSA|AA|C\\F\\0"};
+    Loaded er7;
+    er7.er7(lines);
+    ASSERT_TRUE(er7.ok);
+    Loaded xml;
+    xml.xml("<ORU_R01><MSH><MSH.1>|</MSH.1><MSH.2>^~\\&amp;</MSH.2>"
+            "<MSH.3><HD.1>SA</HD.1><HD.2>SAX</HD.2></MSH.3><MSH.4>S|F</MSH.4><MSH.5>RA</MSH.5><MSH.6>RF</MSH.6>"
+            "<MSH.7>20240101</MSH.7><MSH.9><MSG.1>ORU</MSG.1><MSG.2>R01</MSG.2><MSG.3>ORU_R01</MSG.3></MSH.9>"
+            "<MSH.10>C^1&amp;2~3\\</MSH.10><MSH.11>P</MSH.11><MSH.12>2.5</MSH.12></MSH>"
+            "<MSA><MSA.1>AA</MSA.1><MSA.2>C|0</MSA.2></MSA></ORU_R01>");
+    ASSERT_TRUE(xml.ok) << xml.prompter.messages().join("\n").toStdString();
+    EXPECT_EQ(xml.msg.Lines, lines);
+    EXPECT_EQ(xml.msg.SendFac, "S\\F\\F");
+    EXPECT_EQ(xml.msg.Ver, "2.5");
+    EXPECT_EQ(headerOf(xml.msg), headerOf(er7.msg));
+    // The tree keeps an XML value as it is.
+    EXPECT_TRUE(leaves(xml.parseTree.topLevel(0)).contains("4=S|F|S|F")) << leaves(xml.parseTree.topLevel(0)).join(" ").toStdString();
+}
+
 TEST(XmlInstance, NodeShapesOfXml) {
     Loaded xml;
     xml.xml("<ADT_A01><MSH><MSH.1>|</MSH.1><MSH.2>^~\\&amp;</MSH.2></MSH>"
