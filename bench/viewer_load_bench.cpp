@@ -1,49 +1,20 @@
 // The viewer's load of the largest profile: the largest message structure of the shipped 2.5
 // library (DFT_P11, about 10,400 nodes) saved as a full profile, opened read-only by the viewer and
 // every node made into its element grid row (FillElementRow) and its sheet row. Items are nodes.
-#include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
-#include "engine/profile/StructureGrammar.h"
-#include "model/element/TMsgStats.h"
+#include "bench/QvLargestProfile.h"
 #include "platform/QvTree.h"
-#include "tests/ProfileTestSupport.h"
-#include "tests/QvEngineFixture.h"
 #include "viewer/QvViewedProfile.h"
 #include "viewer/SheetExport.h"
 #include "viewer/ViewerRows.h"
 
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
-const QString kLargest = QStringLiteral("DFT_P11");
-
 // The largest profile, built and saved once per benchmark.
-struct SavedLargeProfile : QvEngineFixture {
-    QTemporaryDir dir;
-    QvTree tree;
-    QString path;
-    bool ok = false;
-
-    SavedLargeProfile() {
-        tree.setOwnsData(true);
-        settings.LibDir = kLib;
-        const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL725structs.txt"), kLargest);
-        ok = !structure.isEmpty() && BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5.mcf=")}, structure, tree);
-        NormaliseProfileTree(tree, false);
-        header.MsgTree = &tree;
-        header.SpecName = kLargest;
-        path = dir.filePath(QStringLiteral("large.qvn"));
-        QvProfileSaveJob job;
-        job.header = &header;
-        job.libraries = {kLib + QStringLiteral("HL7 2-5.mcf=")};
-        job.registerFile = false;
-        QStringList inventory;
-        ok = ok && SaveProfileFile(path, true, job, inventory) == QvSaveResult::Saved;
-    }
+struct SavedLargeProfile : QvBench::LargestProfile {
+    SavedLargeProfile() { ok = ok && save(); }
 };
 
 void BM_ViewerLoadLargestProfile(benchmark::State& state) {
