@@ -17,7 +17,8 @@ namespace {
 // answer, this bounds what one connection holds besides the frame being read.
 constexpr qint64 kReadChunk = 64 * 1024;
 
-const QString kBindSection = QStringLiteral("fValServ\\");
+// The path "fValServ\" of the service window's form storage: its section is the path without "\".
+const QString kBindSection = QStringLiteral("fValServ");
 const QString kBindKey = QStringLiteral("BindAddress");
 const QString kEveryInterface = QStringLiteral("0.0.0.0");
 
