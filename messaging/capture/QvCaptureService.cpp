@@ -1,8 +1,16 @@
 #include "messaging/capture/QvCaptureService.h"
 
 #include "engine/message/XmlInstance.h"
+#include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvValidationWalk.h"
+#include "model/element/ElementPaths.h"
+#include "model/element/TMsgElement.h"
+#include "model/element/TMsgStats.h"
 #include "model/text/QvDelimiterSet.h"
+#include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+
+#include <QFile>
 
 namespace {
 
@@ -180,6 +188,178 @@ int QvCaptureService::SelectTextOfParseNode(const QvTreeNode* node, const QStrin
     const QvTreeNode* named = node->hasChildren() || !node->parent() ? node : node->parent();
     const int column = named == top ? 0 : Er7PositionOfPath(lines.at(line), named->text());
     return QvCapture::lineOffset(lines, line) + column;
+}
+
+// ---- validation ----
+
+namespace {
+
+const QString kDashLine(53, u'-');
+
+// An element with usage NS, or below one: its branches are never expected in a message.
+bool inNotSupportedBranch(const QvTreeNode* node) {
+    for (; node; node = node->parent())
+        if (const TMsgElement* e = TMsgElement::Of(node); e && QvUsage::isNotSupported(e->Optionality()))
+            return true;
+    return false;
+}
+
+void appendOutline(QStringList& trace, const QvTreeNode* node, bool profile) {
+    for (; node; node = node->nextSibling()) {
+        const TMsgElement* e = profile ? TMsgElement::Of(node) : nullptr;
+        if (profile && (!e || e->Kind() > meSeg))
+            continue;
+        const QString tabs(node->level(), u'\t');
+        const bool ns = e && e->Optionality() == meNotUsed;
+        trace << tabs + (ns ? QStringLiteral("XX-") + node->text() + QStringLiteral("-XX") : node->text());
+        if (profile)
+            appendOutline(trace, node->firstChild(), true);
+    }
+}
+
+}  // namespace
+
+quint8 QvCaptureService::walkFlags(bool validate, bool consistency, bool derive) const {
+    quint8 flags = 0;
+    if (Consolidated)
+        flags |= kWalkConsolidate;
+    if (CaptureExamples || derive)
+        flags |= kWalkCaptureExamples;
+    if (validate)
+        flags |= kWalkInstance;
+    if (AdjustLength)
+        flags |= kWalkAdjustLength;
+    if (derive && ExamplesRequired)
+        flags |= kWalkExamplesRequired;
+    if (consistency)
+        flags |= kWalkConsistency;
+    return flags;
+}
+
+QvValidateOutcome QvCaptureService::ValidateToSpec() {
+    QvPrompter& prompter = QvPrompter::current();
+    if (captureTree_.isEmpty()) {
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("Parse the message instance first"));
+        return QvValidateOutcome::NotParsed;
+    }
+    QvEngine::context().DiscrepancyList.clear();
+    if (!ProfileTree || ProfileTree->isEmpty()) {
+        ValidateCapturedMessage();  // tells the user
+        return QvValidateOutcome::NoProfile;
+    }
+    if (ValidateCapturedMessage()) {
+        prompter.showMessage(QStringLiteral("No discrepancies discovered"));
+        return QvValidateOutcome::NoDiscrepancies;
+    }
+    return QvValidateOutcome::Discrepancies;
+}
+
+bool QvCaptureService::ValidateCapturedMessage() {
+    return ValidateInstance(false, ProfileTree, QvEngine::context().DiscrepancyList, captureTree_);
+}
+
+bool QvCaptureService::ValidateInstance(bool consistency, QvTree* profileTree, QvFindingList& list,
+                                        QvTree& instanceTree) {
+    if (!profileTree || profileTree->isEmpty()) {
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("A profile must be loaded to validate against"));
+        return false;
+    }
+    ExamplesRequired = false;
+    AdjustLength = false;
+    qpdParameters_.clear();
+    NavigateSegTree(true, consistency, &list, instanceTree, *profileTree);
+    if (consistency && Header) {
+        if (const std::unique_ptr<TMsgElemStats> stats = Header->GetTreeStats(false)) {
+            for (const auto& [line, node] : stats->Findings) {
+                const qsizetype eq = line.indexOf(u'=');
+                FormatFinding(list, node.get(), nullptr, eq < 0 ? line : line.mid(eq + 1),
+                              eq < 0 ? QString() : line.left(eq), true);
+            }
+        }
+    }
+    qpdParameters_.clear();
+    return list.isEmpty();
+}
+
+void QvCaptureService::NavigateSegTree(bool validate, bool consistency, QvFindingList* list, QvTree& instanceTree,
+                                       QvTree& profileTree) {
+    QvFindingList own;
+    QvFindingList& findings = list ? *list : own;
+    discrepancyLog_ = false;
+    const quint8 flags = walkFlags(validate, consistency, false);
+    branches_.clear();
+    if (validate && !consistency) {
+        BuildSegmentBranchSchemas(profileTree, branches_, BranchFiles);
+        BuildGroupBranchSchemas(profileTree, branches_, BranchFiles);
+    }
+    QvEngineContext& context = QvEngine::context();
+    const bool tracing = context.TraceSegmentWalk;
+    navTrace_.clear();
+    if (NavSegTree) {
+        context.TraceSegmentWalk = true;
+        navTrace_ << QStringLiteral("0,") + (profileTree.first() ? profileTree.first()->text() : QString()) +
+                         u',' + (instanceTree.first() ? instanceTree.first()->text() : QString()) +
+                         QStringLiteral(",nil");
+    }
+    QvValidationWalk walk(findings, Header, Options);
+    walk.Branches = &branches_;
+    walk.Columns = &qpdParameters_;
+    walk.Trace = &navTrace_;
+    walk.ValidateSegments(profileTree.first(), instanceTree.first(), flags);
+    context.TraceSegmentWalk = tracing;
+    if (NavSegTree)
+        writeNavTrace(profileTree, instanceTree);
+    finishBranches(findings, walk);
+    branches_.clear();
+    if (!findings.isEmpty())
+        discrepancyLog_ = true;
+}
+
+// Every schema file goes, whatever the walk found; then the required branch elements that no
+// instance repetition matched although their element occurs in the message. The walk counts
+// selections per principal element, so a branch counts as matched when any branch of its
+// element was selected.
+void QvCaptureService::finishBranches(QvFindingList& list, const QvValidationWalk& walk) {
+    for (const QvRepBranch& entry : branches_.entries()) {
+        for (int i = 0; i < entry.schemaFiles.size(); ++i) {
+            QFile::remove(entry.schemaFiles.at(i));
+            QvTreeNode* node = i < int(entry.branchNodes.size()) ? entry.branchNodes[i].get() : nullptr;
+            TMsgElement* element = TMsgElement::Of(node);
+            if (!element || element->Optionality() != meRequired || inNotSupportedBranch(node))
+                continue;
+            TMsgElement* principal = GetPrincipalElement(*element);
+            if (!principal)
+                principal = element;
+            if (walk.BranchCounters(principal).selected != 0 || walk.MetCount(principal) < 1)
+                continue;
+            FormatFinding(list, nullptr, nullptr,
+                          QStringLiteral("Message instance contains no corresponding instance for profile element ") +
+                              element->GetPathRep(QStringLiteral(".")),
+                          QStringLiteral("No INSTANCE of required ") + QvElement::typeText(element->Kind()) +
+                              QStringLiteral(" repetition"),
+                          true);
+        }
+    }
+}
+
+void QvCaptureService::writeNavTrace(QvTree& profileTree, QvTree& instanceTree) {
+    navTrace_ << kDashLine << QString();
+    appendOutline(navTrace_, profileTree.first(), true);
+    navTrace_ << kDashLine << QString();
+    for (int i = 0; i < instanceTree.topLevelCount(); ++i)
+        navTrace_ << instanceTree.topLevel(i)->text();
+    const QString text = navTrace_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    if (!NavLogPath.isEmpty()) {
+        QFile file(NavLogPath);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toLocal8Bit()) < 0)
+            qWarning("The walk trace could not be written to %s: %s", qPrintable(NavLogPath),
+                     qPrintable(file.errorString()));
+    }
+    if (ShowNavLog)
+        ShowNavLog(kNavLogTitle.arg(NavLogPath), text);
+    navTrace_.clear();
 }
 
 QvCaretPosition QvCapture::caretPosition(const QStringList& lines, int line, int column) {

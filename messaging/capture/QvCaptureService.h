@@ -11,7 +11,10 @@
 // thread. The profile tree is the caller's; the service never owns it.
 
 #include "engine/message/THLMessage.h"
+#include "engine/validation/QvFindingList.h"
 #include "engine/validation/QvWalkOptions.h"
+#include "engine/validation/TRuleXSDValid.h"
+#include "engine/validation/ValidationFindings.h"
 #include "platform/QvTree.h"
 
 #include <QList>
@@ -19,9 +22,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class QvValidationWalk;
 class TMsgStats;
+
+// What "Validate to Spec" came to; the window beeps, shows the tabs and lists that follow.
+enum class QvValidateOutcome {
+    NotParsed,        // "Parse the message instance first" was shown
+    NoProfile,        // "A profile must be loaded to validate against" was shown
+    NoDiscrepancies,  // "No discrepancies discovered" was shown
+    Discrepancies,    // the findings are in the engine context's DiscrepancyList
+};
+
+inline const QString kNavLogTitle = QStringLiteral("NavigateSegTree Log (%1)");
 
 class QvCaptureService {
 public:
@@ -35,6 +50,19 @@ public:
     TMsgStats* Header = nullptr;    // the open profile's header (XML loading); may be null
     QvWalkOptions Options;          // the options parses count with and walks run on
     bool Consolidated = false;      // "Consolidate Repeat Segments"
+    // The capture tab's check boxes the walk's option bits follow ("Capture Example Vals",
+    // "Adjust Length", "Ex Val = Required"); ValidateInstance clears the last two, as the tab does.
+    bool CaptureExamples = false;
+    bool AdjustLength = false;
+    bool ExamplesRequired = false;
+    // Where branch schema files are written and recorded (settings ProjectDir, the temporary-file
+    // list, the REPVALIDDEBUG folder).
+    QvBranchFiles BranchFiles;
+    // The developer switch NavSegTree: the walk's trace is written to NavLogPath and handed to
+    // ShowNavLog with its title (the utility tab's text box).
+    bool NavSegTree = false;
+    QString NavLogPath;
+    std::function<void(const QString& title, const QString& text)> ShowNavLog;
 
     // ---- the captured message ----
     // The message of the last parse that had lines; null before the first.
@@ -78,13 +106,43 @@ public:
     // goes by its parent); -1 for a node of no segment of the text.
     int SelectTextOfParseNode(const QvTreeNode* node, const QStringList& lines) const;
 
+    // ---- validation ----
+    // "Validate to Spec": the findings go to the calling thread's DiscrepancyList, emptied first.
+    QvValidateOutcome ValidateToSpec();
+    // ValidateInstance(false, ProfileTree, DiscrepancyList, CaptureTree).
+    bool ValidateCapturedMessage();
+    // Validates the instance tree against the profile tree into list (for consistency also the
+    // profile's length statistics); true when list stays empty. A missing or empty profile tree
+    // is told ("A profile must be loaded to validate against") and gives false.
+    bool ValidateInstance(bool consistency, QvTree* profileTree, QvFindingList& list, QvTree& instanceTree);
+    // The walk with its option bits; validating without consistency it builds the branch schemas
+    // first and, after the walk, deletes every schema file and reports each required branch
+    // element no instance repetition matched. list null: a list of its own.
+    void NavigateSegTree(bool validate, bool consistency, QvFindingList* list, QvTree& instanceTree,
+                         QvTree& profileTree);
+    // The option bits of a walk (1 consolidate, 2 examples, 4 validate, 8 adjust length, 0x20
+    // examples required, 0x40 consistency); derive is the walk of "Derive Specification".
+    quint8 walkFlags(bool validate, bool consistency, bool derive) const;
+    // "Discrepancy Log" is enabled: set when a walk left findings, cleared when one begins.
+    bool DiscrepancyLogEnabled() const { return discrepancyLog_; }
+    // The QPD user parameters while a walk runs; empty between walks.
+    const QStringList& QpdParameterList() const { return qpdParameters_; }
+    // The trace of the last walk with NavSegTree on (emptied once saved and shown).
+    const QStringList& NavTrace() const { return navTrace_; }
+
 private:
+    void finishBranches(QvFindingList& list, const QvValidationWalk& walk);
+    void writeNavTrace(QvTree& profileTree, QvTree& instanceTree);
     void startMessage(const QString& encoding, bool serviceFlag, const QStringList& lines);
     void takeDelimiters();
 
     std::unique_ptr<THLMessage> captured_;
     QvTree captureTree_;
     QvTree shadowTree_;
+    QvRepBranchList branches_;  // the message's branch schemas while a walk runs
+    QStringList qpdParameters_;
+    QStringList navTrace_;
+    bool discrepancyLog_ = false;
 };
 
 // Where a caret in the ER7 text stands: ShowCaretPosition's status line and path.

@@ -3,8 +3,15 @@
 
 #include "messaging/capture/QvCaptureService.h"
 
+#include "engine/validation/QvEngineContext.h"
+#include "model/element/TMsgElement.h"
 #include "model/text/QvDelimiterSet.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/engine/QvTestProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +163,163 @@ TEST_F(QvCaptureServiceTest, CaretPathSelectsItsNodeAndTheNodeItsText) {
         EXPECT_EQ(QvCapture::lineAndColumn(lines, offset), (QPair<int, int>{c.line, c.textColumn}));
     }
     EXPECT_EQ(capture.SelectParseNodeByPath("PID.1", 5), nullptr) << "no segment at that line";
+}
+
+// ---- validating a captured message -------------------------------------------------------------
+
+const QString kObxMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5");
+
+// A profile of MSH and a repeated OBX whose principal and repetition node fix different codes in
+// OBX-3.1: each code is a branch with a schema file of its own. The files land in dir.
+class QvCaptureValidationTest : public ::testing::Test, protected QvEngineFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        capture.BranchFiles.projectDir = dir.path() + u'/';
+        capture.BranchFiles.record = [this](const QString& path) { recorded << path; };
+        capture.ProfileTree = &profile.tree;
+        CurrentDelimiters() = QvDelimiterSet::defaults();
+    }
+    QvTreeNode* obx(const QString& code, bool repetition) {
+        QvTreeNode* segment = profile.segment("OBX");
+        if (repetition)
+            QvTestProfile::field(segment).SetIsRep(true);
+        profile.child(segment, "Set ID");
+        profile.child(segment, "Value Type");
+        QvTreeNode* identifier = profile.child(segment, "Observation Identifier", "CE");
+        codes.push_back({profile.child(identifier, "Identifier", "ST", meRequired), code});
+        profile.child(identifier, "Text");
+        return segment;
+    }
+    void repeatedObx() {
+        // As many optional fields as kObxMsh has, so the header segment conforms.
+        QvTreeNode* msh = profile.segment("MSH");
+        for (int i = 1; i <= 12; ++i) {
+            QvTreeNode* field = profile.child(msh, QString("Field %1").arg(i), i == 9 ? "MSG" : "ST");
+            if (i == 9) {
+                profile.child(field, "Message Code");
+                profile.child(field, "Trigger Event");
+            }
+        }
+        obx("A", false);
+        obx("B", true);
+        profile.finish();
+        for (const auto& [node, code] : codes) {
+            QvTestProfile::field(node).ValueSource().SetVSFixedValueDirect(true);
+            QvTestProfile::example(node, code);
+        }
+    }
+    bool parse(const QStringList& text) {
+        QStringList lines = text;
+        return capture.ParseEr7Message(false, false, lines);
+    }
+    QStringList filesLeft() const { return QDir(dir.path()).entryList(QDir::Files); }
+    QStringList findings() const { return context.DiscrepancyList.lines(); }
+
+    QTemporaryDir dir;
+    QStringList recorded;
+    QvTestProfile profile;
+    std::vector<std::pair<QvTreeNode*, QString>> codes;
+    QvCaptureService capture;
+};
+
+TEST_F(QvCaptureValidationTest, NothingParsedOrNoProfileIsTold) {
+    EXPECT_EQ(capture.ValidateToSpec(), QvValidateOutcome::NotParsed);
+    EXPECT_EQ(prompter.messages(), QStringList{"Parse the message instance first"});
+    EXPECT_EQ(prompter.beeps(), 1);
+
+    prompter.clear();
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A"}));
+    EXPECT_EQ(capture.ValidateToSpec(), QvValidateOutcome::NoProfile);  // the profile tree is empty
+    EXPECT_EQ(prompter.messages(), QStringList{"A profile must be loaded to validate against"});
+    EXPECT_EQ(prompter.beeps(), 1);
+    capture.ProfileTree = nullptr;
+    EXPECT_FALSE(capture.ValidateCapturedMessage());
+    EXPECT_EQ(prompter.messages().size(), 2);
+}
+
+TEST_F(QvCaptureValidationTest, AConformingMessageHasNoDiscrepanciesAndLeavesNoSchemaFile) {
+    repeatedObx();
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A^First", "OBX|2|ST|B^Second"}));
+    context.DiscrepancyList.add("stale=Error: from an earlier message");
+    EXPECT_EQ(capture.ValidateToSpec(), QvValidateOutcome::NoDiscrepancies) << findings().join('\n').toStdString();
+    EXPECT_EQ(prompter.messages(), QStringList{"No discrepancies discovered"});
+    EXPECT_FALSE(capture.DiscrepancyLogEnabled());
+    // The walk had branch schemas to check against, and none of their files is left.
+    EXPECT_EQ(recorded.size(), 2);
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+TEST_F(QvCaptureValidationTest, RequiredRepetitionNoInstanceMatched) {
+    repeatedObx();
+    // Both OBX carry a code neither branch allows.
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|C^Other", "OBX|2|ST|D^Other"}));
+    EXPECT_EQ(capture.ValidateToSpec(), QvValidateOutcome::Discrepancies);
+    EXPECT_TRUE(capture.DiscrepancyLogEnabled());
+    const QStringList lines = findings();
+    const QStringList noInstance = lines.filter("No INSTANCE of required");
+    ASSERT_FALSE(noInstance.isEmpty()) << lines.join('\n').toStdString();
+    for (const QString& line : noInstance)
+        EXPECT_TRUE(line.startsWith("No INSTANCE of required Segment repetition=Error: Message instance contains no "
+                                    "corresponding instance for profile element "))
+            << line.toStdString();
+    EXPECT_EQ(filesLeft(), QStringList());
+}
+
+TEST_F(QvCaptureValidationTest, WalkFlagsFollowTheCheckBoxes) {
+    struct Case {
+        const char* fault;
+        bool consolidated, examples, adjust, required;
+        bool validate, consistency, derive;
+        quint8 flags;
+    };
+    const Case cases[] = {
+        {"validating alone", false, false, false, false, true, false, false, 0x04},
+        {"consolidated repeat segments", true, false, false, false, true, false, false, 0x05},
+        {"capture example values", false, true, false, false, true, false, false, 0x06},
+        {"adjust length", false, false, true, false, true, false, false, 0x0C},
+        {"examples required only when deriving", false, false, false, true, true, false, false, 0x04},
+        {"deriving takes examples and may make them required", false, false, false, true, false, false, true, 0x22},
+        {"consistency", false, false, false, false, true, true, false, 0x44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        capture.Consolidated = c.consolidated;
+        capture.CaptureExamples = c.examples;
+        capture.AdjustLength = c.adjust;
+        capture.ExamplesRequired = c.required;
+        EXPECT_EQ(capture.walkFlags(c.validate, c.consistency, c.derive), c.flags);
+    }
+}
+
+TEST_F(QvCaptureValidationTest, NavSegTreeTraceIsRewrittenAtEveryWalk) {
+    repeatedObx();
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A^First"}));
+    capture.NavSegTree = true;
+    capture.NavLogPath = dir.filePath("NavLog.txt");
+    QString shownTitle, shownText;
+    capture.ShowNavLog = [&](const QString& title, const QString& text) {
+        shownTitle = title;
+        shownText = text;
+    };
+    QFile old(capture.NavLogPath);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older walk's trace, longer than the new one would be if appended to it\r\n");
+    old.close();
+    capture.ValidateToSpec();
+    QFile log(capture.NavLogPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(log.readAll());
+    EXPECT_EQ(text, shownText);
+    EXPECT_EQ(shownTitle, "NavigateSegTree Log (" + capture.NavLogPath + ")");
+    EXPECT_TRUE(text.startsWith("0,MSH,MSH,nil\r\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("older walk"));
+    // The profile outline (MSH and both OBX nodes), then the instance's segments.
+    const QString dashes(53, u'-');
+    EXPECT_TRUE(text.contains(dashes + "\r\n\r\nMSH\r\nOBX\r\nOBX\r\n" + dashes + "\r\n\r\nMSH\r\nOBX\r\n"))
+        << text.toStdString();
+    EXPECT_TRUE(capture.NavTrace().isEmpty());
+    EXPECT_FALSE(context.TraceSegmentWalk) << "the engine's switch is left as it was";
 }
 
 }  // namespace
