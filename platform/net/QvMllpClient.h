@@ -29,7 +29,8 @@ public:
 
     // A connection attempt longer than this ends as TimedOut (then the next attempt is waited for).
     void setConnectTimeout(int ms) { connectTimeoutMs_ = ms; }
-    // A frame begun and not finished within this is dropped and reported.
+    // A frame begun and not finished within this is dropped and reported, and the connection is
+    // closed (and made again after the reconnect wait): what follows would be read out of step.
     void setReceiveTimeout(int ms) { receiveTimeoutMs_ = ms; }
 
     void start(const QString& host, quint16 port);

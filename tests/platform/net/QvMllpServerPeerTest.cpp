@@ -5,6 +5,7 @@
 #include "platform/net/QvMllpServer.h"
 
 #include "engine/message/AckBuilder.h"
+#include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/engine/ParsedMessage.h"
 #include "tests/platform/net/MllpTestPeer.h"
@@ -19,12 +20,14 @@
 
 namespace {
 
-const QString kSample = QStringLiteral("/work/shared/samples/hl7v2/140_OML_O21_v251.hl7");
-
 TEST(QvMllpServerPeer, MllpSendGetsTheAckOfItsMessage) {
+    const QString dir = samplesDir();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+    const QString samplePath = dir + QStringLiteral("/140_OML_O21_v251.hl7");
     QvEngineFixture engine;
-    QFile sample(kSample);
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly)) << kSample.toStdString();
+    QFile sample(samplePath);
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly)) << samplePath.toStdString();
     const QByteArray text = sample.readAll();
 
     QvMllpServer server;
@@ -41,7 +44,7 @@ TEST(QvMllpServerPeer, MllpSendGetsTheAckOfItsMessage) {
 
     QProcess send;
     send.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral("/usr/bin/mllp_send"), QStringLiteral("--loose"), QStringLiteral("--file"), kSample,
+               {QStringLiteral("/usr/bin/mllp_send"), QStringLiteral("--loose"), QStringLiteral("--file"), samplePath,
                 QStringLiteral("--port"), QString::number(server.port()), QStringLiteral("127.0.0.1")});
     ASSERT_TRUE(send.waitForStarted(10000));
     ASSERT_TRUE(waitUntil([&] { return send.state() == QProcess::NotRunning; }, 30000));
