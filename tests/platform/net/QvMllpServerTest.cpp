@@ -61,6 +61,7 @@ TEST(QvMllpServer, WireCases) {
         std::vector<QByteArray> messages;
         std::vector<QvMllpFault> faults;
         bool closedByServer;
+        bool peerCloses = false;  // the peer closes once it has written
     };
     QByteArray byteByByte = frame("MSH|^~\\&|A|1\rPID|1");
     std::vector<QByteArray> single;
@@ -78,6 +79,8 @@ TEST(QvMllpServer, WireCases) {
         // The frame and the one after it: nothing is delivered once the cap is passed.
         {"an oversized frame closes the connection with nothing delivered", {oversize + frame("MSH|2")}, {},
          {QvMllpFault::Oversize}, true},
+        {"a peer closing inside a frame is reported", {frame("MSH|1") + kVt + "MSH|2"}, {"MSH|1"},
+         {QvMllpFault::IncompleteFrame}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -87,17 +90,24 @@ TEST(QvMllpServer, WireCases) {
         ASSERT_TRUE(peer.connectTo(listener.server.port()));
         for (const QByteArray& bytes : c.writes)
             peer.write(bytes);
+        if (c.peerCloses) {
+            // The reply to the whole frame first: the close must not overtake it.
+            waitUntil([&] { return !listener.messages.empty(); }, 2000);
+            peer.socket.disconnectFromHost();
+        }
         QByteArray replies;
         for (const QByteArray& message : c.messages)
             replies += frame("ACK " + message);
-        waitUntil([&] { return peer.received.size() >= replies.size() && listener.faults.size() >= c.faults.size() &&
-                               (!c.closedByServer || peer.closed); },
+        waitUntil([&] { return (c.peerCloses || peer.received.size() >= replies.size()) &&
+                               listener.faults.size() >= c.faults.size() && (!c.closedByServer || peer.closed); },
                   5000);
         spin(50);  // anything more that would arrive
         EXPECT_EQ(listener.messages, c.messages);
-        EXPECT_EQ(peer.received, replies);
+        if (!c.peerCloses)
+            EXPECT_EQ(peer.received, replies);
         EXPECT_EQ(listener.faults, c.faults);
-        EXPECT_EQ(peer.closed, c.closedByServer);
+        if (!c.peerCloses)
+            EXPECT_EQ(peer.closed, c.closedByServer);
     }
 }
 
