@@ -16,13 +16,13 @@ namespace {
 
 const QString kXmlMark = QStringLiteral("<?xml version");
 
-// The path's field piece split into field number and repetition ("3(2)" gives 3 and 2).
-QPair<QString, int> fieldAndRepetition(const QString& piece) {
-    const qsizetype open = piece.indexOf(u'(');
+// The path's field text split into field number and repetition ("3(2)" gives 3 and 2).
+QPair<QString, int> fieldAndRepetition(const QString& text) {
+    const qsizetype open = text.indexOf(u'(');
     if (open < 0)
-        return {piece, 0};
-    const qsizetype close = piece.indexOf(u')', open);
-    return {piece.left(open), piece.mid(open + 1, close < 0 ? -1 : close - open - 1).toInt()};
+        return {text, 0};
+    const qsizetype close = text.indexOf(u')', open);
+    return {text.left(open), text.mid(open + 1, close < 0 ? -1 : close - open - 1).toInt()};
 }
 
 QvTreeNode* firstLeaf(QvTreeNode* node) {
@@ -153,10 +153,10 @@ QvTreeNode* QvCaptureService::SelectParseNodeByPath(const QString& path, int lin
     QvTreeNode* segment = captureTree_.topLevel(line);
     if (!segment)
         return nullptr;
-    const QStringList pieces = path.split(u'.');
-    if (pieces.size() < 2)
+    const QStringList levels = path.split(u'.');
+    if (levels.size() < 2)
         return firstLeaf(segment);
-    const auto [field, repetition] = fieldAndRepetition(pieces.at(1));
+    const auto [field, repetition] = fieldAndRepetition(levels.at(1));
     // The segment's first child is its name (field "0"); fields follow by their numbers.
     QvTreeNode* node = segment->firstChild() ? segment->firstChild()->nextSibling() : nullptr;
     while (node && node->text() != field)
@@ -167,8 +167,8 @@ QvTreeNode* QvCaptureService::SelectParseNodeByPath(const QString& path, int lin
     for (int i = 0; i < repetition && node->nextSibling(); ++i)
         node = node->nextSibling();
     // Components and subcomponents are numbered from 1, their nodes from 0.
-    for (int level = 2; level < pieces.size() && level <= 3; ++level) {
-        QvTreeNode* child = node->child(pieces.at(level).toInt() - 1);
+    for (int level = 2; level < levels.size() && level <= 3; ++level) {
+        QvTreeNode* child = node->child(levels.at(level).toInt() - 1);
         if (!child)
             break;
         node = child;
