@@ -50,6 +50,8 @@ public:
     }
     bool isEmpty() const { return branches_.empty(); }
     void clear() { branches_.clear(); }
+    // Every element's branches, in the order they were added.
+    const std::vector<QvRepBranch>& entries() const { return branches_; }
 
 private:
     std::vector<QvRepBranch> branches_;
