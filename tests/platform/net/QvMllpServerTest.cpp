@@ -103,11 +103,11 @@ TEST(QvMllpServer, WireCases) {
                   5000);
         spin(50);  // anything more that would arrive
         EXPECT_EQ(listener.messages, c.messages);
-        if (!c.peerCloses)
-            EXPECT_EQ(peer.received, replies);
         EXPECT_EQ(listener.faults, c.faults);
-        if (!c.peerCloses)
+        if (!c.peerCloses) {
+            EXPECT_EQ(peer.received, replies);
             EXPECT_EQ(peer.closed, c.closedByServer);
+        }
     }
 }
 
