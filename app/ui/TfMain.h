@@ -319,6 +319,8 @@ public:
     void AddSegExecute();
     void addFldExecute();
     void addGRPExecute();
+    // "Add Repeat Field": a replicate of a field, a repetition of the message, a group or a segment.
+    void addRepExecute();
     QPointer<TfAddElem> addElem_;
     QPointer<TfAddFld> addFld_;
     QPointer<TfAddGrp> addGrp_;
@@ -393,6 +395,8 @@ private:
     void cbOTChange(int index);
     void ckRepClick(bool checked);
     void ckPrimClick();
+    void ckPrimExit();
+    void ebExampleDblClick();
     void ckUseClick(bool checked);
     void setAttribute(QvTreeNode* node, const std::function<void(TMsgElement&)>& set);
     void leRegexChange(const QString& text);

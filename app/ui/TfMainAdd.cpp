@@ -31,7 +31,9 @@ void TfMain::setupAddCommands() {
     ui.ControlBar1->widgetForAction(ui.addGRP)->setObjectName(QStringLiteral("tbSegGrp"));
     connect(ui.AddSeg, &QAction::triggered, this, &TfMain::AddSegExecute);
     connect(ui.addFld, &QAction::triggered, this, &TfMain::addFldExecute);
+    ui.ControlBar1->widgetForAction(ui.addRep)->setObjectName(QStringLiteral("tbReplicate"));
     connect(ui.addGRP, &QAction::triggered, this, &TfMain::addGRPExecute);
+    connect(ui.addRep, &QAction::triggered, this, &TfMain::addRepExecute);
 }
 
 // Keeps the window's size in the ini file under its path while it lives.
@@ -140,6 +142,18 @@ void TfMain::addGRPExecute() {
     });
     keepFormSize(addGrp_, QStringLiteral("fAddGrp\\"));
     addGrp_->show();
+    markModified();
+}
+
+void TfMain::addRepExecute() {
+    QvTreeNode* node = Document().MsgTree.selected();
+    if (!node || condensedViewRefuses())
+        return;
+    if (!AddRepeat(node, [this](QvTreeNode* field) { return AddReplicate(field); }))
+        return;
+    ui.tvMsg->viewport()->update();
+    if (TMsgStats* header = CurrentHeader())
+        header->ApplyConformanceRules();
     markModified();
 }
 

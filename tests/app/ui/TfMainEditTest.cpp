@@ -112,6 +112,38 @@ TEST_F(MainEditTest, LengthBoxStoresWhatIsTyped) {
     EXPECT_EQ(TMsgElement::Of(pid8)->StoredLength(), 3);
 }
 
+TEST_F(MainEditTest, CardinalityBoxesStoreUserChangesOnly) {
+    QvTreeNode* pid3 = at("PID.3");
+    TMsgElement* e = TMsgElement::Of(pid3);
+    e->SetRepeatable(true);
+    select(pid3);
+    program->ui.seQuant->setValue(7);
+    EXPECT_EQ(e->Quantity(), 7);
+    program->ui.seQuantMin->setValue(2);
+    EXPECT_EQ(e->QuantityMin(), 2);
+    EXPECT_EQ(program->ui.seQuantMin->value(), 2);
+
+    // Filling the editors for another element changes neither element.
+    QvTreeNode* evn = at("EVN");
+    const int evnQuantity = TMsgElement::Of(evn)->Quantity();
+    select(evn);
+    EXPECT_EQ(e->Quantity(), 7);
+    EXPECT_EQ(e->QuantityMin(), 2);
+    EXPECT_EQ(TMsgElement::Of(evn)->Quantity(), evnQuantity);
+}
+
+TEST_F(MainEditTest, DoubleClickOnTheExampleShowsItsOverflow) {
+    QvTreeNode* pid8 = at("PID.8");
+    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(pid8));
+    ASSERT_TRUE(field && field->IsPrimitive());
+    const QString longText = QString(85, u'7');
+    field->ValueSource().SetVSExample(longText);
+    select(pid8);
+    program.prompter.clear();
+    QTest::mouseDClick(program->ui.ebExample, Qt::LeftButton);
+    EXPECT_EQ(program.prompter.messages(), QStringList{longText});
+}
+
 TEST_F(MainEditTest, CaselessRegexTogglesTheHeader) {
     select(at("PID.3.1"));
     const bool before = program->CurrentHeader()->CaselessRegex;
@@ -121,6 +153,28 @@ TEST_F(MainEditTest, CaselessRegexTogglesTheHeader) {
 
 
 // ---- the add windows ------------------------------------------------------------------------------------
+
+TEST_F(MainEditTest, AddRepeatFieldReplicatesTheSelectedField) {
+    QvTreeNode* pid3 = at("PID.3");
+    select(pid3);
+    const int children = pid3->childCount();
+    program->ui.addRep->trigger();
+    QvTreeNode* made = pid3->nextSibling();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(TMsgElement::Of(made)->Name(), TMsgElement::Of(pid3)->Name());
+    EXPECT_TRUE(TMsgElement::Of(made)->IsRep());
+    EXPECT_EQ(made->childCount(), children);
+    EXPECT_EQ(tree().selected(), made);
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+    EXPECT_TRUE(program->Document().ProfileModified);
+    EXPECT_EQ(program->findChild<QWidget*>("tbReplicate")->toolTip(),
+              "Copy selected field and add as a repeating field to profile");
+
+    program.prompter.clear();
+    select(at("PID.3.1"));
+    program->ui.addRep->trigger();
+    EXPECT_EQ(program.prompter.messages(), QStringList{"Repetitions are only valid only for Groups, Segs and Fields"});
+}
 
 TEST_F(MainEditTest, AddSegmentWindowInsertsTheTypedSegmentAfterTheSelection) {
     program->ui.AddSeg->trigger();
