@@ -8,6 +8,7 @@
 
 #include "app/QvCommandLine.h"
 #include "app/QvSettingsFile.h"
+#include "app/ui/QvFormStorage.h"
 #include "editor/ElementInsertion.h"
 #include "editor/QvEditorState.h"
 #include "editor/QvElementEditService.h"
@@ -47,7 +48,6 @@ class TfAddGrp;
 class QvActiveProfileLibraries;
 class QvElementEditorPanel;
 class QvProfileTreeView;
-class QvFormStorage;
 class QvIniFile;
 class QvReportTab;
 class QvTreeViewBinder;
@@ -379,7 +379,7 @@ private:
     void showCompactState();
     void setupElementEditing();
     void setupAddCommands();
-    void keepFormSize(QDialog* form, const QString& path);
+    void keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep);
     bool condensedViewRefuses();
     void markModified();
     QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);

@@ -21,6 +21,9 @@
 
 namespace {
 
+const QvFormStorage::Keeps kAddWindowPlacement =
+    QvFormStorage::Keep::Size | QvFormStorage::Keep::State | QvFormStorage::Keep::Position;
+
 const QString kCondensedView = QStringLiteral("Option not available with condensed message tree view");
 
 }  // namespace
@@ -36,9 +39,9 @@ void TfMain::setupAddCommands() {
     connect(ui.addRep, &QAction::triggered, this, &TfMain::addRepExecute);
 }
 
-// Keeps the window's size in the ini file under its path while it lives.
-void TfMain::keepFormSize(QDialog* form, const QString& path) {
-    auto storage = std::make_shared<QvFormStorage>(*ini_, form, path, QvFormStorage::Keep::Size, QStringList());
+// Keeps the window's size (and, as asked, its state and position) in the ini file under its path.
+void TfMain::keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep) {
+    auto storage = std::make_shared<QvFormStorage>(*ini_, form, path, keep, QStringList());
     storage->Restore();
     connect(form, &QDialog::finished, this, [storage] {
         try {
@@ -87,7 +90,7 @@ void TfMain::AddSegExecute() {
         return askLibraryFile(folder, QStringLiteral("QVN Segment Lib (*.mcf)"), QStringLiteral("mcf"));
     };
     connect(addElem_, &TfAddElem::segmentAdded, this, &TfMain::onSegmentAdded);
-    keepFormSize(addElem_, QStringLiteral("fAddElem\\"));
+    keepFormPlacement(addElem_, QStringLiteral("fAddElem\\"), QvFormStorage::Keep::Size);
     addElem_->show();
     TreeRefreshExecute();
     markModified();
@@ -97,11 +100,8 @@ void TfMain::AddSegExecute() {
 
 void TfMain::onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText) {
     ShowElementDetails(node);
-    if (!description.isEmpty()) {
-        if (TMsgElement* e = TMsgElement::Of(node))
-            e->SetDescription(description);
+    if (!description.isEmpty())
         ui.ebDesc->setText(description);
-    }
     ui.ebStruct->setText(structureText);
     if (TMsgStats* header = CurrentHeader())
         header->ApplyConformanceRules();
@@ -124,7 +124,7 @@ void TfMain::addFldExecute() {
         if (settings_->AutoConfUsage && CurrentHeader())
             CurrentHeader()->ApplyConformanceRules();
     });
-    keepFormSize(addFld_, QStringLiteral("fAddFld\\"));
+    keepFormPlacement(addFld_, QStringLiteral("fAddFld\\"), kAddWindowPlacement);
     addFld_->show();
     ClearNoteEditors();
     markModified();
@@ -140,7 +140,7 @@ void TfMain::addGRPExecute() {
         if (settings_->AutoConfUsage && CurrentHeader())
             CurrentHeader()->ApplyConformanceRules();
     });
-    keepFormSize(addGrp_, QStringLiteral("fAddGrp\\"));
+    keepFormPlacement(addGrp_, QStringLiteral("fAddGrp\\"), kAddWindowPlacement);
     addGrp_->show();
     markModified();
 }

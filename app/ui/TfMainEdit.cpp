@@ -106,6 +106,12 @@ void TfMain::setupElementEditing() {
         if (QvTreeNode* node = editedNode(); node && !BatchSelection)
             setAttribute(node, [&](TMsgElement& e) { e.SetReference(text); });
     });
+    // Also the program's own setting outside filling: the add-segment window hands its
+    // description to the element through this box.
+    connect(ui.ebDesc, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (QvTreeNode* node = editedNode())
+            setAttribute(node, [&](TMsgElement& e) { e.SetDescription(text); });
+    });
     connect(ui.ebItem, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (QvTreeNode* node = editedNode())
             setAttribute(node, [&](TMsgElement& e) { e.SetItemNo(text); });

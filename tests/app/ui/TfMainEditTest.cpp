@@ -7,12 +7,17 @@
 #include "editor/ui/TfAddGrp.h"
 #include "engine/profile/NodeLookup.h"
 #include "libraries/QvActiveLibraries.h"
+#include "model/library/LibraryRecords.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/QvIniFile.h"
 #include "platform/QvPaths.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -76,6 +81,18 @@ TEST_F(MainEditTest, ARenameAloneOffersSaveAndClosingAsks) {
     program.prompter.queueAnswer(QvPrompter::Answer::Cancel);
     program->CloseDocExecute();
     EXPECT_EQ(program.prompter.messages(), QStringList{"Save specification before closing?"});
+}
+
+TEST_F(MainEditTest, DescriptionBoxWritesTheElementsDescription) {
+    QvTreeNode* evn = at("EVN");
+    select(evn);
+    QLineEdit* description = program->ui.ebDesc;
+    description->selectAll();
+    description->del();
+    type(description, "Event");
+    EXPECT_EQ(TMsgElement::Of(evn)->Description(), "Event");
+    select(at("PID"));
+    EXPECT_EQ(TMsgElement::Of(evn)->Description(), "Event");
 }
 
 TEST_F(MainEditTest, SegmentNameKeysFollowTheMnemonicRule) {
@@ -291,4 +308,144 @@ TEST_F(MainEditTest, AddCommandsRefuseInTheCondensedViewAndWithoutALibrary) {
               QStringList{"\"/nonexistent/gone.mcf\" Segment library does not exist.\r\r            Select new segment librarie(s)"});
     EXPECT_EQ(program.prompter.beeps(), 1);
 }
+TEST_F(MainEditTest, AddFieldAndGroupWindowsKeepTheirPlacementTheSegmentWindowItsSize) {
+    struct Row {
+        QAction* command;
+        std::function<QDialog*()> window;
+        const char* section;
+        bool position;
+    };
+    const Row rows[] = {
+        {program->ui.addFld, [this] { return static_cast<QDialog*>(program->addFld_.data()); }, "fAddFld", true},
+        {program->ui.addGRP, [this] { return static_cast<QDialog*>(program->addGrp_.data()); }, "fAddGrp", true},
+        {program->ui.AddSeg, [this] { return static_cast<QDialog*>(program->addElem_.data()); }, "fAddElem", false},
+    };
+    select(at("PID"));
+    for (const Row& row : rows) {
+        row.command->trigger();
+        QDialog* window = row.window();
+        ASSERT_TRUE(window) << row.section;
+        window->move(123, 145);
+        window->resize(410, 330);
+        window->close();
+        QApplication::processEvents();
+        QvIniFile ini(folder.iniFile());
+        EXPECT_EQ(ini.readInteger(row.section, "Width", 0), 410) << row.section;
+        EXPECT_EQ(ini.valueExists(row.section, "Left"), row.position) << row.section;
+        if (!row.position)
+            continue;
+        EXPECT_EQ(ini.readInteger(row.section, "Left", 0), 123);
+        EXPECT_EQ(ini.readInteger(row.section, "Top", 0), 145);
+        ini.writeInteger(row.section, "Left", 61);
+        ini.writeInteger(row.section, "Top", 72);
+        delete row.window();  // unless closing freed it already
+        row.command->trigger();
+        ASSERT_TRUE(row.window());
+        EXPECT_EQ(row.window()->pos(), QPoint(61, 72)) << row.section;
+        row.window()->close();
+    }
+}
+
+TEST_F(MainEditTest, DataTypeHintDescribesTheHighlightedEntryWhileTheListIsOpen) {
+    select(at("PID.3"));
+    QComboBox* types = program->ui.cbDT;
+    const int cx = types->findText("CX");
+    ASSERT_GE(cx, 0);
+    types->showPopup();
+    QLabel* hint = program->stDT;
+    EXPECT_TRUE(hint->isVisible());
+    types->view()->setCurrentIndex(types->model()->index(cx, 0));
+    EXPECT_FALSE(hint->text().startsWith("CX"));  // nothing before the first tick
+    QTest::qWait(TfMain::kDataTypeHintInterval / 2);
+    EXPECT_FALSE(hint->text().startsWith("CX"));
+    QTRY_VERIFY_WITH_TIMEOUT(hint->text().startsWith("CX - "), 2 * TfMain::kDataTypeHintInterval);
+    EXPECT_TRUE(hint->text().endsWith("( complex)")) << hint->text().toStdString();
+    types->hidePopup();
+    QApplication::processEvents();
+    EXPECT_FALSE(hint->isVisible());
+}
+
+TEST_F(MainEditTest, OtherSegmentLibraryIsChosenThroughTheFileChooserAndReverted) {
+    const QStringList& active = QvActiveLibraries::program().ActiveLibraryList;
+    ASSERT_FALSE(active.isEmpty());
+    const QString other = QvLibraryFiles::libraryLinePath(active.first());
+    QList<TfMain::FileDialogRequest> asked;
+    program->FileDialog = [&](const TfMain::FileDialogRequest& request) {
+        asked << request;
+        return other;
+    };
+    program->ui.AddSeg->trigger();
+    TfAddElem* dialog = program->addElem_;
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->ui.sbOth, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().filter, "QVN Segment Lib (*.mcf)");
+    EXPECT_EQ(dialog->ui.cbAS->count(), 1);
+    EXPECT_EQ(dialog->ui.cbAS->currentText(), QFileInfo(other).fileName());
+    EXPECT_EQ(dialog->ui.sbOth->text(), "Revert to active libs");
+
+    select(at("PV1"));
+    QTest::keyClicks(dialog->ui.ebSeg, "pv2");
+    EXPECT_FALSE(dialog->ui.ebDesc->text().isEmpty());  // found in the chosen library
+
+    QTest::mouseClick(dialog->ui.sbOth, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(dialog->ui.cbAS->count(), active.size());
+    EXPECT_EQ(dialog->ui.sbOth->text(), "Use other lib");
+}
+
+TEST_F(MainEditTest, SubstituteDataTypeLibraryWarnsOfTypesTheActiveOneLacksAndStillAdds) {
+    const QvActiveLibraries& state = QvActiveLibraries::program();
+    const QString activeFile = state.ActiveDatatypeFile;
+    const QString substitute = folder.path() + "substitute.mdf";
+    ASSERT_TRUE(QFile::copy(activeFile, substitute));
+    // The profile's library as one that lacks CX: the substitute has it.
+    QList<std::shared_ptr<const TDataTypes>> lacking;
+    for (const auto& record : state.DatatypeRecords)
+        if (record->DT != "CX")
+            lacking << record;
+    ASSERT_LT(lacking.size(), state.DatatypeRecords.size());
+    auto* dialog = new TfAddFld(program.window.get(), tree(), lacking, activeFile, QFileInfo(activeFile).path() + "/",
+                                0, false);
+    QStringList chooserFolders;
+    dialog->FileDialog = [&](const QString& folderAsked) {
+        chooserFolders << folderAsked;
+        return substitute;
+    };
+    dialog->show();
+    QTest::mouseClick(dialog->ui.sbLib, Qt::LeftButton);
+    EXPECT_EQ(chooserFolders.size(), 1);
+    EXPECT_EQ(dialog->ui.sbLib->text(), "Revert to active Lib");
+    EXPECT_EQ(dialog->ui.stLib->text(), "substitute.mdf");
+
+    QvTreeNode* evn1 = at("EVN.1");
+    tree().setSelected(evn1);
+    dialog->offerNode(evn1);
+    dialog->ui.ebFld->setText("Substituted");
+    const int cx = dialog->ui.cbDT->findText("CX");
+    ASSERT_GE(cx, 0);
+    dialog->ui.cbDT->setCurrentIndex(cx);
+    program.prompter.clear();
+    dialog->cbDTChange(cx);
+    EXPECT_EQ(program.prompter.messages(),
+              QStringList{"The selected data type \"CX\" from substitute data type lib \"substitute.mdf\"\r"
+                          "is not available in the active profile data type lib \"" +
+                          QFileInfo(activeFile).fileName() + "\". \r\rTherefore a field of this data type should not be added."});
+    EXPECT_EQ(program.prompter.beeps(), 1);
+
+    QTest::mouseClick(dialog->ui.bbOK, Qt::LeftButton);
+    QvTreeNode* added = evn1->nextSibling();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(TMsgElement::Of(added)->Name(), "Substituted");
+    EXPECT_EQ(TMsgElement::Of(added)->DataType(), "CX");
+    EXPECT_GT(added->childCount(), 0);
+    EXPECT_EQ(state.ActiveDatatypeFile, activeFile);
+    EXPECT_EQ(dialog->substituteLibrary(), substitute);
+
+    QTest::mouseClick(dialog->ui.sbLib, Qt::LeftButton);
+    EXPECT_EQ(dialog->ui.sbLib->text(), "Use another Lib");
+    EXPECT_EQ(dialog->ui.cbDT->findText("CX"), -1);
+    dialog->close();
+}
+
 }  // namespace
