@@ -151,9 +151,10 @@ void TfMain::addRepExecute() {
         return;
     if (!AddRepeat(node, [this](QvTreeNode* field) { return AddReplicate(field); }))
         return;
-    ui.tvMsg->viewport()->update();
     if (TMsgStats* header = CurrentHeader())
         header->ApplyConformanceRules();
+    // A cloned segment or group leaves the selection where it was, now repeatable.
+    ShowElementDetails(Document().MsgTree.selected());
     markModified();
 }
 

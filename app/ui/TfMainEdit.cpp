@@ -70,6 +70,9 @@ void TfMain::setupElementEditing() {
     connect(ui.leRegex, &QLineEdit::textEdited, this, &TfMain::leRegexChange);
     // A spin box reports the program's own setting as a change too: editedNode() answers none
     // while the editors are filled, and the panel's emptying and hints set them without signals.
+    // A typed number counts once it is complete: the rules would rewrite "12" after its "1".
+    ui.seQuant->setKeyboardTracking(false);
+    ui.seQuantMin->setKeyboardTracking(false);
     connect(ui.seQuant, &QSpinBox::valueChanged, this, [this](int value) {
         if (QvTreeNode* node = editedNode())
             applyEdit(editService().changeQuantity(node, value), node);
