@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -139,6 +140,13 @@ TEST_F(MainEditTest, CardinalityBoxesStoreUserChangesOnly) {
     program->ui.seQuantMin->setValue(2);
     EXPECT_EQ(e->QuantityMin(), 2);
     EXPECT_EQ(program->ui.seQuantMin->value(), 2);
+    // A typed number is taken whole: its first digit alone would be rewritten by the rules.
+    QSpinBox* maximum = program->ui.seQuant;
+    maximum->selectAll();
+    QTest::keyClicks(maximum, "12");
+    QTest::keyClick(maximum, Qt::Key_Return);
+    EXPECT_EQ(e->Quantity(), 12);
+    EXPECT_EQ(maximum->value(), 12);
 
     // Filling the editors for another element changes neither element.
     QvTreeNode* evn = at("EVN");
