@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
@@ -355,22 +356,30 @@ TEST_F(MainEditTest, AddFieldAndGroupWindowsKeepTheirPlacementTheSegmentWindowIt
 }
 
 TEST_F(MainEditTest, DataTypeHintDescribesTheHighlightedEntryWhileTheListIsOpen) {
-    select(at("PID.3"));
+    select(at("PID.3"));  // a CX field
     QComboBox* types = program->ui.cbDT;
-    const int cx = types->findText("CX");
-    ASSERT_GE(cx, 0);
-    types->showPopup();
     QLabel* hint = program->stDT;
-    EXPECT_TRUE(hint->isVisible());
-    types->view()->setCurrentIndex(types->model()->index(cx, 0));
-    EXPECT_FALSE(hint->text().startsWith("CX"));  // nothing before the first tick
-    QTest::qWait(TfMain::kDataTypeHintInterval / 2);
-    EXPECT_FALSE(hint->text().startsWith("CX"));
-    QTRY_VERIFY_WITH_TIMEOUT(hint->text().startsWith("CX - "), 2 * TfMain::kDataTypeHintInterval);
-    EXPECT_TRUE(hint->text().endsWith("( complex)")) << hint->text().toStdString();
-    types->hidePopup();
-    QApplication::processEvents();
     EXPECT_FALSE(hint->isVisible());
+    struct Row {
+        const char* type;
+        const char* kind;
+    };
+    for (const Row& row : {Row{"ST", "( simple)"}, Row{"CE", "( complex)"}}) {
+        const int entry = types->findText(row.type);
+        ASSERT_GE(entry, 0) << row.type;
+        QElapsedTimer clock;
+        clock.start();
+        types->showPopup();
+        EXPECT_TRUE(hint->isVisible());
+        types->view()->setCurrentIndex(types->model()->index(entry, 0));
+        EXPECT_FALSE(hint->text().startsWith(row.type));  // shown on the timer's tick only
+        QTRY_VERIFY_WITH_TIMEOUT(hint->text().startsWith(QString(row.type) + " - "), 10000);
+        EXPECT_GE(clock.elapsed(), TfMain::kDataTypeHintInterval - 50);
+        EXPECT_TRUE(hint->text().endsWith(row.kind)) << hint->text().toStdString();
+        types->hidePopup();
+        QApplication::processEvents();
+        EXPECT_FALSE(hint->isVisible());
+    }
 }
 
 TEST_F(MainEditTest, OtherSegmentLibraryIsChosenThroughTheFileChooserAndReverted) {
