@@ -77,17 +77,19 @@ TEST_F(ElementEditServiceTest, UncheckingRepeatableOnARequiredGroupMakesItOption
 }
 
 TEST_F(ElementEditServiceTest, CardinalityBoxesStoreTheirValueAndShowTheDetailsAgain) {
-    QvTreeNode* cx = profile.node("PID.2");
-    TMsgElement& e = ElementTestProfile::element(cx);
     struct Row {
+        const char* path;  // PID.2 repeats and is required, PID.1 is optional
         bool minimum;
         int value;
         int stored;
     };
-    for (const Row& row : {Row{false, 5, 5}, Row{true, 2, 2}, Row{false, -3, 0}, Row{true, -1, 0}}) {
+    for (const Row& row : {Row{"PID.2", false, 5, 5}, Row{"PID.2", true, 2, 2}, Row{"PID.2", false, -3, 0},
+                           Row{"PID.1", true, -1, 0}}) {
+        QvTreeNode* node = profile.node(row.path);
+        const TMsgElement& e = ElementTestProfile::element(node);
         QvElementEditService edit = service();
-        const QvEditResult r = row.minimum ? edit.changeQuantityMin(cx, row.value) : edit.changeQuantity(cx, row.value);
-        EXPECT_EQ(row.minimum ? e.QuantityMin() : e.Quantity(), row.stored) << row.value;
+        const QvEditResult r = row.minimum ? edit.changeQuantityMin(node, row.value) : edit.changeQuantity(node, row.value);
+        EXPECT_EQ(row.minimum ? e.QuantityMin() : e.Quantity(), row.stored) << row.path << " " << row.value;
         EXPECT_TRUE(r.showDetails);
     }
 }

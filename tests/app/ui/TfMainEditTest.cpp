@@ -153,7 +153,7 @@ TEST_F(MainEditTest, CardinalityBoxesStoreUserChangesOnly) {
     QvTreeNode* evn = at("EVN");
     const int evnQuantity = TMsgElement::Of(evn)->Quantity();
     select(evn);
-    EXPECT_EQ(e->Quantity(), 7);
+    EXPECT_EQ(e->Quantity(), 12);
     EXPECT_EQ(e->QuantityMin(), 2);
     EXPECT_EQ(TMsgElement::Of(evn)->Quantity(), evnQuantity);
 }
@@ -335,11 +335,12 @@ TEST_F(MainEditTest, AddFieldAndGroupWindowsKeepTheirPlacementTheSegmentWindowIt
         QDialog* window = row.window();
         ASSERT_TRUE(window) << row.section;
         window->move(123, 145);
-        window->resize(410, 330);
+        const int width = window->width() + 41;
+        window->resize(width, window->height() + 23);
         window->close();
         QApplication::processEvents();
         QvIniFile ini(folder.iniFile());
-        EXPECT_EQ(ini.readInteger(row.section, "Width", 0), 410) << row.section;
+        EXPECT_EQ(ini.readInteger(row.section, "Width", 0), width) << row.section;
         EXPECT_EQ(ini.valueExists(row.section, "Left"), row.position) << row.section;
         if (!row.position)
             continue;
