@@ -473,3 +473,23 @@ QvTreeNode* AddReplicate(QvTreeNode* node, QvFieldInsertion values, bool inUse, 
     finishEdit(*made->tree(), made, consolidate);
     return made;
 }
+
+QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNode*)>& replicateField) {
+    TMsgElement* e = elementOf(node);
+    if (!e)
+        return nullptr;
+    if (e->Kind() == meComp || e->Kind() == meSub) {
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("Repetitions are only valid only for Groups, Segs and Fields"));
+        return nullptr;
+    }
+    if (e->Kind() == meFld)
+        return replicateField ? replicateField(node) : nullptr;
+    QvTree& tree = *node->tree();
+    const QvNodeRef made(AddRepetitionNode(node));
+    NormaliseProfileTree(tree, false);
+    if (TMsgElement* rep = elementOf(made.get()))
+        RecountTreeLinks(*rep);
+    HasRepetitionNodes(*e);
+    return made.get();
+}

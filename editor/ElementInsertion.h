@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QvTree;
 class QvTreeNode;
 
@@ -138,3 +140,10 @@ QvTreeNode* ChangeDataType(const QvDataTypeChange& change, QString* focus = null
 // predicate, and each descendant taking all attributes of the original's descendant at its place.
 // Returns the new node, selected.
 QvTreeNode* AddReplicate(QvTreeNode* node, QvFieldInsertion values, bool inUse, bool consolidate);
+
+// The "Add Repeat Field" command on node. A component or subcomponent is refused (beep and
+// message); a field gets replicateField (the window builds it from its editors); the message, a
+// group or a segment is cloned with its subtree directly after it, the clone a repetition that does
+// not repeat, and node becomes repeatable once it has repetition nodes. Returns the new node; null
+// when refused or nothing was made.
+QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNode*)>& replicateField);

@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 using E = QvElementEditor;
@@ -112,6 +114,40 @@ QvEditResult QvElementEditService::changeUsage(QvTreeNode* node, const QvUsageEn
     }
     r.showDetails = true;
     return r;
+}
+
+QvEditResult QvElementEditService::changeQuantity(QvTreeNode* node, int value) {
+    QvEditResult r;
+    TMsgElement* e = elementOf(node);
+    if (!e)
+        return r;
+    const int before = e->Quantity();
+    e->SetQuantity(std::max(value, 0));
+    r.modified = e->Quantity() != before;
+    r.showDetails = true;
+    return r;
+}
+
+QvEditResult QvElementEditService::changeQuantityMin(QvTreeNode* node, int value) {
+    QvEditResult r;
+    TMsgElement* e = elementOf(node);
+    if (!e)
+        return r;
+    const int before = e->QuantityMin();
+    e->SetQuantityMin(std::max(value, 0));
+    r.modified = e->QuantityMin() != before;
+    r.showDetails = true;
+    return r;
+}
+
+std::optional<QString> QvElementEditService::overflowExample(const QvTreeNode* node) {
+    const auto* field = dynamic_cast<const TMEField*>(elementOf(node));
+    if (!field || !field->IsPrimitive())
+        return std::nullopt;
+    const QString& overflow = field->ValueSource().VSOflowExample;
+    if (overflow.isEmpty() || overflow == field->ValueSource().VSExample())
+        return std::nullopt;
+    return overflow;
 }
 
 QvEditResult QvElementEditService::changeRepeatable(QvTreeNode* node, bool checked) {

@@ -76,6 +76,10 @@ public:
     QvEditResult changeName(QvTreeNode* node, const QString& text);
     QvEditResult changeUsage(QvTreeNode* node, const QvUsageEntry& entry, const QvEditorTexts& editors);
     QvEditResult changeRepeatable(QvTreeNode* node, bool checked);
+    // The cardinality boxes: a negative value is taken as 0; the details are shown again, so that
+    // the boxes show what the cardinality rules made of the value.
+    QvEditResult changeQuantity(QvTreeNode* node, int value);
+    QvEditResult changeQuantityMin(QvTreeNode* node, int value);
     QvEditResult changeLength(QvTreeNode* node, const QvEditorTexts& editors);
     QvEditResult changeLengthMin(QvTreeNode* node, const QvEditorTexts& editors);
     QvEditResult changeTable(QvTreeNode* node, const QvEditorTexts& editors);
@@ -85,6 +89,10 @@ public:
     // Toggles the header's CaselessRegex and runs the pattern change again with the new option.
     QvEditResult toggleCaselessRegex(TMsgStats& header, QvTreeNode* node, const QString& pattern,
                                      const QvEditorTexts& editors);
+
+    // What a double click on the example box shows: the overflow example of a primitive element
+    // when it differs from the example, else nothing.
+    static std::optional<QString> overflowExample(const QvTreeNode* node);
 
     // The data-type box's hint: "<type> - <name> ( complex)" or "( simple)".
     static QString dataTypeHint(const QString& boxText, const QString& name, bool composite);

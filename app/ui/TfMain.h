@@ -8,6 +8,7 @@
 
 #include "app/QvCommandLine.h"
 #include "app/QvSettingsFile.h"
+#include "app/ui/QvFormStorage.h"
 #include "editor/ElementInsertion.h"
 #include "editor/QvEditorState.h"
 #include "editor/QvElementEditService.h"
@@ -47,7 +48,6 @@ class TfAddGrp;
 class QvActiveProfileLibraries;
 class QvElementEditorPanel;
 class QvProfileTreeView;
-class QvFormStorage;
 class QvIniFile;
 class QvReportTab;
 class QvTreeViewBinder;
@@ -319,6 +319,8 @@ public:
     void AddSegExecute();
     void addFldExecute();
     void addGRPExecute();
+    // "Add Repeat Field": a replicate of a field, a repetition of the message, a group or a segment.
+    void addRepExecute();
     QPointer<TfAddElem> addElem_;
     QPointer<TfAddFld> addFld_;
     QPointer<TfAddGrp> addGrp_;
@@ -377,7 +379,7 @@ private:
     void showCompactState();
     void setupElementEditing();
     void setupAddCommands();
-    void keepFormSize(QDialog* form, const QString& path);
+    void keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep);
     bool condensedViewRefuses();
     void markModified();
     QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);
@@ -393,6 +395,8 @@ private:
     void cbOTChange(int index);
     void ckRepClick(bool checked);
     void ckPrimClick();
+    void ckPrimExit();
+    void ebExampleDblClick();
     void ckUseClick(bool checked);
     void setAttribute(QvTreeNode* node, const std::function<void(TMsgElement&)>& set);
     void leRegexChange(const QString& text);

@@ -21,6 +21,9 @@
 
 namespace {
 
+const QvFormStorage::Keeps kAddWindowPlacement =
+    QvFormStorage::Keep::Size | QvFormStorage::Keep::State | QvFormStorage::Keep::Position;
+
 const QString kCondensedView = QStringLiteral("Option not available with condensed message tree view");
 
 }  // namespace
@@ -31,12 +34,14 @@ void TfMain::setupAddCommands() {
     ui.ControlBar1->widgetForAction(ui.addGRP)->setObjectName(QStringLiteral("tbSegGrp"));
     connect(ui.AddSeg, &QAction::triggered, this, &TfMain::AddSegExecute);
     connect(ui.addFld, &QAction::triggered, this, &TfMain::addFldExecute);
+    ui.ControlBar1->widgetForAction(ui.addRep)->setObjectName(QStringLiteral("tbReplicate"));
     connect(ui.addGRP, &QAction::triggered, this, &TfMain::addGRPExecute);
+    connect(ui.addRep, &QAction::triggered, this, &TfMain::addRepExecute);
 }
 
-// Keeps the window's size in the ini file under its path while it lives.
-void TfMain::keepFormSize(QDialog* form, const QString& path) {
-    auto storage = std::make_shared<QvFormStorage>(*ini_, form, path, QvFormStorage::Keep::Size, QStringList());
+// Keeps the window's size (and, as asked, its state and position) in the ini file under its path.
+void TfMain::keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep) {
+    auto storage = std::make_shared<QvFormStorage>(*ini_, form, path, keep, QStringList());
     storage->Restore();
     connect(form, &QDialog::finished, this, [storage] {
         try {
@@ -85,7 +90,7 @@ void TfMain::AddSegExecute() {
         return askLibraryFile(folder, QStringLiteral("QVN Segment Lib (*.mcf)"), QStringLiteral("mcf"));
     };
     connect(addElem_, &TfAddElem::segmentAdded, this, &TfMain::onSegmentAdded);
-    keepFormSize(addElem_, QStringLiteral("fAddElem\\"));
+    keepFormPlacement(addElem_, QStringLiteral("fAddElem\\"), QvFormStorage::Keep::Size);
     addElem_->show();
     TreeRefreshExecute();
     markModified();
@@ -95,11 +100,8 @@ void TfMain::AddSegExecute() {
 
 void TfMain::onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText) {
     ShowElementDetails(node);
-    if (!description.isEmpty()) {
-        if (TMsgElement* e = TMsgElement::Of(node))
-            e->SetDescription(description);
+    if (!description.isEmpty())
         ui.ebDesc->setText(description);
-    }
     ui.ebStruct->setText(structureText);
     if (TMsgStats* header = CurrentHeader())
         header->ApplyConformanceRules();
@@ -122,7 +124,7 @@ void TfMain::addFldExecute() {
         if (settings_->AutoConfUsage && CurrentHeader())
             CurrentHeader()->ApplyConformanceRules();
     });
-    keepFormSize(addFld_, QStringLiteral("fAddFld\\"));
+    keepFormPlacement(addFld_, QStringLiteral("fAddFld\\"), kAddWindowPlacement);
     addFld_->show();
     ClearNoteEditors();
     markModified();
@@ -138,8 +140,21 @@ void TfMain::addGRPExecute() {
         if (settings_->AutoConfUsage && CurrentHeader())
             CurrentHeader()->ApplyConformanceRules();
     });
-    keepFormSize(addGrp_, QStringLiteral("fAddGrp\\"));
+    keepFormPlacement(addGrp_, QStringLiteral("fAddGrp\\"), kAddWindowPlacement);
     addGrp_->show();
+    markModified();
+}
+
+void TfMain::addRepExecute() {
+    QvTreeNode* node = Document().MsgTree.selected();
+    if (!node || condensedViewRefuses())
+        return;
+    if (!AddRepeat(node, [this](QvTreeNode* field) { return AddReplicate(field); }))
+        return;
+    if (TMsgStats* header = CurrentHeader())
+        header->ApplyConformanceRules();
+    // A cloned segment or group leaves the selection where it was, now repeatable.
+    ShowElementDetails(Document().MsgTree.selected());
     markModified();
 }
 

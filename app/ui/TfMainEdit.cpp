@@ -68,6 +68,29 @@ void TfMain::setupElementEditing() {
     connect(ui.ebTable, &QLineEdit::textEdited, this, [this] { runEdit(&QvElementEditService::changeTable); });
     connect(ui.ebExample, &QLineEdit::textEdited, this, [this] { runEdit(&QvElementEditService::changeExample); });
     connect(ui.leRegex, &QLineEdit::textEdited, this, &TfMain::leRegexChange);
+    // A spin box reports the program's own setting as a change too: editedNode() answers none
+    // while the editors are filled, and the panel's emptying and hints set them without signals.
+    // A typed number counts once it is complete: the rules would rewrite "12" after its "1".
+    ui.seQuant->setKeyboardTracking(false);
+    ui.seQuantMin->setKeyboardTracking(false);
+    connect(ui.seQuant, &QSpinBox::valueChanged, this, [this](int value) {
+        if (QvTreeNode* node = editedNode())
+            applyEdit(editService().changeQuantity(node, value), node);
+    });
+    connect(ui.seQuantMin, &QSpinBox::valueChanged, this, [this](int value) {
+        if (QvTreeNode* node = editedNode())
+            applyEdit(editService().changeQuantityMin(node, value), node);
+    });
+    ui.ebExample->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            ebExampleDblClick();
+        return false;
+    }));
+    ui.ckPrim->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
+        if (event->type() == QEvent::FocusOut)
+            ckPrimExit();
+        return false;
+    }));
     connect(ui.cbDT, &QComboBox::activated, this, [this](int index) { cbDTChange(ui.cbDT->itemText(index)); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onEditorEntered(now); });
 
@@ -85,6 +108,12 @@ void TfMain::setupElementEditing() {
     connect(ui.ebRef, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (QvTreeNode* node = editedNode(); node && !BatchSelection)
             setAttribute(node, [&](TMsgElement& e) { e.SetReference(text); });
+    });
+    // Also the program's own setting outside filling: the add-segment window hands its
+    // description to the element through this box.
+    connect(ui.ebDesc, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (QvTreeNode* node = editedNode())
+            setAttribute(node, [&](TMsgElement& e) { e.SetDescription(text); });
     });
     connect(ui.ebItem, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (QvTreeNode* node = editedNode())
@@ -258,6 +287,17 @@ void TfMain::ckPrimClick() {
     const bool primitive = element && element->IsPrimitive();
     ui.ckPrim->setChecked(primitive);
     ui.ebDLink->setEnabled(primitive);
+}
+
+// The box shows the element's flag again after every click, so storing it changes nothing.
+void TfMain::ckPrimExit() {
+    if (TMsgElement* element = editedNode() ? TMsgElement::Of(editedNode()) : nullptr)
+        element->SetIsPrimitive(ui.ckPrim->isChecked());
+}
+
+void TfMain::ebExampleDblClick() {
+    if (const std::optional<QString> overflow = QvElementEditService::overflowExample(Document().MsgTree.selected()))
+        QvPrompter::current().showMessage(*overflow);
 }
 
 void TfMain::leRegexChange(const QString& text) {

@@ -146,6 +146,8 @@ void QvElementEditorPanel::applyEdit(const QvEditResult& result, const QColor& h
 void QvElementEditorPanel::clear() {
     for (size_t i = 0; i < editors_.size(); ++i) {
         QWidget* widget = editors_[i];
+        // Emptying changes no element: a spin box would report it as a change.
+        const QSignalBlocker quiet(widget);
         if (auto* edit = qobject_cast<QLineEdit*>(widget))
             edit->clear();
         else if (auto* box = qobject_cast<QComboBox*>(widget))

@@ -430,4 +430,41 @@ TEST_F(ElementInsertionTest, ReplicateIsARepetitionWithTheOriginalsDescendants) 
     EXPECT_EQ(at(made->firstChild())->TreeNode(), made->firstChild());
 }
 
+TEST_F(ElementInsertionTest, AddRepeatClonesASegmentAsItsRepetition) {
+    QvTreeNode* pd1 = node("PD1");
+    ASSERT_EQ(at(pd1)->Optionality(), meOptional);
+    ASSERT_FALSE(at(pd1)->Repeatable());
+    ASSERT_FALSE(pd1->nextSibling() && at(pd1->nextSibling())->IsRep());
+    const int children = pd1->childCount();
+
+    QvTreeNode* made = AddRepeat(pd1, nullptr);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->prevSibling(), pd1);
+    EXPECT_EQ(at(made)->Name(), "PD1");
+    EXPECT_TRUE(at(made)->IsRep());
+    EXPECT_FALSE(at(made)->Repeatable());
+    EXPECT_EQ(made->childCount(), children);
+    EXPECT_TRUE(at(pd1)->Repeatable());
+    EXPECT_FALSE(at(pd1)->IsRep());
+}
+
+TEST_F(ElementInsertionTest, AddRepeatRefusesComponentsAndHandsFieldsOn) {
+    const int nodes = tree.count();
+    QvTreeNode* handed = nullptr;
+    const auto replicate = [&](QvTreeNode* n) {
+        handed = n;
+        return n;
+    };
+    for (const char* path : {"PID.3.1", "PID.3.4.1"}) {
+        prompter.clear();
+        EXPECT_EQ(AddRepeat(node(path), replicate), nullptr) << path;
+        EXPECT_EQ(prompter.messages(), QStringList{"Repetitions are only valid only for Groups, Segs and Fields"});
+        EXPECT_EQ(prompter.beeps(), 1);
+    }
+    EXPECT_EQ(handed, nullptr);
+    EXPECT_EQ(tree.count(), nodes);
+    EXPECT_EQ(AddRepeat(node("PID.3"), replicate), node("PID.3"));
+    EXPECT_EQ(handed, node("PID.3"));
+}
+
 }  // namespace

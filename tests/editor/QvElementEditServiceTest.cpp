@@ -76,6 +76,39 @@ TEST_F(ElementEditServiceTest, UncheckingRepeatableOnARequiredGroupMakesItOption
     EXPECT_EQ(r.hints.at(E::seQuant).enabled, false);
 }
 
+TEST_F(ElementEditServiceTest, CardinalityBoxesStoreTheirValueAndShowTheDetailsAgain) {
+    struct Row {
+        const char* path;  // PID.2 repeats and is required, PID.1 is optional
+        bool minimum;
+        int value;
+        int stored;
+    };
+    for (const Row& row : {Row{"PID.2", false, 5, 5}, Row{"PID.2", true, 2, 2}, Row{"PID.2", false, -3, 0},
+                           Row{"PID.1", true, -1, 0}}) {
+        QvTreeNode* node = profile.node(row.path);
+        const TMsgElement& e = ElementTestProfile::element(node);
+        QvElementEditService edit = service();
+        const QvEditResult r = row.minimum ? edit.changeQuantityMin(node, row.value) : edit.changeQuantity(node, row.value);
+        EXPECT_EQ(row.minimum ? e.QuantityMin() : e.Quantity(), row.stored) << row.path << " " << row.value;
+        EXPECT_TRUE(r.showDetails);
+    }
+}
+
+TEST_F(ElementEditServiceTest, DoubleClickedExampleShowsADifferingOverflowOfAPrimitive) {
+    const QString longText(90, u'x');
+    TMEField& id = profile.field("PID.2.1");
+    id.SetIsPrimitive(true);
+    id.ValueSource().SetVSExample(longText);
+    ASSERT_EQ(id.ValueSource().VSOflowExample, longText);
+    EXPECT_EQ(QvElementEditService::overflowExample(profile.node("PID.2.1")), longText);
+    id.SetIsPrimitive(false);
+    EXPECT_EQ(QvElementEditService::overflowExample(profile.node("PID.2.1")), std::nullopt);
+    TMEField& set = profile.field("PID.1");
+    set.SetIsPrimitive(true);
+    set.ValueSource().SetVSExample(QStringLiteral("1"));
+    EXPECT_EQ(QvElementEditService::overflowExample(profile.node("PID.1")), std::nullopt);
+}
+
 TEST_F(ElementEditServiceTest, LengthBoxes) {
     QvTreeNode* pid1 = profile.node("PID.1");
     TMsgElement& e = ElementTestProfile::element(pid1);

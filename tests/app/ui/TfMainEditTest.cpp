@@ -7,14 +7,21 @@
 #include "editor/ui/TfAddGrp.h"
 #include "engine/profile/NodeLookup.h"
 #include "libraries/QvActiveLibraries.h"
+#include "model/library/LibraryRecords.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/QvIniFile.h"
 #include "platform/QvPaths.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +85,18 @@ TEST_F(MainEditTest, ARenameAloneOffersSaveAndClosingAsks) {
     EXPECT_EQ(program.prompter.messages(), QStringList{"Save specification before closing?"});
 }
 
+TEST_F(MainEditTest, DescriptionBoxWritesTheElementsDescription) {
+    QvTreeNode* evn = at("EVN");
+    select(evn);
+    QLineEdit* description = program->ui.ebDesc;
+    description->selectAll();
+    description->del();
+    type(description, "Event");
+    EXPECT_EQ(TMsgElement::Of(evn)->Description(), "Event");
+    select(at("PID"));
+    EXPECT_EQ(TMsgElement::Of(evn)->Description(), "Event");
+}
+
 TEST_F(MainEditTest, SegmentNameKeysFollowTheMnemonicRule) {
     select(at("EVN"));
     QLineEdit* name = program->ui.ebName;
@@ -112,6 +131,45 @@ TEST_F(MainEditTest, LengthBoxStoresWhatIsTyped) {
     EXPECT_EQ(TMsgElement::Of(pid8)->StoredLength(), 3);
 }
 
+TEST_F(MainEditTest, CardinalityBoxesStoreUserChangesOnly) {
+    QvTreeNode* pid3 = at("PID.3");
+    TMsgElement* e = TMsgElement::Of(pid3);
+    e->SetRepeatable(true);
+    select(pid3);
+    program->ui.seQuant->setValue(7);
+    EXPECT_EQ(e->Quantity(), 7);
+    program->ui.seQuantMin->setValue(2);
+    EXPECT_EQ(e->QuantityMin(), 2);
+    EXPECT_EQ(program->ui.seQuantMin->value(), 2);
+    // A typed number is taken whole: its first digit alone would be rewritten by the rules.
+    QSpinBox* maximum = program->ui.seQuant;
+    maximum->selectAll();
+    QTest::keyClicks(maximum, "12");
+    QTest::keyClick(maximum, Qt::Key_Return);
+    EXPECT_EQ(e->Quantity(), 12);
+    EXPECT_EQ(maximum->value(), 12);
+
+    // Filling the editors for another element changes neither element.
+    QvTreeNode* evn = at("EVN");
+    const int evnQuantity = TMsgElement::Of(evn)->Quantity();
+    select(evn);
+    EXPECT_EQ(e->Quantity(), 12);
+    EXPECT_EQ(e->QuantityMin(), 2);
+    EXPECT_EQ(TMsgElement::Of(evn)->Quantity(), evnQuantity);
+}
+
+TEST_F(MainEditTest, DoubleClickOnTheExampleShowsItsOverflow) {
+    QvTreeNode* pid8 = at("PID.8");
+    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(pid8));
+    ASSERT_TRUE(field && field->IsPrimitive());
+    const QString longText = QString(85, u'7');
+    field->ValueSource().SetVSExample(longText);
+    select(pid8);
+    program.prompter.clear();
+    QTest::mouseDClick(program->ui.ebExample, Qt::LeftButton);
+    EXPECT_EQ(program.prompter.messages(), QStringList{longText});
+}
+
 TEST_F(MainEditTest, CaselessRegexTogglesTheHeader) {
     select(at("PID.3.1"));
     const bool before = program->CurrentHeader()->CaselessRegex;
@@ -121,6 +179,28 @@ TEST_F(MainEditTest, CaselessRegexTogglesTheHeader) {
 
 
 // ---- the add windows ------------------------------------------------------------------------------------
+
+TEST_F(MainEditTest, AddRepeatFieldReplicatesTheSelectedField) {
+    QvTreeNode* pid3 = at("PID.3");
+    select(pid3);
+    const int children = pid3->childCount();
+    program->ui.addRep->trigger();
+    QvTreeNode* made = pid3->nextSibling();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(TMsgElement::Of(made)->Name(), TMsgElement::Of(pid3)->Name());
+    EXPECT_TRUE(TMsgElement::Of(made)->IsRep());
+    EXPECT_EQ(made->childCount(), children);
+    EXPECT_EQ(tree().selected(), made);
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+    EXPECT_TRUE(program->Document().ProfileModified);
+    EXPECT_EQ(program->findChild<QWidget*>("tbReplicate")->toolTip(),
+              "Copy selected field and add as a repeating field to profile");
+
+    program.prompter.clear();
+    select(at("PID.3.1"));
+    program->ui.addRep->trigger();
+    EXPECT_EQ(program.prompter.messages(), QStringList{"Repetitions are only valid only for Groups, Segs and Fields"});
+}
 
 TEST_F(MainEditTest, AddSegmentWindowInsertsTheTypedSegmentAfterTheSelection) {
     program->ui.AddSeg->trigger();
@@ -237,4 +317,153 @@ TEST_F(MainEditTest, AddCommandsRefuseInTheCondensedViewAndWithoutALibrary) {
               QStringList{"\"/nonexistent/gone.mcf\" Segment library does not exist.\r\r            Select new segment librarie(s)"});
     EXPECT_EQ(program.prompter.beeps(), 1);
 }
+TEST_F(MainEditTest, AddFieldAndGroupWindowsKeepTheirPlacementTheSegmentWindowItsSize) {
+    struct Row {
+        QAction* command;
+        std::function<QDialog*()> window;
+        const char* section;
+        bool position;
+    };
+    const Row rows[] = {
+        {program->ui.addFld, [this] { return static_cast<QDialog*>(program->addFld_.data()); }, "fAddFld", true},
+        {program->ui.addGRP, [this] { return static_cast<QDialog*>(program->addGrp_.data()); }, "fAddGrp", true},
+        {program->ui.AddSeg, [this] { return static_cast<QDialog*>(program->addElem_.data()); }, "fAddElem", false},
+    };
+    select(at("PID"));
+    for (const Row& row : rows) {
+        row.command->trigger();
+        QDialog* window = row.window();
+        ASSERT_TRUE(window) << row.section;
+        window->move(123, 145);
+        const int width = window->width() + 41;
+        window->resize(width, window->height() + 23);
+        window->close();
+        QApplication::processEvents();
+        QvIniFile ini(folder.iniFile());
+        EXPECT_EQ(ini.readInteger(row.section, "Width", 0), width) << row.section;
+        EXPECT_EQ(ini.valueExists(row.section, "Left"), row.position) << row.section;
+        if (!row.position)
+            continue;
+        EXPECT_EQ(ini.readInteger(row.section, "Left", 0), 123);
+        EXPECT_EQ(ini.readInteger(row.section, "Top", 0), 145);
+        ini.writeInteger(row.section, "Left", 61);
+        ini.writeInteger(row.section, "Top", 72);
+        delete row.window();  // unless closing freed it already
+        row.command->trigger();
+        ASSERT_TRUE(row.window());
+        EXPECT_EQ(row.window()->pos(), QPoint(61, 72)) << row.section;
+        row.window()->close();
+    }
+}
+
+TEST_F(MainEditTest, DataTypeHintDescribesTheHighlightedEntryWhileTheListIsOpen) {
+    select(at("PID.3"));  // a CX field
+    QComboBox* types = program->ui.cbDT;
+    QLabel* hint = program->stDT;
+    EXPECT_FALSE(hint->isVisible());
+    struct Row {
+        const char* type;
+        const char* kind;
+    };
+    for (const Row& row : {Row{"ST", "( simple)"}, Row{"CE", "( complex)"}}) {
+        const int entry = types->findText(row.type);
+        ASSERT_GE(entry, 0) << row.type;
+        QElapsedTimer clock;
+        clock.start();
+        types->showPopup();
+        EXPECT_TRUE(hint->isVisible());
+        types->view()->setCurrentIndex(types->model()->index(entry, 0));
+        EXPECT_FALSE(hint->text().startsWith(row.type));  // shown on the timer's tick only
+        QTRY_VERIFY_WITH_TIMEOUT(hint->text().startsWith(QString(row.type) + " - "), 10000);
+        EXPECT_GE(clock.elapsed(), TfMain::kDataTypeHintInterval - 50);
+        EXPECT_TRUE(hint->text().endsWith(row.kind)) << hint->text().toStdString();
+        types->hidePopup();
+        QApplication::processEvents();
+        EXPECT_FALSE(hint->isVisible());
+    }
+}
+
+TEST_F(MainEditTest, OtherSegmentLibraryIsChosenThroughTheFileChooserAndReverted) {
+    const QStringList& active = QvActiveLibraries::program().ActiveLibraryList;
+    ASSERT_FALSE(active.isEmpty());
+    const QString other = QvLibraryFiles::libraryLinePath(active.first());
+    QList<TfMain::FileDialogRequest> asked;
+    program->FileDialog = [&](const TfMain::FileDialogRequest& request) {
+        asked << request;
+        return other;
+    };
+    program->ui.AddSeg->trigger();
+    TfAddElem* dialog = program->addElem_;
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(dialog->ui.sbOth, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().filter, "QVN Segment Lib (*.mcf)");
+    EXPECT_EQ(dialog->ui.cbAS->count(), 1);
+    EXPECT_EQ(dialog->ui.cbAS->currentText(), QFileInfo(other).fileName());
+    EXPECT_EQ(dialog->ui.sbOth->text(), "Revert to active libs");
+
+    select(at("PV1"));
+    QTest::keyClicks(dialog->ui.ebSeg, "pv2");
+    EXPECT_FALSE(dialog->ui.ebDesc->text().isEmpty());  // found in the chosen library
+
+    QTest::mouseClick(dialog->ui.sbOth, Qt::LeftButton);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(dialog->ui.cbAS->count(), active.size());
+    EXPECT_EQ(dialog->ui.sbOth->text(), "Use other lib");
+}
+
+TEST_F(MainEditTest, SubstituteDataTypeLibraryWarnsOfTypesTheActiveOneLacksAndStillAdds) {
+    const QvActiveLibraries& state = QvActiveLibraries::program();
+    const QString activeFile = state.ActiveDatatypeFile;
+    const QString substitute = folder.path() + "substitute.mdf";
+    ASSERT_TRUE(QFile::copy(activeFile, substitute));
+    // The profile's library as one that lacks CX: the substitute has it.
+    QList<std::shared_ptr<const TDataTypes>> lacking;
+    for (const auto& record : state.DatatypeRecords)
+        if (record->DT != "CX")
+            lacking << record;
+    ASSERT_LT(lacking.size(), state.DatatypeRecords.size());
+    auto* dialog = new TfAddFld(program.window.get(), tree(), lacking, activeFile, QFileInfo(activeFile).path() + "/",
+                                0, false);
+    QStringList chooserFolders;
+    dialog->FileDialog = [&](const QString& folderAsked) {
+        chooserFolders << folderAsked;
+        return substitute;
+    };
+    dialog->show();
+    QTest::mouseClick(dialog->ui.sbLib, Qt::LeftButton);
+    EXPECT_EQ(chooserFolders.size(), 1);
+    EXPECT_EQ(dialog->ui.sbLib->text(), "Revert to active Lib");
+    EXPECT_EQ(dialog->ui.stLib->text(), "substitute.mdf");
+
+    QvTreeNode* evn1 = at("EVN.1");
+    tree().setSelected(evn1);
+    dialog->offerNode(evn1);
+    dialog->ui.ebFld->setText("Substituted");
+    const int cx = dialog->ui.cbDT->findText("CX");
+    ASSERT_GE(cx, 0);
+    dialog->ui.cbDT->setCurrentIndex(cx);
+    program.prompter.clear();
+    dialog->cbDTChange(cx);
+    EXPECT_EQ(program.prompter.messages(),
+              QStringList{"The selected data type \"CX\" from substitute data type lib \"substitute.mdf\"\r"
+                          "is not available in the active profile data type lib \"" +
+                          QFileInfo(activeFile).fileName() + "\". \r\rTherefore a field of this data type should not be added."});
+    EXPECT_EQ(program.prompter.beeps(), 1);
+
+    QTest::mouseClick(dialog->ui.bbOK, Qt::LeftButton);
+    QvTreeNode* added = evn1->nextSibling();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(TMsgElement::Of(added)->Name(), "Substituted");
+    EXPECT_EQ(TMsgElement::Of(added)->DataType(), "CX");
+    EXPECT_GT(added->childCount(), 0);
+    EXPECT_EQ(state.ActiveDatatypeFile, activeFile);
+    EXPECT_EQ(dialog->substituteLibrary(), substitute);
+
+    QTest::mouseClick(dialog->ui.sbLib, Qt::LeftButton);
+    EXPECT_EQ(dialog->ui.sbLib->text(), "Use another Lib");
+    EXPECT_EQ(dialog->ui.cbDT->findText("CX"), -1);
+    dialog->close();
+}
+
 }  // namespace
