@@ -279,11 +279,16 @@ void TfMain::setupReportBrowserPage() {
         return sources;
     };
     ReportTab->LoadCatalogue();
-    // The rest of the tab's menu (clear, stylesheets, DTD, validation, print setup) comes with its
-    // dialogs.
     mReports->addAction(QStringLiteral("&Save"), ReportTab, &QvReportTab::SaveButtonClick);
     mReports->addAction(QStringLiteral("Save &As..."), ReportTab, &QvReportTab::SaveButtonClick);
+    mReports->addAction(QStringLiteral("Clear"), ReportTab, &QvReportTab::muClearClick);
+    mReports->addAction(QStringLiteral("Select Active &XSL Translations"), ReportTab, &QvReportTab::muXSLTClick);
+    ReportTab->muAppXSLT = mReports->addAction(QStringLiteral("Apply XSL to Report"), ReportTab, &QvReportTab::muAppXSLTClick);
+    ReportTab->muAppXSLT->setEnabled(false);
+    mReports->addAction(QStringLiteral("Apply DTD/Schema to Report"), ReportTab, &QvReportTab::muApplyDTDClick);
+    mReports->addAction(QStringLiteral("Validate XML doc"), ReportTab, &QvReportTab::muXMLValClick);
     mReports->addAction(QStringLiteral("&Print"), ReportTab, &QvReportTab::PrintButtonClick);
+    mReports->addAction(QStringLiteral("Print &Setup"), ReportTab, &QvReportTab::muPrintSetClick);
 }
 
 void TfMain::makeHeaders() {

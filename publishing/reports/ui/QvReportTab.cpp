@@ -6,9 +6,15 @@
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
+#include "platform/widgets/QvXmlErrorDisplay.h"
 #include "platform/xml/QvXml.h"
+#include "publishing/export/XmlValidation.h"
 #include "publishing/reports/ui/QvRtfWriter.h"
+#include "publishing/reports/ui/TfDTDApply.h"
+#include "publishing/reports/ui/TfPrtSet.h"
+#include "publishing/reports/ui/TfXSLSet.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -112,6 +118,8 @@ void QvReportTab::cbRptChange() {
     if (!report)
         return;
     editor_->clear();
+    if (muAppXSLT)
+        muAppXSLT->setEnabled(false);
     QvTree* tree = ShownTree ? ShownTree() : nullptr;
     if (!tree || tree->isEmpty()) {
         QvPrompter::current().showMessage(QStringLiteral("Specification must be selected for reporting"));
@@ -119,6 +127,9 @@ void QvReportTab::cbRptChange() {
     }
     QvPrompter& prompter = QvPrompter::current();
     prompter.setBusy(true);
+    if (muAppXSLT)
+        muAppXSLT->setEnabled(report->ext.compare(QStringLiteral(".XML"), Qt::CaseInsensitive) == 0 ||
+                              report->ext.compare(QStringLiteral("XML"), Qt::CaseInsensitive) == 0);
     editor_->setAcceptRichText(report->PlainText == u"N");
     QStringList lines, output;
     runner_.RunReport(*tree, lines, &output, *report, &sink_, Sources ? Sources() : QvReportSources());
@@ -196,4 +207,81 @@ void QvReportTab::PrintTo(QPrinter& printer) {
         wb_->print(&printer);
     else
         editor_->print(&printer);
+}
+
+bool QvReportTab::execDialog(QDialog& dialog) {
+    return ExecDialog ? ExecDialog(dialog) : dialog.exec() == QDialog::Accepted;
+}
+
+void QvReportTab::muClearClick() {
+    sink_.reset();
+    editor_->clear();
+}
+
+void QvReportTab::muXSLTClick() {
+    TfXSLSet dialog(runner_, settings_, editor_->window());
+    if (execDialog(dialog))
+        dialog.apply(runner_);
+    const TRptFileParamsPtr report = SelectedReport();
+    if (!report)
+        return;
+    const QString question = QStringLiteral("Changes will not take effect until the stylesheets are applied\r and the reports are run.\r\r"
+                                            "Would you like to apply the style sheet and re-run \rthe ") +
+                             cbRpt_->currentText() + QStringLiteral(" report now?");
+    if (QvPrompter::current().messageDialog(question, QvPrompter::Kind::Confirmation, QvPrompter::Buttons::YesNo) ==
+        QvPrompter::Answer::Yes) {
+        report->XSL.clear();
+        cbRptChange();
+    }
+}
+
+void QvReportTab::muAppXSLTClick() { applyReference(QStringLiteral("XSL")); }
+
+void QvReportTab::muApplyDTDClick() {
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.setBusy(true);
+    applyReference(QStringLiteral("DTD"));
+    prompter.setBusy(false);
+}
+
+void QvReportTab::applyReference(const QString& kind) {
+    const TRptFileParamsPtr report = SelectedReport();
+    TfDTDApply dialog(kind, report, settings_, editor_->window());
+    if (!execDialog(dialog) || !report)
+        return;
+    dialog.apply();
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.setStatus(QStringLiteral("Applying ") + kind + QStringLiteral(" to report"));
+    const QStringList lines = editor_->toPlainText().split(u'\n');
+    if (kind == u"XSL") {
+        if (dialog.removeReference())
+            report->XSL.clear();
+        else
+            runner_.transform(lines, report->XSL, nullptr, *report, &sink_, settings_);
+    } else {
+        if (!dialog.removeReference())
+            ValidateMessageXml(lines, report->DTD, true,
+                               [this](const QvXml::ParseError& error) { ShowXmlParseErrorAt(error, editor_); });
+        report->DTD.clear();
+    }
+    prompter.setStatus(QString());
+}
+
+void QvReportTab::muXMLValClick() {
+    const TRptFileParamsPtr report = SelectedReport();
+    QvPrompter& prompter = QvPrompter::current();
+    if (!report || report->DTD.isEmpty()) {
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("Select a DTD for the report first"));
+        return;
+    }
+    prompter.setBusy(true);
+    ValidateProfileXml(editor_->toPlainText().split(u'\n'), report->DTD, true);
+    prompter.setBusy(false);
+}
+
+void QvReportTab::muPrintSetClick() {
+    TfPrtSet dialog(settings_, editor_->window());
+    if (execDialog(dialog))
+        dialog.apply(runner_.ReportVerbosePath);
 }

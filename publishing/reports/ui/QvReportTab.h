@@ -12,7 +12,9 @@
 
 #include <functional>
 
+class QAction;
 class QComboBox;
+class QDialog;
 class QPrinter;
 class QTextBrowser;
 class QTextEdit;
@@ -69,6 +71,28 @@ public:
     // The print dialog, then PrintTo.
     void PrintButtonClick();
 
+    // "Clear": the browser back to its blank page, the editor emptied.
+    void muClearClick();
+    // The active stylesheets dialog; then, for a selected report, the offer to run it again with
+    // the active stylesheet.
+    void muXSLTClick();
+    // Attach a stylesheet to the selected report and apply it to the editor's text, or remove it
+    // for the next run.
+    void muAppXSLTClick();
+    // Validate the editor's text against a DTD or schema chosen for the selected report, or
+    // leave the report's own out of its next run.
+    void muApplyDTDClick();
+    // Validates the editor's text against the selected report's DTD or schema.
+    void muXMLValClick();
+    // The XML path style of the example message reports.
+    void muPrintSetClick();
+
+    // Runs a dialog of the tab; true when it was accepted. exec() unless replaced (tests answer
+    // for the user here).
+    std::function<bool(QDialog&)> ExecDialog;
+    // "Apply XSL to Report" of the tab's menu: enabled while an XML report is chosen.
+    QPointer<QAction> muAppXSLT;
+
     QvReportList& Reports() { return reports_; }
     QvTextBrowserSink& BrowserSink() { return sink_; }
     QvReportRunner& Runner() { return runner_; }
@@ -77,6 +101,9 @@ public:
     TRptFileParamsPtr SelectedReport() const;
 
 private:
+    bool execDialog(QDialog& dialog);
+    void applyReference(const QString& kind);
+
     QPointer<QComboBox> cbRpt_;
     QPointer<QTextEdit> editor_;
     QPointer<QTextBrowser> wb_;
