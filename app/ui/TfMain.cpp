@@ -279,6 +279,9 @@ void TfMain::setupReportBrowserPage() {
         return sources;
     };
     ReportTab->LoadCatalogue();
+    ui.vlRep->insertWidget(0, ReportTab->MakeToolBar(ui.tsRep));
+    ReportTab->SetCaption = [this](const QString& path) { SetWindowCaption(path); };
+    ReportTab->ReportTitle = [this] { return ReportName; };
     mReports->addAction(QStringLiteral("&Save"), ReportTab, &QvReportTab::SaveButtonClick);
     mReports->addAction(QStringLiteral("Save &As..."), ReportTab, &QvReportTab::SaveButtonClick);
     mReports->addAction(QStringLiteral("Clear"), ReportTab, &QvReportTab::muClearClick);
@@ -289,6 +292,13 @@ void TfMain::setupReportBrowserPage() {
     mReports->addAction(QStringLiteral("Validate XML doc"), ReportTab, &QvReportTab::muXMLValClick);
     mReports->addAction(QStringLiteral("&Print"), ReportTab, &QvReportTab::PrintButtonClick);
     mReports->addAction(QStringLiteral("Print &Setup"), ReportTab, &QvReportTab::muPrintSetClick);
+    mReports->addAction(QStringLiteral("Open in Desktop &Browser"), ReportTab, &QvReportTab::OpenInDesktopBrowserClick);
+    mReports->addSeparator();
+    mReports->addAction(QStringLiteral("&Copy"), ReportTab, &QvReportTab::CopyButtonClick);
+    mReports->addAction(QStringLiteral("&Paste"), ReportTab, &QvReportTab::PasteButtonClick);
+    mReports->addAction(QStringLiteral("Cu&t"), ReportTab, &QvReportTab::CutButtonClick);
+    mReports->addAction(QStringLiteral("&Undo"), ReportTab, &QvReportTab::UndoButtonClick);
+    mReports->addAction(QStringLiteral("Select&All"), ReportTab, &QvReportTab::muSelectAllClick);
 }
 
 void TfMain::makeHeaders() {

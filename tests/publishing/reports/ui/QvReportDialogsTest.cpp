@@ -1,6 +1,6 @@
 // The report tab's dialogs offscreen (custom reports, active stylesheets, attaching a DTD or
-// stylesheet, the XML path style) and the tab's menu commands that run them, on the shipped
-// sample profile with the shipped stylesheets.
+// stylesheet, the XML path style), the tab's menu commands that run them and its tool bar's
+// formatting, on the shipped sample profile with the shipped stylesheets.
 
 #include "editor/ui/QvFormFont.h"
 #include "engine/profile/ProfileStore.h"
@@ -20,7 +20,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QSpinBox>
 #include <QTextEdit>
+#include <QTextList>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +288,7 @@ protected:
 
     QTemporaryDir dir;
     QvTree tree;
+    QWidget page;  // before the report box: the tool bar takes the box in
     QComboBox cbRpt;
     QTextEdit editor;
     QTextBrowser wb;
@@ -397,6 +401,127 @@ TEST_F(ReportMenu, StylesheetDialogOffersToRunAgain) {
     tab.muPrintSetClick();
     EXPECT_TRUE(tab.Runner().ReportVerbosePath);
     EXPECT_FALSE(settings.XMLVerbosePath);
+}
+
+// The tool bar's formatting: each style button on a selection only, and on what is typed next
+// when nothing is selected.
+TEST_F(ReportMenu, StyleButtonsFormatTheSelection) {
+    tab.MakeToolBar(&page);
+    struct Row {
+        QAction* QvReportTab::*button;
+        std::function<bool(const QTextCharFormat&)> has;
+    };
+    const Row rows[] = {
+        {&QvReportTab::BoldButton, [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::Bold; }},
+        {&QvReportTab::ItalicButton, [](const QTextCharFormat& f) { return f.fontItalic(); }},
+        {&QvReportTab::UnderlineButton, [](const QTextCharFormat& f) { return f.fontUnderline(); }},
+    };
+    const auto formatAt = [this](int position) {
+        QTextCursor c(editor.document());
+        c.setPosition(position);
+        return c.charFormat();
+    };
+    for (const Row& row : rows) {
+        editor.clear();
+        editor.setCurrentCharFormat(QTextCharFormat());
+        editor.setPlainText(QStringLiteral("plain marked"));
+        QAction* button = tab.*row.button;
+        button->setEnabled(true);
+        QTextCursor c = editor.textCursor();
+        c.setPosition(6);
+        c.setPosition(12, QTextCursor::KeepAnchor);
+        editor.setTextCursor(c);
+        ASSERT_FALSE(button->isChecked());
+        button->trigger();
+        EXPECT_TRUE(row.has(formatAt(12)));
+        EXPECT_FALSE(row.has(formatAt(3)));
+        // The tool bar mirrors where the cursor is.
+        c.setPosition(3);
+        editor.setTextCursor(c);
+        EXPECT_FALSE(button->isChecked());
+        c.setPosition(10);
+        editor.setTextCursor(c);
+        EXPECT_TRUE(button->isChecked());
+        // No selection: what is typed next.
+        c.movePosition(QTextCursor::Start);
+        editor.setTextCursor(c);
+        button->trigger();
+        editor.insertPlainText(QStringLiteral("new "));
+        EXPECT_TRUE(row.has(formatAt(2)));
+        // Under the update lock the handler does nothing.
+        editor.selectAll();
+        tab.UpdateLock = true;
+        button->setChecked(!row.has(formatAt(2)));
+        (tab.*(row.button == &QvReportTab::BoldButton     ? &QvReportTab::BoldButtonClick
+               : row.button == &QvReportTab::ItalicButton ? &QvReportTab::ItalicButtonClick
+                                                          : &QvReportTab::UnderlineButtonClick))();
+        tab.UpdateLock = false;
+        EXPECT_TRUE(row.has(formatAt(2)));
+        EXPECT_FALSE(row.has(formatAt(7)));
+    }
+}
+
+TEST_F(ReportMenu, AlignmentTagsBulletsAndFonts) {
+    tab.MakeToolBar(&page);
+    editor.setPlainText(QStringLiteral("one"));
+    const std::pair<int, Qt::Alignment> tags[] = {{2, Qt::AlignHCenter}, {1, Qt::AlignRight}, {0, Qt::AlignLeft}};
+    for (const auto& [tag, alignment] : tags) {
+        tab.AlignClick(tag);
+        EXPECT_EQ(editor.alignment() & Qt::AlignHorizontal_Mask, alignment) << tag;
+        EXPECT_EQ(tab.CenterAlign->isChecked(), tag == 2);
+        EXPECT_EQ(tab.RightAlign->isChecked(), tag == 1);
+        EXPECT_EQ(tab.LeftAlign->isChecked(), tag == 0);
+    }
+    tab.BulletsButton->setEnabled(true);
+    tab.BulletsButton->trigger();
+    EXPECT_NE(editor.textCursor().currentList(), nullptr);
+    tab.BulletsButton->trigger();
+    EXPECT_EQ(editor.textCursor().currentList(), nullptr);
+    editor.selectAll();
+    tab.FontSize->setValue(31);
+    QTextCursor c(editor.document());
+    c.setPosition(2);
+    EXPECT_EQ(c.charFormat().fontPointSize(), 31);
+    tab.tsRepEnter();
+    const int families = tab.FontName->count();
+    EXPECT_GT(families, 0);
+    tab.tsRepEnter();
+    EXPECT_EQ(tab.FontName->count(), families);
+    // Formatting is for the rich listing only.
+    run(QStringLiteral("Spec Plain Txt"));
+    EXPECT_FALSE(tab.BoldButton->isEnabled());
+    run(QStringLiteral("Spec Rich Txt"));
+    EXPECT_TRUE(tab.BoldButton->isEnabled());
+    EXPECT_TRUE(tab.CenterAlign->isEnabled());
+    EXPECT_EQ(cbRpt.parentWidget(), tab.StandardToolBar);
+}
+
+TEST_F(ReportMenu, ShownFileOpensInTheDesktopBrowser) {
+    std::vector<QUrl> opened;
+    tab.OpenUrl = [&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    };
+    tab.OpenInDesktopBrowserClick();
+    EXPECT_TRUE(opened.empty());  // nothing shown yet
+    run(QStringLiteral("Spec XML"));
+    ASSERT_FALSE(tab.Browser().shownFile().isEmpty());
+    tab.OpenInDesktopBrowserClick();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(tab.Browser().shownFile()));
+}
+
+TEST_F(ReportMenu, CaptionTakesTheSavedFile) {
+    QStringList captions;
+    tab.SetCaption = [&captions](const QString& path) { captions << path; };
+    QString answer;
+    tab.AskSavePath = [&answer](const QvReportTab::SaveRequest&) { return answer; };
+    run(QStringLiteral("Spec Plain Txt"));
+    tab.SaveButtonClick();  // cancelled
+    EXPECT_TRUE(captions.isEmpty());
+    answer = dir.filePath(QStringLiteral("listing.txt"));
+    tab.SaveButtonClick();
+    EXPECT_EQ(captions, QStringList{answer});
 }
 
 }  // namespace
