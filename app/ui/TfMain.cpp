@@ -279,11 +279,26 @@ void TfMain::setupReportBrowserPage() {
         return sources;
     };
     ReportTab->LoadCatalogue();
-    // The rest of the tab's menu (clear, stylesheets, DTD, validation, print setup) comes with its
-    // dialogs.
+    ui.vlRep->insertWidget(0, ReportTab->MakeToolBar(ui.tsRep));
+    ReportTab->SetCaption = [this](const QString& path) { SetWindowCaption(path); };
+    ReportTab->ReportTitle = [this] { return ReportName; };
     mReports->addAction(QStringLiteral("&Save"), ReportTab, &QvReportTab::SaveButtonClick);
     mReports->addAction(QStringLiteral("Save &As..."), ReportTab, &QvReportTab::SaveButtonClick);
+    mReports->addAction(QStringLiteral("Clear"), ReportTab, &QvReportTab::muClearClick);
+    mReports->addAction(QStringLiteral("Select Active &XSL Translations"), ReportTab, &QvReportTab::muXSLTClick);
+    ReportTab->muAppXSLT = mReports->addAction(QStringLiteral("Apply XSL to Report"), ReportTab, &QvReportTab::muAppXSLTClick);
+    ReportTab->muAppXSLT->setEnabled(false);
+    mReports->addAction(QStringLiteral("Apply DTD/Schema to Report"), ReportTab, &QvReportTab::muApplyDTDClick);
+    mReports->addAction(QStringLiteral("Validate XML doc"), ReportTab, &QvReportTab::muXMLValClick);
     mReports->addAction(QStringLiteral("&Print"), ReportTab, &QvReportTab::PrintButtonClick);
+    mReports->addAction(QStringLiteral("Print &Setup"), ReportTab, &QvReportTab::muPrintSetClick);
+    mReports->addAction(QStringLiteral("Open in Desktop &Browser"), ReportTab, &QvReportTab::OpenInDesktopBrowserClick);
+    mReports->addSeparator();
+    mReports->addAction(QStringLiteral("&Copy"), ReportTab, &QvReportTab::CopyButtonClick);
+    mReports->addAction(QStringLiteral("&Paste"), ReportTab, &QvReportTab::PasteButtonClick);
+    mReports->addAction(QStringLiteral("Cu&t"), ReportTab, &QvReportTab::CutButtonClick);
+    mReports->addAction(QStringLiteral("&Undo"), ReportTab, &QvReportTab::UndoButtonClick);
+    mReports->addAction(QStringLiteral("Select&All"), ReportTab, &QvReportTab::muSelectAllClick);
 }
 
 void TfMain::makeHeaders() {

@@ -50,13 +50,17 @@ public:
     void RunReport(QvTree& tree, QStringList& lines, QStringList* output, TRptFileParams& descriptor,
                    QvReportBrowser* browser, const QvReportSources& sources);
 
+    // Transforms lines with stylesheet into a registered temporary file: on success the
+    // descriptor's ResultKind is the result's kind, the browser shows the file and output (when
+    // given) gets its text; on failure "Unable to translate:" and the error are shown.
+    void transform(const QStringList& lines, const QString& stylesheet, QStringList* output, TRptFileParams& d,
+                   QvReportBrowser* browser, TQVNSettings& settings);
+
 private:
     void profileDocument(QvTree& tree, QStringList& lines, QStringList* output, TRptFileParams& d,
                          QvReportBrowser* browser, const QvReportSources& sources, int tablesMode);
     bool comparison(QvTree& tree, QStringList& lines, QStringList* output, TRptFileParams& d,
                     QvReportBrowser* browser, const QvReportSources& sources);
-    void transform(const QStringList& lines, const QString& stylesheet, QStringList* output, TRptFileParams& d,
-                   QvReportBrowser* browser, TQVNSettings& settings);
 };
 
 // The DTD declarations of first and its following siblings, headed by a comment and the message

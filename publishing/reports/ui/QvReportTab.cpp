@@ -6,10 +6,21 @@
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
+#include "platform/widgets/QvXmlErrorDisplay.h"
 #include "platform/xml/QvXml.h"
+#include "publishing/export/XmlValidation.h"
 #include "publishing/reports/ui/QvRtfWriter.h"
+#include "publishing/reports/ui/TfDTDApply.h"
+#include "publishing/reports/ui/TfPrtSet.h"
+#include "publishing/reports/ui/TfXSLSet.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QSpinBox>
+#include <QTextList>
+#include <QToolBar>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -86,7 +97,20 @@ void QvReportTab::LoadCatalogue() {
     cbRpt_->setCurrentIndex(-1);
 }
 
-void QvReportTab::tsRepEnter() { runner_.resetActiveStylesheets(settings_); }
+void QvReportTab::tsRepEnter() {
+    if (FontName) {
+        // Only names not yet listed: the list is kept from one entry to the next.
+        const QSignalBlocker blocker(FontName);
+        const QString current = FontName->currentText();
+        for (const QString& family : QFontDatabase::families())
+            if (FontName->findText(family, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
+                FontName->addItem(family);
+        FontName->model()->sort(0);
+        FontName->setCurrentText(current);
+    }
+    EditorSelectionChange();
+    runner_.resetActiveStylesheets(settings_);
+}
 
 TRptFileParamsPtr QvReportTab::SelectedReport() const {
     const int i = cbRpt_->currentIndex();
@@ -112,6 +136,8 @@ void QvReportTab::cbRptChange() {
     if (!report)
         return;
     editor_->clear();
+    if (muAppXSLT)
+        muAppXSLT->setEnabled(false);
     QvTree* tree = ShownTree ? ShownTree() : nullptr;
     if (!tree || tree->isEmpty()) {
         QvPrompter::current().showMessage(QStringLiteral("Specification must be selected for reporting"));
@@ -119,6 +145,14 @@ void QvReportTab::cbRptChange() {
     }
     QvPrompter& prompter = QvPrompter::current();
     prompter.setBusy(true);
+    if (muAppXSLT)
+        muAppXSLT->setEnabled(report->ext.compare(QStringLiteral(".XML"), Qt::CaseInsensitive) == 0 ||
+                              report->ext.compare(QStringLiteral("XML"), Qt::CaseInsensitive) == 0);
+    enableFormatting(report->RptID == 1);
+    // A long report paints once, at the end.
+    const bool frozen = settings_.SupresstxtScroll;
+    if (frozen)
+        editor_->setUpdatesEnabled(false);
     editor_->setAcceptRichText(report->PlainText == u"N");
     QStringList lines, output;
     runner_.RunReport(*tree, lines, &output, *report, &sink_, Sources ? Sources() : QvReportSources());
@@ -129,6 +163,8 @@ void QvReportTab::cbRptChange() {
     } else {
         editor_->setPlainText(lines.join(u'\n'));
     }
+    if (frozen)
+        editor_->setUpdatesEnabled(true);
     prompter.setBusy(false);
     if (browserInFront())
         wb_->setFocus();
@@ -180,8 +216,11 @@ void QvReportTab::SaveButtonClick() {
         prompter.showMessage(e.message());
         return;
     }
-    if (!copyShown)
+    if (!copyShown) {
         editor_->document()->setModified(false);
+        if (SetCaption)
+            SetCaption(path);
+    }
 }
 
 void QvReportTab::PrintButtonClick() {
@@ -192,8 +231,291 @@ void QvReportTab::PrintButtonClick() {
 }
 
 void QvReportTab::PrintTo(QPrinter& printer) {
-    if (browserInFront())
+    if (browserInFront()) {
         wb_->print(&printer);
-    else
+    } else {
+        if (ReportTitle)
+            printer.setDocName(ReportTitle());
         editor_->print(&printer);
+    }
+}
+
+bool QvReportTab::execDialog(QDialog& dialog) {
+    return ExecDialog ? ExecDialog(dialog) : dialog.exec() == QDialog::Accepted;
+}
+
+void QvReportTab::muClearClick() {
+    sink_.reset();
+    editor_->clear();
+}
+
+void QvReportTab::muXSLTClick() {
+    TfXSLSet dialog(runner_, settings_, editor_->window());
+    if (execDialog(dialog))
+        dialog.apply(runner_);
+    const TRptFileParamsPtr report = SelectedReport();
+    if (!report)
+        return;
+    const QString question = QStringLiteral("Changes will not take effect until the stylesheets are applied\r and the reports are run.\r\r"
+                                            "Would you like to apply the style sheet and re-run \rthe ") +
+                             cbRpt_->currentText() + QStringLiteral(" report now?");
+    if (QvPrompter::current().messageDialog(question, QvPrompter::Kind::Confirmation, QvPrompter::Buttons::YesNo) ==
+        QvPrompter::Answer::Yes) {
+        report->XSL.clear();
+        cbRptChange();
+    }
+}
+
+void QvReportTab::muAppXSLTClick() { applyReference(QStringLiteral("XSL")); }
+
+void QvReportTab::muApplyDTDClick() {
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.setBusy(true);
+    applyReference(QStringLiteral("DTD"));
+    prompter.setBusy(false);
+}
+
+void QvReportTab::applyReference(const QString& kind) {
+    const TRptFileParamsPtr report = SelectedReport();
+    TfDTDApply dialog(kind, report, settings_, editor_->window());
+    if (!execDialog(dialog) || !report)
+        return;
+    dialog.apply();
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.setStatus(QStringLiteral("Applying ") + kind + QStringLiteral(" to report"));
+    const QStringList lines = editor_->toPlainText().split(u'\n');
+    if (kind == u"XSL") {
+        if (dialog.removeReference())
+            report->XSL.clear();
+        else
+            runner_.transform(lines, report->XSL, nullptr, *report, &sink_, settings_);
+    } else {
+        if (!dialog.removeReference())
+            ValidateMessageXml(lines, report->DTD, true,
+                               [this](const QvXml::ParseError& error) { ShowXmlParseErrorAt(error, editor_); });
+        report->DTD.clear();
+    }
+    prompter.setStatus(QString());
+}
+
+void QvReportTab::muXMLValClick() {
+    const TRptFileParamsPtr report = SelectedReport();
+    QvPrompter& prompter = QvPrompter::current();
+    if (!report || report->DTD.isEmpty()) {
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("Select a DTD for the report first"));
+        return;
+    }
+    prompter.setBusy(true);
+    ValidateProfileXml(editor_->toPlainText().split(u'\n'), report->DTD, true);
+    prompter.setBusy(false);
+}
+
+void QvReportTab::muPrintSetClick() {
+    TfPrtSet dialog(settings_, editor_->window());
+    if (execDialog(dialog))
+        dialog.apply(runner_.ReportVerbosePath);
+}
+
+QToolBar* QvReportTab::MakeToolBar(QWidget* parent) {
+    if (StandardToolBar)
+        return StandardToolBar;
+    StandardToolBar = new QToolBar(parent);
+    StandardToolBar->setObjectName(QStringLiteral("StandardToolBar"));
+    QToolBar* bar = StandardToolBar;
+    const auto button = [bar](const QString& name, const QString& text, const QString& hint) {
+        QAction* action = bar->addAction(text);
+        action->setObjectName(name);
+        action->setToolTip(hint.isEmpty() ? text : hint);
+        return action;
+    };
+    SaveButton = button(QStringLiteral("SaveButton"), QStringLiteral("Save"), QStringLiteral("Save Report to File"));
+    PrintButton = button(QStringLiteral("PrintButton"), QStringLiteral("Print"), QStringLiteral("Print Report"));
+    cbRpt_->setToolTip(QStringLiteral("Select Report Type"));
+    bar->addWidget(cbRpt_);
+    bar->addSeparator();
+    CutButton = button(QStringLiteral("CutButton"), QStringLiteral("Cut"), {});
+    CopyButton = button(QStringLiteral("CopyButton"), QStringLiteral("Copy"), {});
+    PasteButton = button(QStringLiteral("PasteButton"), QStringLiteral("Paste"), {});
+    UndoButton = button(QStringLiteral("UndoButton"), QStringLiteral("Undo"), {});
+    bar->addSeparator();
+    FontName = new QComboBox(bar);
+    FontName->setObjectName(QStringLiteral("FontName"));
+    FontName->setEditable(true);
+    bar->addWidget(FontName);
+    // The spin box's arrows are the size's up-down control.
+    FontSize = new QSpinBox(bar);
+    FontSize->setObjectName(QStringLiteral("FontSize"));
+    FontSize->setRange(1, 400);
+    bar->addWidget(FontSize);
+    BoldButton = button(QStringLiteral("BoldButton"), QStringLiteral("B"), QStringLiteral("Bold"));
+    ItalicButton = button(QStringLiteral("ItalicButton"), QStringLiteral("I"), QStringLiteral("Italic"));
+    UnderlineButton = button(QStringLiteral("UnderlineButton"), QStringLiteral("U"), QStringLiteral("Underline"));
+    LeftAlign = button(QStringLiteral("LeftAlign"), QStringLiteral("Left"), QStringLiteral("Align Left"));
+    CenterAlign = button(QStringLiteral("CenterAlign"), QStringLiteral("Center"), QStringLiteral("Center"));
+    RightAlign = button(QStringLiteral("RightAlign"), QStringLiteral("Right"), QStringLiteral("Align Right"));
+    BulletsButton = button(QStringLiteral("BulletsButton"), QStringLiteral("Bullets"), {});
+    for (QAction* a : {BoldButton, ItalicButton, UnderlineButton, LeftAlign, CenterAlign, RightAlign, BulletsButton})
+        a->setCheckable(true);
+    bar->addSeparator();
+    ClearButton = button(QStringLiteral("ClearButton"), QStringLiteral("Clear"), {});
+    tbbred = button(QStringLiteral("tbbred"), QStringLiteral("Browser"), {});
+    connect(SaveButton, &QAction::triggered, this, &QvReportTab::SaveButtonClick);
+    connect(PrintButton, &QAction::triggered, this, &QvReportTab::PrintButtonClick);
+    connect(CutButton, &QAction::triggered, this, &QvReportTab::CutButtonClick);
+    connect(CopyButton, &QAction::triggered, this, &QvReportTab::CopyButtonClick);
+    connect(PasteButton, &QAction::triggered, this, &QvReportTab::PasteButtonClick);
+    connect(UndoButton, &QAction::triggered, this, &QvReportTab::UndoButtonClick);
+    connect(FontName, &QComboBox::textActivated, this, &QvReportTab::FontNameChange);
+    connect(FontSize, &QSpinBox::valueChanged, this, &QvReportTab::FontSizeChange);
+    connect(BoldButton, &QAction::triggered, this, &QvReportTab::BoldButtonClick);
+    connect(ItalicButton, &QAction::triggered, this, &QvReportTab::ItalicButtonClick);
+    connect(UnderlineButton, &QAction::triggered, this, &QvReportTab::UnderlineButtonClick);
+    connect(LeftAlign, &QAction::triggered, this, [this] { AlignClick(0); });
+    connect(CenterAlign, &QAction::triggered, this, [this] { AlignClick(2); });
+    connect(RightAlign, &QAction::triggered, this, [this] { AlignClick(1); });
+    connect(BulletsButton, &QAction::triggered, this, &QvReportTab::BulletsButtonClick);
+    connect(ClearButton, &QAction::triggered, this, &QvReportTab::muClearClick);
+    connect(tbbred, &QAction::triggered, this, &QvReportTab::tbbredClick);
+    connect(editor_, &QTextEdit::cursorPositionChanged, this, &QvReportTab::EditorSelectionChange);
+    connect(editor_, &QTextEdit::currentCharFormatChanged, this, &QvReportTab::EditorSelectionChange);
+    enableFormatting(false);
+    return bar;
+}
+
+void QvReportTab::enableFormatting(bool on) {
+    for (QAction* a : {BoldButton, ItalicButton, UnderlineButton, LeftAlign, CenterAlign, RightAlign, BulletsButton})
+        if (a)
+            a->setEnabled(on);
+}
+
+void QvReportTab::CutButtonClick() {
+    if (!browserInFront())
+        editor_->cut();
+}
+
+void QvReportTab::CopyButtonClick() {
+    if (browserInFront())
+        wb_->copy();
+    else
+        editor_->copy();
+}
+
+void QvReportTab::PasteButtonClick() {
+    if (!browserInFront())
+        editor_->paste();
+}
+
+void QvReportTab::UndoButtonClick() {
+    if (!browserInFront())
+        editor_->undo();
+}
+
+void QvReportTab::muSelectAllClick() {
+    if (browserInFront())
+        wb_->selectAll();
+    else
+        editor_->selectAll();
+}
+
+void QvReportTab::mergeFormat(const QTextCharFormat& format) {
+    // With a selection Qt applies it there, else to what is typed next.
+    editor_->mergeCurrentCharFormat(format);
+}
+
+void QvReportTab::FontNameChange() {
+    if (UpdateLock || !FontName || FontName->currentText().isEmpty())
+        return;
+    QTextCharFormat format;
+    format.setFontFamilies({FontName->currentText()});
+    mergeFormat(format);
+}
+
+void QvReportTab::FontSizeChange() {
+    if (UpdateLock || !FontSize)
+        return;
+    QTextCharFormat format;
+    format.setFontPointSize(FontSize->value());
+    mergeFormat(format);
+}
+
+void QvReportTab::BoldButtonClick() {
+    if (UpdateLock || !BoldButton)
+        return;
+    QTextCharFormat format;
+    format.setFontWeight(BoldButton->isChecked() ? QFont::Bold : QFont::Normal);
+    mergeFormat(format);
+}
+
+void QvReportTab::ItalicButtonClick() {
+    if (UpdateLock || !ItalicButton)
+        return;
+    QTextCharFormat format;
+    format.setFontItalic(ItalicButton->isChecked());
+    mergeFormat(format);
+}
+
+void QvReportTab::UnderlineButtonClick() {
+    if (UpdateLock || !UnderlineButton)
+        return;
+    QTextCharFormat format;
+    format.setFontUnderline(UnderlineButton->isChecked());
+    mergeFormat(format);
+}
+
+void QvReportTab::AlignClick(int tag) {
+    if (UpdateLock)
+        return;
+    editor_->setAlignment(tag == 0 ? Qt::AlignLeft : tag == 2 ? Qt::AlignHCenter : Qt::AlignRight);
+    EditorSelectionChange();
+}
+
+void QvReportTab::BulletsButtonClick() {
+    if (UpdateLock || !BulletsButton)
+        return;
+    QTextCursor cursor = editor_->textCursor();
+    if (BulletsButton->isChecked()) {
+        cursor.createList(QTextListFormat::ListDisc);
+    } else if (QTextList* list = cursor.currentList()) {
+        list->remove(cursor.block());
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setIndent(0);
+        cursor.setBlockFormat(format);
+    }
+}
+
+void QvReportTab::EditorSelectionChange() {
+    if (!StandardToolBar)
+        return;
+    UpdateLock = true;
+    const QTextCharFormat format = editor_->currentCharFormat();
+    BoldButton->setChecked(format.fontWeight() >= QFont::Bold);
+    ItalicButton->setChecked(format.fontItalic());
+    UnderlineButton->setChecked(format.fontUnderline());
+    BulletsButton->setChecked(editor_->textCursor().currentList() != nullptr);
+    const QFont font = format.font();
+    {
+        const QSignalBlocker blocker(FontSize);
+        FontSize->setValue(qRound(font.pointSizeF() > 0 ? font.pointSizeF() : editor_->font().pointSizeF()));
+    }
+    {
+        const QSignalBlocker blocker(FontName);
+        FontName->setCurrentText(font.families().isEmpty() ? editor_->font().family() : font.families().first());
+    }
+    const Qt::Alignment alignment = editor_->alignment() & Qt::AlignHorizontal_Mask;
+    LeftAlign->setChecked(!(alignment & (Qt::AlignRight | Qt::AlignHCenter)));
+    RightAlign->setChecked(alignment & Qt::AlignRight);
+    CenterAlign->setChecked(alignment & Qt::AlignHCenter);
+    UpdateLock = false;
+}
+
+void QvReportTab::OpenInDesktopBrowserClick() {
+    const QString shown = sink_.shownFile();
+    if (shown.isEmpty())
+        return;
+    const QUrl url = QUrl::fromLocalFile(shown);
+    if (OpenUrl)
+        OpenUrl(url);
+    else
+        QDesktopServices::openUrl(url);
 }

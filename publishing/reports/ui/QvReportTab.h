@@ -9,10 +9,16 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 
+class QAction;
 class QComboBox;
+class QSpinBox;
+class QTextCharFormat;
+class QToolBar;
+class QDialog;
 class QPrinter;
 class QTextBrowser;
 class QTextEdit;
@@ -69,6 +75,79 @@ public:
     // The print dialog, then PrintTo.
     void PrintButtonClick();
 
+    // "Clear": the browser back to its blank page, the editor emptied.
+    void muClearClick();
+    // The active stylesheets dialog; then, for a selected report, the offer to run it again with
+    // the active stylesheet.
+    void muXSLTClick();
+    // Attach a stylesheet to the selected report and apply it to the editor's text, or remove it
+    // for the next run.
+    void muAppXSLTClick();
+    // Validate the editor's text against a DTD or schema chosen for the selected report, or
+    // leave the report's own out of its next run.
+    void muApplyDTDClick();
+    // Validates the editor's text against the selected report's DTD or schema.
+    void muXMLValClick();
+    // The XML path style of the example message reports.
+    void muPrintSetClick();
+
+    // Runs a dialog of the tab; true when it was accepted. exec() unless replaced (tests answer
+    // for the user here).
+    std::function<bool(QDialog&)> ExecDialog;
+    // "Apply XSL to Report" of the tab's menu: enabled while an XML report is chosen.
+    QPointer<QAction> muAppXSLT;
+
+    // The tab's tool bar, made once into parent: save, print, the report box (moved in), the
+    // editing commands, the font and paragraph formatting, "Clear" and the browser toggle.
+    QToolBar* MakeToolBar(QWidget* parent);
+    QToolBar* StandardToolBar = nullptr;
+    QAction* SaveButton = nullptr;
+    QAction* PrintButton = nullptr;
+    QAction* CutButton = nullptr;
+    QAction* CopyButton = nullptr;
+    QAction* PasteButton = nullptr;
+    QAction* UndoButton = nullptr;
+    QComboBox* FontName = nullptr;
+    QSpinBox* FontSize = nullptr;
+    QAction* BoldButton = nullptr;
+    QAction* ItalicButton = nullptr;
+    QAction* UnderlineButton = nullptr;
+    QAction* LeftAlign = nullptr;    // tag 0
+    QAction* CenterAlign = nullptr;  // tag 2
+    QAction* RightAlign = nullptr;   // tag 1
+    QAction* BulletsButton = nullptr;
+    QAction* ClearButton = nullptr;
+    QAction* tbbred = nullptr;
+
+    // Set while the tool bar mirrors the editor's selection: the formatting handlers do nothing.
+    bool UpdateLock = false;
+
+    // Editing: to the browser when it is in front, else to the editor.
+    void CutButtonClick();
+    void CopyButtonClick();
+    void PasteButtonClick();
+    void UndoButtonClick();
+    void muSelectAllClick();
+    // Formatting of the selection, or of what is typed next when nothing is selected.
+    void FontNameChange();
+    void FontSizeChange();
+    void BoldButtonClick();
+    void ItalicButtonClick();
+    void UnderlineButtonClick();
+    void AlignClick(int tag);
+    void BulletsButtonClick();
+    // The tool bar follows the editor's selection, under the update lock.
+    void EditorSelectionChange();
+
+    // Opens the file the browser shows in the desktop's web browser; nothing when none is shown.
+    void OpenInDesktopBrowserClick();
+    // How a URL is opened on the desktop (QDesktopServices unless replaced).
+    std::function<bool(const QUrl&)> OpenUrl;
+    // The window caption after the editor's text was saved to a file.
+    std::function<void(const QString&)> SetCaption;
+    // The title of the printed report (the main window's report name).
+    std::function<QString()> ReportTitle;
+
     QvReportList& Reports() { return reports_; }
     QvTextBrowserSink& BrowserSink() { return sink_; }
     QvReportRunner& Runner() { return runner_; }
@@ -77,6 +156,11 @@ public:
     TRptFileParamsPtr SelectedReport() const;
 
 private:
+    bool execDialog(QDialog& dialog);
+    void applyReference(const QString& kind);
+    void mergeFormat(const QTextCharFormat& format);
+    void enableFormatting(bool on);
+
     QPointer<QComboBox> cbRpt_;
     QPointer<QTextEdit> editor_;
     QPointer<QTextBrowser> wb_;
