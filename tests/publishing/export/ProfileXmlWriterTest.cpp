@@ -275,16 +275,7 @@ protected:
         ProfileXmlWriterTest::SetUp();
         settings.LibDir = kLib;
         ASSERT_TRUE(openTables(kLib + QStringLiteral("HL7TableFile25.qvt")));
-        // Profile files are opened exclusively: the sample is read from a copy.
-        const QString copy = dir.filePath(QStringLiteral("sample.qvn"));
-        ASSERT_TRUE(QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/ADT_A01 Sample.qvn"), copy));
-        QvStorageRef root = OpenStorageFile(copy);
-        ASSERT_TRUE(root);
-        const QvStorageRef tables = header.HL7TableStg;
-        QvProfileFile::readHeader(root, header);
-        header.HL7TableStg = tables;
-        header.MsgTree = &tree;
-        ASSERT_TRUE(LoadFullTree(root, tree, false));
+        ASSERT_TRUE(loadShippedSample(dir.path(), tree));
     }
     void TearDown() override { header.HL7TableStg.reset(); }
 

@@ -152,8 +152,9 @@ TEST_F(QvReportCatalogueTest, StoredFormReadingRules) {
         TRptFileParams p;
         p.PreferredDir = 0;
         EXPECT_EQ(p.LoadReportParams(c.lines), c.reads);
-        if (c.reads)
+        if (c.reads) {
             EXPECT_EQ(p.PreferredDir, c.preferredDir);
+        }
     }
 }
 

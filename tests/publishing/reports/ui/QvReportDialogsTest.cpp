@@ -258,15 +258,7 @@ protected:
         settings.XSLSpec = kLib + QStringLiteral("XSL Spec/QVNProfile.xsl");
         tree.setOwnsData(true);
         ASSERT_TRUE(openTables(kLib + QStringLiteral("HL7TableFile25.qvt")));
-        const QString copy = dir.filePath(QStringLiteral("sample.qvn"));
-        ASSERT_TRUE(QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/ADT_A01 Sample.qvn"), copy));
-        QvStorageRef root = OpenStorageFile(copy);
-        ASSERT_TRUE(root);
-        const QvStorageRef tables = header.HL7TableStg;
-        QvProfileFile::readHeader(root, header);
-        header.HL7TableStg = tables;
-        header.MsgTree = &tree;
-        ASSERT_TRUE(LoadFullTree(root, tree, false));
+        ASSERT_TRUE(loadShippedSample(dir.path(), tree));
         tab.ShownTree = [this] { return &tree; };
         tab.Sources = [this] {
             QvReportSources s;
