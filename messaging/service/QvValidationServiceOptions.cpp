@@ -1,0 +1,25 @@
+#include "messaging/service/QvValidationServiceOptions.h"
+
+#include "platform/QvIniFile.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("fValServ");
+
+}  // namespace
+
+QvValidationServiceOptions QvValidationServiceOptions::read(QvIniFile& ini) {
+    QvValidationServiceOptions options;
+    const auto checked = [&ini](const char* control, bool& value) {
+        value = ini.readBool(kSection, QLatin1String(control) + QStringLiteral(".Checked"), value);
+    };
+    checked("ckACK", options.AckReturn);
+    checked("ckNoVal", options.NoValidation);
+    checked("ckSF", options.SaveSessionFiles);
+    checked("ckDiscMsg", options.SaveDiscrete);
+    checked("ckER7WF", options.Er7WellFormed);
+    checked("ckmulti", options.MultiConnect);
+    options.ReceiveTimeoutSec = ini.readInteger(kSection, QStringLiteral("seRTO.Value"), options.ReceiveTimeoutSec);
+    options.AckTimeoutSec = ini.readInteger(kSection, QStringLiteral("sePTACKTO.Value"), options.AckTimeoutSec);
+    return options;
+}
