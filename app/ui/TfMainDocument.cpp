@@ -435,9 +435,7 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     ui.ebDLink->setEnabled(true);
     ui.leRegex->setEnabled(false);
 
-    ui.memMsg->clear();
-    ui.memStruct->clear();
-    CapturedMessage.reset();
+    CaptureTab->forgetMessage();
 
     setRadioIndex(ui.rgConf, 0);
     ui.ckPRule->setChecked(true);
