@@ -11,6 +11,8 @@
 #include "tests/engine/QvTestProfile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -90,6 +92,39 @@ TEST_F(QvCaptureTabTest, TheFirstLineChoosesTheFormat) {
         tab.sbParse->click();
         EXPECT_EQ(tab.rbXML->isChecked(), c.xml);
         EXPECT_EQ(tab.rbER7->isChecked(), !c.xml);
+    }
+}
+
+TEST_F(QvCaptureTabTest, AMessageFileNamesTheProfileAndItsFormat) {
+    struct Case {
+        const char* fault;
+        QString name;
+        bool xml;
+    };
+    const Case cases[] = {
+        {"a text file is ER7", "adt.txt", false},
+        {"an XML extension in any case is XML", "oru.XmL", true},
+    };
+    QString profilePath;
+    tab.SetProfilePath = [&profilePath](const QString& path) { profilePath = path; };
+    tab.ShowCaptureTab = [this] { shown << "capture"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        shown.clear();
+        (c.xml ? tab.rbER7 : tab.rbXML)->setChecked(true);
+        const QString path = dir.filePath(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((kMsh + "\nOBX|1|ST|A").toUtf8());
+        file.close();
+        tab.AskMessageFile = [path] { return path; };
+        tab.sbGetMsg->click();
+        EXPECT_EQ(tab.memMsg->toPlainText(), kMsh + "\nOBX|1|ST|A");
+        EXPECT_EQ(profilePath, dir.filePath(QFileInfo(c.name).completeBaseName() + ".qvn"));
+        EXPECT_EQ(tab.rbXML->isChecked(), c.xml);
+        EXPECT_TRUE(tab.sbParse->isEnabled());
+        EXPECT_EQ(shown, QStringList{"capture"});
+        QFile::remove(path);
     }
 }
 
