@@ -8,6 +8,7 @@
 #include "model/element/ElementPaths.h"
 #include "model/element/ModelRecords.h"
 #include "model/element/TMsgElement.h"
+#include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvTreeItemModel.h"
@@ -206,6 +207,21 @@ bool QvCaptureTab::xmlFormat() const { return rbXML->isChecked(); }
 
 QvTreeNode* QvCaptureTab::SelectedParseNode() const { return service_.CaptureTree().selected(); }
 
+void QvCaptureTab::prepareService() {
+    service_.ProfileTree = ProfileTree ? ProfileTree() : nullptr;
+    service_.Header = Header ? Header() : nullptr;
+    service_.Consolidated = chkCons->isChecked();
+    if (!Settings)
+        return;
+    const QvEngineContext& context = QvEngine::context();
+    service_.Options = QvWalkOptions::fromSettings(*Settings);
+    service_.BranchFiles = QvBranchFiles::fromSettings(*Settings, context.RepValidDebug);
+    if (service_.Header)
+        service_.BranchFiles.tables = service_.Header->HL7TableStg;
+    service_.NavSegTree = context.TraceSegmentWalk;
+    service_.NavLogPath = QvFindings::navLogPath();
+}
+
 void QvCaptureTab::enableParse() {
     const bool hasLines = !memMsg->document()->isEmpty();
     sbParse->setEnabled(hasLines);
@@ -294,9 +310,7 @@ void QvCaptureTab::sbParseClick() {
         for (QvTreeNode* node = profile->first(); node; node = node->next())
             if (TMsgElement* element = TMsgElement::Of(node))
                 element->SetCapTreeNode(nullptr);
-    service_.ProfileTree = ProfileTree ? ProfileTree() : nullptr;
-    service_.Header = Header ? Header() : nullptr;
-    service_.Consolidated = chkCons->isChecked();
+    prepareService();
 
     QStringList lines = textLines();
     bool xml = false;
@@ -371,9 +385,7 @@ void QvCaptureTab::sbViewMCClick() {
 }
 
 void QvCaptureTab::sbValidateClick() {
-    service_.ProfileTree = ProfileTree ? ProfileTree() : nullptr;
-    service_.Header = Header ? Header() : nullptr;
-    service_.Consolidated = chkCons->isChecked();
+    prepareService();
     service_.CaptureExamples = chkExVal->isChecked();
     service_.AdjustLength = chkAutoLen->isChecked();
     service_.ExamplesRequired = chkREx->isChecked();

@@ -120,6 +120,8 @@ protected:
 private:
     void buildControls();
     void enableParse();
+    // The service's inputs from the main window and the settings, before a parse or a walk.
+    void prepareService();
     void applyVersionLibraries();
     QStringList textLines() const;
     QvTreeNode* boundProfileNode(const QvTreeNode* captureNode) const;
