@@ -82,7 +82,11 @@ TEST_F(QvCaptureTabTest, TheFirstLineChoosesTheFormat) {
         bool xml;
     };
     const Case cases[] = {
-        {"a declaration switches ER7 to XML", {"<?xml version=\"1.0\"?>", "<ORU_R01/>"}, false, true},
+        {"a declaration switches ER7 to XML",
+         {"<?xml version=\"1.0\"?>",
+          "<ADT_A01><MSH><MSH.1>|</MSH.1><MSH.2>^~\\&amp;</MSH.2><MSH.9><MSG.1>ADT</MSG.1><MSG.2>A01</MSG.2>"
+          "</MSH.9><MSH.12>2.5</MSH.12></MSH><PID><PID.1>1</PID.1></PID></ADT_A01>"},
+         false, true},
         {"an ER7 text switches XML to ER7", {kMsh, "OBX|1|ST|A"}, true, false},
     };
     for (const Case& c : cases) {
@@ -92,6 +96,7 @@ TEST_F(QvCaptureTabTest, TheFirstLineChoosesTheFormat) {
         tab.sbParse->click();
         EXPECT_EQ(tab.rbXML->isChecked(), c.xml);
         EXPECT_EQ(tab.rbER7->isChecked(), !c.xml);
+        EXPECT_EQ(tab.tvParse->model()->rowCount(), 2) << prompter.messages().join('\n').toStdString();
     }
 }
 
