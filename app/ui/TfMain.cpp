@@ -9,6 +9,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "model/store/FileOperations.h"
@@ -26,8 +27,8 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
-#include "messaging/capture/ui/QvCaptureTab.h"
 #include "publishing/reports/ui/QvReportTab.h"
 
 #include <QCloseEvent>
@@ -394,6 +395,8 @@ void TfMain::setupCaptureTab() {
     CaptureTab->ShowReportsTab = [this] { ui.pc1->setCurrentWidget(ui.tsRep); };
     // The remediation list window is wired when it lands; until then the left click lists nothing.
     CaptureTab->RemediationWindow = [] {};
+    connect(ui.tvMsg, &QTreeView::doubleClicked, CaptureTab,
+            [this](const QModelIndex& index) { CaptureTab->tvMsgDblClick(QvTreeItemModel::nodeAt(index)); });
     connect(ui.pc1, &QTabWidget::currentChanged, CaptureTab, [this] {
         if (ui.pc1->currentWidget() == ui.tsParse)
             CaptureTab->tsParseShow();
