@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeView>
@@ -298,7 +299,12 @@ void QvCaptureTab::sbClearClick() {
 }
 
 void QvCaptureTab::forgetMessage() {
-    memMsg->clear();
+    {
+        // Closing the profile is not the user emptying the box: the status stays.
+        const QSignalBlocker blocker(memMsg);
+        memMsg->clear();
+    }
+    enableParse();
     memStruct->clear();
     service_.clear();
 }
