@@ -11,6 +11,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
 #include "model/store/FileOperations.h"
 #include "model/element/LinkStatus.h"
 #include "model/store/NamedLocks.h"
@@ -26,6 +27,7 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "publishing/reports/ui/QvReportTab.h"
 
@@ -321,7 +323,7 @@ void TfMain::applyDeveloperSwitches() {
     const QString section = QStringLiteral("VJQ");
     sw.ApplyDeveloperSwitches(ini_->sectionExists(section) ? ini_->readSection(section) : QStringList());
     ui.Button2->setVisible(sw.TestButtonVisible);
-    ui.tvPShad->setVisible(sw.DOMTreeVisible);
+    CaptureTab->tvPShad->setVisible(sw.DOMTreeVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
     QvEngine::programContext().TraceSegmentWalk = sw.NavSegTree;
@@ -377,14 +379,47 @@ void TfMain::setupMenus() {
     mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
     mMsgGen->setObjectName(QStringLiteral("mMsgGen"));
 
-    // The tabs of the capture and data-link services are shown but cannot be used until those
-    // services exist.
-    for (QWidget* tab : {ui.tsData, ui.tsParse})
-        ui.pc1->setTabEnabled(ui.pc1->indexOf(tab), false);
+    // The data-link tab is shown but cannot be used until its service exists.
+    ui.pc1->setTabEnabled(ui.pc1->indexOf(ui.tsData), false);
+    setupCaptureTab();
 
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
     connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
     setupDocumentActions();
+}
+
+void TfMain::setupCaptureTab() {
+    CaptureTab = new QvCaptureTab(ui.tsParse);
+    ui.vlParse->insertWidget(0, CaptureTab);
+    CaptureTab->ProfileTree = [this]() -> QvTree* { return document_ ? &document_->MsgTree : nullptr; };
+    CaptureTab->Header = [this] { return CurrentHeader(); };
+    CaptureTab->ReviewMode = [this] { return CurrentHeader() && CurrentHeader()->Reviewing; };
+    CaptureTab->InternalReviewOpen = [this] { return !IntRevWindow.isNull(); };
+    CaptureTab->ShowDefinitionTab = [this] { ui.pc1->setCurrentWidget(ui.tsDef); };
+    CaptureTab->ShowCaptureTab = [this] { ui.pc1->setCurrentWidget(ui.tsParse); };
+    CaptureTab->NewDocument = [this] { NewDocExecute(); };
+    CaptureTab->SetProfilePath = [this](const QString& path) {
+        if (document_)
+            document_->ProfilePath = path;
+    };
+    CaptureTab->ShowProfileNode = [this](QvTreeNode* node) {
+        document_->MsgTree.setSelected(node);
+        ShowElementDetails(node);
+    };
+    CaptureTab->FillEditor = [this](const QString& text) { ui.Editor->setPlainText(text); };
+    CaptureTab->ShowReportsTab = [this] { ui.pc1->setCurrentWidget(ui.tsRep); };
+    // The remediation list window is wired when it lands; until then the left click lists nothing.
+    CaptureTab->RemediationWindow = [] {};
+    connect(ui.tvMsg, &QTreeView::doubleClicked, CaptureTab,
+            [this](const QModelIndex& index) { CaptureTab->tvMsgDblClick(QvTreeItemModel::nodeAt(index)); });
+    connect(ui.pc1, &QTabWidget::currentChanged, CaptureTab, [this] {
+        if (ui.pc1->currentWidget() == ui.tsParse)
+            CaptureTab->tsParseShow();
+    });
+    CaptureExternalMessage1 = new QAction(QStringLiteral("Capture External Messa&ge"), this);
+    CaptureExternalMessage1->setObjectName(QStringLiteral("CaptureExternalMessage1"));
+    ui.mnuFile->insertAction(ui.CloseDoc, CaptureExternalMessage1);
+    connect(CaptureExternalMessage1, &QAction::triggered, CaptureTab, &QvCaptureTab::CaptureExternalMessage1Click);
 }
 
 // ---- first showing and activation -----------------------------------------------------------------

@@ -49,6 +49,7 @@ class QvActiveProfileLibraries;
 class QvElementEditorPanel;
 class QvProfileTreeView;
 class QvIniFile;
+class QvCaptureTab;
 class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
@@ -111,7 +112,6 @@ public:
     // The document viewer, made on first use and kept (closing only hides it); its size and state
     // are kept under "fDocView\".
     TfDocView* DocViewer();
-    std::unique_ptr<THLMessage> CapturedMessage;
     bool EditorsFilling = false;
     bool ClearingTrees = false;
     bool DocClosed = false;
@@ -166,6 +166,9 @@ public:
     QString ReportName;             // the document's file name up to its first "."
     // The report tab's logic over cbRpt, Editor and wb; made with the window.
     QvReportTab* ReportTab = nullptr;
+    // The "Message Capture" page in tsParse; made with the window.
+    QvCaptureTab* CaptureTab = nullptr;
+    QAction* CaptureExternalMessage1 = nullptr;
     // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
     QString BatchExportError;
     // The test-message generation options; "Default Values Repository" names the repository a
@@ -351,6 +354,7 @@ private:
     void firstShowSteps();
     void setupStatusBar();
     void setupMenus();
+    void setupCaptureTab();
     void applyDeveloperSwitches();
     void applyFeatureSwitches();
     void loadSettingsFile();

@@ -13,6 +13,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
@@ -435,9 +436,7 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     ui.ebDLink->setEnabled(true);
     ui.leRegex->setEnabled(false);
 
-    ui.memMsg->clear();
-    ui.memStruct->clear();
-    CapturedMessage.reset();
+    CaptureTab->forgetMessage();
 
     setRadioIndex(ui.rgConf, 0);
     ui.ckPRule->setChecked(true);

@@ -280,7 +280,28 @@ bool QvCaptureService::ValidateInstance(bool consistency, QvTree* profileTree, Q
         }
     }
     qpdParameters_.clear();
-    return list.isEmpty();
+    if (list.isEmpty())
+        return true;
+    if (FillDiscrepancyEditor)
+        FillDiscrepancyEditor(discrepancyEditorText(list));
+    return false;
+}
+
+bool QvCaptureService::remediationFindingsTold() {
+    if (!QvEngine::context().DiscrepancyList.isEmpty())
+        return true;
+    QvPrompter::current().beep();
+    QvPrompter::current().showMessage(QStringLiteral("No Message Capture Errors/Warnings to remediate."));
+    return false;
+}
+
+QString QvCaptureService::discrepancyEditorText(const QvFindingList& list) {
+    QStringList texts;
+    for (int i = 0; i < list.size(); ++i) {
+        const QString& line = list.line(i);
+        texts.append(line.mid(line.indexOf(u'=') + 1));
+    }
+    return texts.join(u'\n');
 }
 
 void QvCaptureService::NavigateSegTree(bool validate, bool consistency, QvFindingList* list, QvTree& instanceTree,

@@ -63,6 +63,8 @@ public:
     bool NavSegTree = false;
     QString NavLogPath;
     std::function<void(const QString& title, const QString& text)> ShowNavLog;
+    // Where a validation that left findings puts their text (the report tab's editor); may be empty.
+    std::function<void(const QString& text)> FillDiscrepancyEditor;
 
     // ---- the captured message ----
     // The message of the last parse that had lines; null before the first.
@@ -123,6 +125,12 @@ public:
     // The option bits of a walk (1 consolidate, 2 examples, 4 validate, 8 adjust length, 0x20
     // examples required, 0x40 consistency); derive is the walk of "Derive Specification".
     quint8 walkFlags(bool validate, bool consistency, bool derive) const;
+    // The findings as the report editor shows them: of each line the text after its first "=",
+    // one per line.
+    static QString discrepancyEditorText(const QvFindingList& list);
+    // Before the remediation list: with an empty DiscrepancyList the user is told there is
+    // nothing to remediate (false); true when there are findings to list.
+    static bool remediationFindingsTold();
     // "Discrepancy Log" is enabled: set when a walk left findings, cleared when one begins.
     bool DiscrepancyLogEnabled() const { return discrepancyLog_; }
     // The QPD user parameters while a walk runs; empty between walks.

@@ -6,6 +6,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/TableFiles.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/program/QvProgramSwitches.h"
@@ -237,10 +238,15 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     for (QWidget* tab : {program->ui.tsImport, program->ui.tsDTImp, program->ui.tsTbl, program->ui.tsTblImp, program->ui.tsTblConst,
                          program->ui.tsReconcile, program->ui.tsMsgGen, program->ui.tsGenNorm, program->ui.tsUtil, program->ui.tsHelp})
         EXPECT_FALSE(visible(tab)) << tab->objectName().toStdString();
-    // The services behind these tabs come later: shown, but not usable.
-    for (QWidget* tab : {program->ui.tsData, program->ui.tsParse})
-        EXPECT_FALSE(pc1->isTabEnabled(pc1->indexOf(tab))) << tab->objectName().toStdString();
+    // The service behind the data-link tab comes later: shown, but not usable.
+    EXPECT_FALSE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsRep)));
+    // The capture tab holds its page, reached from the File menu too.
+    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsParse)));
+    ASSERT_NE(program->CaptureTab, nullptr);
+    EXPECT_EQ(program->CaptureTab->parentWidget(), program->ui.tsParse);
+    ASSERT_NE(program->CaptureExternalMessage1, nullptr);
+    EXPECT_TRUE(program->ui.mnuFile->actions().contains(program->CaptureExternalMessage1));
     // Until a profile is open only the picture shows.
     EXPECT_FALSE(pc1->isVisible());
     EXPECT_FALSE(program->ui.ControlBar1->isVisible());

@@ -266,6 +266,56 @@ TEST_F(QvCaptureValidationTest, RequiredRepetitionNoInstanceMatched) {
     EXPECT_EQ(filesLeft(), QStringList());
 }
 
+TEST_F(QvCaptureValidationTest, FindingsFillTheEditorWithTheTextAfterEachEquals) {
+    repeatedObx();
+    QStringList filled;
+    capture.FillDiscrepancyEditor = [&filled](const QString& text) { filled << text; };
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A^First", "OBX|2|ST|B^Second"}));
+    capture.ValidateToSpec();
+    EXPECT_EQ(filled, QStringList());  // nothing found, nothing filled
+
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|C^Other", "OBX|2|ST|D^Other"}));
+    ASSERT_EQ(capture.ValidateToSpec(), QvValidateOutcome::Discrepancies);
+    ASSERT_EQ(filled.size(), 1);
+    QStringList expected;
+    for (const QString& line : findings())
+        expected << line.section(u'=', 1);
+    EXPECT_EQ(filled.first(), expected.join(u'\n'));
+    EXPECT_FALSE(filled.first().contains("No INSTANCE of required Segment repetition="));
+}
+
+TEST_F(QvCaptureValidationTest, TheRemediationListNeedsFindings) {
+    EXPECT_FALSE(QvCaptureService::remediationFindingsTold());
+    EXPECT_EQ(prompter.messages(), QStringList{"No Message Capture Errors/Warnings to remediate."});
+    EXPECT_EQ(prompter.beeps(), 1);
+    prompter.clear();
+    context.DiscrepancyList.add("Usage=Error: required");
+    EXPECT_TRUE(QvCaptureService::remediationFindingsTold());
+    EXPECT_EQ(prompter.messages(), QStringList());
+}
+
+TEST(QvCaptureEditorText, EachLineGivesTheTextAfterItsFirstEquals) {
+    struct Case {
+        const char* fault;
+        QStringList lines;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the category is dropped", {"Usage=Error: required"}, "Error: required"},
+        {"only the first equals splits", {"Value=Warning: a=b"}, "Warning: a=b"},
+        {"a line without equals stays whole", {"plain"}, "plain"},
+        {"one line each", {"A=one", "B=two"}, "one\ntwo"},
+        {"no findings", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvFindingList list;
+        for (const QString& line : c.lines)
+            list.add(line);
+        EXPECT_EQ(QvCaptureService::discrepancyEditorText(list), c.text);
+    }
+}
+
 TEST_F(QvCaptureValidationTest, WalkFlagsFollowTheCheckBoxes) {
     struct Case {
         const char* fault;

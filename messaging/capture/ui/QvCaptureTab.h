@@ -1,0 +1,133 @@
+#pragma once
+// The "Message Capture" page of the main window: the message text, its capture trees and the
+// commands around them. The rules live in QvCaptureService; this page reads its widgets, calls the
+// service and shows what comes back. What belongs to the main window (the profile tree, the other
+// tabs, the current profile path, the report editor) is reached through the hooks below.
+
+#include "messaging/capture/QvCaptureService.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+class QvTreeViewBinder;
+class TQVNSettings;
+class TMsgStats;
+
+class QvCaptureTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit QvCaptureTab(QWidget* parent = nullptr);
+    ~QvCaptureTab() override;
+
+    QvCaptureService& Service() { return service_; }
+
+    // ---- hooks of the main window ----
+    TQVNSettings* Settings = nullptr;               // the program's settings, once made
+    std::function<QvTree*()> ProfileTree;          // the open profile's tree (tvMsg)
+    std::function<TMsgStats*()> Header;            // the open profile's header; may answer null
+    std::function<bool()> ReviewMode;              // the open profile is in review mode
+    std::function<bool()> InternalReviewOpen;      // the internal review window is open
+    std::function<void()> ShowDefinitionTab;       // "Message Definition" becomes active
+    std::function<void()> ShowCaptureTab;          // this page becomes active
+    std::function<void()> NewDocument;             // a new empty profile
+    std::function<void(const QString&)> SetProfilePath;
+    std::function<void(QvTreeNode*)> ShowProfileNode;    // selects, shows and details a profile node
+    std::function<void(const QString&)> FillEditor;      // the report editor on "Display/Reports"
+    std::function<void()> ShowReportsTab;                // "Display/Reports" becomes active
+    std::function<QString()> AskMessageFile;       // odMsg; empty when cancelled
+    // The remediation list window, made once and shown; the window comes with its own work.
+    std::function<void()> RemediationWindow;
+
+    // ---- controls ----
+    QPlainTextEdit* memMsg = nullptr;
+    QRadioButton* rbER7 = nullptr;  // "Msg Format" 0
+    QRadioButton* rbXML = nullptr;  // "Msg Format" 1
+    QLabel* Label25 = nullptr;      // "Message Parse Tree:"
+    QTreeView* tvParse = nullptr;
+    QTreeView* tvPShad = nullptr;
+    QMenu* pmTVParse = nullptr;
+    QLabel* lbCapPath = nullptr;
+    QPlainTextEdit* memStruct = nullptr;
+    QLineEdit* eMT = nullptr;
+    QLineEdit* eET = nullptr;
+    QCheckBox* chkCons = nullptr;
+    QCheckBox* chkIgnoreRepFld = nullptr;
+    QPushButton* sbGetMsg = nullptr;
+    QPushButton* sbParse = nullptr;
+    QPushButton* sbClear = nullptr;
+    QPushButton* sbViewSep = nullptr;
+    QPushButton* sbViewMC = nullptr;
+    QPushButton* sbValidate = nullptr;
+    QCheckBox* chkExVal = nullptr;
+    QPushButton* sbDisc = nullptr;  // "Discrepancy Log"
+    QPushButton* sbDeriveSpec = nullptr;
+    QCheckBox* chkREx = nullptr;
+    QCheckBox* chkAutoLen = nullptr;
+    QCheckBox* chkImplement = nullptr;
+
+    // ---- commands ----
+    void CaptureExternalMessage1Click();
+    void sbGetMsgClick();
+    // Loads a message file as "Get Message File" does after the dialog.
+    void LoadMessageFile(const QString& path);
+    void memMsgChange();
+    void memMsgExit();
+    void sbClearClick();
+    void sbParseClick();
+    void chkConsClick();
+    void sbViewSepClick();
+    void sbViewMCClick();
+    void sbValidateClick();
+    void sbDiscMouseUp(Qt::MouseButton button);
+    void ShowRemediationList();
+    // The characteristics dialog, made by sbViewMCClick; shown modally unless a test only builds it.
+    std::function<void(QDialog&)> RunDialog;
+
+    // ---- text and trees ----
+    void ShowCaretPosition();
+    void SelectParseNodeByPath(const QString& path);
+    void SelectTextOfParseNode(QvTreeNode* node);
+    void tsParseShow();
+    void tvParseChange(QvTreeNode* node);
+    void tvParseDblClick(QvTreeNode* node);
+    // A double click on a profile element: with a capture node bound to it, this page.
+    void tvMsgDblClick(QvTreeNode* profileNode);
+    void tvParseMouseDown(const QPoint& pos, Qt::MouseButton button);
+    void tvParseMouseUp();
+    void tvParseMouseMove(const QPoint& pos);
+    void pmTVParsePopup();
+    void Label25MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // The capture node selected in tvParse; null when none.
+    QvTreeNode* SelectedParseNode() const;
+    // "Msg Format": true for XML.
+    bool xmlFormat() const;
+    // Forgets the captured message with its text (the profile is closed).
+    void forgetMessage();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void enableParse();
+    // The service's inputs from the main window and the settings, before a parse or a walk.
+    void prepareService();
+    void applyVersionLibraries();
+    QStringList textLines() const;
+    QvTreeNode* boundProfileNode(const QvTreeNode* captureNode) const;
+    QString capPathText(const QvTreeNode* node) const;
+
+    QvCaptureService service_;
+    std::unique_ptr<QvTreeViewBinder> parseBinder_;
+    std::unique_ptr<QvTreeViewBinder> shadowBinder_;
+};
