@@ -5,6 +5,7 @@
 #include "engine/profile/EngineHelpers.h"
 #include "model/library/LibraryRecords.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvKeyPressFilter.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -13,18 +14,6 @@ namespace {
 
 const QString kUseOther = QStringLiteral("Use other lib");
 const QString kRevert = QStringLiteral("Revert to active libs");
-
-class QvKeyPressFilter : public QObject {
-public:
-    QvKeyPressFilter(QObject* parent, std::function<bool(QKeyEvent*)> filter)
-        : QObject(parent), filter_(std::move(filter)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        return event->type() == QEvent::KeyPress && filter_(static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    std::function<bool(QKeyEvent*)> filter_;
-};
 
 bool isGroupOrSegment(const QvTreeNode* node) {
     const TMsgElement* e = node ? TMsgElement::Of(node) : nullptr;

@@ -5,6 +5,7 @@
 #include "model/element/UsageList.h"
 #include "model/library/LibraryRecords.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvKeyPressFilter.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -16,18 +17,6 @@ namespace {
 
 const QString kUseAnother = QStringLiteral("Use another Lib");
 const QString kRevert = QStringLiteral("Revert to active Lib");
-
-class QvKeyPressFilter : public QObject {
-public:
-    QvKeyPressFilter(QObject* parent, std::function<bool(QKeyEvent*)> filter)
-        : QObject(parent), filter_(std::move(filter)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        return event->type() == QEvent::KeyPress && filter_(static_cast<QKeyEvent*>(event));
-    }
-
-private:
-    std::function<bool(QKeyEvent*)> filter_;
-};
 
 QString quoted(const QString& text) { return u'"' + text + u'"'; }
 
