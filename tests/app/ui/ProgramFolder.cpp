@@ -1,10 +1,12 @@
 #include "ProgramFolder.h"
 
+#include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -56,3 +58,19 @@ StartedProgram::StartedProgram(const ProgramFolder& folder, const QStringList& a
 }
 
 StartedProgram::~StartedProgram() { window.reset(); }
+
+QString StartedProgram::showAndOpenShippedSample() {
+    window->resize(1200, 900);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return {};
+    const QString projects = window->Settings().ProjectDir;
+    QDir().mkpath(projects);
+    const QString name = QStringLiteral("ADT_A01 Sample.qvn");
+    const QString sample = projects + name;
+    if (!QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/") + name, sample))
+        return {};
+    window->FileDialog = [sample](const TfMain::FileDialogRequest&) { return sample; };
+    window->OpenDocExecute();
+    return sample;
+}

@@ -48,4 +48,7 @@ struct StartedProgram {
     QvPrompterScope scope{&prompter};
     std::unique_ptr<TfMain> window;
     TfMain* operator->() const { return window.get(); }
+    // Shows the window and opens a copy of the shipped sample profile in the projects folder (opening
+    // compacts the file it opens) through the file dialog; the copy's path, empty when it failed.
+    QString showAndOpenShippedSample();
 };

@@ -28,20 +28,11 @@
 
 namespace {
 
-const QString kSampleName = QStringLiteral("ADT_A01 Sample.qvn");
-
 class MainEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        program->resize(1200, 900);
-        program->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(program.window.get()));
-        const QString projects = program->Settings().ProjectDir;
-        QDir().mkpath(projects);
-        sample = projects + kSampleName;
-        ASSERT_TRUE(QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/") + kSampleName, sample));
-        program->FileDialog = [this](const TfMain::FileDialogRequest&) { return sample; };
-        program->OpenDocExecute();
+        sample = program.showAndOpenShippedSample();
+        ASSERT_FALSE(sample.isEmpty());
         ASSERT_FALSE(tree().isEmpty());
         ASSERT_FALSE(program->ui.tbSave->isEnabled());
     }
