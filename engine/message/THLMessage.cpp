@@ -337,6 +337,33 @@ QString parseNodeText(const QvTreeNode* node) {
     return {};
 }
 
+// Readies a tree to take a parse (nodes and records from its arena, texts made when first read)
+// and holds its update until the parse ends, however it ends.
+class ParseTreeUpdate {
+public:
+    explicit ParseTreeUpdate(QvTree* tree) : tree_(tree) {
+        if (!tree_)
+            return;
+        // A tree that holds nodes of another kind breaks the parse's contract.
+        Q_ASSERT(tree_->usesArena() || tree_->isEmpty());
+        if (!tree_->usesArena()) {
+            tree_->clear();
+            tree_->useArena();
+        }
+        tree_->setTextSource(parseNodeText);
+        tree_->beginUpdate();
+    }
+    ~ParseTreeUpdate() {
+        if (tree_)
+            tree_->endUpdate();
+    }
+    ParseTreeUpdate(const ParseTreeUpdate&) = delete;
+    ParseTreeUpdate& operator=(const ParseTreeUpdate&) = delete;
+
+private:
+    QvTree* tree_;
+};
+
 // A parse-tree record in the tree's arena. Views only: it holds nothing outside the arena, so it
 // is never destroyed.
 TCapResults* newParseRecord(QvTree& tree, QStringView value, QStringView raw, bool longMarker,
@@ -769,23 +796,7 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
     QStringList* tracing = ParseTrace ? &trace : nullptr;
     if (tracing)
         trace << QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep");
-    struct UpdateGuard {
-        QvTree* tree;
-        ~UpdateGuard() {
-            if (tree)
-                tree->endUpdate();
-        }
-    } guard{ParseTree};
-    if (ParseTree) {
-        // A tree that holds nodes of another kind breaks this function's contract.
-        Q_ASSERT(ParseTree->usesArena() || ParseTree->isEmpty());
-        if (!ParseTree->usesArena()) {
-            ParseTree->clear();
-            ParseTree->useArena();
-        }
-        ParseTree->setTextSource(parseNodeText);
-        ParseTree->beginUpdate();
-    }
+    const ParseTreeUpdate update(ParseTree);
     QStringList names;
     names.reserve(Lines.size());
     for (qsizetype i = 0; i < Lines.size(); ++i) {
@@ -1031,14 +1042,7 @@ bool THLMessage::ParseXmlToTree(bool ignoreReplicates) {
     Structure.clear();
     Lines.clear();
     clearHeaderValues();
-    if (ParseTree) {
-        Q_ASSERT(ParseTree->usesArena() || ParseTree->isEmpty());
-        if (!ParseTree->usesArena()) {
-            ParseTree->clear();
-            ParseTree->useArena();
-        }
-        ParseTree->setTextSource(parseNodeText);
-    }
+    const ParseTreeUpdate update(ParseTree);
     const QvTreeNode* document = DomTree ? DomTree->first() : nullptr;
     const QvTreeNode* root = document ? document->firstChild() : nullptr;
     while (root && !isDomElement(root))
@@ -1072,15 +1076,6 @@ bool THLMessage::ParseXmlToTree(bool ignoreReplicates) {
     EscapeChr = chars.at(2);
     SubCompSep = chars.at(3);
     DelimiterSet = u'\n' + FieldSep + CompSep + RepeatSep + EscapeChr + SubCompSep + u'\r';
-    struct UpdateGuard {
-        QvTree* tree;
-        ~UpdateGuard() {
-            if (tree)
-                tree->endUpdate();
-        }
-    } guard{ParseTree};
-    if (ParseTree)
-        ParseTree->beginUpdate();
     QStringList names;
     for (const QvTreeNode* segment : segments) {
         XmlSegmentReader reader(*this, ParseTree, ignoreReplicates);
