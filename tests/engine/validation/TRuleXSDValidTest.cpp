@@ -31,25 +31,6 @@ protected:
         files.projectDir = dir.path() + u'/';
         files.record = [this](const QString& path) { recorded << path; };
     }
-    // OBX with Set ID, Value Type and an Observation Identifier whose first component is fixed.
-    QvTreeNode* obx(const QString& code, bool repetition, TMEOption codeUsage = meRequired) {
-        QvTreeNode* segment = profile.segment("OBX");
-        if (repetition)
-            QvTestProfile::field(segment).SetIsRep(true);
-        profile.child(segment, "Set ID");
-        profile.child(segment, "Value Type");
-        QvTreeNode* identifier = profile.child(segment, "Observation Identifier", "CE");
-        codes.push_back({profile.child(identifier, "Identifier", "ST", codeUsage), code});
-        profile.child(identifier, "Text");
-        return segment;
-    }
-    void finish() {
-        profile.finish();
-        for (const auto& [node, code] : codes) {
-            QvTestProfile::field(node).ValueSource().SetVSFixedValueDirect(true);
-            QvTestProfile::example(node, code);
-        }
-    }
     bool compiles(const QString& path) {
         QvXml::SchemaCache cache;
         QString error;
@@ -62,17 +43,16 @@ protected:
     QvBranchFiles files;
     QStringList recorded;
     QvTestProfile profile;
-    std::vector<std::pair<QvTreeNode*, QString>> codes;
 };
 
 }  // namespace
 
 TEST_F(BranchSchemaTest, EachOccurrenceSelectsItsBranchAndAnUnknownOneNone) {
     profile.segment("MSH");
-    QvTreeNode* first = obx("A", false);
-    QvTreeNode* second = obx("B", true);
-    QvTreeNode* third = obx("C", true);
-    finish();
+    QvTreeNode* first = profile.obx("A", false);
+    QvTreeNode* second = profile.obx("B", true);
+    QvTreeNode* third = profile.obx("C", true);
+    profile.finish();
     QvRepBranchList branches;
     BuildSegmentBranchSchemas(profile.tree, branches, files);
     const QString key = TMsgElement::Of(first)->GetPath(".", false);
@@ -100,10 +80,10 @@ TEST_F(BranchSchemaTest, EachOccurrenceSelectsItsBranchAndAnUnknownOneNone) {
 }
 
 TEST_F(BranchSchemaTest, TwoIdenticalBranchesShareOneFile) {
-    QvTreeNode* first = obx("A", false);
-    QvTreeNode* second = obx("A", true);
-    QvTreeNode* other = obx("B", true);
-    finish();
+    QvTreeNode* first = profile.obx("A", false);
+    QvTreeNode* second = profile.obx("A", true);
+    QvTreeNode* other = profile.obx("B", true);
+    profile.finish();
     // Counts left from an earlier build: the builder starts them again.
     for (QvTreeNode* node : {first, second, other})
         TMsgElement::Of(node)->BranchUseCount = 5;
@@ -216,7 +196,7 @@ TEST_F(BranchSchemaTest, AGroupBranchLeavesOutOnlyNotSupportedMembers) {
     profile.segment("ORC", meRequired, order);
     profile.segment("OBR", meBackward, order);
     profile.segment("NTE", meNotUsed, order);
-    finish();
+    profile.finish();
     const QString schema = GroupBranchSchemaText(order);
     EXPECT_TRUE(schema.contains("<xsd:element ref=\"OBR\"")) << schema.toStdString();
     EXPECT_FALSE(schema.contains("<xsd:element ref=\"NTE\"")) << schema.toStdString();
@@ -227,11 +207,11 @@ TEST_F(BranchSchemaTest, FieldBranchesSelectTheirRepetition) {
     profile.child(pid, "Set ID");
     profile.child(pid, "Patient ID");
     QvTreeNode* principal = profile.child(pid, "Identifier", "CX");
-    codes.push_back({profile.child(principal, "ID", "ST", meRequired), "MRN"});
+    profile.fixTo(profile.child(principal, "ID", "ST", meRequired), "MRN");
     QvTreeNode* repetition = profile.child(pid, "Identifier", "CX");
     QvTestProfile::field(repetition).SetIsRep(true);
-    codes.push_back({profile.child(repetition, "ID", "ST", meRequired), "SSN"});
-    finish();
+    profile.fixTo(profile.child(repetition, "ID", "ST", meRequired), "SSN");
+    profile.finish();
     QvRepBranchList branches;
     BuildSegmentBranchSchemas(profile.tree, branches, files);
     const QString key = TMsgElement::Of(principal)->GetPath(".", false);
@@ -259,7 +239,7 @@ TEST_F(BranchSchemaTest, AGroupBranchWithoutASegmentIsASecondFileInBranchOrder) 
     profile.segment("OBR", meOptional, order);
     QvTreeNode* empty = profile.group("ORDER", meOptional);
     TMsgElement::Of(empty)->SetIsRep(true);
-    finish();
+    profile.finish();
     QvRepBranchList branches;
     BuildGroupBranchSchemas(profile.tree, branches, files);
     const QvRepBranch* branch = branches.find(TMsgElement::Of(order)->GetPath(".", false));
@@ -291,9 +271,9 @@ TEST(BranchSchemaNames, DebugCopiesAreNamedFromSafeCharacters) {
 }
 
 TEST_F(BranchSchemaTest, ABranchThatCannotBeWrittenIsSkippedAndLogged) {
-    QvTreeNode* first = obx("A", false);
-    obx("B", true);
-    finish();
+    QvTreeNode* first = profile.obx("A", false);
+    profile.obx("B", true);
+    profile.finish();
     // A projects "folder" that is a file: no schema file can be made in it.
     QFile blocker(dir.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -316,9 +296,9 @@ TEST_F(BranchSchemaTest, ABranchThatCannotBeWrittenIsSkippedAndLogged) {
 // The walk checks every repetition against each branch's file: compiled once, until branch
 // schemas are built again. The file changed behind the check's back shows which copy is used.
 TEST_F(BranchSchemaTest, EachSchemaIsCompiledOnceUntilTheNextBuild) {
-    QvTreeNode* first = obx("A", false);
-    obx("B", true);
-    finish();
+    QvTreeNode* first = profile.obx("A", false);
+    profile.obx("B", true);
+    profile.finish();
     QvRepBranchList branches;
     BuildSegmentBranchSchemas(profile.tree, branches, files);
     const QvRepBranch* branch = branches.find(TMsgElement::Of(first)->GetPath(".", false));

@@ -180,34 +180,11 @@ protected:
         capture.ProfileTree = &profile.tree;
         CurrentDelimiters() = QvDelimiterSet::defaults();
     }
-    QvTreeNode* obx(const QString& code, bool repetition) {
-        QvTreeNode* segment = profile.segment("OBX");
-        if (repetition)
-            QvTestProfile::field(segment).SetIsRep(true);
-        profile.child(segment, "Set ID");
-        profile.child(segment, "Value Type");
-        QvTreeNode* identifier = profile.child(segment, "Observation Identifier", "CE");
-        codes.push_back({profile.child(identifier, "Identifier", "ST", meRequired), code});
-        profile.child(identifier, "Text");
-        return segment;
-    }
     void repeatedObx() {
-        // As many optional fields as kObxMsh has, so the header segment conforms.
-        QvTreeNode* msh = profile.segment("MSH");
-        for (int i = 1; i <= 12; ++i) {
-            QvTreeNode* field = profile.child(msh, QString("Field %1").arg(i), i == 9 ? "MSG" : "ST");
-            if (i == 9) {
-                profile.child(field, "Message Code");
-                profile.child(field, "Trigger Event");
-            }
-        }
-        obx("A", false);
-        obx("B", true);
+        profile.messageHeader();  // as many fields as kObxMsh has, so the header conforms
+        profile.obx("A", false);
+        profile.obx("B", true);
         profile.finish();
-        for (const auto& [node, code] : codes) {
-            QvTestProfile::field(node).ValueSource().SetVSFixedValueDirect(true);
-            QvTestProfile::example(node, code);
-        }
     }
     bool parse(const QStringList& text) {
         QStringList lines = text;
@@ -219,7 +196,6 @@ protected:
     QTemporaryDir dir;
     QStringList recorded;
     QvTestProfile profile;
-    std::vector<std::pair<QvTreeNode*, QString>> codes;
     QvCaptureService capture;
 };
 

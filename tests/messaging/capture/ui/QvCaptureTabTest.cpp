@@ -52,14 +52,7 @@ protected:
     }
     // MSH and a required OBX of one coded field: "OBX|1|ST|A" conforms.
     void obxProfile() {
-        QvTreeNode* msh = profile.segment("MSH");
-        for (int i = 1; i <= 12; ++i) {
-            QvTreeNode* field = profile.child(msh, QString("Field %1").arg(i), i == 9 ? "MSG" : "ST");
-            if (i == 9) {
-                profile.child(field, "Message Code");
-                profile.child(field, "Trigger Event");
-            }
-        }
+        profile.messageHeader();
         QvTreeNode* obx = profile.segment("OBX");
         profile.child(obx, "Set ID");
         profile.child(obx, "Value Type");
