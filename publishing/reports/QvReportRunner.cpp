@@ -131,6 +131,14 @@ void QvReportRunner::RunReport(QvTree& tree, QStringList& lines, QStringList* ou
     TMsgStats& header = *sources.header;
     TQVNSettings& settings = *sources.settings;
     QString result;
+    // A message or its schema under the root the report's DTD names, shown as a file.
+    const auto produceUnderDtdRoot = [&](auto& rule) {
+        rule.Header = &header;
+        rule.DTD = d.DTD;
+        rule.Generate(tree, QvReports::rootNameForDtd(d.DTD, header), result, mgTest);
+        lines = rule.Output;
+        showAsFile(lines, browser, settings);
+    };
     switch (d.RptID) {
     case 0:
     case 13:
@@ -193,11 +201,7 @@ void QvReportRunner::RunReport(QvTree& tree, QStringList& lines, QStringList* ou
     }
     case 12: {
         TRuleXMLHL7 rule;
-        rule.Header = &header;
-        rule.DTD = d.DTD;
-        rule.Generate(tree, QvReports::rootNameForDtd(d.DTD, header), result, mgTest);
-        lines = rule.Output;
-        showAsFile(lines, browser, settings);
+        produceUnderDtdRoot(rule);
         break;
     }
     case 15: {
@@ -209,11 +213,7 @@ void QvReportRunner::RunReport(QvTree& tree, QStringList& lines, QStringList* ou
     }
     case 16: {
         TRuleXSDHL7 rule;
-        rule.Header = &header;
-        rule.DTD = d.DTD;
-        rule.Generate(tree, QvReports::rootNameForDtd(d.DTD, header), result, mgTest);
-        lines = rule.Output;
-        showAsFile(lines, browser, settings);
+        produceUnderDtdRoot(rule);
         break;
     }
     default:
