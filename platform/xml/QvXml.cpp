@@ -4,6 +4,7 @@
 #include "platform/QvText.h"
 
 #include <libexslt/exslt.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
@@ -288,6 +289,42 @@ bool Document::load(const QString& path, bool trusted) {
     xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), url.constData(), nullptr, kParseOptions);
     error_ = capture.capture.first;
     return finishLoad(doc, QString::fromUtf8(bytes));
+}
+
+namespace {
+
+bool isExternalEntity(const xmlEntity* entity) {
+    return entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY || entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ||
+           entity->etype == XML_EXTERNAL_PARAMETER_ENTITY;
+}
+
+void collectEntityReferences(xmlDocPtr doc, xmlNodePtr node, QStringList& names) {
+    for (; node; node = node->next) {
+        if (node->type == XML_ENTITY_REF_NODE) {
+            const xmlEntity* entity = xmlGetDocEntity(doc, node->name);
+            if ((!entity || isExternalEntity(entity)) && !names.contains(toQString(node->name)))
+                names << toQString(node->name);
+        } else if (node->type == XML_ELEMENT_NODE) {
+            collectEntityReferences(doc, node->children, names);
+        }
+    }
+}
+
+}  // namespace
+
+QStringList Document::externalEntities() const {
+    QStringList names;
+    if (!doc_)
+        return names;
+    for (xmlNodePtr decl = doc_->intSubset ? doc_->intSubset->children : nullptr; decl; decl = decl->next) {
+        if (decl->type != XML_ENTITY_DECL)
+            continue;
+        const auto* entity = reinterpret_cast<const xmlEntity*>(decl);
+        if (isExternalEntity(entity) && !names.contains(toQString(entity->name)))
+            names << toQString(entity->name);
+    }
+    collectEntityReferences(doc_, doc_->children, names);
+    return names;
 }
 
 Node Document::documentElement() const { return Node(doc_ ? xmlDocGetRootElement(doc_) : nullptr); }

@@ -85,6 +85,11 @@ public:
     Node child(int index) const;
     // The document serialised (UTF-8).
     QString toString() const;
+    // The entities of the document that are not its own text: those its internal subset declares
+    // as external (general or parameter) and those its content refers to without an internal
+    // declaration (they could only come from an external subset). Each name once, in document
+    // order. None of them is ever read.
+    QStringList externalEntities() const;
 
     // Validates against a DTD file the program chose; false with the reason in error.
     bool validateWithDtd(const QString& dtdPath, ParseError& error) const;
