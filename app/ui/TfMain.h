@@ -203,6 +203,13 @@ public:
     void NewDocExecute();
     void CloseDocExecute();
     void RestoreBackup1Click();
+    // "Import &XML Conformance Profile": closes the document, asks for the registry file in the
+    // projects folder and imports it (ImportXmlProfile).
+    void ImportXMLSpec1Click();
+    // Imports the registry profile at path into the document (noValidate: its NoValidateXMLSpec)
+    // and shows it with Save enabled and no file of its own; true on success.
+    bool ImportXmlProfile(const QString& path, bool noValidate);
+    static QString ImportDialogFilter() { return QStringLiteral("XML Files(*.xml);;All Files(*.*)"); }
     // Opens a profile by path (command line, recently-used list, generation scripts); batch is the
     // command line's batch export or server run. True when it was loaded.
     bool OpenProfilePath(const QString& path, bool batch);

@@ -101,9 +101,9 @@ void TfMain::makeDocument() {
 void TfMain::setupDocumentActions() {
     FileDialog = [this](const FileDialogRequest& request) { return showFileDialog(request); };
     ExecDialog = [](QDialog* dialog) { return dialog->exec(); };
-    for (QAction* action : {ui.NewDoc, ui.OpenDoc, ui.CloseDoc, ui.SaveAsDoc, ui.SaveCmpct, ui.RestoreBackup1})
+    for (QAction* action : {ui.NewDoc, ui.OpenDoc, ui.CloseDoc, ui.SaveAsDoc, ui.SaveCmpct, ui.RestoreBackup1, ui.ImportXMLSpec1})
         action->setEnabled(true);
-    // Importing an XML conformance profile comes with the registry import; it stays disabled.
+    connect(ui.ImportXMLSpec1, &QAction::triggered, this, &TfMain::ImportXMLSpec1Click);
     connect(ui.NewDoc, &QAction::triggered, this, &TfMain::NewDocExecute);
     connect(ui.OpenDoc, &QAction::triggered, this, &TfMain::OpenDocExecute);
     connect(ui.CloseDoc, &QAction::triggered, this, &TfMain::CloseDocExecute);
@@ -649,6 +649,39 @@ void TfMain::RestoreBackup1Click() {
     const QString backup = FileDialog(request);
     if (!backup.isEmpty())
         QvProfileFile::restoreBackupFile(backup);
+}
+
+void TfMain::ImportXMLSpec1Click() {
+    const bool noValidate = CurrentHeader() && CurrentHeader()->NoValidateXMLSpec;
+    CloseDocExecute();
+    if (!DocClosed)
+        return;
+    FileDialogRequest request;
+    request.title = ui.ImportXMLSpec1->text().remove(u'&');
+    request.folder = settings_->ProjectDir;
+    request.filter = ImportDialogFilter();
+    const QString file = FileDialog(request);
+    if (file.isEmpty())
+        return;
+    prompter().setBusy(true);
+    ImportXmlProfile(file, noValidate);
+    prompter().setBusy(false);
+}
+
+bool TfMain::ImportXmlProfile(const QString& path, bool noValidate) {
+    QvProfileDocument& document = Document();
+    if (!document.importXmlProfile(path, noValidate))
+        return false;
+    TMsgStats& header = *CurrentHeader();
+    showHeader(header);
+    showConformanceOf(&header);
+    SetWindowCaption(header.SpecName);
+    ui.pc1->show();
+    ui.pc1->setCurrentWidget(ui.tsDef);
+    ui.ControlBar1->show();
+    ui.tbSave->setEnabled(true);
+    ShowElementDetails(document.MsgTree.first());
+    return true;
 }
 
 void TfMain::SetWindowCaption(const QString& path) {

@@ -5,6 +5,7 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileLibraries.h"
 #include "engine/profile/QvReadChecksums.h"
+#include "engine/profile/RegistryImport.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
 #include "model/element/TMsgElement.h"
@@ -131,6 +132,33 @@ void QvProfileDocument::newDocument() {
         libraries_.useLibraryDocFolder(libraries.first());
     }
     LoadDefaultValueRepository();
+}
+
+bool QvProfileDocument::importXmlProfile(const QString& path, bool noValidate) {
+    discard(false);
+    newHeaders();
+    TMsgStats& header = *currentHeader_;
+    header.SetIgnoreCardinalityRules(settings_.IgnoreCardinalityRules);
+    IgnoreCardinalityRules = settings_.IgnoreCardinalityRules;
+    header.NoValidateXMLSpec = noValidate;
+    QvTree workTree;
+    const bool imported = ImportRegistryXml(header, MsgTree, workTree, path, settings_);
+    workTree.clear();
+    // A failure leaves the headers, with an empty tree: the answer to the question after a
+    // failed load (validation off) is then taken by the next import.
+    if (!imported)
+        return false;
+    // A registry profile names no structure text: the tree gives it, as a save would.
+    if (header.MsgStruct.isEmpty())
+        header.MsgStruct = StructureTextFromTree(MsgTree.first());
+    QStringList libraries;
+    if (settings_.AddVersionLibraries(libraries, header.Version)) {
+        libraries_.activeLibraryList() = libraries;
+        libraries_.applyLibraryDatatypeFile(libraries.first());
+        notify(hooks.datatypesChanged);
+    }
+    notify(hooks.treeLoaded, currentHeader_.get());
+    return true;
 }
 
 void QvProfileDocument::ClearProfileTrees() {

@@ -156,6 +156,16 @@ public:
     // into sums, when given.
     void ReadMsgStatsStream(const QvStorageRef& root, TMsgStats& header, QvReadChecksums* sums = nullptr);
 
+    // ---- importing ---------------------------------------------------------------------------------
+    // Discards what is held, then reads the registry profile at path (RegistryImport.h) into fresh
+    // headers: the current one with the master tables, the settings' cardinality rule and
+    // noValidate as its NoValidateXMLSpec. On success the active libraries become those the
+    // settings' "VerLibAssoc" names for the header's Version, when it names any. A scratch work
+    // tree is used and emptied in every case. A failure leaves the fresh headers with an empty tree
+    // (the next import takes their NoValidateXMLSpec). ProfilePath stays empty, so the first save
+    // is a Save As. True on success.
+    bool importXmlProfile(const QString& path, bool noValidate);
+
     // ---- saving -----------------------------------------------------------------------------------
     // True when nothing is missing; else missing holds the missing items (the header's fields).
     bool CheckSpecification(QString& missing) const;

@@ -13,8 +13,9 @@
 namespace {
 
 // What a start needs of the shipped data: the 2.5 library and data types, the master tables, the
-// structure lists. The other versions' libraries are left out to keep the copy small.
-const char* const kLibraryFiles[] = {"HL7 2-5.mcf", "HL7 2-5 Datatypes.mdf", "HL7 Datatypes.mdf", "HL7TableFile25.qvt"};
+// structure lists, the registry stylesheet. The other versions' libraries are left out to keep the copy small.
+const char* const kLibraryFiles[] = {"HL7 2-5.mcf", "HL7 2-5 Datatypes.mdf", "HL7 Datatypes.mdf", "HL7TableFile25.qvt",
+                                     "RegistryTransforms/ImportHL7RegTX.xsl"};
 
 void copyFile(const QString& from, const QString& to) {
     ASSERT_TRUE(QFile::copy(from, to)) << "cannot copy " << from.toStdString();
@@ -28,6 +29,7 @@ ProgramFolder::ProgramFolder() {
     startPath_ = QvPaths::withTrailingSlash(dir_.path()) + QStringLiteral("start/");
     const QString built = QvPaths::programDir() + QStringLiteral("Lib/");
     QDir().mkpath(lib() + QStringLiteral("MsgStructs"));
+    QDir().mkpath(lib() + QStringLiteral("RegistryTransforms"));
     QDir().mkpath(startPath_);
     for (const char* name : kLibraryFiles)
         copyFile(built + QString::fromLatin1(name), lib() + QString::fromLatin1(name));

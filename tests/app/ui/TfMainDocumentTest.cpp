@@ -10,6 +10,7 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/profile/StructureGrammar.h"
+#include "engine/profile/RegistryImport.h"
 #include "libraries/QvActiveLibraries.h"
 #include "editor/ui/TfLibRem.h"
 #include "editor/ui/TfStSel.h"
@@ -23,6 +24,7 @@
 #include "tests/ProfileTestSupport.h"
 #include "tests/engine/CompactProfileFixture.h"
 #include "tests/engine/ProfileDamage.h"
+#include "tests/RegistryProfileFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -560,4 +562,70 @@ TEST_F(ProfileDocumentTest, TheReportTabRunsTheChosenReport) {
     EXPECT_TRUE(tab.browserInFront());
     tab.tbbredClick();
     EXPECT_FALSE(tab.browserInFront());
+}
+
+// ---- importing a registry profile -------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, ImportShowsTheRegistryProfileWithItsCaptionAndSaveEnabled) {
+    const QString path = projects + "lab.xml";
+    ASSERT_TRUE(writeRegistryFile(path, kRegistryProfileXml));
+    ASSERT_TRUE(program->ui.ImportXMLSpec1->isEnabled());
+    answers << path;
+    program->ui.ImportXMLSpec1->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().folder, projects);
+    EXPECT_EQ(requests.front().filter, "XML Files(*.xml);;All Files(*.*)");
+    EXPECT_TRUE(program.prompter.messages().isEmpty()) << program.prompter.messages().join('|').toStdString();
+    EXPECT_EQ(program->windowTitle(), "Quorvane - Lab results");
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+    EXPECT_TRUE(program->ui.pc1->isVisible());
+    EXPECT_EQ(program->ui.pc1->currentWidget(), program->ui.tsDef);
+    EXPECT_EQ(program->ui.ebSpecname->text(), "Lab results");
+    EXPECT_EQ(program->ui.ebMT->text(), "ORU");
+    EXPECT_EQ(program->ui.ebStructID->text(), "ORU_R01");
+    EXPECT_EQ(program->ui.ebStruct->text(), StructureTextFromTree(program->Document().MsgTree.first()));
+    EXPECT_TRUE(program->ui.rgConf->findChild<QRadioButton*>("rgConf1")->isChecked());  // Implementable
+    EXPECT_TRUE(program->Document().ProfilePath.isEmpty());
+
+    // The same tree as the import itself makes of the file.
+    TMsgStats header;
+    QvTree expected, work;
+    ASSERT_TRUE(ImportRegistryXml(header, expected, work, path, program->Settings()));
+    EXPECT_EQ(treeImage(program->Document().MsgTree), treeImage(expected));
+    QvProfileTree::clear(expected);
+
+    // Without a file of its own, the first save asks for a name.
+    answers << projects + "lab.qvn";
+    EXPECT_TRUE(program->SaveCurrentProfile());
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests.back().save);
+    EXPECT_TRUE(QFileInfo::exists(projects + "lab.qvn"));
+}
+
+TEST_F(ProfileDocumentTest, AFailedImportLeavesNoDocumentOpen) {
+    const QByteArray profile(kRegistryProfileXml);
+    const struct {
+        const char* fault;
+        QByteArray text;
+        const char* message;
+    } rows[] = {
+        {"another root", "<Profile/>", "Invalid XML Specification format\rFound Profile Expected <Specification> node"},
+        {"malformed XML", profile.left(profile.indexOf("</HL7v2xStaticDef>")), "Invalid XML: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        newDocument("ADT_A01", "Admit Visit");
+        program->ui.tbSave->setEnabled(false);
+        program.prompter.clear();
+        const QString path = projects + "bad.xml";
+        QFile::remove(path);
+        ASSERT_TRUE(writeRegistryFile(path, row.text));
+        answers << path;
+        program->ui.ImportXMLSpec1->trigger();
+        ASSERT_EQ(program.prompter.messages().size(), 1);
+        EXPECT_TRUE(program.prompter.messages().first().startsWith(QString::fromUtf8(row.message)));
+        EXPECT_TRUE(program->Document().MsgTree.isEmpty());
+        EXPECT_FALSE(program->ui.tbSave->isEnabled());
+        EXPECT_FALSE(program->ui.pc1->isVisible());
+    }
 }
