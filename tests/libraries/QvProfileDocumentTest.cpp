@@ -27,6 +27,7 @@
 #include "tests/PythonScript.h"
 #include "tests/engine/CompactProfileFixture.h"
 #include "tests/engine/ProfileDamage.h"
+#include "tests/RegistryProfileFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -916,4 +917,51 @@ TEST_F(ProfileDocumentTest, AMessageIsValidatedAgainstALoadedDocument) {
     EXPECT_EQ(findings(invalid),
               QStringList{"Required Element=Error: PID.3.1 [Patient Identifier List.ID Number][3.3] - MISSING required value"});
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+}
+
+// ---- importing a registry profile -------------------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, AnImportedProfileTakesTheLibrariesOfItsVersionOnlyWhenTheSettingsNameThem) {
+    ASSERT_TRUE(QDir().mkpath(lib + "RegistryTransforms"));
+    ASSERT_TRUE(QFile::copy(QvPaths::programDir() + "Lib/RegistryTransforms/ImportHL7RegTX.xsl",
+                            lib + "RegistryTransforms/ImportHL7RegTX.xsl"));
+    const QString path = projects + "lab.xml";
+    ASSERT_TRUE(writeRegistryFile(path, kRegistryProfileXml));
+    const QStringList defaults = state.ActiveLibraryList;
+    ASSERT_FALSE(defaults.isEmpty());
+    const struct {
+        const char* fault;
+        QString version;
+        QStringList active;
+    } rows[] = {
+        {"libraries named for another version leave the active ones", "2.4", defaults},
+        {"the profile's version names its libraries", "2.5.1", {lib + "HL7 2-5.mcf="}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        state.ActiveLibraryList = defaults;
+        settings.VerLibAssoc = QvText::commaText({row.version + "=" + QvText::commaText({"HL7 2-5.mcf"})});
+        newDocument("ADT_A01", "Admit Visit");
+        document->ProfilePath = projects + "old.qvn";
+        ASSERT_TRUE(document->importXmlProfile(path, true));
+        EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+        EXPECT_EQ(state.ActiveLibraryList, row.active);
+        const TMsgStats& header = *document->CurrentHeader();
+        EXPECT_EQ(header.SpecName, "Lab results");
+        EXPECT_TRUE(header.NoValidateXMLSpec);
+        EXPECT_EQ(header.MsgStruct, StructureTextFromTree(document->MsgTree.first()));
+        EXPECT_TRUE(document->ProfilePath.isEmpty());  // the first save is a Save As
+        EXPECT_FALSE(document->savesInPlace());
+    }
+}
+
+TEST_F(ProfileDocumentTest, AFailedImportLeavesFreshHeadersAndAnEmptyTree) {
+    const QString path = projects + "other.xml";
+    ASSERT_TRUE(writeRegistryFile(path, "<Profile/>"));
+    newDocument("ADT_A01", "Admit Visit");
+    EXPECT_FALSE(document->importXmlProfile(path, false));
+    EXPECT_TRUE(document->MsgTree.isEmpty());
+    ASSERT_TRUE(document->CurrentHeader());
+    EXPECT_TRUE(document->CurrentHeader()->SpecName.isEmpty());
+    EXPECT_EQ(prompter.messages().size(), 1);
 }
