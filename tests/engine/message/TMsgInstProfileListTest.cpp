@@ -6,6 +6,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
+#include "tests/PythonScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,6 +228,23 @@ TEST(TMsgInstanceProfile, OneFilePerKindReadBackEqual) {
         QvStorageRef root = QvCompoundFile::open(path, QvStorage::Access::ReadOnly);
         ASSERT_TRUE(back.LoadFromStorage(root));
         expectSameProfile(*profile, back);
+
+        // A reader other than ours lists the same streams, each element stream with its 20 lines.
+        const PythonRun python = runPython(QStringLiteral(
+            "import olefile,sys\n"
+            "o=olefile.OleFileIO(sys.argv[1])\n"
+            "for e in sorted(o.listdir(streams=True, storages=False)):\n"
+            "    print('/'.join(e), o.openstream(e).read().count(b'\\r\\n'))\n"), {path});
+        ASSERT_TRUE(python.finished);
+        ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+        QStringList expected{QStringLiteral("MsgInstElemList ") + QString::number(profile->elementIds().size()),
+                             QStringLiteral("MsgInstProfile 4")};
+        for (const QString& id : profile->elementIds())
+            expected << QStringLiteral("MsgInstElements/") + TMsgInstanceProfile::streamNameOf(id) + QStringLiteral(" 20");
+        QStringList listed = python.out.split(u'\n', Qt::SkipEmptyParts);
+        listed.sort();
+        expected.sort();
+        EXPECT_EQ(listed, expected);
     }
     EXPECT_EQ(s.list.Profiles.at("ORU_R01:2.5")->MsgCount, 3);
     EXPECT_EQ(s.list.Profiles.at("ORU_R01:2.5")->element("OBX.5")->EncounterCount, 5);
