@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -208,17 +209,26 @@ void readUseCase(TMsgStats& h, const QvTreeNode* node) {
     h.DerivativeEvents = QvText::commaText(derived);
 }
 
+struct QvHeaderText {
+    QString TMsgStats::*field;
+    const char* attribute;
+};
+
+void readTexts(TMsgStats& h, const QvTreeNode* node, std::initializer_list<QvHeaderText> texts) {
+    for (const QvHeaderText& t : texts)
+        h.*(t.field) = attribute(node, QString::fromLatin1(t.attribute));
+}
+
 // The Specification node's attributes and its children up to Message; returns the node after them.
 const QvTreeNode* readSpecification(TMsgStats& h, const QvTreeNode* spec) {
-    const auto text = [spec](const char* name) { return attribute(spec, QString::fromLatin1(name)); };
-    h.SpecName = text("specname");
-    h.OrgName = text("orgname");
-    h.Version = text("HL7Version");
-    h.SpecVersion = text("specversion");
-    h.Status = text("status");
-    h.SetConformanceType(ParseConformanceType(text("conformancetype")));
-    h.Role = ParseRole(text("Role"));
-    h.HL7OID = text("hl7oid");
+    readTexts(h, spec, {{&TMsgStats::SpecName, "specname"},
+                        {&TMsgStats::OrgName, "orgname"},
+                        {&TMsgStats::Version, "HL7Version"},
+                        {&TMsgStats::SpecVersion, "specversion"},
+                        {&TMsgStats::Status, "status"},
+                        {&TMsgStats::HL7OID, "hl7oid"}});
+    h.SetConformanceType(ParseConformanceType(attribute(spec, QStringLiteral("conformancetype"))));
+    h.Role = ParseRole(attribute(spec, QStringLiteral("Role")));
     const QvTreeNode* node = spec->firstChild();
     if (node && node->text() == u"ImpNote") {
         h.ImplementationNote = QvText::commaText(childTexts(node));
@@ -245,14 +255,13 @@ const QvTreeNode* readSpecification(TMsgStats& h, const QvTreeNode* spec) {
 }
 
 void readMessage(TMsgStats& h, const QvTreeNode* message) {
-    const auto text = [message](const char* name) { return attribute(message, QString::fromLatin1(name)); };
-    h.MsgType = text("msgtype");
-    h.EventType = text("eventtype");
-    h.OrderControl = text("ordercontrol");
-    h.MsgStruct = text("structure");
-    h.EventDesc = text("eventdesc");
-    h.ProcRule = ParseProcRule(text("ProcRule"));
-    h.MsgStructuretype = text("MsgStructID");
+    readTexts(h, message, {{&TMsgStats::MsgType, "msgtype"},
+                           {&TMsgStats::EventType, "eventtype"},
+                           {&TMsgStats::OrderControl, "ordercontrol"},
+                           {&TMsgStats::MsgStruct, "structure"},
+                           {&TMsgStats::EventDesc, "eventdesc"},
+                           {&TMsgStats::MsgStructuretype, "MsgStructID"}});
+    h.ProcRule = ParseProcRule(attribute(message, QStringLiteral("ProcRule")));
 }
 
 // Steps 1 and 2: the registry file transformed into the temporary file; false after a message.
