@@ -62,10 +62,10 @@ TEST_F(LibraryUpdateTest, ReportLinesAndChangesFollowModeProposalAndPropertyList
     const auto table = [](const char* t) { return [t](TMEField& e) { e.SetTable(QString::fromUtf8(t)); }; };
     const auto none = [](TMEField&) {};
     const Row rows[] = {
-        {"mode 2 fills a missing table", 2, false, false, {}, none, table("0001"),
-         {path + " (Field) -Sex- attribute -TABLE- changed from -- to -0001- "},
-         [](const TMEField& e) { return e.Table() == u"0001"; }},
-        {"mode 2 keeps a table the element has", 2, false, false, {}, table("0002"), table("0001"), {},
+        {"mode 2 fills a missing table", 2, false, false, {}, none, table("0005"),
+         {path + " (Field) -Sex- attribute -TABLE- changed from -- to -0005- "},
+         [](const TMEField& e) { return e.Table() == u"0005"; }},
+        {"mode 2 keeps a table the element has", 2, false, false, {}, table("0002"), table("0005"), {},
          [](const TMEField& e) { return e.Table() == u"0002"; }},
         {"mode 1 leaves out empty and 0 library values", 1, false, false, {},
          [](TMEField& e) { e.SetDescription("Old"); e.SetLength(5); e.SetTable("0002"); },

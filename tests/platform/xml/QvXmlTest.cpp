@@ -85,6 +85,27 @@ TEST_F(XmlTest, ExternalEntitiesAreNeverRead) {
     EXPECT_FALSE(remote.load(QStringLiteral("http://127.0.0.1:9/x.xml")));
 }
 
+TEST_F(XmlTest, ExternalEntitiesAreNamedWhetherDeclaredOrOnlyReferred) {
+    const struct {
+        const char* fault;  // an entity that would slip through unnamed
+        const char* text;
+        QStringList names;
+    } rows[] = {
+        {"an external general entity", "<!DOCTYPE r [<!ENTITY e SYSTEM \"x.txt\">]><r>&e;</r>", {"e"}},
+        {"declared but never referred to", "<!DOCTYPE r [<!ENTITY e SYSTEM \"x.txt\">]><r/>", {"e"}},
+        {"an external parameter entity", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"x.dtd\">]><r/>", {"p"}},
+        {"referred to without a declaration of ours", "<!DOCTYPE r SYSTEM \"r.dtd\"><r><a>&u;</a></r>", {"u"}},
+        {"an internal entity is text of the document", "<!DOCTYPE r [<!ENTITY i \"inside\">]><r>&i;&amp;</r>", {}},
+        {"no document type", "<r>&amp;&lt;</r>", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        QvXml::Document doc;
+        ASSERT_TRUE(doc.loadXml(QString::fromLatin1(row.text))) << doc.parseError().reason.toStdString();
+        EXPECT_EQ(doc.externalEntities(), row.names);
+    }
+}
+
 TEST_F(XmlTest, DtdValidationOfOwnAndChosenDtds) {
     QvXml::Document own;
     own.setValidateOnParse(true);
