@@ -16,7 +16,7 @@ class TMsgElement;
 // mode 0 takes every library value, 1 the library values that are set (neither empty nor "0"),
 // 2 only those the element lacks. proposeOnly reports without changing; report (optional) gets
 // one line per change; properties (optional) limits the keys. A field element's value-source keys
-// take part as well. A data type change rebuilds the field's components from dataTypeLibrary
+// are updated as well. A data type change rebuilds the field's components from dataTypeLibrary
 // through workTree (which is emptied, and left empty) and moves the element to the new node: the
 // old node and its component elements are deleted, never the element. Returns the element's
 // tree node afterwards.

@@ -220,16 +220,16 @@ void readTexts(TMsgStats& h, const QvTreeNode* node, std::initializer_list<QvHea
 }
 
 // The Specification node's attributes and its children up to Message; returns the node after them.
-const QvTreeNode* readSpecification(TMsgStats& h, const QvTreeNode* spec) {
-    readTexts(h, spec, {{&TMsgStats::SpecName, "specname"},
+const QvTreeNode* readHeaderNode(TMsgStats& h, const QvTreeNode* top) {
+    readTexts(h, top, {{&TMsgStats::SpecName, "specname"},
                         {&TMsgStats::OrgName, "orgname"},
                         {&TMsgStats::Version, "HL7Version"},
                         {&TMsgStats::SpecVersion, "specversion"},
                         {&TMsgStats::Status, "status"},
                         {&TMsgStats::HL7OID, "hl7oid"}});
-    h.SetConformanceType(ParseConformanceType(attribute(spec, QStringLiteral("conformancetype"))));
-    h.Role = ParseRole(attribute(spec, QStringLiteral("Role")));
-    const QvTreeNode* node = spec->firstChild();
+    h.SetConformanceType(ParseConformanceType(attribute(top, QStringLiteral("conformancetype"))));
+    h.Role = ParseRole(attribute(top, QStringLiteral("Role")));
+    const QvTreeNode* node = top->firstChild();
     if (node && node->text() == u"ImpNote") {
         h.ImplementationNote = QvText::commaText(childTexts(node));
         node = node->nextSibling();
@@ -290,7 +290,7 @@ bool importFromWorkTree(TMsgStats& header, QvTree& tree, QvTree& workTree) {
         node = node->nextSibling();
     if (!node || node->text() != u"Specification")
         return refuseNode(node, QStringLiteral("Specification"));
-    const QvTreeNode* message = readSpecification(header, node);
+    const QvTreeNode* message = readHeaderNode(header, node);
     if (!message || message->text() != u"Message")
         return refuseNode(message, QStringLiteral("Message"));
     readMessage(header, message);
