@@ -120,7 +120,7 @@ TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
         {"Use App Ack answers AA", [](QvValidationServiceOptions& o) { o.UseAppAck = true; },
          serviceMessage("C5", kCleanPid), true, {"MSA|AA|C5"}, {}, "Success", "ADT", "ER7"},
         {"Use App Ack answers AE", [](QvValidationServiceOptions& o) { o.UseAppAck = true; },
-         serviceMessage("C6", kNoPatientIdPid), true, {"MSA|AE|C6"}, {}, "Fail", "ADT", "ER7"},
+         serviceMessage("C6", kNoPatientIdPid), true, {"MSA|AE|C6"}, {}, "Fail", "ADT", "ER7", 1},
         {"No Validation gives NA and no type", [](QvValidationServiceOptions& o) { o.NoValidation = true; },
          serviceMessage("C7", kNoPatientIdPid), true, {"MSA|CA|C7"}, {"ERR|"}, "NA", "", "ER7"},
         {"a header cut after the encoding characters gets a well-formed ACK", none, "MSH|^~\\\r", true,
