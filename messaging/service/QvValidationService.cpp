@@ -32,6 +32,14 @@ namespace {
 constexpr int kLockRetryMs = 20;
 
 // The received frame as text: Latin-1 unless MSH-18 names UTF-8, segments ended by CR.
+// The findings of the list; the walk's empty separator lines are none.
+int findingCount(const QvFindingList& list) {
+    int count = 0;
+    for (int i = 0; i < list.size(); ++i)
+        count += list.line(i).isEmpty() ? 0 : 1;
+    return count;
+}
+
 QString messageText(const QByteArray& bytes, QStringList& lines) {
     lines = QvMessageText::split(bytes);
     QString text = lines.join(u'\r');
@@ -117,8 +125,12 @@ QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path,
     auto document = std::make_unique<QvProfileDocument>(*setup_.Settings, *setup_.Libraries);
     document->askToApplyCardinalityRules = false;
     document->quietLibraryNotices = true;
+    document->registerOnLoad = false;
     QvRecordingPrompter told;
     bool loaded = false;
+    // The load reports unknown data types into the thread's findings: they are the profile's, not
+    // the message's being processed.
+    const QvFindingList findings = discrepancies();
     {
         QvPrompterScope prompts(&told);
         loaded = document->LoadProfile(path);
@@ -128,6 +140,7 @@ QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path,
             document->finishOpenSettings();
         }
     }
+    discrepancies() = findings;
     if (!loaded || document->MsgTree.isEmpty()) {
         error = told.messages().join(u'\r');
         return nullptr;
@@ -307,7 +320,7 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     if (options.SaveSessionFiles && !record.Rejected) {
         if (options.SaveDiscrete)
             session_->saveDiscreteMessage(row, lines);
-        if (discrepancies().size() >= 2)
+        if (findingCount(discrepancies()) >= 2)
             session_->saveReport(discrepancies().lines(), record.ProfileUsed, text);
     }
     discrepancies().clear();
@@ -346,8 +359,8 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     total.start();
     record.Size = lines.join(u'\r').size();
     record.Encoding = QStringLiteral("ER7");
-    capture_->ProfileTree = &own_->MsgTree;
-    capture_->Header = own_->CurrentHeader();
+    capture_->ProfileTree = &current_->MsgTree;
+    capture_->Header = current_->CurrentHeader();
     if (QvCaptureService::isXmlText(lines)) {
         record.Encoding = QStringLiteral("XML");
         capture_->ParseXmlMessage(false, true, lines);
@@ -450,7 +463,7 @@ void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, in
         checkSyntax(text.trimmed() + u'\r', record);
         const QvStatsRow row = AddStatsRow(QStringLiteral("NA"), text.size(), record);
         session_->appendStatsLine(row);
-        if (setup_.Options.SaveSessionFiles && discrepancies().size() >= 2) {
+        if (setup_.Options.SaveSessionFiles && findingCount(discrepancies()) >= 2) {
             session_->saveReport(discrepancies().lines());
             discrepancies().clear();
         }

@@ -18,11 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -57,6 +60,13 @@ protected:
         if (!service.start(setup))
             return false;
         return peer.connectTo(service.port());
+    }
+    // Between the rows of a table: the service closed, the peer disconnected, the grid emptied.
+    void stop() {
+        service.close(false);
+        peer.socket.abort();
+        peer.closed = false;
+        service.model().clear();
     }
     // Sends one frame and waits until its row is in the grid and, when a reply is expected, for
     // the whole reply; returns the reply without its framing.
@@ -147,11 +157,184 @@ TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
         EXPECT_EQ(lastRow().encoding, c.encoding);
         EXPECT_EQ(lastRow().client, QStringLiteral("127.0.0.1"));
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        service.close(false);
-        peer.socket.abort();
-        peer.closed = false;
-        service.model().clear();
+        stop();
     }
+}
+
+
+// ---- start failures -------------------------------------------------------------------------------
+
+TEST_F(ValidationServiceTest, StartWithoutAProfileIsRefused) {
+    setup.ProfileFile.clear();
+    EXPECT_FALSE(service.start(setup));
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_EQ(prompter.messages(), QStringList{kNoProfileText});
+}
+
+TEST_F(ValidationServiceTest, StartOnAPortInUseIsRefused) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    setup.Port = taken.serverPort();
+    EXPECT_FALSE(service.start(setup));
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Port %1 in use or invalid. Try another port").arg(setup.Port)});
+}
+
+TEST_F(ValidationServiceTest, StartOnAPortThatCannotBeSetIsRefused) {
+    setup.Port = -1;  // DefValPort that is no number
+    EXPECT_FALSE(service.start(setup));
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Port -1 in use or invalid. Try another port")});
+}
+
+// ---- session files ----------------------------------------------------------------------------------
+
+TEST_F(ValidationServiceTest, DiscreteFileOfAHostileTypeStaysInTheSessionFolder) {
+    setup.Options.SaveDiscrete = true;
+    ASSERT_TRUE(start());
+    const QStringList before = QDir(projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    send("MSH|^~\\&|S|F|R|F|20240101||../../x^/y|C9|P|2.5.1\rPID|1||1||N\r");
+    EXPECT_EQ(lastRow().msgType, QStringLiteral("../../x")) << "the grid keeps the value as received";
+    EXPECT_EQ(lastRow().eventType, QStringLiteral("/y"));
+    EXPECT_EQ(sessionFiles(QStringLiteral("00001 MSG_*")), QStringList{QStringLiteral("00001 MSG_______x^_y_127.0.0.10.tmp")});
+    EXPECT_EQ(QDir(projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+TEST_F(ValidationServiceTest, AReportIsWrittenForTwoFindingsNotForOne) {
+    const struct {
+        const char* name;
+        QString pid;
+        int reports;
+    } cases[] = {{"one finding", kNoPatientIdPid, 0}, {"two findings", kNoIdNoNamePid, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start());
+        send(serviceMessage("R1", c.pid));
+        ASSERT_EQ(lastRow().result, QStringLiteral("Fail"));
+        const QStringList reports = sessionFiles(QStringLiteral("ValidationRpt*"));
+        ASSERT_EQ(reports.size(), c.reports);
+        if (c.reports)
+            EXPECT_TRUE(fileBytes(service.sessionFolder() + reports.first())
+                            .startsWith("Validating Profile: =A.qvn\r\n\r\n"));
+        stop();
+    }
+}
+
+TEST_F(ValidationServiceTest, MessageLogPastTheLimitIsSavedWhileRunning) {
+    ASSERT_TRUE(start());
+    const QString name = QString(int(QvValidationSession::kMessageLogLimit), u'N');
+    send(serviceMessage("L1", QStringLiteral("PID|1||1||") + name));
+    EXPECT_TRUE(sessionFiles(QStringLiteral("SessionMessages*")).isEmpty());
+    send(serviceMessage("L2", kCleanPid));
+    EXPECT_EQ(sessionFiles(QStringLiteral("SessionMessages*")), QStringList{QStringLiteral("SessionMessages0.tmp")});
+}
+
+TEST_F(ValidationServiceTest, FileValidationOfThreeMessagesGivesThreeRows) {
+    ASSERT_TRUE(start());
+    const QString path = dir.path() + QStringLiteral("/three.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serviceMessage("F1", kCleanPid) + "\r\n" + serviceMessage("F2", kNoIdNoNamePid) + "\r\n" +
+               serviceMessage("F3", kCleanPid));
+    file.close();
+    const QString folder = service.sessionFolder();
+    service.validateFile(path);
+    ASSERT_TRUE(waitUntil([&] { return fileMessages >= 0; }, 10000));
+    EXPECT_EQ(fileMessages, 3);
+    ASSERT_EQ(service.model().rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(service.model().row(row).client, QStringLiteral("NA"));
+    EXPECT_EQ(service.model().row(1).result, QStringLiteral("Fail"));
+    // The findings as the walk left them, its separator lines included.
+    EXPECT_EQ(service.model().findings(1).filter(QStringLiteral("Error:")).size(), 2);
+    EXPECT_TRUE(service.model().findings(0).isEmpty());
+    // The report of file validation holds the findings alone.
+    const QStringList reports = QDir(folder).entryList({QStringLiteral("ValidationRpt*")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(fileBytes(folder + reports.first()).startsWith("Validating Profile"));
+    service.close(true);
+    const QStringList stats = QString::fromUtf8(fileBytes(folder + QStringLiteral("SessionStats0.tmp"))).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(stats.filter(QRegularExpression(QStringLiteral("^[123]\tADT\tA01\tNA\t"))).size(), 3) << stats.join('\n').toStdString();
+}
+
+// ---- untrusted input, bounded waits, failures ---------------------------------------------------------
+
+TEST_F(ValidationServiceTest, XmlEntityNamingALocalFileIsNeverExpanded) {
+    const QString secret = dir.path() + QStringLiteral("/secret.txt");
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("TOPSECRET-4711");
+    file.close();
+    ASSERT_TRUE(start());
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE ADT_A01 [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() +
+                           "\">]>\n<ADT_A01><MSH><MSH.1>|</MSH.1><MSH.2>^~\\&amp;</MSH.2>"
+                           "<MSH.9><MSG.1>ADT</MSG.1><MSG.2>A01</MSG.2></MSH.9><MSH.10>X&x;</MSH.10>"
+                           "<MSH.12><VID.1>2.5.1</VID.1></MSH.12></MSH><PID><PID.1>1</PID.1></PID></ADT_A01>\n";
+    const QByteArray reply = send(xml);
+    EXPECT_EQ(lastRow().encoding, QStringLiteral("XML"));
+    EXPECT_FALSE(reply.isEmpty());
+    EXPECT_FALSE(reply.contains("TOPSECRET")) << reply.toStdString();
+}
+
+TEST_F(ValidationServiceTest, AMessageThatCannotTakeTheLockIsDroppedWithoutReply) {
+    setup.Options.ReceiveTimeoutSec = 1;
+    ASSERT_TRUE(start());
+    const QString lock = QStringLiteral("LockVal_%1_127.0.0.1").arg(service.port());
+    // Held by another thread, as another instance serving the same port and address would.
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        held = TryLockPath(lock, 0);
+        while (held && !release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (held)
+            UnlockPath(lock);
+    });
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }, 3000));
+    peer.write(framed(serviceMessage("K1", kCleanPid)));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 5000));
+    EXPECT_TRUE(errors.first().contains(lock)) << errors.first().toStdString();
+    EXPECT_EQ(service.model().rowCount(), 0);
+    EXPECT_TRUE(peer.received.isEmpty());
+    release = true;
+    holder.join();
+    errors.clear();
+    EXPECT_TRUE(send(serviceMessage("K2", kCleanPid)).contains("MSA|CA|K2"));
+}
+
+TEST_F(ValidationServiceTest, AFailureIsReportedAndTheNextMessageGoesOn) {
+    setup.Options.SaveDiscrete = true;
+    ASSERT_TRUE(start());
+    // A plain file where the session folder was: writing the discrete file throws.
+    const QString folder = service.sessionFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    peer.write(framed(serviceMessage("E1", kCleanPid)));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 5000)) << peer.received.toStdString();
+    spin(100);
+    EXPECT_TRUE(peer.received.isEmpty());
+    ASSERT_TRUE(blocker.remove());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    errors.clear();
+    EXPECT_TRUE(send(serviceMessage("E2", kCleanPid)).contains("MSA|CA|E2"));
+}
+
+// ---- the profile named in MSH-21 ----------------------------------------------------------------------
+
+TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages) {
+    const QDateTime modified = QFileInfo(profileB).lastModified();
+    const QByteArray bytesBefore = fileBytes(profileB);
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(send(serviceMessage("M1", kNoPatientIdPid)).contains("MSA|CE|M1")) << "validated against A";
+    const QByteArray m2 = send(serviceMessage("M2", kNoPatientIdPid, kProfileBId.toLower()));
+    EXPECT_TRUE(m2.contains("MSA|CA|M2")) << m2.toStdString() << errors.join('\n').toStdString();
+    EXPECT_TRUE(send(serviceMessage("M3", kNoPatientIdPid)).contains("MSA|CA|M3")) << "validated against B";
+    // A, no longer the current profile and not registered, is unknown: B stays.
+    EXPECT_TRUE(send(serviceMessage("M4", kNoPatientIdPid, kProfileAId)).contains("MSA|CA|M4"));
+    service.close(true);
+    EXPECT_TRUE(fileBytes(profileB) == bytesBefore) << "B was written";
+    EXPECT_EQ(QFileInfo(profileB).lastModified(), modified);
+    EXPECT_EQ(settings.ProfileDiretory, QString()) << "nothing was registered";
 }
 
 }  // namespace
