@@ -259,33 +259,42 @@ void QvValidationService::Worker::processNext() {
     if (queue_.empty() || !server_)
         return;
     const Arrival item = queue_.front();
-    if (!TryLockPath(lockName_, 0)) {
+    bool locked = false;
+    QString failure;
+    try {
+        locked = TryLockPath(lockName_, 0);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!locked && failure.isEmpty()) {
         if (lockWait_.elapsed() < qint64(setup_.Options.ReceiveTimeoutSec) * 1000) {
             schedule(kLockRetryMs);
             return;
         }
-        queue_.pop_front();
-        server_->noReply(item.connection);
-        report(QStringLiteral("Message from %1 not processed: the lock %2 was held by another for %3 s")
-                   .arg(item.peer, lockName_)
-                   .arg(setup_.Options.ReceiveTimeoutSec));
-    } else {
-        queue_.pop_front();
-        QByteArray reply;
-        bool replied = false;
+        failure = QStringLiteral("Message from %1 not processed: the lock %2 was held by another for %3 s")
+                      .arg(item.peer, lockName_)
+                      .arg(setup_.Options.ReceiveTimeoutSec);
+    }
+    queue_.pop_front();
+    QByteArray reply;
+    bool replied = false;
+    if (locked) {
         try {
             QvLockRelease release(lockName_);
             reply = MessageArrive(item.bytes, item.peer, replied);
         } catch (const std::exception& e) {
             replied = false;
             capture_->clear();
-            report(QString::fromUtf8(e.what()));
+            failure = QString::fromUtf8(e.what());
         }
-        if (replied)
-            server_->reply(item.connection, reply);
-        else
-            server_->noReply(item.connection);
     }
+    // Without a reply the sender resends; the failure goes to the window or the log, never a dialog.
+    if (replied)
+        server_->reply(item.connection, reply);
+    else
+        server_->noReply(item.connection);
+    if (!failure.isEmpty())
+        report(failure);
     lockWait_.start();
     if (!queue_.empty())
         schedule(0);
@@ -485,7 +494,7 @@ QvValidationService::QvValidationService(QObject* parent) : QObject(parent) {
 
 QvValidationService::~QvValidationService() {
     if (running_)
-        close(true);
+        close(saveOnClose_);
 }
 
 bool QvValidationService::start(const QvValidationServiceSetup& setup) {
@@ -529,6 +538,7 @@ bool QvValidationService::start(const QvValidationServiceSetup& setup) {
         return false;
     }
     running_ = true;
+    saveOnClose_ = setup.Options.SaveSessionFiles;
     port_ = port;
     sessionFolder_ = folder;
     return true;

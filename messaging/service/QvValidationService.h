@@ -113,6 +113,7 @@ private:
     Worker* worker_ = nullptr;  // lives on thread_
     QvValidationStatsModel model_;
     bool running_ = false;
+    bool saveOnClose_ = true;
     quint16 port_ = 0;
     QString sessionFolder_;
 };

@@ -114,30 +114,35 @@ struct ReplyCase {
     QStringList forbidden;  // texts it must not hold
     QString result, msgType, encoding;
     int errSegments = 0;
+    QString wellFormed;
 };
 
 TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
     const auto none = [](QvValidationServiceOptions&) {};
     const std::vector<ReplyCase> cases = {
         {"a clean message is accepted without ERR", none, serviceMessage("C1", kCleanPid), true,
-         {"MSA|CA|C1"}, {"ERR|"}, "Success", "ADT", "ER7"},
+         {"MSA|CA|C1"}, {"ERR|"}, "Success", "ADT", "ER7", 0, ""},
         {"a missing PID-3 gets CE and an ERR 207", none, serviceMessage("C2", kNoPatientIdPid), true,
-         {"MSA|CE|C2", "\rERR||", "|207|E|||"}, {}, "Fail", "ADT", "ER7", 1},
+         {"MSA|CE|C2", "\rERR||", "|207|E|||"}, {}, "Fail", "ADT", "ER7", 1, ""},
         {"ACK Return off answers nothing", [](QvValidationServiceOptions& o) { o.AckReturn = false; },
-         serviceMessage("C3", kCleanPid), false, {}, {}, "Success", "ADT", "ER7"},
+         serviceMessage("C3", kCleanPid), false, {}, {}, "Success", "ADT", "ER7", 0, ""},
         {"Force CA/AA answers CA while the row fails", [](QvValidationServiceOptions& o) { o.ForceAccept = true; },
-         serviceMessage("C4", kNoPatientIdPid), true, {"MSA|CA|C4"}, {"ERR|"}, "Fail", "ADT", "ER7"},
+         serviceMessage("C4", kNoPatientIdPid), true, {"MSA|CA|C4"}, {"ERR|"}, "Fail", "ADT", "ER7", 0, ""},
         {"Use App Ack answers AA", [](QvValidationServiceOptions& o) { o.UseAppAck = true; },
-         serviceMessage("C5", kCleanPid), true, {"MSA|AA|C5"}, {}, "Success", "ADT", "ER7"},
+         serviceMessage("C5", kCleanPid), true, {"MSA|AA|C5"}, {}, "Success", "ADT", "ER7", 0, ""},
         {"Use App Ack answers AE", [](QvValidationServiceOptions& o) { o.UseAppAck = true; },
-         serviceMessage("C6", kNoPatientIdPid), true, {"MSA|AE|C6"}, {}, "Fail", "ADT", "ER7", 1},
+         serviceMessage("C6", kNoPatientIdPid), true, {"MSA|AE|C6"}, {}, "Fail", "ADT", "ER7", 1, ""},
         {"No Validation gives NA and no type", [](QvValidationServiceOptions& o) { o.NoValidation = true; },
-         serviceMessage("C7", kNoPatientIdPid), true, {"MSA|CA|C7"}, {"ERR|"}, "NA", "", "ER7"},
+         serviceMessage("C7", kNoPatientIdPid), true, {"MSA|CA|C7"}, {"ERR|"}, "NA", "", "ER7", 0, ""},
         {"a header cut after the encoding characters gets a well-formed ACK", none, "MSH|^~\\\r", true,
-         {"MSH|^~\\&|", "\rMSA|"}, {}, "", "", "ER7"},
-        {"SH, is no HL7 and gets no reply", none, "SH,|1\r", false, {}, {}, "NA", "", "Unk"},
-        {"MS is no HL7 and gets no reply", none, "MS", false, {}, {}, "NA", "", "Unk"},
-        {"PID|1 is no HL7 and gets no reply", none, "PID|1\r", false, {}, {}, "NA", "", "Unk"},
+         {"MSH|^~\\&|", "\rMSA|"}, {}, "", "", "ER7", 0, ""},
+        {"ER7 Well Formedness marks a well-formed message", [](QvValidationServiceOptions& o) { o.Er7WellFormed = true; },
+         serviceMessage("W1", kCleanPid), true, {"MSA|CA|W1"}, {}, "Success", "ADT", "ER7", 0, "Yes"},
+        {"ER7 Well Formedness marks a control character", [](QvValidationServiceOptions& o) { o.Er7WellFormed = true; },
+         serviceMessage("W2", QStringLiteral("PID|1||12345||DO\x01E")), true, {"MSA|"}, {}, "", "ADT", "ER7", -1, "No"},
+        {"SH, is no HL7 and gets no reply", none, "SH,|1\r", false, {}, {}, "NA", "", "Unk", 0, ""},
+        {"MS is no HL7 and gets no reply", none, "MS", false, {}, {}, "NA", "", "Unk", 0, ""},
+        {"PID|1 is no HL7 and gets no reply", none, "PID|1\r", false, {}, {}, "NA", "", "Unk", 0, ""},
     };
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,9 +155,14 @@ TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
             EXPECT_TRUE(reply.contains(text)) << text.toStdString() << " in " << reply.toStdString();
         for (const QString& text : c.forbidden)
             EXPECT_FALSE(reply.contains(text)) << text.toStdString() << " in " << reply.toStdString();
-        EXPECT_EQ(reply.count(QStringLiteral("\rERR|")), c.errSegments);
+        if (c.errSegments >= 0) {
+            EXPECT_EQ(reply.count(QStringLiteral("\rERR|")), c.errSegments);
+        }
+        EXPECT_EQ(lastRow().wellFormed, c.wellFormed);
         ASSERT_EQ(service.model().rowCount(), 1);
-        EXPECT_EQ(lastRow().result, c.result);
+        if (!c.result.isEmpty() || c.errSegments >= 0) {
+            EXPECT_EQ(lastRow().result, c.result);
+        }
         EXPECT_EQ(lastRow().msgType, c.msgType);
         EXPECT_EQ(lastRow().encoding, c.encoding);
         EXPECT_EQ(lastRow().client, QStringLiteral("127.0.0.1"));
@@ -212,9 +222,10 @@ TEST_F(ValidationServiceTest, AReportIsWrittenForTwoFindingsNotForOne) {
         ASSERT_EQ(lastRow().result, QStringLiteral("Fail"));
         const QStringList reports = sessionFiles(QStringLiteral("ValidationRpt*"));
         ASSERT_EQ(reports.size(), c.reports);
-        if (c.reports)
+        if (c.reports) {
             EXPECT_TRUE(fileBytes(service.sessionFolder() + reports.first())
                             .startsWith("Validating Profile: =A.qvn\r\n\r\n"));
+        }
         stop();
     }
 }
@@ -317,6 +328,18 @@ TEST_F(ValidationServiceTest, AFailureIsReportedAndTheNextMessageGoesOn) {
     ASSERT_TRUE(QDir().mkpath(folder));
     errors.clear();
     EXPECT_TRUE(send(serviceMessage("E2", kCleanPid)).contains("MSA|CA|E2"));
+}
+
+TEST_F(ValidationServiceTest, NewSessionSavesTheOldFolderAndNumbersFromOne) {
+    ASSERT_TRUE(start());
+    send(serviceMessage("N1", kCleanPid));
+    const QString old = service.sessionFolder();
+    service.startNewSession(true);
+    EXPECT_NE(service.sessionFolder(), old);
+    EXPECT_TRUE(QFileInfo::exists(old + QStringLiteral("SessionStats0.tmp")));
+    EXPECT_EQ(service.model().rowCount(), 0);
+    send(serviceMessage("N2", kCleanPid));
+    EXPECT_EQ(lastRow().number, 1);
 }
 
 // ---- the profile named in MSH-21 ----------------------------------------------------------------------
