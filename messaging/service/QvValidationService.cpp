@@ -239,9 +239,11 @@ void QvValidationService::Worker::status(const QString& text) {
 
 void QvValidationService::Worker::arrived(quint64 connection, const QByteArray& bytes, const QString& peer) {
     queue_.push_back({connection, bytes, peer});
-    if (queue_.size() == 1)
-        lockWait_.start();
-    schedule(0);
+    if (queue_.size() > 1 || scheduled_)
+        return;
+    // Alone in the queue: processed at once, from the listener's signal, not inside a nested loop.
+    lockWait_.start();
+    processNext();
 }
 
 void QvValidationService::Worker::schedule(int ms) {
