@@ -111,6 +111,8 @@ private:
     std::map<QString, std::unique_ptr<QvProfileDocument>> loaded_;
     QvProfileDocument* current_ = nullptr;
     QString currentPath_;
+    // "Validation Profile": the profile's name at start, the file name once MSH-21 named a profile.
+    QString profileName_;
     std::unique_ptr<QvMllpServer> server_;
     std::unique_ptr<QvValidationSession> session_;
     QvRegex syntax_;
@@ -163,6 +165,7 @@ QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
     if (!current_)
         return kNoProfileText + (error.isEmpty() ? QString() : u'\r' + error);
     currentPath_ = setup_.ProfilePath.isEmpty() ? setup_.ProfileFile : setup_.ProfilePath;
+    profileName_ = current_->CurrentHeader()->SpecName;
     capture_->Options = setup_.Walk;
     capture_->BranchFiles.projectDir = setup_.ProjectDir;
     lockName_ = QStringLiteral("LockVal_") + QString::number(setup_.Port) + u'_' + setup_.ServiceIp;
@@ -190,7 +193,7 @@ QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
 // The header block of the statistics log, with what the session validates against.
 void QvValidationService::Worker::activate() {
     const TMsgStats* header = current_->CurrentHeader();
-    session_->activate(QDateTime::currentDateTime(), QString::number(server_->port()), QFileInfo(currentPath_).fileName(),
+    session_->activate(QDateTime::currentDateTime(), QString::number(server_->port()), profileName_,
                        header->MsgType, header->EventType);
 }
 
@@ -402,19 +405,23 @@ void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
             current_ = chosen;
             currentPath_ = choice.path();
             header = chosen->CurrentHeader();
-            if (owner_)
-                QMetaObject::invokeMethod(owner_, [owner = owner_, name = QFileInfo(currentPath_).fileName(),
-                                                   type = header->MsgType, event = header->EventType] {
-                    if (owner)
-                        Q_EMIT owner->profileChanged(name, type, event);
-                });
         } else {
             report(QStringLiteral("The profile %1 named in MSH-21 could not be loaded: %2").arg(choice.path(), error));
         }
     }
-    const QString name = QFileInfo(currentPath_).fileName();
-    record.ProfileUsed = !choice.line.isEmpty() && named ? choice.line : u'=' + name;
-    status(QStringLiteral("Validating against profile: ") + name);
+    if (!choice.line.isEmpty() && named) {
+        record.ProfileUsed = choice.line;
+        profileName_ = QFileInfo(choice.path()).fileName();
+        if (owner_)
+            QMetaObject::invokeMethod(owner_, [owner = owner_, name = profileName_, type = header->MsgType,
+                                               event = header->EventType] {
+                if (owner)
+                    Q_EMIT owner->profileChanged(name, type, event);
+            });
+    } else {
+        record.ProfileUsed = u'=' + profileName_;
+    }
+    status(QStringLiteral("Validating against profile: ") + profileName_);
     record.MsgType = header->MsgType;
     record.EventType = header->EventType;
     capture_->Header = current_->CurrentHeader();

@@ -97,8 +97,9 @@ Q_SIGNALS:
     void messageProcessed(const QvStatsRow& row);
     // The status bar's activity text; empty clears it.
     void statusChanged(const QString& text);
-    // The profile later messages are validated against changed (MSH-21 named a registered one):
-    // its file name, message type and event, for "Validation Profile", "Msg Type", "Event Type".
+    // MSH-21 named the profile a message was validated against (later messages without MSH-21 go
+    // to it too): its file name, message type and event, for "Validation Profile", "Msg Type" and
+    // "Event Type".
     void profileChanged(const QString& name, const QString& msgType, const QString& eventType);
     // What went wrong with one message, or a message dropped for want of the lock: the window
     // shows it without a modal dialog, a tray run logs it. Processing goes on.

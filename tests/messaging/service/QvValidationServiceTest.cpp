@@ -224,7 +224,7 @@ TEST_F(ValidationServiceTest, AReportIsWrittenForTwoFindingsNotForOne) {
         ASSERT_EQ(reports.size(), c.reports);
         if (c.reports) {
             EXPECT_TRUE(fileBytes(service.sessionFolder() + reports.first())
-                            .startsWith("Validating Profile: =A.qvn\r\n\r\n"));
+                            .startsWith("Validating Profile: =Profile A\r\n\r\n"));
         }
         stop();
     }
@@ -347,11 +347,17 @@ TEST_F(ValidationServiceTest, NewSessionSavesTheOldFolderAndNumbersFromOne) {
 TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages) {
     const QDateTime modified = QFileInfo(profileB).lastModified();
     const QByteArray bytesBefore = fileBytes(profileB);
+    QStringList changes;
+    QObject::connect(&service, &QvValidationService::profileChanged,
+                     [&](const QString& name, const QString& type, const QString& event) {
+                         changes << name + u' ' + type + u'^' + event;
+                     });
     ASSERT_TRUE(start());
     EXPECT_TRUE(send(serviceMessage("M1", kNoPatientIdPid)).contains("MSA|CE|M1")) << "validated against A";
     const QByteArray m2 = send(serviceMessage("M2", kNoPatientIdPid, kProfileBId.toLower()));
     EXPECT_TRUE(m2.contains("MSA|CA|M2")) << m2.toStdString() << errors.join('\n').toStdString();
     EXPECT_TRUE(send(serviceMessage("M3", kNoPatientIdPid)).contains("MSA|CA|M3")) << "validated against B";
+    EXPECT_EQ(changes, QStringList{QStringLiteral("B.qvn ADT^A01")}) << "the window's profile boxes follow";
     // A, no longer the current profile and not registered, is unknown: B stays.
     EXPECT_TRUE(send(serviceMessage("M4", kNoPatientIdPid, kProfileAId)).contains("MSA|CA|M4"));
     service.close(true);

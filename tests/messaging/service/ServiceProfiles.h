@@ -9,6 +9,7 @@
 #include "model/element/TMsgStats.h"
 #include "tests/engine/QvTestProfile.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 inline const QString kProfileAId = QStringLiteral("6F1D2C3B-0A4E-4E5F-9A1B-2C3D4E5F6A7B");
@@ -31,7 +32,7 @@ inline bool writeServiceProfile(const QString& path, const QString& id, bool req
     profile.finish();
     TMsgStats header;
     header.MsgTree = &profile.tree;
-    header.SpecName = id.left(4);
+    header.SpecName = QStringLiteral("Profile ") + QFileInfo(path).completeBaseName();
     header.MsgType = QStringLiteral("ADT");
     header.EventType = QStringLiteral("A01");
     header.QVNProfileID = id;

@@ -158,6 +158,8 @@ TEST_F(ValidationServicePeerTest, MllpSendGetsTheServicesAcknowledgements) {
     const QStringList stats = QString::fromUtf8(fileBytes(session.filePath(QStringLiteral("SessionStats0.tmp"))))
                                   .split(QStringLiteral("\r\n"));
     EXPECT_EQ(stats.filter(QStringLiteral("Service Port=")).size(), 1) << "one header block";
+    EXPECT_TRUE(stats.contains(QStringLiteral("Validation profile=Profile A")));
+    EXPECT_TRUE(stats.contains(QStringLiteral("Message Type=ADT")));
     const QStringList rows = stats.filter(QRegularExpression(QStringLiteral("^\\d+\t")));
     ASSERT_EQ(rows.size(), 7) << stats.join('\n').toStdString();
     for (const QString& row : rows)
@@ -166,7 +168,7 @@ TEST_F(ValidationServicePeerTest, MllpSendGetsTheServicesAcknowledgements) {
     EXPECT_EQ(session.entryList({QStringLiteral("Non-HL7 Message*.tmp")}, QDir::Files).size(), 1);
     const QStringList reports = session.entryList({QStringLiteral("ValidationRpt*.tmp")}, QDir::Files);
     ASSERT_EQ(reports.size(), 1) << "PP's two findings";
-    EXPECT_TRUE(fileBytes(session.filePath(reports.first())).startsWith("Validating Profile: =A.qvn\r\n"));
+    EXPECT_TRUE(fileBytes(session.filePath(reports.first())).startsWith("Validating Profile: =Profile A\r\n"));
     EXPECT_TRUE(fileBytes(profileB) == bBefore) << "B was written";
     EXPECT_EQ(QFileInfo(profileB).lastModified(), bModified);
     TQVNSettings settings;
