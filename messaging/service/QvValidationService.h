@@ -11,6 +11,11 @@
 // libraries handed in are read there while the service runs; the caller must not change them
 // meanwhile.
 //
+// A message is parsed and validated through the capture service's entry points, exactly as the
+// capture tab would (branch schemas included): the profile is chosen by the MSH-21 of the parsed
+// message, and parse and validation are timed apart, which one ValidateMessage call cannot give.
+// Profiles are loaded unregistered and never written, compacted or put among the recent files.
+//
 // Order: messages are processed one at a time in the order they arrived (one FIFO for every
 // connection), without a nested event loop. Every wait is bounded: the lock "LockVal_" + port +
 // "_" + service address is tried without blocking until the receive time-out has passed; a
