@@ -363,7 +363,8 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
 
     if (!path.endsWith(QStringLiteral(".tmp"))) {
         header.ProfileFile = path;
-        readingPart(P::MsgStats, [&] { RegisterProfileFile(root, header, path); });
+        if (registerOnLoad)
+            readingPart(P::MsgStats, [&] { RegisterProfileFile(root, header, path); });
     }
     QStringList& libraries = libraries_.activeLibraryList();
     if (header.HL7LkUpLib.isEmpty() && !libraries.isEmpty()) {

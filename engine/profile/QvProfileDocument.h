@@ -108,6 +108,10 @@ public:
     // Whether the notice of unavailable libraries is left out (the developer switch
     // "MissingLibWarning"); the compact-profile warning is always shown.
     bool quietLibraryNotices = false;
+    // Whether a load enters the file in the local profile registry (which may write a new
+    // identifier into it). Off for copies that must stay as they are on disk: the validation
+    // service's profiles.
+    bool registerOnLoad = true;
 
     // ---- new, reset, discard ---------------------------------------------------------------------
     // Discards what is held, then starts a new profile: fresh headers with a new identifier, the

@@ -1,0 +1,629 @@
+#include "messaging/service/QvValidationService.h"
+
+#include "engine/message/AckBuilder.h"
+#include "engine/message/THLMessage.h"
+#include "engine/profile/EngineHelpers.h"
+#include "engine/profile/QvProfileDocument.h"
+#include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvWorkerScope.h"
+#include "messaging/capture/QvCaptureService.h"
+#include "messaging/service/TMsgProcStats.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "model/store/NamedLocks.h"
+#include "platform/QvIniFile.h"
+#include "platform/QvRegex.h"
+#include "platform/net/QvMllpServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+
+Q_LOGGING_CATEGORY(lcValidationService, "qv.messaging.service")
+
+namespace {
+
+constexpr int kLockRetryMs = 20;
+
+// The received frame as text: Latin-1 unless MSH-18 names UTF-8, segments ended by CR.
+// The findings of the list; the walk's empty separator lines are none.
+int findingCount(const QvFindingList& list) {
+    int count = 0;
+    for (int i = 0; i < list.size(); ++i)
+        count += list.line(i).isEmpty() ? 0 : 1;
+    return count;
+}
+
+QString messageText(const QByteArray& bytes, QStringList& lines) {
+    lines = QvMessageText::split(bytes);
+    QString text = lines.join(u'\r');
+    if (bytes.endsWith('\r') || bytes.endsWith('\n'))
+        text += u'\r';
+    return text;
+}
+
+}  // namespace
+
+QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& settings, QvIniFile& ini,
+                                                               const QString& serviceIp) {
+    QvValidationServiceSetup setup;
+    setup.Settings = &settings;
+    bool number = false;
+    const int port = settings.DefValPort.trimmed().toInt(&number);
+    setup.Port = number ? port : -1;
+    setup.ServiceIp = serviceIp;
+    setup.Address = QvMllp::bindAddress(ini, serviceIp);
+    setup.Options = QvValidationServiceOptions::read(ini);
+    setup.Walk = QvWalkOptions::fromSettings(settings);
+    setup.Registry = QvProfileRegistry(settings.ProfileDiretory);
+    setup.ProjectDir = settings.ProjectDir;
+    return setup;
+}
+
+// ---- the service thread's side ------------------------------------------------------------------
+
+class QvValidationService::Worker : public QObject {
+public:
+    Worker(const QvValidationServiceSetup& setup, QvValidationService* owner) : setup_(setup), owner_(owner) {}
+
+    // On the service thread: the scope, the profile, the session and the listener. An error text,
+    // or empty with port set.
+    QString begin(quint16& port, QString& folder);
+    void end(bool keep);
+    QString newSession(bool keep);  // the new folder
+    void ValidateMessagesInFile(const QString& path, int firstNumber);
+    void setRegistry(const QvProfileRegistry& registry) { setup_.Registry = registry; }
+
+private:
+    struct Arrival {
+        quint64 connection;
+        QByteArray bytes;
+        QString peer;
+    };
+
+    QvProfileDocument* loadProfile(const QString& path, QString& error);
+    void activate();
+    void arrived(quint64 connection, const QByteArray& bytes, const QString& peer);
+    void schedule(int ms);
+    void processNext();
+    QByteArray MessageArrive(const QByteArray& bytes, const QString& peer, bool& replied);
+    bool IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record);
+    TMsgProcStats ParseAndValidate(QStringList lines, bool validate);
+    void validateAgainstChoice(TMsgProcStats& record);
+    QvStatsRow AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record);
+    void checkSyntax(const QString& text, TMsgProcStats& record);
+    void report(const QString& text);
+    void status(const QString& text);
+    QvFindingList& discrepancies() { return scope_->context().DiscrepancyList; }
+
+    QvValidationServiceSetup setup_;
+    QPointer<QvValidationService> owner_;
+    std::unique_ptr<QvWorkerScope> scope_;
+    std::unique_ptr<QvCaptureService> capture_;
+    std::unique_ptr<QvProfileDocument> own_;
+    // Registered profiles loaded by MSH-21, by identifier in upper case; loaded once, never saved.
+    std::map<QString, std::unique_ptr<QvProfileDocument>> loaded_;
+    QvProfileDocument* current_ = nullptr;
+    QString currentPath_;
+    // "Validation Profile": the profile's name at start, the file name once MSH-21 named a profile.
+    QString profileName_;
+    std::unique_ptr<QvMllpServer> server_;
+    std::unique_ptr<QvValidationSession> session_;
+    QvRegex syntax_;
+    std::deque<Arrival> queue_;
+    bool scheduled_ = false;
+    QElapsedTimer lockWait_;
+    QString lockName_;
+    int nextRow_ = 1;
+};
+
+QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path, QString& error) {
+    auto document = std::make_unique<QvProfileDocument>(*setup_.Settings, *setup_.Libraries);
+    document->askToApplyCardinalityRules = false;
+    document->quietLibraryNotices = true;
+    document->registerOnLoad = false;
+    QvRecordingPrompter told;
+    bool loaded = false;
+    // The load reports unknown data types into the thread's findings: they are the profile's, not
+    // the message's being processed.
+    const QvFindingList findings = discrepancies();
+    {
+        QvPrompterScope prompts(&told);
+        loaded = document->LoadProfile(path);
+        if (loaded) {
+            // Only the working values: the file is never compacted or written (finishOpen would).
+            document->ProfilePath = path;
+            document->finishOpenSettings();
+        }
+    }
+    discrepancies() = findings;
+    if (!loaded || document->MsgTree.isEmpty()) {
+        error = told.messages().join(u'\r');
+        return nullptr;
+    }
+    QvProfileDocument* kept = document.get();
+    if (!own_)
+        own_ = std::move(document);
+    else
+        loaded_[kept->CurrentHeader()->QVNProfileID.toUpper()] = std::move(document);
+    return kept;
+}
+
+QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
+    scope_ = std::make_unique<QvWorkerScope>(QvWorkerScope::Prompts::Silent);
+    capture_ = std::make_unique<QvCaptureService>();
+    if (setup_.ProfileFile.isEmpty() || !setup_.Settings || !setup_.Libraries)
+        return kNoProfileText;
+    QString error;
+    current_ = loadProfile(setup_.ProfileFile, error);
+    if (!current_)
+        return kNoProfileText + (error.isEmpty() ? QString() : u'\r' + error);
+    currentPath_ = setup_.ProfilePath.isEmpty() ? setup_.ProfileFile : setup_.ProfilePath;
+    profileName_ = current_->CurrentHeader()->SpecName;
+    capture_->Options = setup_.Walk;
+    capture_->BranchFiles.projectDir = setup_.ProjectDir;
+    lockName_ = QStringLiteral("LockVal_") + QString::number(setup_.Port) + u'_' + setup_.ServiceIp;
+
+    server_ = std::make_unique<QvMllpServer>();
+    server_->setMaxConnections(setup_.Options.MultiConnect ? 32 : 1);
+    server_->setReceiveTimeout(setup_.Options.ReceiveTimeoutSec * 1000);
+    if (setup_.Port < 0 || setup_.Port > 65535 || setup_.Address.isNull())
+        return kPortRefusedText.arg(-1);
+    if (!server_->listen(setup_.Address, quint16(setup_.Port)))
+        return kPortRefusedText.arg(setup_.Port);
+    QObject::connect(server_.get(), &QvMllpServer::messageArrived, this,
+                     [this](quint64 id, const QByteArray& bytes, const QString& peer) { arrived(id, bytes, peer); });
+    port = server_->port();
+    if (setup_.Port == 0)
+        lockName_ = QStringLiteral("LockVal_") + QString::number(port) + u'_' + setup_.ServiceIp;
+
+    session_ = std::make_unique<QvValidationSession>(setup_.ProjectDir);
+    session_->SaveFiles = setup_.Options.SaveSessionFiles;
+    folder = session_->folder();
+    activate();
+    return {};
+}
+
+// The header block of the statistics log, with what the session validates against.
+void QvValidationService::Worker::activate() {
+    const TMsgStats* header = current_->CurrentHeader();
+    session_->activate(QDateTime::currentDateTime(), QString::number(server_->port()), profileName_,
+                       header->MsgType, header->EventType);
+}
+
+void QvValidationService::Worker::end(bool keep) {
+    if (server_)
+        server_->close();
+    queue_.clear();
+    if (session_)
+        session_->close(keep, QDateTime::currentDateTime());
+    session_.reset();
+    server_.reset();
+    capture_.reset();
+    current_ = nullptr;
+    loaded_.clear();
+    own_.reset();
+    scope_.reset();
+}
+
+QString QvValidationService::Worker::newSession(bool keep) {
+    if (!session_)
+        return {};
+    session_->startNew(keep, QDateTime::currentDateTime());
+    nextRow_ = 1;
+    activate();
+    return session_->folder();
+}
+
+void QvValidationService::Worker::report(const QString& text) {
+    qCWarning(lcValidationService, "%s", qPrintable(text));
+    if (owner_)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, text] {
+            if (owner)
+                Q_EMIT owner->errorReported(text);
+        });
+}
+
+void QvValidationService::Worker::status(const QString& text) {
+    if (owner_)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, text] {
+            if (owner)
+                Q_EMIT owner->statusChanged(text);
+        });
+}
+
+// ---- the queue --------------------------------------------------------------------------------
+
+void QvValidationService::Worker::arrived(quint64 connection, const QByteArray& bytes, const QString& peer) {
+    queue_.push_back({connection, bytes, peer});
+    if (queue_.size() > 1 || scheduled_)
+        return;
+    // Alone in the queue: processed at once, from the listener's signal, not inside a nested loop.
+    lockWait_.start();
+    processNext();
+}
+
+void QvValidationService::Worker::schedule(int ms) {
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    QTimer::singleShot(ms, this, [this] {
+        scheduled_ = false;
+        processNext();
+    });
+}
+
+// One message per call, the oldest first; the next one is scheduled, never processed inside.
+void QvValidationService::Worker::processNext() {
+    if (queue_.empty() || !server_)
+        return;
+    const Arrival item = queue_.front();
+    bool locked = false;
+    QString failure;
+    try {
+        locked = TryLockPath(lockName_, 0);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!locked && failure.isEmpty()) {
+        if (lockWait_.elapsed() < qint64(setup_.Options.ReceiveTimeoutSec) * 1000) {
+            schedule(kLockRetryMs);
+            return;
+        }
+        failure = QStringLiteral("Message from %1 not processed: the lock %2 was held by another for %3 s")
+                      .arg(item.peer, lockName_)
+                      .arg(setup_.Options.ReceiveTimeoutSec);
+    }
+    queue_.pop_front();
+    QByteArray reply;
+    bool replied = false;
+    if (locked) {
+        try {
+            QvLockRelease release(lockName_);
+            reply = MessageArrive(item.bytes, item.peer, replied);
+        } catch (const std::exception& e) {
+            replied = false;
+            capture_->clear();
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+    // Without a reply the sender resends; the failure goes to the window or the log, never a dialog.
+    if (replied)
+        server_->reply(item.connection, reply);
+    else
+        server_->noReply(item.connection);
+    if (!failure.isEmpty())
+        report(failure);
+    lockWait_.start();
+    if (!queue_.empty())
+        schedule(0);
+}
+
+// ---- one message ------------------------------------------------------------------------------
+
+QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, const QString& peer, bool& replied) {
+    const QvValidationServiceOptions& options = setup_.Options;
+    discrepancies().clear();
+    QStringList lines;
+    const QString text = messageText(bytes, lines);
+    TMsgProcStats record;
+    QString reply;
+    replied = false;
+    if (IsHL7Content(text, bytes, record)) {
+        session_->addMessage(text);
+        record = ParseAndValidate(lines, !options.NoValidation);
+        checkSyntax(text, record);
+        if (options.AckReturn) {
+            status(QStringLiteral("Returning Acknowledgment "));
+            THLMessage none;
+            THLMessage* message = capture_->CapturedMessage() ? capture_->CapturedMessage() : &none;
+            const QvFindingList accepted;
+            reply = QvAck::replyText(BuildAck(options.ForceAccept ? accepted : discrepancies(), *message,
+                                              record.Encoding == QLatin1String("XML"), options.UseAppAck));
+            replied = true;
+        }
+    }
+    const QvStatsRow row = AddStatsRow(peer, text.size(), record);
+    session_->appendStatsLine(row);
+    if (options.SaveSessionFiles && !record.Rejected) {
+        if (options.SaveDiscrete)
+            session_->saveDiscreteMessage(row, lines);
+        if (findingCount(discrepancies()) >= 2)
+            session_->saveReport(discrepancies().lines(), record.ProfileUsed, text);
+    }
+    discrepancies().clear();
+    capture_->clear();
+    status(QString());
+    // Our acknowledgements are Latin-1 text like the messages they answer.
+    return reply.toLatin1();
+}
+
+bool QvValidationService::Worker::IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record) {
+    if (QvValidationSession::isHl7Content(text))
+        return true;
+    record.Rejected = true;
+    record.ProfileUsed = QStringLiteral("Non HL7 Message Content");
+    record.Result = QStringLiteral("NA");
+    record.Encoding = QStringLiteral("Unk");
+    record.MsgType = record.EventType = QStringLiteral("NA");
+    record.Size = text.size();
+    if (setup_.Options.SaveSessionFiles)
+        session_->saveRejected(bytes);
+    return false;
+}
+
+void QvValidationService::Worker::checkSyntax(const QString& text, TMsgProcStats& record) {
+    THLMessage* message = capture_->CapturedMessage();
+    if (!message)
+        return;
+    if (record.Encoding == QLatin1String("ER7") && setup_.Options.Er7WellFormed)
+        message->SyntaxValid = CheckMessageSyntax(syntax_, *message, text);
+    record.WellFormed = message->SyntaxValid;
+}
+
+TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, bool validate) {
+    TMsgProcStats record;
+    QElapsedTimer total;
+    total.start();
+    record.Size = lines.join(u'\r').size();
+    record.Encoding = QStringLiteral("ER7");
+    capture_->ProfileTree = &current_->MsgTree;
+    capture_->Header = current_->CurrentHeader();
+    if (QvCaptureService::isXmlText(lines)) {
+        record.Encoding = QStringLiteral("XML");
+        capture_->ParseXmlMessage(false, true, lines);
+    } else {
+        capture_->ParseEr7Message(false, true, lines);
+    }
+    record.ParseMs = total.elapsed();
+    if (validate && !capture_->CaptureTree().isEmpty() && capture_->CapturedMessage())
+        validateAgainstChoice(record);
+    record.TotalMs = total.elapsed();
+    return record;
+}
+
+void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
+    QElapsedTimer clock;
+    clock.start();
+    const TMsgStats* header = current_->CurrentHeader();
+    bool named = true;  // false when the registered profile MSH-21 names could not be loaded
+    const QvProfileChoice choice =
+        SelectProfileByMsh21(*capture_->CapturedMessage(), header->QVNProfileID, currentPath_, setup_.Registry);
+    if (choice.registered) {
+        const auto cached = loaded_.find(choice.id.toUpper());
+        QString error;
+        QvProfileDocument* chosen = cached != loaded_.end() ? cached->second.get() : loadProfile(choice.path(), error);
+        named = chosen != nullptr;
+        if (chosen) {
+            // As the program does: the profile MSH-21 named stays for later messages.
+            current_ = chosen;
+            currentPath_ = choice.path();
+            header = chosen->CurrentHeader();
+        } else {
+            report(QStringLiteral("The profile %1 named in MSH-21 could not be loaded: %2").arg(choice.path(), error));
+        }
+    }
+    if (!choice.line.isEmpty() && named) {
+        record.ProfileUsed = choice.line;
+        profileName_ = QFileInfo(choice.path()).fileName();
+        if (owner_)
+            QMetaObject::invokeMethod(owner_, [owner = owner_, name = profileName_, type = header->MsgType,
+                                               event = header->EventType] {
+                if (owner)
+                    Q_EMIT owner->profileChanged(name, type, event);
+            });
+    } else {
+        record.ProfileUsed = u'=' + profileName_;
+    }
+    status(QStringLiteral("Validating against profile: ") + profileName_);
+    record.MsgType = header->MsgType;
+    record.EventType = header->EventType;
+    capture_->Header = current_->CurrentHeader();
+    capture_->BranchFiles.tables = capture_->Header->HL7TableStg;
+    const bool clean = capture_->ValidateInstance(false, &current_->MsgTree, discrepancies(), capture_->CaptureTree());
+    record.Result = clean ? QStringLiteral("Success") : QStringLiteral("Fail");
+    record.ValidateMs = clock.elapsed();
+}
+
+QvStatsRow QvValidationService::Worker::AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record) {
+    QvStatsRow row;
+    row.number = nextRow_++;
+    row.client = client;
+    row.result = QStringLiteral("NA");
+    const THLMessage* message = capture_->CapturedMessage();
+    if (!setup_.Options.NoValidation && !record.Rejected) {
+        if (message) {
+            row.msgType = message->MT;
+            row.eventType = message->ET;
+        }
+        row.result = record.Result;
+    }
+    row.size = size;
+    row.parseMs = record.ParseMs;
+    row.validateMs = record.ValidateMs;
+    row.totalMs = record.TotalMs;
+    row.encoding = record.Encoding;
+    if (record.Encoding == QLatin1String("ER7") && setup_.Options.Er7WellFormed)
+        row.wellFormed = record.WellFormed ? QStringLiteral("Yes") : QStringLiteral("No");
+    const QStringList findings = row.result == QLatin1String("Fail") ? discrepancies().lines() : QStringList();
+    if (owner_)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, row, findings] {
+            if (owner)
+                owner->addRow(row, findings);
+        });
+    return row;
+}
+
+void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, int firstNumber) {
+    Q_UNUSED(firstNumber)  // the parse counter of instance profiling, which stays off here
+    discrepancies().clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report(QStringLiteral("Messages file %1 could not be read: %2").arg(path, file.errorString()));
+        return;
+    }
+    QStringList source = QvMessageText::split(file.readAll());
+    QStringList block;
+    int messages = 0;
+    while (TakeNextBlock(source, block)) {
+        if (block.isEmpty())
+            continue;
+        const QString text = block.join(u'\r');
+        session_->addMessage(text);
+        ++messages;
+        TMsgProcStats record = ParseAndValidate(block, !setup_.Options.NoValidation);
+        checkSyntax(text.trimmed() + u'\r', record);
+        const QvStatsRow row = AddStatsRow(QStringLiteral("NA"), text.size(), record);
+        session_->appendStatsLine(row);
+        if (setup_.Options.SaveSessionFiles && findingCount(discrepancies()) >= 2) {
+            session_->saveReport(discrepancies().lines());
+            discrepancies().clear();
+        }
+        discrepancies().clear();
+        capture_->clear();
+    }
+    if (owner_)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, path, messages] {
+            if (owner)
+                Q_EMIT owner->fileValidated(path, messages);
+        });
+}
+
+// ---- the owner's side ---------------------------------------------------------------------------
+
+QvValidationService::QvValidationService(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<QvStatsRow>("QvStatsRow");
+}
+
+QvValidationService::~QvValidationService() {
+    if (running_)
+        close(saveOnClose_);
+}
+
+bool QvValidationService::start(const QvValidationServiceSetup& setup) {
+    if (running_)
+        return true;
+    QvPrompter& prompter = QvPrompter::current();
+    if (setup.ProfileFile.isEmpty()) {
+        prompter.beep();
+        prompter.showMessage(kNoProfileText);
+        return false;
+    }
+    thread_ = new QThread(this);
+    thread_->setObjectName(QStringLiteral("QvValidationService"));
+    worker_ = new Worker(setup, this);
+    worker_->moveToThread(thread_);
+    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    thread_->start();
+    QString error;
+    quint16 port = 0;
+    QString folder;
+    QMetaObject::invokeMethod(
+        worker_,
+        [&] {
+            try {
+                error = worker_->begin(port, folder);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            if (!error.isEmpty())
+                worker_->end(false);
+        },
+        Qt::BlockingQueuedConnection);
+    if (!error.isEmpty()) {
+        thread_->quit();
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+        worker_ = nullptr;
+        prompter.beep();
+        prompter.showMessage(error);
+        return false;
+    }
+    running_ = true;
+    saveOnClose_ = setup.Options.SaveSessionFiles;
+    port_ = port;
+    sessionFolder_ = folder;
+    return true;
+}
+
+void QvValidationService::close(bool keep) {
+    if (!running_)
+        return;
+    QString error;
+    QMetaObject::invokeMethod(
+        worker_,
+        [&] {
+            try {
+                worker_->end(keep);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    worker_ = nullptr;
+    running_ = false;
+    port_ = 0;
+    sessionFolder_.clear();
+    if (!error.isEmpty())
+        Q_EMIT errorReported(error);
+}
+
+void QvValidationService::startNewSession(bool keep) {
+    if (!running_)
+        return;
+    model_.clear();
+    QString error;
+    QString folder;
+    QMetaObject::invokeMethod(
+        worker_,
+        [&] {
+            try {
+                folder = worker_->newSession(keep);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (!folder.isEmpty())
+        sessionFolder_ = folder;
+    if (!error.isEmpty())
+        Q_EMIT errorReported(error);
+}
+
+void QvValidationService::validateFile(const QString& path, int firstNumber) {
+    if (!running_)
+        return;
+    QMetaObject::invokeMethod(worker_, [worker = worker_, owner = QPointer<QvValidationService>(this), path,
+                                        firstNumber] {
+        try {
+            worker->ValidateMessagesInFile(path, firstNumber);
+        } catch (const std::exception& e) {
+            if (owner)
+                QMetaObject::invokeMethod(owner, [owner, text = QString::fromUtf8(e.what())] {
+                    if (owner)
+                        Q_EMIT owner->errorReported(text);
+                });
+        }
+    });
+}
+
+void QvValidationService::setRegistry(const QvProfileRegistry& registry) {
+    if (running_)
+        QMetaObject::invokeMethod(worker_, [worker = worker_, registry] { worker->setRegistry(registry); });
+}
+
+void QvValidationService::addRow(const QvStatsRow& row, const QStringList& findings) {
+    model_.append(row, findings);
+    Q_EMIT messageProcessed(row);
+}

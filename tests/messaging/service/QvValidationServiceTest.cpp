@@ -1,0 +1,375 @@
+// The validation service core on real sockets: a listener on 127.0.0.1 with a port the system
+// chooses, a raw MLLP peer that sends frames and reads what comes back, the two profiles of
+// ServiceProfiles.h written into a temporary projects folder, and the session files read back.
+
+#include "messaging/service/QvValidationService.h"
+
+#include "libraries/QvActiveLibraries.h"
+#include "libraries/QvActiveProfileLibraries.h"
+#include "libraries/TableFiles.h"
+#include "model/store/NamedLocks.h"
+#include "platform/QvPrompter.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/QvSettingsScope.h"
+#include "tests/messaging/service/ServiceProfiles.h"
+#include "tests/platform/net/MllpTestPeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QByteArray framed(const QByteArray& message) {
+    return '\x0B' + message + "\x1C\r";
+}
+
+class ValidationServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        projects = dir.path() + QStringLiteral("/Projects/");
+        ASSERT_TRUE(QDir().mkpath(projects));
+        settings.ProjectDir = projects;
+        profileA = projects + QStringLiteral("A.qvn");
+        profileB = projects + QStringLiteral("B.qvn");
+        ASSERT_TRUE(writeServiceProfile(profileA, kProfileAId, true));
+        ASSERT_TRUE(writeServiceProfile(profileB, kProfileBId, false));
+        setup.Settings = &settings;
+        setup.Libraries = &libraries;
+        setup.ProfileFile = profileA;
+        setup.Registry.add(kProfileBId, profileB);
+        setup.ServiceIp = QStringLiteral("127.0.0.1");
+        setup.ProjectDir = projects;
+        QObject::connect(&service, &QvValidationService::errorReported, [this](const QString& text) { errors << text; });
+        QObject::connect(&service, &QvValidationService::fileValidated, [this](const QString&, int n) { fileMessages = n; });
+    }
+    void TearDown() override { service.close(false); }
+
+    bool start() {
+        if (!service.start(setup))
+            return false;
+        return peer.connectTo(service.port());
+    }
+    // Between the rows of a table: the service closed, the peer disconnected, the grid emptied.
+    void stop() {
+        service.close(false);
+        peer.socket.abort();
+        peer.closed = false;
+        service.model().clear();
+    }
+    // Sends one frame and waits until its row is in the grid and, when a reply is expected, for
+    // the whole reply; returns the reply without its framing.
+    QByteArray send(const QByteArray& message, bool replyExpected = true) {
+        const int rows = service.model().rowCount();
+        peer.received.clear();
+        peer.write(framed(message));
+        waitUntil([&] { return service.model().rowCount() > rows || !errors.isEmpty(); }, 10000);
+        if (replyExpected)
+            waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 10000);
+        else
+            spin(200);  // a reply, were one sent, would be here by now
+        QByteArray reply = peer.received;
+        return reply.replace('\x0B', "").replace("\x1C\r", "");
+    }
+    const QvStatsRow& lastRow() { return service.model().row(service.model().rowCount() - 1); }
+    QStringList sessionFiles(const QString& pattern) {
+        return QDir(service.sessionFolder()).entryList({pattern}, QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+    QString projects, profileA, profileB;
+    TQVNSettings settings;
+    QvSettingsScope settingsScope{&settings};
+    QvRecordingPrompter prompter;
+    QvPrompterScope prompterScope{&prompter};
+    QvActiveLibraries state;
+    QvMasterTables tables;
+    QvActiveProfileLibraries libraries{state, tables, settings};
+    QvValidationServiceSetup setup;
+    QvValidationService service;
+    MllpTestPeer peer;
+    QStringList errors;
+    int fileMessages = -1;
+};
+
+// ---- replies and rows -----------------------------------------------------------------------------
+
+struct ReplyCase {
+    const char* name;
+    std::function<void(QvValidationServiceOptions&)> options;
+    QByteArray message;
+    bool replied;
+    QStringList expected;   // texts the reply holds
+    QStringList forbidden;  // texts it must not hold
+    QString result, msgType, encoding;
+    int errSegments = 0;
+    QString wellFormed;
+};
+
+TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
+    const auto none = [](QvValidationServiceOptions&) {};
+    const std::vector<ReplyCase> cases = {
+        {"a clean message is accepted without ERR", none, serviceMessage("C1", kCleanPid), true,
+         {"MSA|CA|C1"}, {"ERR|"}, "Success", "ADT", "ER7", 0, ""},
+        {"a missing PID-3 gets CE and an ERR 207", none, serviceMessage("C2", kNoPatientIdPid), true,
+         {"MSA|CE|C2", "\rERR||", "|207|E|||"}, {}, "Fail", "ADT", "ER7", 1, ""},
+        {"ACK Return off answers nothing", [](QvValidationServiceOptions& o) { o.AckReturn = false; },
+         serviceMessage("C3", kCleanPid), false, {}, {}, "Success", "ADT", "ER7", 0, ""},
+        {"Force CA/AA answers CA while the row fails", [](QvValidationServiceOptions& o) { o.ForceAccept = true; },
+         serviceMessage("C4", kNoPatientIdPid), true, {"MSA|CA|C4"}, {"ERR|"}, "Fail", "ADT", "ER7", 0, ""},
+        {"Use App Ack answers AA", [](QvValidationServiceOptions& o) { o.UseAppAck = true; },
+         serviceMessage("C5", kCleanPid), true, {"MSA|AA|C5"}, {}, "Success", "ADT", "ER7", 0, ""},
+        {"Use App Ack answers AE", [](QvValidationServiceOptions& o) { o.UseAppAck = true; },
+         serviceMessage("C6", kNoPatientIdPid), true, {"MSA|AE|C6"}, {}, "Fail", "ADT", "ER7", 1, ""},
+        {"No Validation gives NA and no type", [](QvValidationServiceOptions& o) { o.NoValidation = true; },
+         serviceMessage("C7", kNoPatientIdPid), true, {"MSA|CA|C7"}, {"ERR|"}, "NA", "", "ER7", 0, ""},
+        {"a header cut after the encoding characters gets a well-formed ACK", none, "MSH|^~\\\r", true,
+         {"MSH|^~\\&|", "\rMSA|"}, {}, "", "", "ER7", 0, ""},
+        {"ER7 Well Formedness marks a well-formed message", [](QvValidationServiceOptions& o) { o.Er7WellFormed = true; },
+         serviceMessage("W1", kCleanPid), true, {"MSA|CA|W1"}, {}, "Success", "ADT", "ER7", 0, "Yes"},
+        {"ER7 Well Formedness marks a control character", [](QvValidationServiceOptions& o) { o.Er7WellFormed = true; },
+         serviceMessage("W2", QStringLiteral("PID|1||12345||DO\x01E")), true, {"MSA|"}, {}, "", "ADT", "ER7", -1, "No"},
+        {"SH, is no HL7 and gets no reply", none, "SH,|1\r", false, {}, {}, "NA", "", "Unk", 0, ""},
+        {"MS is no HL7 and gets no reply", none, "MS", false, {}, {}, "NA", "", "Unk", 0, ""},
+        {"PID|1 is no HL7 and gets no reply", none, "PID|1\r", false, {}, {}, "NA", "", "Unk", 0, ""},
+    };
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup.Options = QvValidationServiceOptions();
+        c.options(setup.Options);
+        ASSERT_TRUE(start()) << prompter.messages().join('\n').toStdString();
+        const QString reply = QString::fromLatin1(send(c.message, c.replied));
+        EXPECT_EQ(!reply.isEmpty(), c.replied) << reply.toStdString();
+        for (const QString& text : c.expected)
+            EXPECT_TRUE(reply.contains(text)) << text.toStdString() << " in " << reply.toStdString();
+        for (const QString& text : c.forbidden)
+            EXPECT_FALSE(reply.contains(text)) << text.toStdString() << " in " << reply.toStdString();
+        if (c.errSegments >= 0) {
+            EXPECT_EQ(reply.count(QStringLiteral("\rERR|")), c.errSegments);
+        }
+        EXPECT_EQ(lastRow().wellFormed, c.wellFormed);
+        ASSERT_EQ(service.model().rowCount(), 1);
+        if (!c.result.isEmpty() || c.errSegments >= 0) {
+            EXPECT_EQ(lastRow().result, c.result);
+        }
+        EXPECT_EQ(lastRow().msgType, c.msgType);
+        EXPECT_EQ(lastRow().encoding, c.encoding);
+        EXPECT_EQ(lastRow().client, QStringLiteral("127.0.0.1"));
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        stop();
+    }
+}
+
+
+// ---- start failures -------------------------------------------------------------------------------
+
+TEST_F(ValidationServiceTest, StartWithoutAProfileIsRefused) {
+    setup.ProfileFile.clear();
+    EXPECT_FALSE(service.start(setup));
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_EQ(prompter.messages(), QStringList{kNoProfileText});
+}
+
+TEST_F(ValidationServiceTest, StartOnAPortInUseIsRefused) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    setup.Port = taken.serverPort();
+    EXPECT_FALSE(service.start(setup));
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Port %1 in use or invalid. Try another port").arg(setup.Port)});
+}
+
+TEST_F(ValidationServiceTest, StartOnAPortThatCannotBeSetIsRefused) {
+    setup.Port = -1;  // DefValPort that is no number
+    EXPECT_FALSE(service.start(setup));
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Port -1 in use or invalid. Try another port")});
+}
+
+// ---- session files ----------------------------------------------------------------------------------
+
+TEST_F(ValidationServiceTest, DiscreteFileOfAHostileTypeStaysInTheSessionFolder) {
+    setup.Options.SaveDiscrete = true;
+    ASSERT_TRUE(start());
+    const QStringList before = QDir(projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    send("MSH|^~\\&|S|F|R|F|20240101||../../x^/y|C9|P|2.5.1\rPID|1||1||N\r");
+    EXPECT_EQ(lastRow().msgType, QStringLiteral("../../x")) << "the grid keeps the value as received";
+    EXPECT_EQ(lastRow().eventType, QStringLiteral("/y"));
+    EXPECT_EQ(sessionFiles(QStringLiteral("00001 MSG_*")), QStringList{QStringLiteral("00001 MSG_______x^_y_127.0.0.10.tmp")});
+    EXPECT_EQ(QDir(projects).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+TEST_F(ValidationServiceTest, AReportIsWrittenForTwoFindingsNotForOne) {
+    const struct {
+        const char* name;
+        QString pid;
+        int reports;
+    } cases[] = {{"one finding", kNoPatientIdPid, 0}, {"two findings", kNoIdNoNamePid, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start());
+        send(serviceMessage("R1", c.pid));
+        ASSERT_EQ(lastRow().result, QStringLiteral("Fail"));
+        const QStringList reports = sessionFiles(QStringLiteral("ValidationRpt*"));
+        ASSERT_EQ(reports.size(), c.reports);
+        if (c.reports) {
+            EXPECT_TRUE(fileBytes(service.sessionFolder() + reports.first())
+                            .startsWith("Validating Profile: =Profile A\r\n\r\n"));
+        }
+        stop();
+    }
+}
+
+TEST_F(ValidationServiceTest, MessageLogPastTheLimitIsSavedWhileRunning) {
+    ASSERT_TRUE(start());
+    const QString name = QString(int(QvValidationSession::kMessageLogLimit), u'N');
+    send(serviceMessage("L1", QStringLiteral("PID|1||1||") + name));
+    EXPECT_TRUE(sessionFiles(QStringLiteral("SessionMessages*")).isEmpty());
+    send(serviceMessage("L2", kCleanPid));
+    EXPECT_EQ(sessionFiles(QStringLiteral("SessionMessages*")), QStringList{QStringLiteral("SessionMessages0.tmp")});
+}
+
+TEST_F(ValidationServiceTest, FileValidationOfThreeMessagesGivesThreeRows) {
+    ASSERT_TRUE(start());
+    const QString path = dir.path() + QStringLiteral("/three.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serviceMessage("F1", kCleanPid) + "\r\n" + serviceMessage("F2", kNoIdNoNamePid) + "\r\n" +
+               serviceMessage("F3", kCleanPid));
+    file.close();
+    const QString folder = service.sessionFolder();
+    service.validateFile(path);
+    ASSERT_TRUE(waitUntil([&] { return fileMessages >= 0; }, 10000));
+    EXPECT_EQ(fileMessages, 3);
+    ASSERT_EQ(service.model().rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(service.model().row(row).client, QStringLiteral("NA"));
+    EXPECT_EQ(service.model().row(1).result, QStringLiteral("Fail"));
+    // The findings as the walk left them, its separator lines included.
+    EXPECT_EQ(service.model().findings(1).filter(QStringLiteral("Error:")).size(), 2);
+    EXPECT_TRUE(service.model().findings(0).isEmpty());
+    // The report of file validation holds the findings alone.
+    const QStringList reports = QDir(folder).entryList({QStringLiteral("ValidationRpt*")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(fileBytes(folder + reports.first()).startsWith("Validating Profile"));
+    service.close(true);
+    const QStringList stats = QString::fromUtf8(fileBytes(folder + QStringLiteral("SessionStats0.tmp"))).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(stats.filter(QRegularExpression(QStringLiteral("^[123]\tADT\tA01\tNA\t"))).size(), 3) << stats.join('\n').toStdString();
+}
+
+// ---- untrusted input, bounded waits, failures ---------------------------------------------------------
+
+TEST_F(ValidationServiceTest, XmlEntityNamingALocalFileIsNeverExpanded) {
+    const QString secret = dir.path() + QStringLiteral("/secret.txt");
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("TOPSECRET-4711");
+    file.close();
+    ASSERT_TRUE(start());
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE ADT_A01 [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() +
+                           "\">]>\n<ADT_A01><MSH><MSH.1>|</MSH.1><MSH.2>^~\\&amp;</MSH.2>"
+                           "<MSH.9><MSG.1>ADT</MSG.1><MSG.2>A01</MSG.2></MSH.9><MSH.10>X&x;</MSH.10>"
+                           "<MSH.12><VID.1>2.5.1</VID.1></MSH.12></MSH><PID><PID.1>1</PID.1></PID></ADT_A01>\n";
+    const QByteArray reply = send(xml);
+    EXPECT_EQ(lastRow().encoding, QStringLiteral("XML"));
+    EXPECT_FALSE(reply.isEmpty());
+    EXPECT_FALSE(reply.contains("TOPSECRET")) << reply.toStdString();
+}
+
+TEST_F(ValidationServiceTest, AMessageThatCannotTakeTheLockIsDroppedWithoutReply) {
+    setup.Options.ReceiveTimeoutSec = 1;
+    ASSERT_TRUE(start());
+    const QString lock = QStringLiteral("LockVal_%1_127.0.0.1").arg(service.port());
+    // Held by another thread, as another instance serving the same port and address would.
+    std::atomic<bool> held{false}, release{false};
+    std::thread holder([&] {
+        held = TryLockPath(lock, 0);
+        while (held && !release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (held)
+            UnlockPath(lock);
+    });
+    ASSERT_TRUE(waitUntil([&] { return held.load(); }, 3000));
+    peer.write(framed(serviceMessage("K1", kCleanPid)));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 5000));
+    EXPECT_TRUE(errors.first().contains(lock)) << errors.first().toStdString();
+    EXPECT_EQ(service.model().rowCount(), 0);
+    EXPECT_TRUE(peer.received.isEmpty());
+    release = true;
+    holder.join();
+    errors.clear();
+    EXPECT_TRUE(send(serviceMessage("K2", kCleanPid)).contains("MSA|CA|K2"));
+}
+
+TEST_F(ValidationServiceTest, AFailureIsReportedAndTheNextMessageGoesOn) {
+    setup.Options.SaveDiscrete = true;
+    ASSERT_TRUE(start());
+    // A plain file where the session folder was: writing the discrete file throws.
+    const QString folder = service.sessionFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    peer.write(framed(serviceMessage("E1", kCleanPid)));
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 5000)) << peer.received.toStdString();
+    spin(100);
+    EXPECT_TRUE(peer.received.isEmpty());
+    ASSERT_TRUE(blocker.remove());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    errors.clear();
+    EXPECT_TRUE(send(serviceMessage("E2", kCleanPid)).contains("MSA|CA|E2"));
+}
+
+TEST_F(ValidationServiceTest, NewSessionSavesTheOldFolderAndNumbersFromOne) {
+    ASSERT_TRUE(start());
+    send(serviceMessage("N1", kCleanPid));
+    const QString old = service.sessionFolder();
+    service.startNewSession(true);
+    EXPECT_NE(service.sessionFolder(), old);
+    EXPECT_TRUE(QFileInfo::exists(old + QStringLiteral("SessionStats0.tmp")));
+    EXPECT_EQ(service.model().rowCount(), 0);
+    send(serviceMessage("N2", kCleanPid));
+    EXPECT_EQ(lastRow().number, 1);
+}
+
+// ---- the profile named in MSH-21 ----------------------------------------------------------------------
+
+TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages) {
+    const QDateTime modified = QFileInfo(profileB).lastModified();
+    const QByteArray bytesBefore = fileBytes(profileB);
+    QStringList changes;
+    QObject::connect(&service, &QvValidationService::profileChanged,
+                     [&](const QString& name, const QString& type, const QString& event) {
+                         changes << name + u' ' + type + u'^' + event;
+                     });
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(send(serviceMessage("M1", kNoPatientIdPid)).contains("MSA|CE|M1")) << "validated against A";
+    const QByteArray m2 = send(serviceMessage("M2", kNoPatientIdPid, kProfileBId.toLower()));
+    EXPECT_TRUE(m2.contains("MSA|CA|M2")) << m2.toStdString() << errors.join('\n').toStdString();
+    EXPECT_TRUE(send(serviceMessage("M3", kNoPatientIdPid)).contains("MSA|CA|M3")) << "validated against B";
+    EXPECT_EQ(changes, QStringList{QStringLiteral("B.qvn ADT^A01")}) << "the window's profile boxes follow";
+    // A, no longer the current profile and not registered, is unknown: B stays.
+    EXPECT_TRUE(send(serviceMessage("M4", kNoPatientIdPid, kProfileAId)).contains("MSA|CA|M4"));
+    service.close(true);
+    EXPECT_TRUE(fileBytes(profileB) == bytesBefore) << "B was written";
+    EXPECT_EQ(QFileInfo(profileB).lastModified(), modified);
+    EXPECT_EQ(settings.ProfileDiretory, QString()) << "nothing was registered";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

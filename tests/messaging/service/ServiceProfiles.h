@@ -1,0 +1,57 @@
+#pragma once
+// The two profiles of the validation service tests, written as profile files: an ADT^A01 of MSH
+// and PID whose Patient Name (PID-5) is required; profile A also requires the Patient Identifier
+// List (PID-3), profile B does not. So a message lacking PID-3 fails against A and passes B, and
+// one lacking PID-3 and PID-5 has exactly two findings against A.
+
+#include "engine/profile/ProfileStore.h"
+#include "engine/profile/StructureGrammar.h"
+#include "model/element/TMsgStats.h"
+#include "tests/engine/QvTestProfile.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+inline const QString kProfileAId = QStringLiteral("6F1D2C3B-0A4E-4E5F-9A1B-2C3D4E5F6A7B");
+inline const QString kProfileBId = QStringLiteral("0B7E9F1A-5C2D-4B3E-8F4A-1D2C3B4A5E6F");
+
+// Writes the profile file; true when saved.
+inline bool writeServiceProfile(const QString& path, const QString& id, bool requirePatientId) {
+    QvTestProfile profile;
+    // MSH up to MSH-21, where the messages name a profile.
+    QvTreeNode* msh = profile.messageHeader();
+    for (int i = 13; i <= 21; ++i)
+        profile.child(msh, QStringLiteral("Field %1").arg(i));
+    QvTreeNode* pid = profile.segment(QStringLiteral("PID"));
+    profile.child(pid, QStringLiteral("Set ID"));
+    profile.child(pid, QStringLiteral("Patient ID"));
+    profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"),
+                  requirePatientId ? meRequired : meOptional);
+    profile.child(pid, QStringLiteral("Alternate Patient ID"));
+    profile.child(pid, QStringLiteral("Patient Name"), QStringLiteral("ST"), meRequired);
+    profile.finish();
+    TMsgStats header;
+    header.MsgTree = &profile.tree;
+    header.SpecName = QStringLiteral("Profile ") + QFileInfo(path).completeBaseName();
+    header.MsgType = QStringLiteral("ADT");
+    header.EventType = QStringLiteral("A01");
+    header.QVNProfileID = id;
+    header.MsgStruct = StructureTextFromTree(profile.tree.first());
+    QvProfileSaveJob job;
+    job.header = &header;
+    job.registerFile = false;
+    QStringList inventory;
+    return SaveProfileFile(path, true, job, inventory) == QvSaveResult::Saved;
+}
+
+// Messages of the tests, segments ended by CR.
+inline QByteArray serviceMessage(const QString& controlId, const QString& pid, const QString& profileId = {}) {
+    QString msh = QStringLiteral("MSH|^~\\&|SND|SF|RCV|RF|20240101120000||ADT^A01|") + controlId +
+                  QStringLiteral("|P|2.5.1");
+    if (!profileId.isEmpty())
+        msh += QStringLiteral("|||||||||") + profileId;
+    return (msh + u'\r' + pid + u'\r').toLatin1();
+}
+inline const QString kCleanPid = QStringLiteral("PID|1||12345||DOE");
+inline const QString kNoPatientIdPid = QStringLiteral("PID|1||||DOE");
+inline const QString kNoIdNoNamePid = QStringLiteral("PID|1");

@@ -1,0 +1,92 @@
+// For tests only, never installed: runs the validation service core on a real port with a
+// program folder's settings, as the program would, without a window.
+//
+//   qv_validation_service_host <program folder> <profile.qvn> <port>
+//
+// The folder's "QVNProps.qvp" gives the settings (ProjectDir, the profile registry) and its
+// "QVN.ini" the service's options and "BindAddress". Once listening the host prints
+// "listening <port> <session folder>" on a line of its own; SIGTERM ends it through the core's
+// close (listener stopped, session files saved or the folder trashed). Messages the program would
+// show are printed on stderr.
+
+#include "app/QvSettingsFile.h"
+#include "libraries/QvActiveLibraries.h"
+#include "libraries/QvActiveProfileLibraries.h"
+#include "libraries/TableFiles.h"
+#include "messaging/service/QvValidationService.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvIniFile.h"
+#include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int termPipe[2] = {-1, -1};
+
+void onTerm(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(termPipe[1], &byte, 1);
+}
+
+// Prints what the program would show; asks nothing.
+class QvStderrPrompter : public QvSilentPrompter {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: qv_validation_service_host <program folder> <profile.qvn> <port>\n");
+        return 2;
+    }
+    QvStderrPrompter prompter;
+    QvPrompterScope prompts(&prompter);
+    const QString folder = QvPaths::withTrailingSlash(args.at(1));
+
+    TQVNSettings settings;
+    QvActiveLibraries state;
+    QvSettingsLists lists;
+    QvSettingsFile(folder, folder).LoadProgramSettings(false, settings, state, lists);
+    QvSettings::setProgram(&settings);
+    QvMasterTables tables;
+    QvActiveProfileLibraries libraries(state, tables, settings);
+    QvIniFile ini(folder + QStringLiteral("QVN.ini"));
+
+    QvValidationServiceSetup setup = QvValidationServiceSetup::fromProgram(settings, ini, QStringLiteral("127.0.0.1"));
+    setup.Libraries = &libraries;
+    setup.ProfileFile = args.at(2);
+    bool number = false;
+    setup.Port = args.at(3).toInt(&number);
+    if (!number)
+        setup.Port = -1;
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, termPipe) != 0)
+        return 1;
+    std::signal(SIGTERM, onTerm);
+    QSocketNotifier notifier(termPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    QvValidationService service;
+    QObject::connect(&service, &QvValidationService::errorReported,
+                     [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    if (!service.start(setup))
+        return 1;
+    std::printf("listening %u %s\n", unsigned(service.port()), qPrintable(service.sessionFolder()));
+    std::fflush(stdout);
+    app.exec();
+    service.close(setup.Options.SaveSessionFiles);
+    QvSettings::setProgram(nullptr);
+    return 0;
+}

@@ -1,0 +1,207 @@
+// The validation service as independent senders see it: a program folder prepared as a user's
+// (settings file, "QVN.ini", a projects folder, profiles A and B registered), the test host
+// running the real core on a free port, and messages sent with python3-hl7's mllp_send and with
+// npm simple-hl7's TCP client (installed by scripts/install-bench-peer.sh into the build tree;
+// skipped with a message when absent). SIGTERM ends the host; the session folder is read back.
+
+#include "app/QvSettingsFile.h"
+#include "libraries/QvActiveLibraries.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvIniFile.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/messaging/service/ServiceProfiles.h"
+#include "tests/platform/net/MllpTestPeer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+const QString kPeerDir = QStringLiteral(QV_BENCH_PEER_DIR);
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class ValidationServicePeerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        program = dir.path() + QStringLiteral("/program/");
+        projects = program + QStringLiteral("Projects/");
+        ASSERT_TRUE(QDir().mkpath(projects));
+        profileA = dir.path() + QStringLiteral("/A.qvn");
+        profileB = dir.path() + QStringLiteral("/B.qvn");
+        ASSERT_TRUE(writeServiceProfile(profileA, kProfileAId, true));
+        ASSERT_TRUE(writeServiceProfile(profileB, kProfileBId, false));
+        port = freePort();
+
+        QvSettingsFile file(program, program);
+        ASSERT_TRUE(file.WriteDefaultSettings());
+        TQVNSettings settings;
+        QvActiveLibraries libraries;
+        QvSettingsLists lists;
+        file.LoadProgramSettings(false, settings, libraries, lists);
+        settings.ProjectDir = projects;
+        settings.DefValPort = QString::number(port);
+        registry = kProfileBId + u'=' + profileB;
+        settings.ProfileDiretory = registry;
+        file.SaveProgramSettings(settings, libraries, lists);
+        QvIniFile ini(program + QStringLiteral("QVN.ini"));
+        ini.writeString(QStringLiteral("fValServ"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
+        ini.writeBool(QStringLiteral("fValServ"), QStringLiteral("ckDiscMsg.Checked"), true);
+    }
+    void TearDown() override {
+        if (host.state() != QProcess::NotRunning) {
+            host.kill();
+            host.waitForFinished(5000);
+        }
+    }
+
+    // Starts the host with profile A; false when it did not come to listen.
+    bool startHost() {
+        host.start(QStringLiteral(QV_SERVICE_HOST), {program, profileA, QString::number(port)});
+        if (!host.waitForStarted(10000))
+            return false;
+        waitUntil([&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }, 20000);
+        const QString line = QString::fromUtf8(host.readLine()).trimmed();
+        sessionFolder = line.section(u' ', 2);
+        return line.startsWith(QStringLiteral("listening ") + QString::number(port));
+    }
+    // SIGTERM, then the host's exit code.
+    int stopHost() {
+        ::kill(pid_t(host.processId()), SIGTERM);
+        waitUntil([&] { return host.state() == QProcess::NotRunning; }, 20000);
+        return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    }
+    // Runs a sender to its end; its standard output, CR and LF as line ends.
+    QStringList run(const QString& program, const QStringList& args, const QProcessEnvironment& env = {}) {
+        QProcess sender;
+        if (!env.isEmpty())
+            sender.setProcessEnvironment(env);
+        sender.start(program, args);
+        sender.waitForStarted(10000);
+        waitUntil([&] { return sender.state() == QProcess::NotRunning; }, 60000);
+        EXPECT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+        return QString::fromLatin1(sender.readAllStandardOutput())
+            .remove(u'\x0B')
+            .remove(u'\x1C')
+            .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    }
+    QString writeMessages(const QString& name, const QList<QByteArray>& messages) {
+        const QString path = dir.path() + u'/' + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        for (const QByteArray& message : messages)
+            file.write(QByteArray(message).replace('\r', "\n") + "\n");
+        return path;
+    }
+
+    QTemporaryDir dir;
+    QString program, projects, profileA, profileB, registry, sessionFolder;
+    quint16 port = 0;
+    QProcess host;
+};
+
+TEST_F(ValidationServicePeerTest, MllpSendGetsTheServicesAcknowledgements) {
+    const QByteArray bBefore = fileBytes(profileB);
+    const QDateTime bModified = QFileInfo(profileB).lastModified();
+    ASSERT_TRUE(startHost()) << host.readAllStandardError().toStdString();
+
+    // mllp_send waits for a reply to every message: one file of five messages, one connection.
+    const QString path = writeMessages(QStringLiteral("mllp.txt"),
+                                       {serviceMessage("P1", kCleanPid), serviceMessage("P2", kNoPatientIdPid),
+                                        serviceMessage("PP", kNoIdNoNamePid),
+                                        serviceMessage("P3", kNoPatientIdPid, kProfileBId.toLower()),
+                                        serviceMessage("P4", kNoPatientIdPid)});
+    const QStringList out = run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("/usr/bin/mllp_send"), QStringLiteral("--loose"), QStringLiteral("--file"),
+                                 path, QStringLiteral("--port"), QString::number(port), QStringLiteral("127.0.0.1")});
+    const QStringList msa = out.filter(QRegularExpression(QStringLiteral("^MSA\\|")));
+    ASSERT_EQ(msa.size(), 5) << out.join('\n').toStdString();
+    EXPECT_EQ(msa.at(0), QStringLiteral("MSA|CA|P1"));
+    EXPECT_EQ(msa.at(1), QStringLiteral("MSA|CE|P2"));
+    EXPECT_EQ(msa.at(2), QStringLiteral("MSA|CE|PP"));
+    EXPECT_EQ(msa.at(3), QStringLiteral("MSA|CA|P3")) << "validated against B, named in lower case";
+    EXPECT_EQ(msa.at(4), QStringLiteral("MSA|CA|P4")) << "B stays for a message without MSH-21";
+    // One ERR per finding: P2's one, PP's two, each with its text.
+    const QStringList err = out.filter(QRegularExpression(QStringLiteral("^ERR\\|")));
+    EXPECT_EQ(err.size(), 3) << out.join('\n').toStdString();
+    EXPECT_EQ(err.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID[^|]*\\|207\\|E\\|\\|\\|.+"))).size(), 3);
+
+    // Content that is no HL7 gets no reply: the first reply after it answers the message behind it.
+    MllpTestPeer peer;
+    ASSERT_TRUE(peer.connectTo(port));
+    peer.write("\x0BPID|1\r\x1C\r\x0B" + serviceMessage("P5", kCleanPid) + "\x1C\r");
+    ASSERT_TRUE(waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 10000));
+    spin(200);
+    EXPECT_EQ(peer.received.count('\x0B'), 1);
+    EXPECT_TRUE(peer.received.contains("\rMSA|CA|P5")) << peer.received.toStdString();
+    peer.socket.disconnectFromHost();
+
+    ASSERT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
+    const QDir session(sessionFolder);
+    EXPECT_TRUE(session.exists(QStringLiteral("SessionMessages0.tmp")));
+    const QStringList stats = QString::fromUtf8(fileBytes(session.filePath(QStringLiteral("SessionStats0.tmp"))))
+                                  .split(QStringLiteral("\r\n"));
+    EXPECT_EQ(stats.filter(QStringLiteral("Service Port=")).size(), 1) << "one header block";
+    EXPECT_TRUE(stats.contains(QStringLiteral("Validation profile=Profile A")));
+    EXPECT_TRUE(stats.contains(QStringLiteral("Message Type=ADT")));
+    const QStringList rows = stats.filter(QRegularExpression(QStringLiteral("^\\d+\t")));
+    ASSERT_EQ(rows.size(), 7) << stats.join('\n').toStdString();
+    for (const QString& row : rows)
+        EXPECT_EQ(row.count(u'\t'), 11) << row.toStdString();
+    EXPECT_EQ(session.entryList({QStringLiteral("0000? MSG_ADT^A01_127.0.0.1*.tmp")}, QDir::Files).size(), 6);
+    EXPECT_EQ(session.entryList({QStringLiteral("Non-HL7 Message*.tmp")}, QDir::Files).size(), 1);
+    const QStringList reports = session.entryList({QStringLiteral("ValidationRpt*.tmp")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1) << "PP's two findings";
+    EXPECT_TRUE(fileBytes(session.filePath(reports.first())).startsWith("Validating Profile: =Profile A\r\n"));
+    EXPECT_TRUE(fileBytes(profileB) == bBefore) << "B was written";
+    EXPECT_EQ(QFileInfo(profileB).lastModified(), bModified);
+    TQVNSettings settings;
+    QvActiveLibraries libraries;
+    QvSettingsLists lists;
+    QvSettingsFile(program, program).LoadProgramSettings(false, settings, libraries, lists);
+    EXPECT_EQ(settings.ProfileDiretory, registry);
+}
+
+TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements) {
+    const QString module = kPeerDir + QStringLiteral("/node_modules/simple-hl7/package.json");
+    if (!QFileInfo::exists(module) || !fileBytes(module).contains("\"version\": \"3.3.0\""))
+        GTEST_SKIP() << "simple-hl7 3.3.0 is not installed in " << kPeerDir.toStdString()
+                     << " (scripts/install-bench-peer.sh installs it)";
+    ASSERT_TRUE(startHost()) << host.readAllStandardError().toStdString();
+    const QString path = writeMessages(QStringLiteral("simple.txt"),
+                                       {serviceMessage("S1", kCleanPid), serviceMessage("S2", kNoPatientIdPid),
+                                        serviceMessage("S3", kNoPatientIdPid, kProfileBId.toLower()),
+                                        serviceMessage("S4", kNoPatientIdPid)});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), kPeerDir + QStringLiteral("/node_modules"));
+    const QStringList out = run(QStringLiteral("node"), {QStringLiteral(QV_TEST_SOURCE_DIR "/tests/messaging/service/simple_hl7_send.js"),
+                                                         QString::number(port), path},
+                                env);
+    const QStringList msa = out.filter(QRegularExpression(QStringLiteral("^MSA\\|")));
+    ASSERT_EQ(msa.size(), 4) << out.join('\n').toStdString();
+    EXPECT_EQ(msa.at(0), QStringLiteral("MSA|CA|S1"));
+    EXPECT_TRUE(msa.at(1).startsWith(QStringLiteral("MSA|CE|S2")));
+    EXPECT_EQ(msa.at(2), QStringLiteral("MSA|CA|S3"));
+    EXPECT_EQ(msa.at(3), QStringLiteral("MSA|CA|S4"));
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID.*\\|207\\|E\\|\\|\\|"))).size(), 1)
+        << out.join('\n').toStdString();
+    EXPECT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
+}
+
+}  // namespace
