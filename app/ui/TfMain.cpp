@@ -406,7 +406,11 @@ void TfMain::setupCaptureTab() {
         document_->MsgTree.setSelected(node);
         ShowElementDetails(node);
     };
-    CaptureTab->FillEditor = [this](const QString& text) { ui.Editor->setPlainText(text); };
+    CaptureTab->Editor = ui.Editor;
+    CaptureTab->ShowNavLog = [this](const QString& title, const QString& text) {
+        ui.stRETitle->setText(title);
+        ui.reDebugUtil->setPlainText(text);
+    };
     CaptureTab->ShowReportsTab = [this] { ui.pc1->setCurrentWidget(ui.tsRep); };
     // The remediation list window is wired when it lands; until then the left click lists nothing.
     CaptureTab->RemediationWindow = [] {};

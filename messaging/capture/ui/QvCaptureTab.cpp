@@ -4,6 +4,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/ValidationFindings.h"
 #include "libraries/QvActiveLibraries.h"
+#include "messaging/capture/ui/QvFindingLineData.h"
 #include "messaging/capture/ui/TfMsgParams.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/ModelRecords.h"
@@ -65,9 +66,10 @@ QvCaptureTab::QvCaptureTab(QWidget* parent) : QWidget(parent) {
     parseBinder_ = std::make_unique<QvTreeViewBinder>(tvParse, service_.CaptureTree());
     shadowBinder_ = std::make_unique<QvTreeViewBinder>(tvPShad, service_.ShadowTree());
     connect(parseBinder_.get(), &QvTreeViewBinder::nodeSelected, this, &QvCaptureTab::tvParseChange);
-    service_.FillDiscrepancyEditor = [this](const QString& text) {
-        if (FillEditor)
-            FillEditor(text);
+    service_.FillDiscrepancyEditor = [this](const QvFindingList& list) { FillDiscrepancyEditor(list); };
+    service_.ShowNavLog = [this](const QString& title, const QString& text) {
+        if (ShowNavLog)
+            ShowNavLog(title, text);
     };
 }
 
@@ -396,6 +398,8 @@ void QvCaptureTab::sbValidateClick() {
     service_.AdjustLength = chkAutoLen->isChecked();
     service_.ExamplesRequired = chkREx->isChecked();
     const QvValidateOutcome outcome = service_.ValidateToSpec();
+    if (Settings && QvEngine::context().RepValidDebug)
+        Settings->ValDebugFolder = service_.Options.DebugFolder;
     chkREx->setChecked(service_.ExamplesRequired);
     chkAutoLen->setChecked(service_.AdjustLength);
     sbDisc->setEnabled(service_.DiscrepancyLogEnabled());
@@ -413,12 +417,16 @@ void QvCaptureTab::ShowRemediationList() {
         RemediationWindow();
 }
 
+void QvCaptureTab::FillDiscrepancyEditor(const QvFindingList& list) {
+    if (Editor)
+        QvFindingLineData::fill(*Editor, list);
+}
+
 void QvCaptureTab::sbDiscMouseUp(Qt::MouseButton button) {
     if (!sbDisc->isEnabled())
         return;
     if (button == Qt::RightButton) {
-        if (FillEditor)
-            FillEditor(QvCaptureService::discrepancyEditorText(QvEngine::context().DiscrepancyList));
+        FillDiscrepancyEditor(QvEngine::context().DiscrepancyList);
         if (ShowReportsTab)
             ShowReportsTab();
     } else if (button == Qt::LeftButton) {

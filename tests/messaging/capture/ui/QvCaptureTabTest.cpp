@@ -5,6 +5,7 @@
 #include "messaging/capture/ui/QvCaptureTab.h"
 
 #include "engine/validation/QvEngineContext.h"
+#include "messaging/capture/ui/QvFindingLineData.h"
 #include "model/element/TMsgElement.h"
 #include "model/text/QvDelimiterSet.h"
 #include "tests/QvEngineFixture.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -36,7 +38,7 @@ protected:
         tab.ProfileTree = [this] { return &profile.tree; };
         tab.ShowDefinitionTab = [this] { shown << "definition"; };
         tab.ShowReportsTab = [this] { shown << "reports"; };
-        tab.FillEditor = [this](const QString& text) { editor = text; };
+        tab.Editor = &editor;
         tab.Service().BranchFiles.projectDir = dir.path() + u'/';
         tab.resize(800, 600);
     }
@@ -64,7 +66,7 @@ protected:
     QvTestProfile profile;
     QvCaptureTab tab;
     QStringList shown;
-    QString editor;
+    QTextEdit editor;
 };
 
 TEST_F(QvCaptureTabTest, TheFirstLineChoosesTheFormat) {
@@ -243,9 +245,20 @@ TEST_F(QvCaptureTabTest, ARightClickOnTheLogFillsTheEditor) {
     QStringList expected;
     for (const QString& line : context.DiscrepancyList.lines())
         expected << line.section(u'=', 1);
-    EXPECT_EQ(editor, expected.join(u'\n'));
-    EXPECT_FALSE(editor.isEmpty());
+    EXPECT_EQ(editor.toPlainText(), expected.join(u'\n'));
+    EXPECT_FALSE(editor.toPlainText().isEmpty());
     EXPECT_EQ(shown, QStringList{"reports"});
+    // Each line keeps its finding's node pair, so a click on it can find the nodes.
+    const QvFindingList& list = context.DiscrepancyList;
+    ASSERT_EQ(editor.document()->blockCount(), list.size());
+    int paired = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(list.line(i).toStdString());
+        const TMsgValidationNodePair* pair = QvFindingLineData::pairOf(editor.document()->findBlockByNumber(i));
+        EXPECT_EQ(pair, list.pair(i));
+        paired += pair ? 1 : 0;
+    }
+    EXPECT_GT(paired, 0) << "the missing identifier's finding names its nodes";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
