@@ -398,6 +398,7 @@ void TfMain::setupCaptureTab() {
     CaptureTab->ShowDefinitionTab = [this] { ui.pc1->setCurrentWidget(ui.tsDef); };
     CaptureTab->ShowCaptureTab = [this] { ui.pc1->setCurrentWidget(ui.tsParse); };
     CaptureTab->NewDocument = [this] { NewDocExecute(); };
+    CaptureTab->DatatypesChanged = [this] { applyDatatypeNames(); };
     CaptureTab->SetProfilePath = [this](const QString& path) {
         if (document_)
             document_->ProfilePath = path;

@@ -360,8 +360,11 @@ void QvCaptureTab::applyVersionLibraries() {
     QStringList listed;
     if (Settings->AddVersionLibraries(listed, message->Ver) && !listed.isEmpty())
         libraries.ActiveLibraryList = listed;
-    if (!libraries.ActiveLibraryList.isEmpty())
-        ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first().section(u'=', 0, 0));
+    if (libraries.ActiveLibraryList.isEmpty())
+        return;
+    ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first().section(u'=', 0, 0));
+    if (DatatypesChanged)
+        DatatypesChanged();
 }
 
 void QvCaptureTab::chkConsClick() {
@@ -384,7 +387,6 @@ void QvCaptureTab::sbViewMCClick() {
     if (service_.CaptureTree().isEmpty())
         return;
     TfMsgParams dialog(this);
-    dialog.setFont(font());
     dialog.setRows(service_.characteristicsRows(memMsg->toPlainText().size()));
     if (RunDialog)
         RunDialog(dialog);

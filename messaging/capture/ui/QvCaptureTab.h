@@ -43,6 +43,8 @@ public:
     std::function<void()> ShowCaptureTab;          // this page becomes active
     std::function<void()> NewDocument;             // a new empty profile
     std::function<void(const QString&)> SetProfilePath;
+    // The active data type library changed: the main window lists its data types again (cbDT).
+    std::function<void()> DatatypesChanged;
     std::function<void(QvTreeNode*)> ShowProfileNode;    // selects, shows and details a profile node
     QPointer<QTextEdit> Editor;                          // the report editor on "Display/Reports"
     // The walk trace with its title into the utility tab's text box (developer switch NavSegTree).

@@ -267,6 +267,50 @@ TEST_F(QvCaptureValidationTest, RepValidDebugKeepsTheRenderingsInANewSessionFrom
     EXPECT_EQ(capture.Options.DebugFolder, sessions + "/ValidationSession1/ValRepDebug");
 }
 
+// The profile's own length statistics are findings only for a consistency check, each with its
+// profile node.
+TEST_F(QvCaptureValidationTest, ConsistencyAddsTheProfilesLengthFindings) {
+    settings.AutoAdjMaxLen = false;  // else the length would grow to the example's
+    profile.messageHeader();
+    QvTreeNode* obx = profile.segment("OBX");
+    profile.child(obx, "Set ID");
+    profile.child(obx, "Value Type");
+    QvTreeNode* identifier = profile.child(obx, "Observation Identifier", "ST", meRequired);
+    profile.finish();
+    QvTestProfile::field(identifier).SetStoredLength(2);
+    QvTestProfile::example(identifier, "TOO LONG");
+    header.MsgTree = &profile.tree;
+    capture.Header = &header;
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A"}));
+    struct Case {
+        const char* fault;
+        bool consistency;
+        int lengthFindings;
+    };
+    const Case cases[] = {
+        {"a validation leaves the profile's lengths alone", false, 0},
+        {"a consistency check reports the example longer than its element", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvFindingList list;
+        capture.ValidateInstance(c.consistency, &profile.tree, list, capture.CaptureTree());
+        int found = 0;
+        for (int i = 0; i < list.size(); ++i) {
+            if (!list.line(i).startsWith("Values Length="))
+                continue;
+            ++found;
+            EXPECT_TRUE(list.line(i).startsWith("Values Length=Error: "));
+            EXPECT_TRUE(list.line(i).endsWith(" - Example VALUE LENGTH(s) [8] exceeds maximum specified [2]"))
+                << list.line(i).toStdString();
+            ASSERT_NE(list.pair(i), nullptr);
+            EXPECT_EQ(list.pair(i)->ProfileNode.get(), identifier);
+            EXPECT_EQ(list.pair(i)->InstanceNode.get(), nullptr);
+        }
+        EXPECT_EQ(found, c.lengthFindings) << list.lines().join('\n').toStdString();
+    }
+}
+
 TEST_F(QvCaptureValidationTest, RequiredRepetitionNoInstanceMatched) {
     repeatedObx();
     // Both OBX carry a code neither branch allows.
