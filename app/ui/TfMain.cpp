@@ -218,6 +218,7 @@ void TfMain::runCreationSteps() {
 void TfMain::loadSettingsFile() {
     settings_ = std::make_unique<TQVNSettings>();
     QvSettings::setProgram(settings_.get());
+    CaptureTab->Settings = settings_.get();
     QvActiveLibraries& libraries = QvActiveLibraries::program();
     libraries = QvActiveLibraries();
     trace(QStringLiteral("before get prop file"));
