@@ -115,7 +115,7 @@ void QvCaptureTab::buildControls() {
             [this](const QPoint& pos) { pmTVParse->popup(tvParse->viewport()->mapToGlobal(pos)); });
     connect(tvParse, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         if (QvTreeItemModel::nodeAt(index) == SelectedParseNode())
-            tvParse->selectionModel()->clearSelection();
+            service_.CaptureTree().setSelected(nullptr);
     });
     connect(tvParse, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { tvParseDblClick(QvTreeItemModel::nodeAt(index)); });

@@ -12,6 +12,7 @@
 #include "messaging/capture/ui/TfMsgParams.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/widgets/QvTreeItemModel.h"
+#include "model/element/ModelRecords.h"
 #include "model/element/TMsgElement.h"
 #include "model/text/QvDelimiterSet.h"
 #include "tests/QvEngineFixture.h"
@@ -469,6 +470,59 @@ TEST_F(QvCaptureTabTest, TheLabelChordShowsOrHidesTheShadowTree) {
             EXPECT_EQ(tab.tvPShad->isHidden(), c.toggles ? !hiddenBefore : hiddenBefore);
         }
     }
+}
+
+TEST_F(QvCaptureTabTest, APressOnANodeSelectsItAndTheRightButtonShowsItsValue) {
+    setText({kMsh, "OBX|1|ST|A^B"});
+    tab.sbParse->click();
+    showTab();
+    QvTreeNode* segment = tab.Service().CaptureTree().topLevel(1);
+    QvTreeNode* identifier = segment->child(3);
+    ASSERT_NE(identifier, nullptr);
+    ASSERT_TRUE(identifier->hasChildren());
+    QvTreeNode* leaf = identifier->firstChild()->firstChild();
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_EQ(TCapResults::Of(leaf)->Value(), leaf->text());
+    const QString value = TCapResults::Of(identifier)->Value();
+    ASSERT_NE(value, identifier->text());
+    struct Case {
+        const char* fault;
+        QvTreeNode* node;
+        Qt::MouseButton button;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"the right button on a node whose value is not its caption", identifier, Qt::RightButton, {value}},
+        {"the left button shows nothing", identifier, Qt::LeftButton, {}},
+        {"a value equal to the caption is not shown", leaf, Qt::RightButton, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        tab.Service().CaptureTree().setSelected(nullptr);
+        prompter.clear();
+        QTest::mousePress(tab.tvParse->viewport(), c.button, {}, centreOf(c.node));
+        EXPECT_EQ(prompter.messages(), c.messages);
+        EXPECT_EQ(tab.SelectedParseNode(), c.node);
+        QTest::mouseRelease(tab.tvParse->viewport(), c.button, {}, centreOf(c.node));
+    }
+
+    // Collapsing the selected node deselects it.
+    tab.Service().CaptureTree().setSelected(identifier);
+    tab.tvParse->collapse(qobject_cast<QvTreeItemModel*>(tab.tvParse->model())->indexOf(identifier));
+    EXPECT_EQ(tab.SelectedParseNode(), nullptr);
+}
+
+TEST_F(QvCaptureTabTest, TheRepetitionDebugFolderBecomesTheSettings) {
+    obxProfile();
+    settings.ProjectDir = dir.path() + u'/';
+    settings.ShowLibReminder = false;
+    tab.Settings = &settings;
+    context.RepValidDebug = true;
+    setText({kMsh, "OBX|1|ST|A"});
+    tab.sbParse->click();
+    tab.sbValidate->click();
+    EXPECT_EQ(settings.ValDebugFolder, dir.path() + "/--MsgValSessions/ValidationSession0/ValRepDebug");
+    EXPECT_TRUE(QFileInfo(settings.ValDebugFolder).isDir());
 }
 
 TEST_F(QvCaptureTabTest, PositionShowsTheSelectedNodesReference) {
