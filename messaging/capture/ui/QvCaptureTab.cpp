@@ -12,6 +12,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 
@@ -265,13 +266,18 @@ void QvCaptureTab::sbGetMsgClick() {
 
 void QvCaptureTab::LoadMessageFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return;
-    memMsg->setPlainText(QString::fromUtf8(file.readAll()));
+    const QByteArray bytes = file.readAll();
     const QFileInfo info(path);
+    const bool xml = info.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0;
+    // An ER7 file is read as messages are (Latin-1 unless MSH-18 names UTF-8, segments ending at
+    // CR, LF or CR LF); an XML file is UTF-8 text.
+    memMsg->setPlainText(xml ? QvText::splitLines(QString::fromUtf8(bytes)).join(u'\n')
+                             : QvMessageText::split(bytes).join(u'\n'));
     if (SetProfilePath)
         SetProfilePath(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".qvn"));
-    (info.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0 ? rbXML : rbER7)->setChecked(true);
+    (xml ? rbXML : rbER7)->setChecked(true);
     enableParse();
     if (ShowCaptureTab)
         ShowCaptureTab();

@@ -150,6 +150,32 @@ TEST_F(QvCaptureTabTest, AMessageFileNamesTheProfileAndItsFormat) {
     }
 }
 
+TEST_F(QvCaptureTabTest, AMessageFileIsReadAsMessagesAre) {
+    const QByteArray utf8Msh = "MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5||||||UNICODE UTF-8";
+    struct Case {
+        const char* fault;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"segments ended by CR, a Latin-1 character", kMsh.toLatin1() + "\rOBX|1|ST|Caf\xE9\r",
+         kMsh + "\nOBX|1|ST|Caf" + QChar(0xE9)},
+        {"CR LF line ends", kMsh.toLatin1() + "\r\nOBX|1|ST|A\r\n", kMsh + "\nOBX|1|ST|A"},
+        {"UTF-8 when MSH-18 names it", utf8Msh + "\rOBX|1|ST|Caf\xC3\xA9", QString::fromLatin1(utf8Msh) + "\nOBX|1|ST|Caf" + QChar(0xE9)},
+    };
+    const QString path = dir.filePath("message.hl7");
+    tab.AskMessageFile = [path] { return path; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        tab.sbGetMsg->click();
+        EXPECT_EQ(tab.memMsg->toPlainText(), c.text);
+    }
+}
+
 TEST_F(QvCaptureTabTest, ParseRemovesBlankLinesAndShowsTheMessage) {
     EXPECT_FALSE(tab.sbParse->isEnabled());
     setText({kMsh, "   ", "", "OBX|1|ST|A  ", "\t"});
