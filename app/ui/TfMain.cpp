@@ -218,6 +218,7 @@ void TfMain::runCreationSteps() {
 void TfMain::loadSettingsFile() {
     settings_ = std::make_unique<TQVNSettings>();
     QvSettings::setProgram(settings_.get());
+    CaptureTab->Settings = settings_.get();
     QvActiveLibraries& libraries = QvActiveLibraries::program();
     libraries = QvActiveLibraries();
     trace(QStringLiteral("before get prop file"));
@@ -398,6 +399,7 @@ void TfMain::setupCaptureTab() {
     CaptureTab->ShowDefinitionTab = [this] { ui.pc1->setCurrentWidget(ui.tsDef); };
     CaptureTab->ShowCaptureTab = [this] { ui.pc1->setCurrentWidget(ui.tsParse); };
     CaptureTab->NewDocument = [this] { NewDocExecute(); };
+    CaptureTab->DatatypesChanged = [this] { applyDatatypeNames(); };
     CaptureTab->SetProfilePath = [this](const QString& path) {
         if (document_)
             document_->ProfilePath = path;
@@ -406,7 +408,11 @@ void TfMain::setupCaptureTab() {
         document_->MsgTree.setSelected(node);
         ShowElementDetails(node);
     };
-    CaptureTab->FillEditor = [this](const QString& text) { ui.Editor->setPlainText(text); };
+    CaptureTab->Editor = ui.Editor;
+    CaptureTab->ShowNavLog = [this](const QString& title, const QString& text) {
+        ui.stRETitle->setText(title);
+        ui.reDebugUtil->setPlainText(text);
+    };
     CaptureTab->ShowReportsTab = [this] { ui.pc1->setCurrentWidget(ui.tsRep); };
     // The remediation list window is wired when it lands; until then the left click lists nothing.
     CaptureTab->RemediationWindow = [] {};

@@ -6,6 +6,7 @@
 #include "model/element/ElementPaths.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
+#include "model/store/TempFiles.h"
 #include "model/text/QvDelimiterSet.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
@@ -75,12 +76,18 @@ void QvCaptureService::takeDelimiters() {
     set.escapeChar = captured_->EscapeChr;
 }
 
+QvWalkOptions QvCaptureService::countedOptions() {
+    QvWalkOptions options = Options;
+    options.Stats = &parseCounter_;
+    return options;
+}
+
 bool QvCaptureService::ParseEr7Message(bool ignoreReplicates, bool serviceFlag, QStringList& lines) {
     removeBlankLines(lines);
     if (lines.isEmpty())
         return false;
     startMessage(QStringLiteral("ER7"), serviceFlag, lines);
-    const bool ok = captured_->Parse(0, ignoreReplicates, Options);
+    const bool ok = captured_->Parse(0, ignoreReplicates, countedOptions());
     captured_->SelectStructure(Consolidated);
     if (ok)
         takeDelimiters();
@@ -92,7 +99,7 @@ bool QvCaptureService::ParseXmlMessage(bool ignoreReplicates, bool serviceFlag, 
     if (lines.isEmpty())
         return false;
     startMessage(QStringLiteral("XML"), serviceFlag, lines);
-    const bool ok = LoadXmlInstance(ignoreReplicates, *captured_, Header, Options);
+    const bool ok = LoadXmlInstance(ignoreReplicates, *captured_, Header, countedOptions());
     captured_->SelectStructure(Consolidated);
     if (ok)
         takeDelimiters();
@@ -100,6 +107,8 @@ bool QvCaptureService::ParseXmlMessage(bool ignoreReplicates, bool serviceFlag, 
 }
 
 bool QvCaptureService::parse(QStringList& lines, bool ignoreReplicates, bool& xml) {
+    captureTree_.clear();
+    shadowTree_.clear();
     xml = isXmlText(lines);
     return xml ? ParseXmlMessage(ignoreReplicates, false, lines) : ParseEr7Message(ignoreReplicates, false, lines);
 }
@@ -244,6 +253,9 @@ QvValidateOutcome QvCaptureService::ValidateToSpec() {
         return QvValidateOutcome::NotParsed;
     }
     QvEngine::context().DiscrepancyList.clear();
+    parseCounter_.reset();
+    if (QvEngine::context().RepValidDebug)
+        startDebugSession();
     if (!ProfileTree || ProfileTree->isEmpty()) {
         ValidateCapturedMessage();  // tells the user
         return QvValidateOutcome::NoProfile;
@@ -253,6 +265,13 @@ QvValidateOutcome QvCaptureService::ValidateToSpec() {
         return QvValidateOutcome::NoDiscrepancies;
     }
     return QvValidateOutcome::Discrepancies;
+}
+
+void QvCaptureService::startDebugSession() {
+    const QString folder =
+        PrepareSessionSubfolder(NewValidationSessionFolder(BranchFiles.projectDir), QStringLiteral("ValRepDebug"));
+    Options.DebugFolder = folder;
+    BranchFiles.debugFolder = folder;
 }
 
 bool QvCaptureService::ValidateCapturedMessage() {
@@ -283,7 +302,7 @@ bool QvCaptureService::ValidateInstance(bool consistency, QvTree* profileTree, Q
     if (list.isEmpty())
         return true;
     if (FillDiscrepancyEditor)
-        FillDiscrepancyEditor(discrepancyEditorText(list));
+        FillDiscrepancyEditor(list);
     return false;
 }
 
@@ -297,12 +316,12 @@ bool QvCaptureService::remediationFindingsTold() {
 
 QString QvCaptureService::discrepancyEditorText(const QvFindingList& list) {
     QStringList texts;
-    for (int i = 0; i < list.size(); ++i) {
-        const QString& line = list.line(i);
-        texts.append(line.mid(line.indexOf(u'=') + 1));
-    }
+    for (int i = 0; i < list.size(); ++i)
+        texts.append(discrepancyEditorLine(list.line(i)));
     return texts.join(u'\n');
 }
+
+QString QvCaptureService::discrepancyEditorLine(const QString& line) { return line.mid(line.indexOf(u'=') + 1); }
 
 void QvCaptureService::NavigateSegTree(bool validate, bool consistency, QvFindingList* list, QvTree& instanceTree,
                                        QvTree& profileTree) {
@@ -324,7 +343,8 @@ void QvCaptureService::NavigateSegTree(bool validate, bool consistency, QvFindin
                          u',' + (instanceTree.first() ? instanceTree.first()->text() : QString()) +
                          QStringLiteral(",nil");
     }
-    QvValidationWalk walk(findings, Header, Options);
+    const QvWalkOptions options = countedOptions();
+    QvValidationWalk walk(findings, Header, options);
     walk.Branches = &branches_;
     walk.Columns = &qpdParameters_;
     walk.Trace = &navTrace_;

@@ -12,6 +12,7 @@
 
 #include "engine/message/THLMessage.h"
 #include "engine/validation/QvFindingList.h"
+#include "engine/validation/QvValidationStats.h"
 #include "engine/validation/QvWalkOptions.h"
 #include "engine/validation/TRuleXSDValid.h"
 #include "engine/validation/ValidationFindings.h"
@@ -48,7 +49,9 @@ public:
     // ---- inputs, set by the owner ----
     QvTree* ProfileTree = nullptr;  // the open profile's tree; not owned
     TMsgStats* Header = nullptr;    // the open profile's header (XML loading); may be null
-    QvWalkOptions Options;          // the options parses count with and walks run on
+    // The options parses and walks run on; their Stats is always the service's ParseCounter, and
+    // "Validate to Spec" sets DebugFolder when it makes a debug folder.
+    QvWalkOptions Options;
     bool Consolidated = false;      // "Consolidate Repeat Segments"
     // The capture tab's check boxes the walk's option bits follow ("Capture Example Vals",
     // "Adjust Length", "Ex Val = Required"); ValidateInstance clears the last two, as the tab does.
@@ -56,15 +59,17 @@ public:
     bool AdjustLength = false;
     bool ExamplesRequired = false;
     // Where branch schema files are written and recorded (settings ProjectDir, the temporary-file
-    // list, the REPVALIDDEBUG folder).
+    // list, the REPVALIDDEBUG folder). projectDir ends with "/"; validation session folders are made
+    // below it.
     QvBranchFiles BranchFiles;
     // The developer switch NavSegTree: the walk's trace is written to NavLogPath and handed to
     // ShowNavLog with its title (the utility tab's text box).
     bool NavSegTree = false;
     QString NavLogPath;
     std::function<void(const QString& title, const QString& text)> ShowNavLog;
-    // Where a validation that left findings puts their text (the report tab's editor); may be empty.
-    std::function<void(const QString& text)> FillDiscrepancyEditor;
+    // Where a validation that left findings shows them (the report tab's editor, one line per
+    // finding with its node pair); may be empty.
+    std::function<void(const QvFindingList& list)> FillDiscrepancyEditor;
 
     // ---- the captured message ----
     // The message of the last parse that had lines; null before the first.
@@ -85,7 +90,8 @@ public:
     // own validation.
     bool ParseEr7Message(bool ignoreReplicates, bool serviceFlag, QStringList& lines);
     bool ParseXmlMessage(bool ignoreReplicates, bool serviceFlag, QStringList& lines);
-    // "Parse Message": the format chosen by isXmlText, then the matching entry point. xml says
+    // "Parse Message": both trees emptied, the format chosen by isXmlText, then the matching entry
+    // point. A text without lines so leaves the trees empty and CapturedMessage as it was. xml says
     // which format was used.
     bool parse(QStringList& lines, bool ignoreReplicates, bool& xml);
     // Forgets the captured message and empties both trees ("Clear Message").
@@ -109,7 +115,10 @@ public:
     int SelectTextOfParseNode(const QvTreeNode* node, const QStringList& lines) const;
 
     // ---- validation ----
-    // "Validate to Spec": the findings go to the calling thread's DiscrepancyList, emptied first.
+    // "Validate to Spec": the findings go to the calling thread's DiscrepancyList, emptied first;
+    // the parse counter starts again at 0. With the engine context's RepValidDebug switch on, a new
+    // validation session folder below BranchFiles.projectDir gets a fresh "ValRepDebug" folder,
+    // which becomes Options.DebugFolder and BranchFiles.debugFolder (the settings' ValDebugFolder).
     QvValidateOutcome ValidateToSpec();
     // ValidateInstance(false, ProfileTree, DiscrepancyList, CaptureTree).
     bool ValidateCapturedMessage();
@@ -128,6 +137,8 @@ public:
     // The findings as the report editor shows them: of each line the text after its first "=",
     // one per line.
     static QString discrepancyEditorText(const QvFindingList& list);
+    // One finding line as the report editor shows it: the part after the first "=", else all.
+    static QString discrepancyEditorLine(const QString& line);
     // Before the remediation list: with an empty DiscrepancyList the user is told there is
     // nothing to remediate (false); true when there are findings to list.
     static bool remediationFindingsTold();
@@ -135,6 +146,9 @@ public:
     bool DiscrepancyLogEnabled() const { return discrepancyLog_; }
     // The QPD user parameters while a walk runs; empty between walks.
     const QStringList& QpdParameterList() const { return qpdParameters_; }
+    // The settings' parse counter: every parse counts its message; it names the folder of a
+    // message's repetition renderings in the debug folder.
+    QvValidationStats& ParseCounter() { return parseCounter_; }
     // The trace of the last walk with NavSegTree on (emptied once saved and shown).
     const QStringList& NavTrace() const { return navTrace_; }
 
@@ -143,6 +157,9 @@ private:
     void writeNavTrace(QvTree& profileTree, QvTree& instanceTree);
     void startMessage(const QString& encoding, bool serviceFlag, const QStringList& lines);
     void takeDelimiters();
+    void startDebugSession();
+    // Options with the parse counter as their statistics.
+    QvWalkOptions countedOptions();
 
     std::unique_ptr<THLMessage> captured_;
     QvTree captureTree_;
@@ -150,6 +167,7 @@ private:
     QvRepBranchList branches_;  // the message's branch schemas while a walk runs
     QStringList qpdParameters_;
     QStringList navTrace_;
+    QvValidationStats parseCounter_;
     bool discrepancyLog_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/ValidationFindings.h"
 #include "libraries/QvActiveLibraries.h"
+#include "messaging/capture/ui/QvFindingLineData.h"
 #include "messaging/capture/ui/TfMsgParams.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/ModelRecords.h"
@@ -11,6 +12,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 
@@ -65,9 +67,10 @@ QvCaptureTab::QvCaptureTab(QWidget* parent) : QWidget(parent) {
     parseBinder_ = std::make_unique<QvTreeViewBinder>(tvParse, service_.CaptureTree());
     shadowBinder_ = std::make_unique<QvTreeViewBinder>(tvPShad, service_.ShadowTree());
     connect(parseBinder_.get(), &QvTreeViewBinder::nodeSelected, this, &QvCaptureTab::tvParseChange);
-    service_.FillDiscrepancyEditor = [this](const QString& text) {
-        if (FillEditor)
-            FillEditor(text);
+    service_.FillDiscrepancyEditor = [this](const QvFindingList& list) { FillDiscrepancyEditor(list); };
+    service_.ShowNavLog = [this](const QString& title, const QString& text) {
+        if (ShowNavLog)
+            ShowNavLog(title, text);
     };
 }
 
@@ -113,7 +116,7 @@ void QvCaptureTab::buildControls() {
             [this](const QPoint& pos) { pmTVParse->popup(tvParse->viewport()->mapToGlobal(pos)); });
     connect(tvParse, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
         if (QvTreeItemModel::nodeAt(index) == SelectedParseNode())
-            tvParse->selectionModel()->clearSelection();
+            service_.CaptureTree().setSelected(nullptr);
     });
     connect(tvParse, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { tvParseDblClick(QvTreeItemModel::nodeAt(index)); });
@@ -263,13 +266,18 @@ void QvCaptureTab::sbGetMsgClick() {
 
 void QvCaptureTab::LoadMessageFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return;
-    memMsg->setPlainText(QString::fromUtf8(file.readAll()));
+    const QByteArray bytes = file.readAll();
     const QFileInfo info(path);
+    const bool xml = info.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0;
+    // An ER7 file is read as messages are (Latin-1 unless MSH-18 names UTF-8, segments ending at
+    // CR, LF or CR LF); an XML file is UTF-8 text.
+    memMsg->setPlainText(xml ? QvText::splitLines(QString::fromUtf8(bytes)).join(u'\n')
+                             : QvMessageText::split(bytes).join(u'\n'));
     if (SetProfilePath)
         SetProfilePath(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".qvn"));
-    (info.suffix().compare(QStringLiteral("xml"), Qt::CaseInsensitive) == 0 ? rbXML : rbER7)->setChecked(true);
+    (xml ? rbXML : rbER7)->setChecked(true);
     enableParse();
     if (ShowCaptureTab)
         ShowCaptureTab();
@@ -358,8 +366,11 @@ void QvCaptureTab::applyVersionLibraries() {
     QStringList listed;
     if (Settings->AddVersionLibraries(listed, message->Ver) && !listed.isEmpty())
         libraries.ActiveLibraryList = listed;
-    if (!libraries.ActiveLibraryList.isEmpty())
-        ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first().section(u'=', 0, 0));
+    if (libraries.ActiveLibraryList.isEmpty())
+        return;
+    ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first().section(u'=', 0, 0));
+    if (DatatypesChanged)
+        DatatypesChanged();
 }
 
 void QvCaptureTab::chkConsClick() {
@@ -382,7 +393,6 @@ void QvCaptureTab::sbViewMCClick() {
     if (service_.CaptureTree().isEmpty())
         return;
     TfMsgParams dialog(this);
-    dialog.setFont(font());
     dialog.setRows(service_.characteristicsRows(memMsg->toPlainText().size()));
     if (RunDialog)
         RunDialog(dialog);
@@ -396,6 +406,8 @@ void QvCaptureTab::sbValidateClick() {
     service_.AdjustLength = chkAutoLen->isChecked();
     service_.ExamplesRequired = chkREx->isChecked();
     const QvValidateOutcome outcome = service_.ValidateToSpec();
+    if (Settings && QvEngine::context().RepValidDebug)
+        Settings->ValDebugFolder = service_.Options.DebugFolder;
     chkREx->setChecked(service_.ExamplesRequired);
     chkAutoLen->setChecked(service_.AdjustLength);
     sbDisc->setEnabled(service_.DiscrepancyLogEnabled());
@@ -413,12 +425,16 @@ void QvCaptureTab::ShowRemediationList() {
         RemediationWindow();
 }
 
+void QvCaptureTab::FillDiscrepancyEditor(const QvFindingList& list) {
+    if (Editor)
+        QvFindingLineData::fill(*Editor, list);
+}
+
 void QvCaptureTab::sbDiscMouseUp(Qt::MouseButton button) {
     if (!sbDisc->isEnabled())
         return;
     if (button == Qt::RightButton) {
-        if (FillEditor)
-            FillEditor(QvCaptureService::discrepancyEditorText(QvEngine::context().DiscrepancyList));
+        FillDiscrepancyEditor(QvEngine::context().DiscrepancyList);
         if (ShowReportsTab)
             ShowReportsTab();
     } else if (button == Qt::LeftButton) {

@@ -6,6 +6,7 @@
 
 #include "messaging/capture/QvCaptureService.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTextEdit;
 class QTreeView;
 class QvTreeViewBinder;
 class TQVNSettings;
@@ -41,8 +43,12 @@ public:
     std::function<void()> ShowCaptureTab;          // this page becomes active
     std::function<void()> NewDocument;             // a new empty profile
     std::function<void(const QString&)> SetProfilePath;
+    // The active data type library changed: the main window lists its data types again (cbDT).
+    std::function<void()> DatatypesChanged;
     std::function<void(QvTreeNode*)> ShowProfileNode;    // selects, shows and details a profile node
-    std::function<void(const QString&)> FillEditor;      // the report editor on "Display/Reports"
+    QPointer<QTextEdit> Editor;                          // the report editor on "Display/Reports"
+    // The walk trace with its title into the utility tab's text box (developer switch NavSegTree).
+    std::function<void(const QString& title, const QString& text)> ShowNavLog;
     std::function<void()> ShowReportsTab;                // "Display/Reports" becomes active
     std::function<QString()> AskMessageFile;       // odMsg; empty when cancelled
     // The remediation list window, made once and shown; the window comes with its own work.
@@ -90,6 +96,8 @@ public:
     void sbValidateClick();
     void sbDiscMouseUp(Qt::MouseButton button);
     void ShowRemediationList();
+    // The findings into Editor, one line each with its node pair (QvFindingLineData).
+    void FillDiscrepancyEditor(const QvFindingList& list);
     // The characteristics dialog, made by sbViewMCClick; shown modally unless a test only builds it.
     std::function<void(QDialog&)> RunDialog;
 

@@ -1,5 +1,7 @@
 #include "messaging/capture/ui/TfMsgParams.h"
 
+#include "editor/ui/QvFormFont.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -27,6 +29,7 @@ TfMsgParams::TfMsgParams(QWidget* parent) : QDialog(parent) {
     layout->addWidget(sgMC);
     layout->addWidget(buttons);
     resize(460, 520);
+    QvFormFont::apply(this);
 }
 
 void TfMsgParams::setRows(const QList<QPair<QString, QString>>& rows) {

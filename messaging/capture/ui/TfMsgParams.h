@@ -1,6 +1,6 @@
 #pragma once
 // "QVN Captured Message Characteristics": the captured message's header values and separators,
-// one name and value per row of sgMC.
+// one name and value per row of sgMC. The dialog takes the program's window font.
 
 #include <QDialog>
 #include <QList>

@@ -1,10 +1,12 @@
 // The main window after start-up: closing, the recently-used and structure-list menus, the tray,
-// session end, the internal-review window, the background picture, the version notice and the
-// unhandled-exception handler.
+// session end, the internal-review window, the background picture, the version notice, the
+// unhandled-exception handler and the capture tab's walk trace on the utility tab.
 #include "ProgramFolder.h"
 
 #include "app/ui/QvApplication.h"
 #include "editor/ui/TfDocView.h"
+#include "engine/validation/ValidationFindings.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
 #include "libraries/TableFiles.h"
 #include "model/store/FileOperations.h"
 #include "model/program/StartupServices.h"
@@ -22,7 +24,10 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -344,4 +349,25 @@ TEST(UnhandledException, IsShownAndTheProgramGoesOn) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(program->isVisible());
     EXPECT_FALSE(program->IsClosed());
+}
+
+// ---- the capture tab's walk trace ----------------------------------------------------------------------------
+
+TEST(NavSegTree, TheWalkTraceIsShownOnTheUtilityTab) {
+    ProgramFolder folder;
+    folder.writeIni("[VJQ]\r\nNavSegTree=T\r\nUtilTabVisible=T\r\n");
+    StartedProgram program(folder);
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    program->Settings().ShowLibReminder = false;
+    QvCaptureTab* tab = program->CaptureTab;
+    tab->memMsg->setPlainText("MSH|^~\\&|A|F|R|RF|20240101||ADT^A01|C1|P|2.5\nPID|1||42");
+    tab->sbParse->click();
+    tab->sbValidate->click();
+    const QString path = QvFindings::navLogPath();
+    EXPECT_EQ(program->ui.stRETitle->text(), "NavigateSegTree Log (" + path + ")");
+    const QString shown = program->ui.reDebugUtil->toPlainText();
+    EXPECT_TRUE(shown.startsWith("0,")) << shown.left(200).toStdString();
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(log.readAll()).replace("\r\n", "\n").trimmed(), shown.trimmed());
 }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,19 @@ TEST_F(QvCaptureServiceTest, ParseRemovesBlankLinesAndKeepsTheMessage) {
     EXPECT_FALSE(capture.ParseEr7Message(false, false, blank));
     EXPECT_EQ(capture.CapturedMessage(), before);
     EXPECT_EQ(capture.CaptureTree().topLevelCount(), 2);
+}
+
+TEST_F(QvCaptureServiceTest, ParseMessageOfABlankTextEmptiesTheTreesAndKeepsTheMessage) {
+    bool xml = false;
+    ASSERT_TRUE(capture.parse(lines, false, xml));
+    capture.ShadowTree().addChild(nullptr, QStringLiteral("shadow"));
+    const THLMessage* before = capture.CapturedMessage();
+    QStringList blank{" ", "\t", ""};
+    EXPECT_FALSE(capture.parse(blank, false, xml));
+    EXPECT_EQ(blank, QStringList());
+    EXPECT_EQ(capture.CapturedMessage(), before);
+    EXPECT_TRUE(capture.CaptureTree().isEmpty());
+    EXPECT_TRUE(capture.ShadowTree().isEmpty());
 }
 
 TEST_F(QvCaptureServiceTest, XmlDeclarationSwitchesTheParser) {
@@ -226,6 +240,77 @@ TEST_F(QvCaptureValidationTest, AConformingMessageHasNoDiscrepanciesAndLeavesNoS
     EXPECT_EQ(filesLeft(), QStringList());
 }
 
+TEST_F(QvCaptureValidationTest, RepValidDebugKeepsTheRenderingsInANewSessionFromMessageZero) {
+    repeatedObx();
+    const QString sessions = dir.path() + "/--MsgValSessions";
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A^First", "OBX|2|ST|B^Second"}));
+    capture.ValidateToSpec();
+    EXPECT_FALSE(QFileInfo::exists(sessions)) << "without the switch no session folder is made";
+    EXPECT_EQ(capture.Options.DebugFolder, QString());
+
+    context.RepValidDebug = true;
+    // Two parses count two messages; validating starts the count again, so the renderings are
+    // those of message 0, not 2.
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A^First"}));
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A^First", "OBX|2|ST|B^Second"}));
+    EXPECT_EQ(capture.ParseCounter().ValidatedCount(), 2);
+    capture.ValidateToSpec();
+    const QString debug = sessions + "/ValidationSession0/ValRepDebug";
+    EXPECT_EQ(capture.Options.DebugFolder, debug);
+    EXPECT_EQ(capture.BranchFiles.debugFolder, debug);
+    EXPECT_EQ(QDir(debug).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Msg000000000"});
+    EXPECT_FALSE(QDir(debug + "/Msg000000000").entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QDir(debug).entryList({"*.xsd"}, QDir::Files).isEmpty()) << "the branch schemas' copies";
+    EXPECT_EQ(filesLeft(), QStringList());
+
+    capture.ValidateToSpec();
+    EXPECT_EQ(capture.Options.DebugFolder, sessions + "/ValidationSession1/ValRepDebug");
+}
+
+// The profile's own length statistics are findings only for a consistency check, each with its
+// profile node.
+TEST_F(QvCaptureValidationTest, ConsistencyAddsTheProfilesLengthFindings) {
+    settings.AutoAdjMaxLen = false;  // else the length would grow to the example's
+    profile.messageHeader();
+    QvTreeNode* obx = profile.segment("OBX");
+    profile.child(obx, "Set ID");
+    profile.child(obx, "Value Type");
+    QvTreeNode* identifier = profile.child(obx, "Observation Identifier", "ST", meRequired);
+    profile.finish();
+    QvTestProfile::field(identifier).SetStoredLength(2);
+    QvTestProfile::example(identifier, "TOO LONG");
+    header.MsgTree = &profile.tree;
+    capture.Header = &header;
+    ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A"}));
+    struct Case {
+        const char* fault;
+        bool consistency;
+        int lengthFindings;
+    };
+    const Case cases[] = {
+        {"a validation leaves the profile's lengths alone", false, 0},
+        {"a consistency check reports the example longer than its element", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvFindingList list;
+        capture.ValidateInstance(c.consistency, &profile.tree, list, capture.CaptureTree());
+        int found = 0;
+        for (int i = 0; i < list.size(); ++i) {
+            if (!list.line(i).startsWith("Values Length="))
+                continue;
+            ++found;
+            EXPECT_TRUE(list.line(i).startsWith("Values Length=Error: "));
+            EXPECT_TRUE(list.line(i).endsWith(" - Example VALUE LENGTH(s) [8] exceeds maximum specified [2]"))
+                << list.line(i).toStdString();
+            ASSERT_NE(list.pair(i), nullptr);
+            EXPECT_EQ(list.pair(i)->ProfileNode.get(), identifier);
+            EXPECT_EQ(list.pair(i)->InstanceNode.get(), nullptr);
+        }
+        EXPECT_EQ(found, c.lengthFindings) << list.lines().join('\n').toStdString();
+    }
+}
+
 TEST_F(QvCaptureValidationTest, RequiredRepetitionNoInstanceMatched) {
     repeatedObx();
     // Both OBX carry a code neither branch allows.
@@ -245,7 +330,9 @@ TEST_F(QvCaptureValidationTest, RequiredRepetitionNoInstanceMatched) {
 TEST_F(QvCaptureValidationTest, FindingsFillTheEditorWithTheTextAfterEachEquals) {
     repeatedObx();
     QStringList filled;
-    capture.FillDiscrepancyEditor = [&filled](const QString& text) { filled << text; };
+    capture.FillDiscrepancyEditor = [&filled](const QvFindingList& list) {
+        filled << QvCaptureService::discrepancyEditorText(list);
+    };
     ASSERT_TRUE(parse({kObxMsh, "OBX|1|ST|A^First", "OBX|2|ST|B^Second"}));
     capture.ValidateToSpec();
     EXPECT_EQ(filled, QStringList());  // nothing found, nothing filled

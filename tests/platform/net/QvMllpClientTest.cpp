@@ -1,5 +1,6 @@
 // The MLLP sender against a server written with python3-hl7 (connect, send, reply, the server
-// closing and the reconnect, stop), an unresolvable host, and the bounded wait that stop ends.
+// closing and the reconnect, stop), an unresolvable host, a server that accepts nothing (the
+// connect time-out), and the bounded wait that stop ends.
 
 #include "platform/net/QvMllpClient.h"
 
@@ -12,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +136,67 @@ TEST(QvMllpClient, UnresolvableHostIsUnusableUntilStop) {
     EXPECT_EQ(rec.statuses.size(), reached) << "an unusable client makes no further attempt";
     EXPECT_FALSE(rec.errors.empty());
     client.stop();
+    EXPECT_EQ(client.status(), QvMllpClientStatus::Stopped);
+}
+
+// A listening socket on 127.0.0.1 that never accepts, its queue of finished handshakes full: the
+// kernel drops every further SYN, so a connection attempt neither succeeds nor fails on its own.
+struct FullBacklogListener {
+    int fd = -1;
+    quint16 port = 0;
+    std::vector<std::unique_ptr<QTcpSocket>> fillers;
+
+    bool start() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 0) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return false;
+        port = ntohs(address.sin_port);
+        // Connections that complete fill the queue; the first that does not shows it is full.
+        for (int i = 0; i < 8; ++i) {
+            fillers.push_back(std::make_unique<QTcpSocket>());
+            fillers.back()->connectToHost(QHostAddress::LocalHost, port);
+            if (!fillers.back()->waitForConnected(300))
+                return true;
+        }
+        return false;
+    }
+    ~FullBacklogListener() {
+        fillers.clear();
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+TEST(QvMllpClient, AServerThatAcceptsNothingTimesOutAndIsTriedAgain) {
+    FullBacklogListener listener;
+    ASSERT_TRUE(listener.start());
+    constexpr int kConnectTimeoutMs = 300;
+    QvMllpClient client;
+    client.setConnectTimeout(kConnectTimeoutMs);
+    Recorder rec(client);
+    client.start(QStringLiteral("127.0.0.1"), listener.port);
+    const auto timeOuts = [&rec] {
+        return std::count(rec.statuses.begin(), rec.statuses.end(), QvMllpClientStatus::TimedOut);
+    };
+    ASSERT_TRUE(waitUntil([&] { return timeOuts() >= 2; }, 5000));
+    client.stop();
+    ASSERT_GE(rec.statuses.size(), 5u);
+    const std::vector<QvMllpClientStatus> first(rec.statuses.begin(), rec.statuses.begin() + 5);
+    EXPECT_EQ(first, (std::vector{QvMllpClientStatus::NotConnected, QvMllpClientStatus::Connecting,
+                                  QvMllpClientStatus::TimedOut, QvMllpClientStatus::Connecting,
+                                  QvMllpClientStatus::TimedOut}));
+    // The attempt lasts the time-out, the next one follows after the reconnect wait.
+    const qint64 attempt = rec.times[2] - rec.times[1];
+    EXPECT_GE(attempt, kConnectTimeoutMs - 50);
+    EXPECT_LT(attempt, kConnectTimeoutMs + 700);
+    const qint64 waited = rec.times[3] - rec.times[2];
+    EXPECT_GE(waited, kMllpReconnectMs - 50);
+    EXPECT_LT(waited, kMllpReconnectMs + 1000);
     EXPECT_EQ(client.status(), QvMllpClientStatus::Stopped);
 }
 
