@@ -7,6 +7,9 @@
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 namespace {
 
 bool isValueNode(const QvTreeNode* node) {
@@ -114,4 +117,25 @@ void QvExtractSelection::applyTo(const QvProfilingOptions& options, TMsgInstProf
     list.RecordSeparator = options.recordSeparator;
     list.IncludeMsgIndex = options.includeMsgIndex;
     list.SetDelimiter(delimiterOf(options.delimiter, options.otherDelimiter));
+}
+
+bool QvExtractSelection::saveList(const QString& path, const QStringList& ids) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString& id : ids)
+        file.write(QvText::toWin1252(id + QStringLiteral("\r\n")));
+    return file.commit();
+}
+
+QStringList QvExtractSelection::loadList(const QString& path, bool& ok) {
+    QFile file(path);
+    ok = file.open(QIODevice::ReadOnly);
+    if (!ok)
+        return {};
+    QStringList ids;
+    for (const QString& line : QvText::splitLines(QvText::fromWin1252(file.readAll())))
+        if (!QvText::trim(line).isEmpty())
+            ids << QvText::trim(line);
+    return ids;
 }
