@@ -12,6 +12,7 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/TfDebugParse.h"
 #include "model/store/FileOperations.h"
 #include "model/element/LinkStatus.h"
 #include "model/store/NamedLocks.h"
@@ -327,6 +328,11 @@ void TfMain::applyDeveloperSwitches() {
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
     QvEngine::programContext().TraceSegmentWalk = sw.NavSegTree;
+    // Only while the switch is on does a parse collect its trace.
+    if (sw.ParseDebug)
+        CaptureTab->Service().ParseTrace = [this](const QStringList& rows) { showParseTrace(rows); };
+    else
+        CaptureTab->Service().ParseTrace = nullptr;
     if (sw.Developer) {
         ui.miSendprof->setVisible(true);
         ui.ebLenMin->setVisible(true);
@@ -334,6 +340,12 @@ void TfMain::applyDeveloperSwitches() {
     } else {
         ui.miSendprof->setVisible(false);
     }
+}
+
+void TfMain::showParseTrace(const QStringList& rows) {
+    TfDebugParse window(this);
+    window.showTrace(rows);
+    ExecDialog(&window);
 }
 
 void TfMain::applyFeatureSwitches() {

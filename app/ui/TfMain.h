@@ -384,6 +384,8 @@ private:
     void setupElementEditing();
     void setupAddCommands();
     void keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep);
+    // "ParseDebug": the trace of an interactive parse in the trace window, shown modally.
+    void showParseTrace(const QStringList& rows);
     bool condensedViewRefuses();
     void markModified();
     QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);

@@ -5,6 +5,8 @@
 
 #include "app/ui/QvApplication.h"
 #include "editor/ui/TfDocView.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/TfDebugParse.h"
 #include "libraries/TableFiles.h"
 #include "model/store/FileOperations.h"
 #include "model/program/StartupServices.h"
@@ -345,3 +347,34 @@ TEST(UnhandledException, IsShownAndTheProgramGoesOn) {
     EXPECT_TRUE(program->isVisible());
     EXPECT_FALSE(program->IsClosed());
 }
+
+namespace {
+
+// "ParseDebug" shows the trace window after an interactive parse, and only while it is on.
+TEST(ParseDebug, AnInteractiveParseShowsItsTraceModally) {
+    const struct {
+        const char* name;
+        QByteArray ini;
+        int windows;
+    } cases[] = {{"switch on", "[VJQ]\r\nParseDebug=T\r\n", 1}, {"switch off", "[VJQ]\r\nParseDebug=F\r\n", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        folder.writeIni(c.ini);
+        StartedProgram program(folder);
+        ASSERT_FALSE(program->Terminated());
+        QStringList traces;
+        program->ExecDialog = [&](QDialog* dialog) {
+            if (auto* trace = qobject_cast<TfDebugParse*>(dialog))
+                traces << trace->ui.re->toPlainText();
+            return int(QDialog::Accepted);
+        };
+        program->CaptureTab->memMsg->setPlainText(QStringLiteral("MSH|^~\\&|A\nPID|1"));
+        program->CaptureTab->sbParseClick();
+        ASSERT_EQ(traces.size(), c.windows);
+        if (c.windows)
+            EXPECT_EQ(traces.first().count(QStringLiteral("Top\tEnter")), 2);
+    }
+}
+
+}  // namespace
