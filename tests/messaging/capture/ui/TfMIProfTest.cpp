@@ -169,6 +169,41 @@ TEST_F(TfMIProfTest, AutoSelectionFromTheProfileTree) {
     EXPECT_EQ(window.listedIds(), (QStringList{"PID.1", "PID.2"}));
 }
 
+TEST_F(TfMIProfTest, HoverShowsThePathAndUpAndDownReorderTheList) {
+    QvTestProfile profile;
+    QvTreeNode* pid = profile.segment("PID");
+    profile.child(pid, "Set ID");
+    QvTreeNode* name = profile.child(pid, "Name", "XPN");
+    QvTreeNode* family = profile.child(name, "Family");
+    profile.finish();
+    window.ProfileTree = &profile.tree;
+    window.ExtractionEnabled = true;
+    window.open(TfMIProf::Mode::Setup);
+    chooseSource(QStringLiteral("Profile Message Tree"));
+    QvTreeNode* copied = nullptr;
+    window.selectionTree().forEach([&](QvTreeNode* n) {
+        if (TMsgElement::Of(n) == TMsgElement::Of(family))
+            copied = n;
+    });
+    ASSERT_NE(copied, nullptr);
+    window.tvElemSelHover(copied);
+    EXPECT_EQ(window.ui.lbPath->text(), QStringLiteral("PID.2.1"));
+    window.ui.rgProfType1->click();
+    for (const char* id : {"PID.1", "PID.2", "PID.3"}) {
+        window.ui.eElemId->setText(QString::fromUtf8(id));
+        QTest::mouseClick(window.ui.sbAddElem, Qt::LeftButton);
+    }
+    window.ui.lbElems->setCurrentRow(2);
+    QTest::mouseClick(window.ui.sbUp, Qt::LeftButton);
+    EXPECT_EQ(window.listedIds(), (QStringList{"PID.1", "PID.3", "PID.2"}));
+    window.ui.lbElems->setCurrentRow(0);
+    QTest::mouseClick(window.ui.sbDown, Qt::LeftButton);
+    EXPECT_EQ(window.listedIds(), (QStringList{"PID.3", "PID.1", "PID.2"}));
+    QTest::mouseClick(window.ui.sbUp, Qt::LeftButton);
+    QTest::mouseClick(window.ui.sbUp, Qt::LeftButton);  // at the top already
+    EXPECT_EQ(window.listedIds(), (QStringList{"PID.1", "PID.3", "PID.2"}));
+}
+
 TEST_F(TfMIProfTest, ExtractListsRoundTripThroughMelFiles) {
     window.ExtractionEnabled = true;
     window.open(TfMIProf::Mode::Setup);
