@@ -12,6 +12,8 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/TfDebugParse.h"
+#include "messaging/capture/ui/TfRemedList.h"
 #include "model/store/FileOperations.h"
 #include "model/element/LinkStatus.h"
 #include "model/store/NamedLocks.h"
@@ -328,6 +330,11 @@ void TfMain::applyDeveloperSwitches() {
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
     QvEngine::programContext().TraceSegmentWalk = sw.NavSegTree;
+    // Only while the switch is on does a parse collect its trace.
+    if (sw.ParseDebug)
+        CaptureTab->Service().ParseTrace = [this](const QStringList& rows) { showParseTrace(rows); };
+    else
+        CaptureTab->Service().ParseTrace = nullptr;
     if (sw.Developer) {
         ui.miSendprof->setVisible(true);
         ui.ebLenMin->setVisible(true);
@@ -335,6 +342,12 @@ void TfMain::applyDeveloperSwitches() {
     } else {
         ui.miSendprof->setVisible(false);
     }
+}
+
+void TfMain::showParseTrace(const QStringList& rows) {
+    TfDebugParse window(this);
+    window.showTrace(rows);
+    ExecDialog(&window);
 }
 
 void TfMain::applyFeatureSwitches() {
@@ -414,8 +427,7 @@ void TfMain::setupCaptureTab() {
         ui.reDebugUtil->setPlainText(text);
     };
     CaptureTab->ShowReportsTab = [this] { ui.pc1->setCurrentWidget(ui.tsRep); };
-    // The remediation list window is wired when it lands; until then the left click lists nothing.
-    CaptureTab->RemediationWindow = [] {};
+    CaptureTab->RemediationWindow = [this] { showRemediationWindow(); };
     connect(ui.tvMsg, &QTreeView::doubleClicked, CaptureTab,
             [this](const QModelIndex& index) { CaptureTab->tvMsgDblClick(QvTreeItemModel::nodeAt(index)); });
     connect(ui.pc1, &QTabWidget::currentChanged, CaptureTab, [this] {
@@ -755,6 +767,8 @@ void TfMain::shutDown() {
         fsQVN_->Save();
         if (fsDocView_)
             fsDocView_->Save();
+        if (fsRemedList_)
+            fsRemedList_->Save();
     } catch (const QvIoError& e) {
         QvPrompter::current().showMessage(e.message());
     }
@@ -768,6 +782,34 @@ TfDocView* TfMain::DocViewer() {
         fsDocView_->Restore();
     }
     return docView_;
+}
+
+TfRemedList* TfMain::RemedList() {
+    if (!remedList_) {
+        remedList_ = new TfRemedList(QvEngine::programContext().DiscrepancyList, this);
+        remedList_->ShowProfileNode = [this](QvTreeNode* node) {
+            document_->MsgTree.setSelected(node);
+            ShowElementDetails(node);
+        };
+        remedList_->ParseTree = [this] { return &CaptureTab->Service().CaptureTree(); };
+        remedList_->InternalReview = [this] { return !IntRevWindow.isNull(); };
+        remedList_->PrintList = [](QListWidget* list, QPrinter& printer) { return PrintListBox(list, printer); };
+        fsRemedList_ = std::make_unique<QvFormStorage>(
+            *ini_, remedList_, QStringLiteral("fRemedList\\"), QvFormStorage::Keep::Size | QvFormStorage::Keep::State,
+            QStringList{QStringLiteral("ckShowWarn.Checked"), QStringLiteral("sbSort.Caption")});
+        fsRemedList_->Restore();
+    }
+    return remedList_;
+}
+
+void TfMain::showRemediationWindow() {
+    TfRemedList* window = RemedList();
+    // Shown already: showing again would not rebuild it.
+    if (window->isVisible())
+        window->FormShow();
+    else
+        window->show();
+    window->raise();
 }
 
 TfMain::~TfMain() {

@@ -53,6 +53,7 @@ class QvCaptureTab;
 class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
+class TfRemedList;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;
@@ -112,6 +113,11 @@ public:
     // The document viewer, made on first use and kept (closing only hides it); its size and state
     // are kept under "fDocView\".
     TfDocView* DocViewer();
+    // The remediation list, made on first use over the discrepancy list and kept (closing only
+    // hides it); its size, state, "Show Warnings" and sort caption are kept under "fRemedList\".
+    TfRemedList* RemedList();
+    // Shows the remediation list (not modally), rebuilt from the discrepancy list.
+    void showRemediationWindow();
     bool EditorsFilling = false;
     bool ClearingTrees = false;
     bool DocClosed = false;
@@ -391,6 +397,8 @@ private:
     void setupElementEditing();
     void setupAddCommands();
     void keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep);
+    // "ParseDebug": the trace of an interactive parse in the trace window, shown modally.
+    void showParseTrace(const QStringList& rows);
     bool condensedViewRefuses();
     void markModified();
     QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);
@@ -456,6 +464,8 @@ private:
     std::unique_ptr<QvFormStorage> fsQVN_;
     QPointer<TfDocView> docView_;
     std::unique_ptr<QvFormStorage> fsDocView_;
+    QPointer<TfRemedList> remedList_;
+    std::unique_ptr<QvFormStorage> fsRemedList_;
     std::unique_ptr<TQVNSettings> settings_;
     // Declared after the settings and the generation options they read, and the document after
     // the libraries it uses, so each goes before what it refers to.

@@ -12,7 +12,7 @@ constexpr int kSize = 16;
 const QColor kOutline(0x40, 0x40, 0x40);
 const QColor kPlain(0xd8, 0xd8, 0xd8);
 
-enum class Shape { Folder, OpenFolder, Page };
+using Shape = QvNodeImages::Shape;
 
 QIcon picture(Shape shape, const QColor& colour) {
     QPixmap pixmap(kSize, kSize);
@@ -81,6 +81,10 @@ QIcon repetitionMark() {
 }
 
 }  // namespace
+
+QIcon QvNodeImages::drawn(Shape shape, const QColor& colour) { return picture(shape, colour); }
+
+QIcon QvNodeImages::repetition() { return repetitionMark(); }
 
 const std::array<QvLegendEntry, 5>& QvNodeImages::legend() {
     static const std::array<QvLegendEntry, 5> entries = [] {

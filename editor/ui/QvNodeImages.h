@@ -33,6 +33,10 @@ constexpr int kStateImageCount = 4;
 const QList<QIcon>& images();
 // Index 3 is the repetition mark; the others are empty.
 const QList<QIcon>& stateImages();
+// The pictures the lists are drawn from, for other trees' lists.
+enum class Shape { Folder, OpenFolder, Page };
+QIcon drawn(Shape shape, const QColor& colour);
+QIcon repetition();
 // The legend's five colours with their texts, in the legend's order.
 const std::array<QvLegendEntry, 5>& legend();
 

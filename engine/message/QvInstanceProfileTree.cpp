@@ -1,6 +1,9 @@
 #include "engine/message/QvInstanceProfileTree.h"
 
 #include "engine/message/TMsgInstProfileList.h"
+#include "platform/QvCompoundFile.h"
+#include "platform/QvError.h"
+#include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
 
 namespace QvInstanceProfileTree {
@@ -51,6 +54,31 @@ void build(const TMsgInstanceProfile& profile, QvTree& tree) {
             node->setStateIndex(kRepeatingStateImage);
     });
     tree.endUpdate();
+}
+
+}  // namespace QvInstanceProfileTree
+
+namespace QvInstanceProfileTree {
+
+bool openProfile(const QString& path, TMsgInstanceProfile& profile) {
+    QvPrompter& prompter = QvPrompter::current();
+    bool read = false;
+    try {
+        read = profile.LoadFromStorage(QvCompoundFile::open(path, QvStorage::Access::ReadOnly));
+    } catch (const QvError&) {
+        read = false;  // told below, as a file that cannot be opened
+    }
+    if (!read) {
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("unable to open Instance Profile."));
+        return false;
+    }
+    if (profile.elementCount() == 0) {
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("No profile element statistics available."));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace QvInstanceProfileTree

@@ -26,6 +26,11 @@ int imageIndex(int presence, bool primitive);
 // elements get the state image.
 void build(const TMsgInstanceProfile& profile, QvTree& tree);
 
+// Reads a ".mip" file into profile for review: false after a beep and "unable to open Instance
+// Profile." when the file cannot be opened or read, and after a beep and "No profile element
+// statistics available." when it holds no elements.
+bool openProfile(const QString& path, TMsgInstanceProfile& profile);
+
 // The combined presence of a node built by build (its own when it has no children).
 int combinedPresence(const TMsgInstanceProfile& profile, const QvTreeNode* node);
 

@@ -511,8 +511,13 @@ void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates) {
     header_ = isHeaderSegment(name.value);
     if (tree_)
         segment_ = addLevel(nullptr, record(name, TCapResults::Kind::Segment), 0, 4);
+    // Every row has the title row's columns; no node exists yet when a segment is entered.
     if (trace_)
-        *trace_ << QStringLiteral("Top\tEnter\t%1\t%2\t%3").arg(trace_->size()).arg(s_.position()).arg(name.value.toString());
+        *trace_ << QStringLiteral("Top\tEnter\t%1\t%2\t   \t%3\t%4\t%5\t%6\tN\tN")
+                       .arg(trace_->size())
+                       .arg(s_.position())
+                       .arg(s_.atom().text.trimmed().left(5).toString(), name.value.left(6).toString(),
+                            QLatin1String(kTypeNames[etSeg]), QLatin1String(kTypeNames[s_.peekKind()]));
     traceValue(name);
     pending_.push_back({name, 0, 0});
     for (;;) {

@@ -63,6 +63,8 @@ void QvCaptureService::startMessage(const QString& encoding, bool serviceFlag, c
     captured_->DomTree = &shadowTree_;
     captured_->ProfileTree = ProfileTree;
     captured_->Quiet = serviceFlag;
+    if (!serviceFlag)
+        captured_->ParseTrace = ParseTrace;
 }
 
 // The message's separators become the current set, with CR ending segments.

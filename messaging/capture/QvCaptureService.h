@@ -67,6 +67,9 @@ public:
     bool NavSegTree = false;
     QString NavLogPath;
     std::function<void(const QString& title, const QString& text)> ShowNavLog;
+    // The developer switch ParseDebug: an interactive ER7 parse hands its trace rows here (the
+    // trace window, shown modally). Service parses (serviceFlag) never trace, so they never wait.
+    std::function<void(const QStringList& rows)> ParseTrace;
     // Where a validation that left findings shows them (the report tab's editor, one line per
     // finding with its node pair); may be empty.
     std::function<void(const QvFindingList& list)> FillDiscrepancyEditor;

@@ -7,6 +7,9 @@
 #include "editor/ui/TfDocView.h"
 #include "engine/validation/ValidationFindings.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/TfDebugParse.h"
+#include "messaging/capture/ui/TfRemedList.h"
+#include "engine/validation/QvEngineContext.h"
 #include "libraries/TableFiles.h"
 #include "model/store/FileOperations.h"
 #include "model/program/StartupServices.h"
@@ -22,7 +25,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -371,3 +376,84 @@ TEST(NavSegTree, TheWalkTraceIsShownOnTheUtilityTab) {
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << path.toStdString();
     EXPECT_EQ(QString::fromLocal8Bit(log.readAll()).replace("\r\n", "\n").trimmed(), shown.trimmed());
 }
+
+namespace {
+
+// "ParseDebug" shows the trace window after an interactive parse, and only while it is on.
+TEST(ParseDebug, AnInteractiveParseShowsItsTraceModally) {
+    const struct {
+        const char* name;
+        QByteArray ini;
+        int windows;
+    } cases[] = {{"switch on", "[VJQ]\r\nParseDebug=T\r\n", 1}, {"switch off", "[VJQ]\r\nParseDebug=F\r\n", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        folder.writeIni(c.ini);
+        StartedProgram program(folder);
+        ASSERT_FALSE(program->Terminated());
+        QStringList traces;
+        program->ExecDialog = [&](QDialog* dialog) {
+            if (auto* trace = qobject_cast<TfDebugParse*>(dialog))
+                traces << trace->ui.re->toPlainText();
+            return int(QDialog::Accepted);
+        };
+        program->CaptureTab->memMsg->setPlainText(QStringLiteral("MSH|^~\\&|A\nPID|1"));
+        program->CaptureTab->sbParseClick();
+        ASSERT_EQ(traces.size(), c.windows);
+        if (c.windows)
+            EXPECT_EQ(traces.first().count(QStringLiteral("Top\tEnter")), 2);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "Discrepancy Log" with the left button: the remediation list, made once, printed through the
+// program's list printing, its options kept in the ini file.
+TEST(RemediationList, TheLeftClickShowsTheOneWindowWhichPrintsAndKeepsItsOptions) {
+    ProgramFolder folder;
+    QTemporaryDir out;
+    {
+        StartedProgram program(folder);
+        ASSERT_FALSE(program->Terminated());
+        QvFindingList& findings = QvEngine::programContext().DiscrepancyList;
+        findings.clear();
+        program->CaptureTab->sbDisc->setEnabled(true);
+        program->CaptureTab->sbDiscMouseUp(Qt::LeftButton);
+        EXPECT_EQ(program.prompter.messages(), QStringList{"No Message Capture Errors/Warnings to remediate."});
+        findings.add(QStringLiteral("Usage=Error: MSH.9 [MSH.9] - required"));
+        findings.add(QStringLiteral("Usage=Warning: PID.3 [PID.3] - not supported"));
+        program->CaptureTab->sbDiscMouseUp(Qt::LeftButton);
+        TfRemedList* window = program->RemedList();
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("QVN Remediation List"));
+        EXPECT_EQ(window->ui.clRemed->count(), 3);  // empty line, heading, the error
+        findings.add(QStringLiteral("Length=Error: PID.5 [PID.5] - too long"));
+        program->CaptureTab->sbDiscMouseUp(Qt::LeftButton);
+        EXPECT_EQ(program->RemedList(), window);
+        EXPECT_EQ(window->ui.clRemed->count(), 6);  // rebuilt while shown
+        const QString pdf = out.filePath("list.pdf");
+        window->PrintDialog = [&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        QTest::mouseClick(window->ui.sbPrt, Qt::LeftButton);
+        QFile printed(pdf);
+        ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(printed.readAll().startsWith("%PDF"));
+        window->ui.ckShowWarn->setChecked(true);
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(program->RemedList(), window);  // hidden, not freed
+        findings.clear();
+        program->close();
+    }
+    QvIniFile ini(folder.iniFile());
+    EXPECT_EQ(ini.readString("fRemedList", "ckShowWarn.Checked"), QStringLiteral("TRUE"));
+    EXPECT_EQ(ini.readString("fRemedList", "sbSort.Caption"), QStringLiteral("Sort by Element"));
+}
+
+}  // namespace

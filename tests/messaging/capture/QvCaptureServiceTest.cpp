@@ -93,6 +93,39 @@ TEST_F(QvCaptureServiceTest, XmlDeclarationSwitchesTheParser) {
     EXPECT_FALSE(capture.ShadowTree().isEmpty()) << "the document tree is kept beside the capture tree";
 }
 
+// The "ParseDebug" trace of a two-segment parse: the title row, then per segment the steps of
+// the tree builder in their columns and an empty row; a service parse never traces.
+TEST_F(QvCaptureServiceTest, AnInteractiveParseHandsItsTraceRowsOver) {
+    QList<QStringList> traces;
+    capture.ParseTrace = [&](const QStringList& rows) { traces << rows; };
+    QStringList service = lines;
+    ASSERT_TRUE(capture.ParseEr7Message(false, true, service));
+    EXPECT_TRUE(traces.isEmpty());
+    ASSERT_TRUE(capture.ParseEr7Message(false, false, lines));
+    ASSERT_EQ(traces.size(), 1);
+    const QStringList& rows = traces.first();
+    EXPECT_EQ(rows.first(), QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep"));
+    EXPECT_EQ(rows.last(), QString());
+    EXPECT_EQ(rows.count(QString()), 2);
+    const QStringList branches{"Top", "BkOut", "LvNAme", "Bottom"};
+    const QStringList actions{"Enter", "AddNam", "SetVal", "GetAtm", "NxtVal", "Proc", "SetVals"};
+    QStringList values;
+    for (const QString& row : rows.mid(1)) {
+        if (row.isEmpty())
+            continue;
+        SCOPED_TRACE(row.toStdString());
+        const QStringList columns = row.split(u'\t');
+        ASSERT_EQ(columns.size(), 11);
+        EXPECT_TRUE(branches.contains(columns.at(0)));
+        EXPECT_TRUE(actions.contains(columns.at(1)));
+        EXPECT_LE(columns.at(5).size(), 5);
+        EXPECT_LE(columns.at(6).size(), 6);
+        EXPECT_TRUE(columns.at(9) == u"Y" || columns.at(9) == u"N");
+        values << columns.at(6);
+    }
+    EXPECT_TRUE(values.contains(QStringLiteral("DOE")));  // PID-5 of the second segment
+}
+
 TEST_F(QvCaptureServiceTest, SeparatorsTextDoublesTheAmpersand) {
     EXPECT_TRUE(capture.separatorsText().isEmpty());
     ASSERT_TRUE(capture.ParseEr7Message(false, false, lines));
