@@ -401,8 +401,9 @@ TEST(ParseDebug, AnInteractiveParseShowsItsTraceModally) {
         program->CaptureTab->memMsg->setPlainText(QStringLiteral("MSH|^~\\&|A\nPID|1"));
         program->CaptureTab->sbParseClick();
         ASSERT_EQ(traces.size(), c.windows);
-        if (c.windows)
+        if (c.windows) {
             EXPECT_EQ(traces.first().count(QStringLiteral("Top\tEnter")), 2);
+        }
     }
 }
 
