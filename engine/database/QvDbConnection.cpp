@@ -33,6 +33,17 @@ QString displayName(const QString& schema, const QString& name) {
     return schema.isEmpty() || schema == QLatin1String("public") ? name : schema + u'.' + name;
 }
 
+// Rows of schema and name: the objects outside the system schemas.
+std::vector<QvDbObject> userObjects(const QvDbRows& rows) {
+    std::vector<QvDbObject> result;
+    for (const auto& row : rows.rows) {
+        const QString schema = row[0].value_or(QString()), name = row[1].value_or(QString());
+        if (!isSystemSchema(schema))
+            result.push_back({schema, name, displayName(schema, name)});
+    }
+    return result;
+}
+
 }  // namespace
 
 QvDbConnection::QvDbConnection(QString connectionName) : connectionName_(std::move(connectionName)) {}
@@ -152,8 +163,8 @@ QvDbRows QvDbConnection::runStatement(QSqlQuery& query, const QString& sql, cons
 }
 
 std::vector<QvDbObject> QvDbConnection::tables() {
-    std::vector<QvDbObject> result;
     if (alias_.isSqlite()) {
+        std::vector<QvDbObject> result;
         const QvDbRows rows = runUnchecked(
             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
                            "ESCAPE '\\' ORDER BY name"),
@@ -166,28 +177,17 @@ std::vector<QvDbObject> QvDbConnection::tables() {
         QStringLiteral("SELECT table_schema, table_name FROM information_schema.tables "
                        "WHERE table_type = 'BASE TABLE' ORDER BY table_schema, table_name"),
         {});
-    for (const auto& row : rows.rows) {
-        const QString schema = row[0].value_or(QString()), name = row[1].value_or(QString());
-        if (!isSystemSchema(schema))
-            result.push_back({schema, name, displayName(schema, name)});
-    }
-    return result;
+    return userObjects(rows);
 }
 
 std::vector<QvDbObject> QvDbConnection::procedures() {
-    std::vector<QvDbObject> result;
     if (!alias_.isPostgres())
-        return result;
+        return {};
     const QvDbRows rows = runUnchecked(
         QStringLiteral("SELECT n.nspname, p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                        "WHERE p.proretset AND p.pronargs = 0 AND p.prokind = 'f' ORDER BY n.nspname, p.proname"),
         {});
-    for (const auto& row : rows.rows) {
-        const QString schema = row[0].value_or(QString()), name = row[1].value_or(QString());
-        if (!isSystemSchema(schema))
-            result.push_back({schema, name, displayName(schema, name)});
-    }
-    return result;
+    return userObjects(rows);
 }
 
 std::optional<QvDbObject> QvDbConnection::findTable(const QString& display) {

@@ -410,11 +410,13 @@ bool QvDataLinks::LoadDataLinks(const QvStorageRef& root, QvTree& msg, QvProgram
         Loading = true;
         linkDataNodes(nodes, msg);
         Loading = false;
-        // An empty tree, or one written elsewhere without the constants root first, gets it.
-        FillConstantNodes(Dsel, constants);
-        ConstantsRoot = QvNodeRef(Dsel.topLevel(0));
-        if (ConstantsRoot.get()->childCount() == 0)
-            seedConstants(Dsel, ConstantsRoot.get(), constants);
+        if (Dsel.isEmpty())
+            FillConstantNodes(Dsel, constants);
+        if (Dsel.topLevel(0)->text() == kConstantsRoot) {
+            ConstantsRoot = QvNodeRef(Dsel.topLevel(0));
+            if (ConstantsRoot.get()->childCount() == 0)
+                seedConstants(Dsel, ConstantsRoot.get(), constants);
+        }
         giveDataToBareNodes(constants);
         readQueries(root);
     } catch (const QvError&) {
@@ -430,4 +432,21 @@ bool QvDataLinks::LoadDataLinks(const QvStorageRef& root, QvTree& msg, QvProgram
     if (!Dsel.isEmpty())
         Dsel.setSelected(Dsel.first());
     return true;
+}
+
+bool QvDataLinks::IsValidQueryName(const QString& name, const QStringList& queries) {
+    static const QString forbidden = QStringLiteral("/\\:!");
+    if (name.isEmpty() || name.size() > 31)
+        return false;
+    for (QChar c : name) {
+        if (forbidden.contains(c))
+            return false;
+    }
+    return QvText::indexOfName(queries, name) < 0;
+}
+
+bool QvDataLinks::IsOutlineSafeName(const QString& name) {
+    if (name.contains(u'\r') || name.contains(u'\n'))
+        return false;
+    return name.isEmpty() || (name.front() != u' ' && name.front() != u'\t');
 }

@@ -6,6 +6,7 @@
 // goes through the prompter. A node's TDataNode is freed by whoever removes the node (Clear and
 // the unlink steps here). Used on the user-interface thread only.
 
+#include "engine/profile/ProfileStore.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvTree.h"
@@ -31,6 +32,8 @@ constexpr int UnavailableState = 1;
 
 inline const QString kConstantsRoot = QStringLiteral("Constant/Non-active Links");
 inline const QString kDataLinksLoadError = QStringLiteral("Error loading data linkages to message elements");
+inline const QString kQueryNameRule =
+    QStringLiteral("Query names must be unique, at most 31 characters, without / \\ : !");
 
 // The program constants of the settings file ("Constants"): name=value lines and their upper-cased
 // names, with the settings that seed an empty list.
@@ -47,10 +50,10 @@ struct QvLinkShown {
     QString example;
 };
 
-class QvDataLinks {
+class QvDataLinks : public QvDataLinkParts {
 public:
     QvDataLinks() = default;
-    ~QvDataLinks() { Clear(); }
+    ~QvDataLinks() override { Clear(); }
     QvDataLinks(const QvDataLinks&) = delete;
     QvDataLinks& operator=(const QvDataLinks&) = delete;
 
@@ -58,6 +61,7 @@ public:
     QStringList Queries;      // named queries: name "=" SQL text, character 127, alias
     QvNodeRef ConstantsRoot;  // the first node of Dsel once it is the constants root
     bool Loading = false;     // set while links are read: linking does not recount the profile tree
+    QvProgramConstants Constants;  // what a profile's links are read with
 
     // Empties Dsel, freeing its data; the named queries stay (they live for the run).
     void Clear();
@@ -89,11 +93,19 @@ public:
     // queries) into the profile's root, removing parts of a previous save that now stay unwritten.
     // Returns part "=" checksum lines for the inventory, in that order, a part not written with an
     // empty checksum. Throws QvStorageError.
-    QStringList WriteParts(const QvStorageRef& root) const;
+    QStringList WriteParts(const QvStorageRef& root) const override;
     // Reads a profile's data links into Dsel and links msg's elements (msg's tree must be loaded).
     // False without "DataTree" or "DataNodes", and after an error, which is shown as
     // kDataLinksLoadError (the links read so far stay).
     bool LoadDataLinks(const QvStorageRef& root, QvTree& msg, QvProgramConstants& constants);
+    bool LoadDataLinks(const QvStorageRef& root, QvTree& msg) override { return LoadDataLinks(root, msg, Constants); }
+
+    // A query name becomes a stream name of "Queries": at most 31 characters, none of / \ : !,
+    // unique among the named queries without case. False (shown as kQueryNameRule) otherwise.
+    static bool IsValidQueryName(const QString& name, const QStringList& queries);
+    // A table, procedure or field name the "DataTree" outline can hold: no line break, no leading
+    // blank or TAB (either would change the tree when read back).
+    static bool IsOutlineSafeName(const QString& name);
 
 private:
     void linkDataNodes(const QvStorageRef& nodes, QvTree& msg);

@@ -140,6 +140,23 @@ TEST_F(QvDataLinksTest, RelinkingRemovesTheOldLinkAndComplexElementsAreNotLinked
     EXPECT_EQ(dataOf(nameField)->LinkNode(), nullptr);
 }
 
+TEST_F(QvDataLinksTest, UnlinkingAllLeavesNoLinkOnEitherSideAndKeepsTheSelection) {
+    link(setId, nameField);
+    link(patientId, nameField);
+    link(family, mrn);
+    link(city, links.Dsel.topLevel(0)->firstChild());
+    profile.tree.setSelected(given);
+    links.UnlinkAllData(profile.tree);
+    EXPECT_EQ(profile.tree.selected(), given);
+    for (QvTreeNode* n : {setId, patientId, family, city})
+        EXPECT_FALSE(vs(n).VSValued) << n->text().toStdString();
+    links.Dsel.forEach([](QvTreeNode* n) {
+        EXPECT_EQ(dataOf(n)->LinkNode(), nullptr) << n->text().toStdString();
+        EXPECT_NE(n->imageIndex(), QvDataImage::LinkedField) << n->text().toStdString();
+    });
+    EXPECT_EQ(nameField->childCount(), 0);
+}
+
 TEST_F(QvDataLinksTest, ADuplicateConstantIsSelectedAndTheUserTold) {
     EXPECT_TRUE(links.AddNamedConstant(QStringLiteral("Receiving App"), QStringLiteral("QV"), false, 1));
     const QvTreeNode* added = links.Dsel.selected();
@@ -155,6 +172,47 @@ TEST_F(QvDataLinksTest, ADuplicateConstantIsSelectedAndTheUserTold) {
     EXPECT_EQ(vs(city).VSType, vsConstant);
     EXPECT_EQ(vs(city).VSConstantValue, QStringLiteral("LAB"));
     EXPECT_EQ(vs(city).VSDBName, kConstantsRoot);
+}
+
+struct NameCase {
+    const char* fault;
+    QString name;
+    bool valid;
+};
+
+TEST(QvDataLinksNamesTest, AQueryNameMustServeAsAStreamName) {
+    const QStringList queries{QStringLiteral("Recent=SELECT 1\x7fLinks")};
+    const std::vector<NameCase> cases = {
+        {"plain name", QStringLiteral("admissions"), true},
+        {"31 characters", QString(31, u'q'), true},
+        {"32 characters", QString(32, u'q'), false},
+        {"slash", QStringLiteral("a/b"), false},
+        {"backslash", QStringLiteral("a\\b"), false},
+        {"colon", QStringLiteral("a:b"), false},
+        {"exclamation mark", QStringLiteral("a!"), false},
+        {"same name in other case", QStringLiteral("RECENT"), false},
+        {"empty", QString(), false},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(QvDataLinks::IsValidQueryName(c.name, queries), c.valid);
+    }
+    EXPECT_EQ(kQueryNameRule, QStringLiteral("Query names must be unique, at most 31 characters, without / \\ : !"));
+}
+
+TEST(QvDataLinksNamesTest, NamesThatWouldBreakTheOutlineAreRefused) {
+    const std::vector<NameCase> cases = {
+        {"plain name", QStringLiteral("patients"), true},
+        {"blank inside", QStringLiteral("new patients"), true},
+        {"line feed", QStringLiteral("a\nb"), false},
+        {"carriage return", QStringLiteral("a\rb"), false},
+        {"leading blank", QStringLiteral(" a"), false},
+        {"leading tab", QStringLiteral("\ta"), false},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(QvDataLinks::IsOutlineSafeName(c.name), c.valid);
+    }
 }
 
 // ---- the profile parts ----
