@@ -158,6 +158,12 @@ private:
     }
 
     void writeDataLinks() {
+        if (job_.dataLinks) {
+            prompter().setStatus(QStringLiteral("Saving Data Links ..."));
+            dataLinkLines_ = job_.dataLinks->WriteParts(root_);
+            inventory_ << dataLinkLines_.mid(0, 2);
+            return;
+        }
         if (!job_.carried || !job_.carried->Holds(P::DataTree)) {
             addLine(inventory_, P::DataTree);
             addLine(inventory_, P::DataNodes);
@@ -172,6 +178,10 @@ private:
     }
 
     void writeCarried(const QString& part) {
+        if (job_.dataLinks && part == P::Queries) {
+            inventory_ << dataLinkLines_.value(2, P::Queries + u'=');
+            return;
+        }
         const QString sum = job_.carried ? job_.carried->WriteTo(root_, part) : QString();
         addLine(inventory_, part, sum);
     }
@@ -240,6 +250,7 @@ private:
     TMsgStats& header_;
     QvTree& tree_;
     QStringList& inventory_;
+    QStringList dataLinkLines_;  // what the data links wrote, their inventory lines
 };
 
 }  // namespace

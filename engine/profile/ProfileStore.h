@@ -90,6 +90,19 @@ private:
     std::vector<Element> parts_;
 };
 
+// The data links read and written by their own subsystem (messaging/datalinks), which the engine
+// does not see: a profile document given one reads the links after its tree and writes them in
+// place of the carried "DataTree", "DataNodes" and "Queries".
+class QvDataLinkParts {
+public:
+    virtual ~QvDataLinkParts() = default;
+    // Writes the three parts (removing those that stay unwritten) and returns their inventory
+    // lines part "=" checksum in the order "DataTree", "DataNodes", "Queries". Throws QvStorageError.
+    virtual QStringList WriteParts(const QvStorageRef& root) const = 0;
+    // Reads the links of the profile whose tree msg holds; reports its own errors.
+    virtual bool LoadDataLinks(const QvStorageRef& root, QvTree& msg) = 0;
+};
+
 // ---- saving ---------------------------------------------------------------------------------------------
 
 // What a save does with the value repository: leaves the file's as it is (and lists nothing),
@@ -104,6 +117,7 @@ struct QvProfileSaveJob {
     const QvTree* valueRepository = nullptr;
     const QvTree* relations = nullptr;       // the element-value relation tree; null or empty: none
     const QvCarriedParts* carried = nullptr;
+    const QvDataLinkParts* dataLinks = nullptr;  // when given, writes the data links, not carried
     QString diagramStore;                    // the diagram store file; empty: the profile has none
     bool consolidate = false;                // the setting "AutoSGConsol" for the normalisation
     // False for a temporary file (".tmp", the validation snapshot): the local profile registry and

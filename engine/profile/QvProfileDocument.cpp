@@ -400,9 +400,11 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
             MissingDatatypes.removeDuplicates();
             notify(hooks.unknownDatatypesChecked, missing);
         }
-        // The data links are read by the data-link window, which comes with test messaging: until
-        // then they are carried through unchanged, with the reviews.
+        // Without the program's data links (a second document, a tool) they are carried through
+        // unchanged, with the reviews.
         CarriedParts.ReadFrom(root, &sums);
+        if (DataLinks)
+            DataLinks->LoadDataLinks(root, MsgTree);
         readingPart(P::MEValRelate, [&] { QvProfileFile::readValueRelations(root, ValueRelations, MsgTree, &sums); });
         reportChangedParts(path, inventory, sums);
         return true;
@@ -526,6 +528,7 @@ QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, 
     job.valueRepository = &ValueRepository;
     job.relations = &ValueRelations;
     job.carried = &CarriedParts;
+    job.dataLinks = DataLinks;
     job.diagramStore = DiagramStore;
     job.consolidate = settings_.AutoSGConsol;
     job.registerFile = !path.endsWith(QStringLiteral(".tmp"));

@@ -97,6 +97,9 @@ public:
     // unlinked before the profile tree's elements are freed.
     QvTree ValueRelations;
     QvCarriedParts CarriedParts;           // the data links and reviews, carried unchanged
+    // The program's data links (not owned): when set they are read after the tree and written in
+    // place of the carried ones.
+    QvDataLinkParts* DataLinks = nullptr;
     QString DiagramStore;                  // the diagram store; empty without a document
     // Passed to every save: called with a node's index before its element is written.
     std::function<void(int index)> BeforeNodeWrite;

@@ -14,6 +14,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
+#include "messaging/datalinks/QvDataLinks.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/StartupServices.h"
@@ -701,6 +702,96 @@ TEST_F(ProfileDocumentTest, RelationsAndCarriedPartsComeWithTheProfileAndGoBackW
     document->discard(false);
     EXPECT_TRUE(document->ValueRelations.isEmpty());
     EXPECT_FALSE(document->CarriedParts.Holds(P::DataTree));
+}
+
+// The program's data links: two tables and a named query, one field linked to three elements and
+// two constants, saved, opened into fresh links and saved again without a byte changed.
+TEST_F(ProfileDocumentTest, DataLinksAreReadAfterTheTreeAndWrittenAgainByteEqual) {
+    QStringList constantList{"Sending Facility=LAB"}, constantNames{"SENDING FACILITY"};
+    auto links = std::make_unique<QvDataLinks>();
+    links->Constants = {&constantList, &constantNames, "|", "^~\\&"};
+    document->DataLinks = links.get();
+    newDocument("ADT_A01", "Admit");
+    QvDataLinks::FillConstantNodes(links->Dsel, links->Constants);
+    const auto add = [&](QvTreeNode* parent, const QString& text, int level, const QString& value = {}) {
+        auto* data = new TDataNode;
+        data->Name = text;
+        data->Level = level;
+        data->Value = value;
+        return links->Dsel.addChild(parent, text, data);
+    };
+    QvTreeNode* alias = add(nullptr, "Links", 0);
+    QvTreeNode* name = add(add(alias, "patients", 1), "NAME", 2, "Ann");
+    QvTreeNode* ward = add(add(alias, "visits", 1), "ward", 2, "W1");
+    links->Queries << QStringLiteral("recent=SELECT * FROM visits\x7fLinks");
+    ASSERT_TRUE(links->AddNamedConstant("Ward Code", "W9", true, 0));
+    QvTreeNode* wardCode = links->Dsel.selected();
+    const std::vector<std::pair<QString, QvTreeNode*>> linked = {
+        {"PID.5.2", name}, {"PID.5.3", name}, {"PID.19", name}, {"PID.8", ward},
+        {"PID.24", links->Dsel.topLevel(0)->firstChild()}, {"PID.25", wardCode}};
+    for (const auto& [path, dataNode] : linked) {
+        document->MsgTree.setSelected(FindNodeByPath(document->MsgTree, path));
+        links->Dsel.setSelected(dataNode);
+        ASSERT_FALSE(links->LinkElementToData(document->MsgTree, false).link.isEmpty()) << path.toStdString();
+    }
+    EXPECT_EQ(name->imageIndex(), QvDataImage::FieldWithExtraLinks);
+    ASSERT_EQ(name->childCount(), 2);
+    EXPECT_EQ(name->child(1)->text(), "NAME(3)");
+    EXPECT_EQ(name->child(1)->imageIndex(), QvDataImage::ExtraLinkNode);
+    ASSERT_TRUE(saveAs("links.qvn"));
+    const QString path = projects + "links.qvn";
+    const auto parts = [&] {
+        QStringList lines;
+        QvStorageRef root = OpenStorageFile(path);
+        lines << QString::fromLatin1(OpenStream(root, P::DataTree)->readAll().toHex());
+        for (const QString& storage : {P::DataNodes, P::Queries}) {
+            QvStorageRef sub = OpenSubStorage(root, storage);
+            for (const QvElementStat& stat : sub->elements())
+                lines << storage + '/' + stat.name + '=' + QString::fromLatin1(OpenStream(sub, stat.name)->readAll().toHex());
+        }
+        return lines;
+    };
+    const auto sources = [&] {
+        QStringList lines;
+        for (const auto& [elementPath, dataNode] : linked) {
+            const TValueSource& vs = fieldAt(*document, elementPath).ValueSource();
+            lines << QStringList{elementPath, QString::number(vs.VSValued), QString::number(vs.VSType), vs.VSDBName,
+                                 vs.VSDataSetName, QString::number(vs.VSDataSetType), vs.VSFieldName, vs.VSFieldAlias,
+                                 vs.VSConstantValue, QString::number(vs.VSLinkIndex()), vs.VSExample()}
+                         .join('|');
+        }
+        return lines;
+    };
+    const QStringList written = parts();
+    const QStringList linkedSources = sources();
+    EXPECT_EQ(written.size(), 1 + 6 + 1);
+    EXPECT_TRUE(linkedSources[1].contains("|NAME(2)|NAME|")) << linkedSources[1].toStdString();
+
+    auto again = std::make_unique<QvDataLinks>();
+    again->Constants = links->Constants;
+    document->DataLinks = again.get();
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+    EXPECT_EQ(again->Dsel.outlineLines(), links->Dsel.outlineLines());
+    EXPECT_EQ(sources(), linkedSources);
+    fieldAt(*document, "PID.3").SetUsageNote("a change to save");
+    ASSERT_TRUE(document->save());
+    EXPECT_EQ(parts(), written);
+
+    // Another reader of compound files lists the three parts and every link stream.
+    if (runPython("import olefile").exitCode != 0)
+        GTEST_SKIP() << "python3-olefile is not installed";
+    const PythonRun python = runPython(QStringLiteral("import olefile,sys\n"
+                                                      "o=olefile.OleFileIO(sys.argv[1])\n"
+                                                      "names=['/'.join(e) for e in o.listdir()]\n"
+                                                      "print(len([n for n in names if n.startswith('DataNodes/')]))\n"
+                                                      "print(','.join(n for n in sorted(names) if n.startswith('Q') or n=='DataTree'))\n"),
+                                       {path});
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QStringList out = python.out.split('\n');
+    EXPECT_EQ(out.value(0), "6");
+    EXPECT_EQ(out.value(1), "DataTree,Queries/recent");
+    document->DataLinks = nullptr;
 }
 
 // ---- new and discard --------------------------------------------------------------------------------------

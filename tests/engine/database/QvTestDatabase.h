@@ -1,0 +1,50 @@
+#pragma once
+// The data-link fixture database on one back end, with an alias for it in a "QVN.ini" of a
+// temporary program folder, and a writable connection of the test's own to check what the links
+// must never change.
+
+#include "engine/database/QvDbAlias.h"
+#include "platform/QvIniFile.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+enum class QvTestBackend { Sqlite, Postgres };
+
+class QvTestDatabase {
+public:
+    // Builds the fixture; on failure ok() is false and error() says why (a missing PostgreSQL
+    // cluster included: the caller skips then).
+    explicit QvTestDatabase(QvTestBackend backend);
+    ~QvTestDatabase();
+
+    bool ok() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+    QvTestBackend backend() const { return backend_; }
+
+    QString programDir() const { return dir_.path() + u'/'; }
+    QvIniFile& ini() { return *ini_; }
+    // The alias "Links" of the fixture database.
+    QvDbAlias alias() const;
+    // The same server or folder, a database that does not exist.
+    QvDbAlias missingAlias() const;
+    QString missingSqliteFile() const { return dir_.filePath(QStringLiteral("Data/gone.sqlite")); }
+
+    // Read through the test's own connection: the rows of patients.
+    int patientCount();
+
+private:
+    void build();
+    void runFixture(const QString& connection);
+
+    QvTestBackend backend_;
+    QTemporaryDir dir_;
+    std::unique_ptr<QvIniFile> ini_;
+    QString database_;
+    QString connection_;
+    QString error_;
+};
+
+const char* backendName(QvTestBackend backend);
