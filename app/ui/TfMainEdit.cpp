@@ -143,6 +143,15 @@ void TfMain::setupElementEditing() {
         }
     });
     connect(ui.Tools, &QMenu::aboutToShow, this, &TfMain::ToolsClick);
+    onKeyPress(ui.ebStruct, this, [this](QKeyEvent* e) { return ebStructKeyPress(e); });
+    setupHeaderEditors();
+    onKeyPress(ui.ebSpecname, this, [this](QKeyEvent* e) {
+        if (e->key() != Qt::Key_F1)
+            return false;
+        ShowSpecNameHelp();
+        return true;
+    });
+    setupHelp();
     connect(ui.ApplyCardRules1, &QAction::triggered, this, &TfMain::ApplyCardRules1Click);
     ui.leRegex->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.leRegex, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
