@@ -2,40 +2,19 @@
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvText.h"
+#include "tests/model/element/ProfileTree.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Two small profile trees side by side; nodes never own their elements, so the fixture does.
-class Trees {
-public:
-    QvTree own, other;
-
-    TMEField* add(QvTree& tree, QvTreeNode* parent, const QString& name, TMEType kind, int seq = 0,
-                  TMEOption usage = meOptional, bool rep = false) {
-        auto e = std::make_unique<TMEField>();
-        e->SetKind(kind);
-        e->SetName(name);
-        e->SetSequence(seq);
-        SetOptionalityDirect(*e, usage);
-        e->SetIsRep(rep);
-        QvTreeNode* node = tree.addChild(parent, kind >= meFld ? QString::number(seq) : name, e.get());
-        e->SetTreeNode(node);
-        elements_.push_back(std::move(e));
-        return elements_.back().get();
-    }
-    // A segment with fields 1..count under parent.
-    TMEField* segment(QvTree& tree, const QString& name, int count) {
-        TMEField* seg = add(tree, nullptr, name, meSeg, 0, meRequired);
-        for (int i = 1; i <= count; ++i)
-            add(tree, seg->TreeNode(), name + u'.' + QString::number(i), meFld, i);
-        return seg;
-    }
-
-private:
-    std::vector<std::unique_ptr<TMEField>> elements_;
-};
+// A segment with fields 1..count at the top of tree.
+TMEField* segment(ProfileTree& tree, const QString& name, int count) {
+    TMEField* seg = tree.add(nullptr, name, meSeg, meRequired);
+    for (int i = 1; i <= count; ++i)
+        tree.add(seg->TreeNode(), name + u'.' + QString::number(i), meFld, meOptional, i);
+    return seg;
+}
 
 QStringList allKeys(TMsgElement& e) {
     QStringList lines, keys;
@@ -84,9 +63,9 @@ TEST(ElementComparison, RecordsTheOtherElementsDifferingValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        Trees t;
-        TMEField* e = t.add(t.own, nullptr, "PID.3", c.kind, 3, meRequired);
-        TMEField* o = t.add(t.other, nullptr, "PID.3", c.kind, 3, meRequired);
+        ProfileTree own, other;
+        TMEField* e = own.add(nullptr, "PID.3", c.kind, meRequired, 3);
+        TMEField* o = other.add(nullptr, "PID.3", c.kind, meRequired, 3);
         c.setUp(*e, *o);
         e->OwnCompareList() = QvText::fromCommaText(c.keys);
         e->SetComparisonNode(o->TreeNode());
@@ -96,8 +75,8 @@ TEST(ElementComparison, RecordsTheOtherElementsDifferingValues) {
 }
 
 TEST(ElementComparison, WithoutANodeEveryStoredKeyIsNotPresent) {
-    Trees t;
-    TMEField* e = t.add(t.own, nullptr, "PID.3", meFld, 3);
+    ProfileTree own, other;
+    TMEField* e = own.add(nullptr, "PID.3", meFld, meOptional, 3);
     e->SetIsPrimitive(true);  // the value-source keys belong to the stored keys too
     e->OwnCompareList() = {QStringLiteral("fName")};
     e->ClearComparison();
@@ -110,28 +89,28 @@ TEST(ElementComparison, WithoutANodeEveryStoredKeyIsNotPresent) {
 }
 
 TEST(ElementComparison, StructuralEntriesNameTheExtraChildren) {
-    Trees t;
-    TMEField* four = t.segment(t.own, "PID", 4);
-    TMEField* six = t.segment(t.other, "PID", 6);
+    ProfileTree own, other;
+    TMEField* four = segment(own, "PID", 4);
+    TMEField* six = segment(other, "PID", 6);
     four->SetComparisonNode(six->TreeNode());  // an empty list still records the structure
     EXPECT_EQ(four->DifferenceList(),
               QStringList{"structure=Unexpected additional structure in comparison element [5,6]"});
 
-    TMEField* leaf = t.add(t.own, nullptr, "PV1", meSeg, 0, meRequired);
-    TMEField* parent = t.segment(t.other, "PV1", 2);
+    TMEField* leaf = own.add(nullptr, "PV1", meSeg, meRequired, 0);
+    TMEField* parent = segment(other, "PV1", 2);
     leaf->SetComparisonNode(parent->TreeNode());
     EXPECT_EQ(leaf->DifferenceList(),
               QStringList{"complexity=comparison element more complex than expected [1,2]"});
 
-    TMEField* fewer = t.segment(t.other, "NK1", 2);
+    TMEField* fewer = segment(other, "NK1", 2);
     four->SetComparisonNode(fewer->TreeNode());  // fewer children on the other side is no entry
     EXPECT_EQ(four->DifferenceList(), QStringList());
 }
 
 TEST(ElementComparison, GetDifferenceReadsARecordedEntry) {
-    Trees t;
-    TMEField* e = t.add(t.own, nullptr, "PID.3", meFld, 3, meRequired);
-    TMEField* o = t.add(t.other, nullptr, "PID.3", meFld, 3, meOptional);
+    ProfileTree own, other;
+    TMEField* e = own.add(nullptr, "PID.3", meFld, meRequired, 3);
+    TMEField* o = other.add(nullptr, "PID.3", meFld, meOptional, 3);
     e->OwnCompareList() = QvText::fromCommaText(kDefaultCompareKeys);
     e->SetComparisonNode(o->TreeNode());
     QString text = "stale";
@@ -143,19 +122,19 @@ TEST(ElementComparison, GetDifferenceReadsARecordedEntry) {
 
 // Own side: PID with field 3 repeated once (a repetition node after it); other side: no repetition.
 TEST(ElementComparison, SetComparisonTreeStaysOnTheNodeForARepetitionOnOneSide) {
-    Trees t;
-    TMEField* pid = t.add(t.own, nullptr, "PID", meSeg, 0, meRequired);
-    TMEField* f3 = t.add(t.own, pid->TreeNode(), "PID.3", meFld, 3, meRequired);
-    TMEField* f3rep = t.add(t.own, pid->TreeNode(), "PID.3", meFld, 3, meRequired, true);
-    TMEField* f4 = t.add(t.own, pid->TreeNode(), "PID.4", meFld, 4);
-    TMEField* pv1 = t.add(t.own, nullptr, "PV1", meSeg, 0, meRequired);
+    ProfileTree own, other;
+    TMEField* pid = own.add(nullptr, "PID", meSeg, meRequired, 0);
+    TMEField* f3 = own.add(pid->TreeNode(), "PID.3", meFld, meRequired, 3);
+    TMEField* f3rep = own.add(pid->TreeNode(), "PID.3", meFld, meRequired, 3, true);
+    TMEField* f4 = own.add(pid->TreeNode(), "PID.4", meFld, meOptional, 4);
+    TMEField* pv1 = own.add(nullptr, "PV1", meSeg, meRequired, 0);
 
-    TMEField* oPid = t.add(t.other, nullptr, "PID", meSeg, 0, meRequired);
-    TMEField* o3 = t.add(t.other, oPid->TreeNode(), "PID.3", meFld, 3, meRequired);
-    TMEField* o4 = t.add(t.other, oPid->TreeNode(), "PID.4", meFld, 4);
-    TMEField* oPv1 = t.add(t.other, nullptr, "PV1", meSeg, 0, meRequired);
-    TMEField* oPv1rep = t.add(t.other, nullptr, "PV1", meSeg, 0, meRequired, true);
-    TMEField* oNk1 = t.add(t.other, nullptr, "NK1", meSeg, 0, meRequired);
+    TMEField* oPid = other.add(nullptr, "PID", meSeg, meRequired, 0);
+    TMEField* o3 = other.add(oPid->TreeNode(), "PID.3", meFld, meRequired, 3);
+    TMEField* o4 = other.add(oPid->TreeNode(), "PID.4", meFld, meOptional, 4);
+    TMEField* oPv1 = other.add(nullptr, "PV1", meSeg, meRequired, 0);
+    TMEField* oPv1rep = other.add(nullptr, "PV1", meSeg, meRequired, 0, true);
+    TMEField* oNk1 = other.add(nullptr, "NK1", meSeg, meRequired, 0);
 
     pid->OwnCompareList() = QvText::fromCommaText(kDefaultCompareKeys);
     SetComparisonTree(*pid, oPid->TreeNode());
@@ -171,10 +150,10 @@ TEST(ElementComparison, SetComparisonTreeStaysOnTheNodeForARepetitionOnOneSide) 
 }
 
 TEST(ElementComparison, SetComparisonTreeWithoutANodeLeavesEveryElementUnpaired) {
-    Trees t;
-    TMEField* pid = t.segment(t.own, "PID", 2);
+    ProfileTree own, other;
+    TMEField* pid = segment(own, "PID", 2);
     SetComparisonTree(*pid, nullptr);
-    t.own.forEach([](QvTreeNode* node) {
+    own.tree.forEach([](QvTreeNode* node) {
         SCOPED_TRACE(node->text().toStdString());
         EXPECT_TRUE(TMsgElement::Of(node)->Differences());
         EXPECT_TRUE(TMsgElement::Of(node)->DifferenceList().contains("name=(np)"));
@@ -220,12 +199,12 @@ TEST(HeaderComparison, HeadersWithoutIdentifiersGetOneAndDiffer) {
 }
 
 TEST(HeaderComparison, RefreshComparisonComparesEveryElementAgain) {
-    Trees t;
-    TMEField* pid = t.segment(t.own, "PID", 2);
-    TMEField* oPid = t.segment(t.other, "PID", 2);
+    ProfileTree ownTree, otherTree;
+    TMEField* pid = segment(ownTree, "PID", 2);
+    TMEField* oPid = segment(otherTree, "PID", 2);
     TMsgStats own, other;
     own.QVNProfileID = other.QVNProfileID = QStringLiteral("1A2B");
-    own.MsgTree = &t.own;
+    own.MsgTree = &ownTree.tree;
     pid->OwnCompareList() = QvText::fromCommaText(kDefaultCompareKeys);
     SetComparisonTree(*pid, oPid->TreeNode());
     own.SetComparisonSpec(&other);
