@@ -113,7 +113,12 @@ void TfMain::setupElementEditing() {
     // description to the element through this box.
     connect(ui.ebDesc, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (QvTreeNode* node = editedNode())
-            setAttribute(node, [&](TMsgElement& e) { e.SetDescription(text); });
+            setAttribute(node, [&](TMsgElement& e) {
+                e.SetDescription(text);
+                // A paired element compares again; an unpaired one would list every key as "(np)".
+                if (e.ComparisonNode())
+                    e.SetComparisonNode(e.ComparisonNode());
+            });
     });
     connect(ui.ebItem, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (QvTreeNode* node = editedNode())
