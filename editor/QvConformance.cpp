@@ -37,11 +37,12 @@ QString QvConformance::upgradeTypeText(TConformanceType result) {
     return result == mcStrict ? QStringLiteral("an - Implement[able] - ") : QStringLiteral("a - Constrain[able] - ");
 }
 
-TConformanceType QvConformance::automaticUpgrade(const TMsgStats& header, bool isComparison, TQVNSettings& settings,
+TConformanceType QvConformance::automaticUpgrade(const TMsgStats& header, const QvTree& tree, bool isComparison,
+                                                 TQVNSettings& settings,
                                                  const std::function<QvUpgradeAnswer(const QString&)>& ask) {
-    if (header.ConformanceType() != mcHL7 || !settings.AutoConfUsage || !header.MsgTree)
+    if (header.ConformanceType() != mcHL7 || !settings.AutoConfUsage)
         return mcHL7;
-    const TConformanceType result = upgradeClassification(*header.MsgTree);
+    const TConformanceType result = upgradeClassification(tree);
     if (result == mcHL7 || isComparison)
         return result;
     if (settings.AskConformanceUpgrade) {

@@ -34,11 +34,11 @@ struct QvUpgradeAnswer {
     bool alwaysUpgrade = false;
 };
 
-// The automatic upgrade of a header of type mcHL7 while "AutoConfUsage" is on: the type to select,
-// or mcHL7 for none. ask runs only for the current header (not a comparison one) while
+// The automatic upgrade of a header of type mcHL7 with its tree while "AutoConfUsage" is on: the
+// type to select, or mcHL7 for none. ask runs only for the current header (not a comparison one) while
 // "AskConformanceUpgrade" is on, with the type text; its check boxes update the two settings.
 // Without asking, "AlwaysUpgradeConformanceType" decides.
-TConformanceType automaticUpgrade(const TMsgStats& header, bool isComparison, TQVNSettings& settings,
+TConformanceType automaticUpgrade(const TMsgStats& header, const QvTree& tree, bool isComparison, TQVNSettings& settings,
                                   const std::function<QvUpgradeAnswer(const QString& typeText)>& ask);
 
 struct QvUsageDiscrepancy {

@@ -339,9 +339,9 @@ public:
     void ebNameExit();
     // ---- conformance type (TfMainConformance.cpp) ----
     void rgConfClick();
-    // Applies the type selected in rgConf to header (the current or the comparison one); the usage
-    // check is skipped with skipCheck.
-    void ApplyConformanceType(TMsgStats& header, bool skipCheck);
+    // Applies the type selected in rgConf to header (the current or the comparison one) and its
+    // tree; the usage check is skipped with skipCheck.
+    void ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipCheck);
     // True when every element's usage is among the choices of cbOT; otherwise the elements are
     // listed in the usage discrepancy window (shown unless the header is being reviewed) and, while
     // reviewing, in findings.

@@ -57,11 +57,11 @@ void TfMain::rgConfClick() {
         ConfTypeGuard = false;
         return;
     }
-    ApplyConformanceType(*CurrentHeader(), false);
+    ApplyConformanceType(*CurrentHeader(), Document().MsgTree, false);
     ShowElementDetails(Document().MsgTree.selected());
 }
 
-void TfMain::ApplyConformanceType(TMsgStats& header, bool skipCheck) {
+void TfMain::ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipCheck) {
     QvPrompter& prompter = QvPrompter::current();
     if (radioIndex(ui.rgConf) == mcExt) {
         ui.sbUsageExt->setEnabled(true);
@@ -81,15 +81,16 @@ void TfMain::ApplyConformanceType(TMsgStats& header, bool skipCheck) {
             }
         }
     }
-    QvTree& tree = header.MsgTree ? *header.MsgTree : Document().MsgTree;
-    if (!tree.selected() && tree.first()) {
-        tree.setSelected(tree.first());
-        ShowElementDetails(tree.first());
+    // The editors show the window's tree, whichever header is applied.
+    QvTree& shown = Document().MsgTree;
+    if (!shown.selected() && shown.first()) {
+        shown.setSelected(shown.first());
+        ShowElementDetails(shown.first());
     }
     if (radioIndex(ui.rgConf) == mcHL7) {
         const bool comparison = &header == ComparisonHeader();
         const TConformanceType upgrade =
-            QvConformance::automaticUpgrade(header, comparison, *settings_, [this](const QString& typeText) {
+            QvConformance::automaticUpgrade(header, tree, comparison, *settings_, [this](const QString& typeText) {
                 TfConfTypeUpgrade question(this);
                 question.setTypeText(typeText);
                 question.setResult(ExecDialog(&question));

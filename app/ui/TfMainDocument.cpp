@@ -76,7 +76,7 @@ void TfMain::makeDocument() {
         showHeader(header);
     };
     hooks.datatypesChanged = [this] { applyDatatypeNames(); };
-    hooks.conformanceChoice = [this] { return TConformanceType(radioIndex(ui.rgConf)); };
+    hooks.applyConformance = [this](TMsgStats& header, QvTree& tree) { ApplyConformanceType(header, tree, true); };
     hooks.treeLoaded = [this](const TMsgStats* header) { showConformanceOf(header); };
     hooks.compactStateChanged = [this] { showCompactState(); };
     hooks.unknownDatatypesChecked = [this](bool found) { ui.sbDisc->setEnabled(found); };

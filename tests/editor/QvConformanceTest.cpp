@@ -112,7 +112,7 @@ TEST(ConformanceUpgrade, AsksOnlyWhenTheSettingsSay) {
         settings.AlwaysUpgradeConformanceType = c.always;
         QStringList asked;
         const TConformanceType result =
-            QvConformance::automaticUpgrade(p.header, c.comparison, settings, [&](const QString& text) {
+            QvConformance::automaticUpgrade(p.header, p.tree, c.comparison, settings, [&](const QString& text) {
                 asked << text;
                 return c.answer;
             });
@@ -128,7 +128,7 @@ TEST(ConformanceUpgrade, OnlyAnHL7HeaderIsUpgraded) {
     p.header.SetConformanceType(mcLoose);
     TQVNSettings settings;
     settings.AutoConfUsage = settings.AlwaysUpgradeConformanceType = true;
-    EXPECT_EQ(QvConformance::automaticUpgrade(p.header, false, settings, nullptr), mcHL7);
+    EXPECT_EQ(QvConformance::automaticUpgrade(p.header, p.tree, false, settings, nullptr), mcHL7);
 }
 
 TEST(UsageCheck, ListsUsagesTheTypeDoesNotOffer) {

@@ -4,9 +4,12 @@
 #include "editor/ui/TfEncod.h"
 #include "editor/ui/TfUsageChk.h"
 #include "model/element/TMsgStats.h"
+#include "model/store/StorageLayer.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvText.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,7 +22,8 @@ namespace {
 class MainConformanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+        sample = program.showAndOpenShippedSample();
+        ASSERT_FALSE(sample.isEmpty());
         ASSERT_EQ(header().ConformanceType(), mcHL7);
         program->ExecDialog = [this](QDialog* dialog) {
             dialogs << dialog->objectName();
@@ -38,6 +42,7 @@ protected:
 
     ProgramFolder folder;
     StartedProgram program{folder};
+    QString sample;
     QStringList dialogs;
     std::function<int(QDialog*)> onDialog;
 };
@@ -93,6 +98,23 @@ TEST_F(MainConformanceTest, ChoosingHL7UpgradesSilentlyWhenTheSettingsSay) {
     EXPECT_TRUE(dialogs.isEmpty() || !dialogs.contains("fConfTypeUpgrade"));
     EXPECT_NE(header().ConformanceType(), mcHL7);
     EXPECT_EQ(chosen(), int(header().ConformanceType()));
+}
+
+TEST_F(MainConformanceTest, AComparisonTreeLoadedTakesTheTypeWithoutQuestionOrCheck) {
+    program->Settings().AutoConfUsage = true;
+    program->Settings().AskConformanceUpgrade = true;  // never asked for a comparison header
+    program->Settings().AlwaysUpgradeConformanceType = false;
+    const QString copy = QFileInfo(sample).absolutePath() + "/comparison.qvn";
+    ASSERT_TRUE(QFile::copy(sample, copy));
+    QvTree tree;
+    tree.setOwnsData(true);
+    TMsgStats& comparison = *program->ComparisonHeader();
+    comparison.SetConformanceType(mcHL7);
+    ASSERT_TRUE(program->Document().LoadFullTree(OpenStorageFile(copy), tree, &comparison));
+    EXPECT_TRUE(dialogs.isEmpty());
+    EXPECT_NE(comparison.ConformanceType(), mcHL7);
+    EXPECT_EQ(chosen(), int(comparison.ConformanceType()));
+    EXPECT_EQ(header().ConformanceType(), mcHL7);
 }
 
 TEST_F(MainConformanceTest, EncodingsButtonTakesTheDialogsCaption) {
