@@ -7,7 +7,7 @@
 
 namespace {
 
-// Below a not-supported element nothing counts: that branch is not part of the profile in use.
+// Below a not-supported element nothing counts: that branch is left out of the profile in use.
 bool underNotSupported(const TMsgElement& e) {
     const TMsgElement* parent = e.TreeParent();
     return parent && parent->BranchIsNS();
