@@ -1,6 +1,7 @@
 #include "app/QvSettingsFile.h"
 
 #include "libraries/QvActiveLibraries.h"
+#include "model/element/TMsgElement.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/program/StartupServices.h"
@@ -108,7 +109,7 @@ bool QvSettingsFile::WriteDefaultSettings() const {
     s.AutoSGConsol = false;
     s.ShowLibReminder = true;
     s.RptList = QvText::commaText(DefaultReportList());
-    s.FieldCompareParams = QStringLiteral("fName,fSequence,fDatatype,fLength,fOptionality,fTable,fRepeatable,fQuantity,fQuantityMin");
+    s.FieldCompareParams = kDefaultCompareKeys;
     s.nbsp = QStringLiteral("&#160;");
     s.NSinDTD = true;
     s.AttsInDTD = true;

@@ -376,7 +376,9 @@ QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType, QvF
     if (!made->hasChildren() && !node->hasChildren() && newField && oldField)
         newField->ValueSource().SetVSExample(oldField->ValueSource().VSExample());
     e.SetInUse(inUse);
-    e.SetComparisonNode(old->ComparisonNode());
+    // Only a paired element compares again: an unpaired one would record every key as "(np)".
+    if (old->ComparisonNode())
+        e.SetComparisonNode(old->ComparisonNode());
     e.SetCapTreeNode(old->CapTreeNode());
     if (old->CompactCopy()) {
         auto copy = std::make_unique<TMEField>();

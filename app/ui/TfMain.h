@@ -45,6 +45,10 @@ class QTimer;
 class TfAddElem;
 class TfAddFld;
 class TfAddGrp;
+class TfUsageChk;
+class QvFindingList;
+class QUrl;
+class QPushButton;
 class QvActiveProfileLibraries;
 class QvElementEditorPanel;
 class QvProfileTreeView;
@@ -346,6 +350,49 @@ public:
     static constexpr int kDataTypeHintInterval = 500;
     void ebDescExit(QWidget* sender);
     void ebNameExit();
+    // ---- conformance type (TfMainConformance.cpp) ----
+    void rgConfClick();
+    // Applies the type selected in rgConf to header (the current or the comparison one) and its
+    // tree; the usage check is skipped with skipCheck.
+    void ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipCheck);
+    // True when every element's usage is among the choices of cbOT; otherwise the elements are
+    // listed in the usage discrepancy window (shown unless the header is being reviewed) and, while
+    // reviewing, in findings.
+    bool CheckUsageCodes(QvFindingList* findings, bool skipCheck);
+    void AdjustOptionalityForConformance(QvTree& tree);
+    void sbEncodClick();
+    // "Conformance Profile": the conformance parameters window, once the header names its message.
+    QPushButton* sbConfInfo = nullptr;
+    void sbConfInfoClick();
+    // The usage discrepancy window while it exists.
+    QPointer<TfUsageChk> UsageCheckWindow;
+    // ---- header editors (TfMainHeader.cpp) ----
+    // Each writes its text through to the current header as the analyst types.
+    void ebSpecnameChange(const QString& text);
+    void ebETChange(const QString& text);
+    void ebStructChange(const QString& text);
+    // True when the key was answered: every key while the tree has nodes, Enter always.
+    bool ebStructKeyPress(QKeyEvent* event);
+    void rgRoleClick();
+    void sePosChange();
+    // A node was added to the profile tree: the Tools menu is enabled.
+    void tvMsgAddition();
+    // ---- help browser and web links (TfMainHelp.cpp) ----
+    // Opens an address of the web in the desktop's browser; tests replace it.
+    std::function<void(const QUrl&)> OpenExternalUrl;
+    QAction* muRegProf = nullptr;
+    QAction* muQVNUpd = nullptr;
+    QAction* muQVNList = nullptr;
+    void QVNHelp1Click();
+    // F1 in ebSpecname: the help on the header fields.
+    void ShowSpecNameHelp();
+    void tbHomeClick();
+    void tbBackClick();
+    void tbFwdClick();
+    void ToolButton24Click();
+    void muRegProfClick();
+    void muQVNUpdClick();
+    void muQVNListClick();
     // Page switching: false refuses to leave page.
     bool pc1Changing(QWidget* page);
     void pc1Change(QWidget* page);
@@ -396,6 +443,13 @@ private:
     void showCompactState();
     void setupElementEditing();
     void setupAddCommands();
+    void setupConformance();
+    void setupHeaderEditors();
+    void followTreeAdditions();
+    void setupHelp();
+    void showHelpTab();
+    void loadHelp(const QUrl& url);
+    void openWebLink(QString TQVNSettings::*key, const QString& fallback);
     void keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep);
     // "ParseDebug": the trace of an interactive parse in the trace window, shown modally.
     void showParseTrace(const QStringList& rows);
@@ -478,6 +532,8 @@ private:
     std::unique_ptr<QvTreeViewBinder> valRepBinder_;
     std::unique_ptr<QvTreeViewBinder> valRelBinder_;
     std::unique_ptr<QvElementEditorPanel> elementPanel_;
+    // Follows additions to the document's tree; goes before the document.
+    std::unique_ptr<QvTreeObserver> treeAdditions_;
     QPointer<QWidget> currentPage_;  // the page of pc1 last entered
     bool pageSwitching_ = false;     // set while a refused page change is taken back
     bool dragArmed_ = false;         // the last press in the tree may start a reference drag

@@ -3,6 +3,7 @@
 // document's (engine/profile/QvProfileDocument.h); what is here asks for file names, moves the
 // window's editors into the header and shows what the document did.
 #include "app/ui/TfMain.h"
+#include "app/ui/WindowServices.h"
 
 #include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfLibRem.h"
@@ -48,21 +49,8 @@ const QString kLoading = QStringLiteral("Loading Message Definition ...");
 
 QvPrompter& prompter() { return QvPrompter::current(); }
 
-// The radio groups of the form hold their buttons as <group>0, <group>1, ...
-int radioIndex(const QGroupBox* group) {
-    for (int i = 0;; ++i) {
-        const auto* button = group->findChild<QRadioButton*>(group->objectName() + QString::number(i));
-        if (!button)
-            return 0;
-        if (button->isChecked())
-            return i;
-    }
-}
-
-void setRadioIndex(QGroupBox* group, int index) {
-    if (auto* button = group->findChild<QRadioButton*>(group->objectName() + QString::number(index)))
-        button->setChecked(true);
-}
+using QvWindows::radioIndex;
+using QvWindows::setRadioIndex;
 
 QColor colourOf(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -88,7 +76,7 @@ void TfMain::makeDocument() {
         showHeader(header);
     };
     hooks.datatypesChanged = [this] { applyDatatypeNames(); };
-    hooks.conformanceChoice = [this] { return TConformanceType(radioIndex(ui.rgConf)); };
+    hooks.applyConformance = [this](TMsgStats& header, QvTree& tree) { ApplyConformanceType(header, tree, true); };
     hooks.treeLoaded = [this](const TMsgStats* header) { showConformanceOf(header); };
     hooks.compactStateChanged = [this] { showCompactState(); };
     hooks.unknownDatatypesChecked = [this](bool found) { ui.sbDisc->setEnabled(found); };
@@ -96,6 +84,7 @@ void TfMain::makeDocument() {
     hooks.structureLoaded = [this](const QString& structure) { ui.ebStruct->setText(structure); };
     hooks.closeRequested = [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); };
     hooks.showElementDetails = [this](QvTreeNode* node) { ShowElementDetails(node); };
+    followTreeAdditions();
 }
 
 void TfMain::setupDocumentActions() {
@@ -172,6 +161,8 @@ void TfMain::showHeader(const TMsgStats& h) {
     ui.ebSver->setText(h.SpecVersion);
     setRadioIndex(ui.rgRole, h.Role);
     setRadioIndex(ui.rgConf, h.ConformanceType());
+    if (sbConfInfo)
+        sbConfInfo->setEnabled(h.ConformanceType() != mcHL7);
     ui.ckPRule->setChecked(h.ProcRule != mrStrict);
     ui.ckQryMsg->setChecked(h.QueryStatus != mQNon);
     const bool oneEncoding = QvText::fromCommaText(h.EncodeList).size() <= 1;

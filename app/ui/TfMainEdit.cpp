@@ -113,7 +113,12 @@ void TfMain::setupElementEditing() {
     // description to the element through this box.
     connect(ui.ebDesc, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (QvTreeNode* node = editedNode())
-            setAttribute(node, [&](TMsgElement& e) { e.SetDescription(text); });
+            setAttribute(node, [&](TMsgElement& e) {
+                e.SetDescription(text);
+                // A paired element compares again; an unpaired one would list every key as "(np)".
+                if (e.ComparisonNode())
+                    e.SetComparisonNode(e.ComparisonNode());
+            });
     });
     connect(ui.ebItem, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (QvTreeNode* node = editedNode())
@@ -143,6 +148,15 @@ void TfMain::setupElementEditing() {
         }
     });
     connect(ui.Tools, &QMenu::aboutToShow, this, &TfMain::ToolsClick);
+    onKeyPress(ui.ebStruct, this, [this](QKeyEvent* e) { return ebStructKeyPress(e); });
+    setupHeaderEditors();
+    onKeyPress(ui.ebSpecname, this, [this](QKeyEvent* e) {
+        if (e->key() != Qt::Key_F1)
+            return false;
+        ShowSpecNameHelp();
+        return true;
+    });
+    setupHelp();
     connect(ui.ApplyCardRules1, &QAction::triggered, this, &TfMain::ApplyCardRules1Click);
     ui.leRegex->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.leRegex, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {

@@ -98,6 +98,7 @@ void TfMain::setupProfileTree() {
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
     setupElementEditing();
     setupAddCommands();
+    setupConformance();
 }
 
 // Called once the document's tree has its binder.

@@ -18,12 +18,19 @@ struct QvFormScale {
     int percent = 100;   // controls' scale: screen width against 1024
 };
 
+class QGroupBox;
+
 namespace QvWindows {
 
 // The program's windows were laid out for a 1024 x 768 screen: with "ScaleForm" on and another
 // screen width, the font grows with the width (round(width x size / 1024) + 1) and the window with
 // the screen height (both sides, so it keeps its proportions).
 QvFormScale computeFormScale(bool scaleForm, QSize screen, QSize window, int fontSize);
+
+// The form's radio groups hold their buttons as <group>0, <group>1, ...: the index of the checked
+// one (0 when none), and checking the button of an index (nothing when there is none).
+int radioIndex(const QGroupBox* group);
+void setRadioIndex(QGroupBox* group, int index);
 
 }  // namespace QvWindows
 

@@ -146,3 +146,36 @@ void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, con
 bool SameElementProperties(TMsgElement& element, TMsgElement& fieldElement) {
     return propertiesWithoutSegLib(element) == propertiesWithoutSegLib(fieldElement);
 }
+
+namespace {
+
+QString reportValue(const QString& key, const QString& value) {
+    bool ok = false;
+    const int usage = value.toInt(&ok);
+    if (ok && key.compare(u"fOptionality", Qt::CaseInsensitive) == 0 && usage >= 0 && usage < kMEOptionCount)
+        return QvUsage::code(TMEOption(usage));
+    return value;
+}
+
+}  // namespace
+
+bool CompareElementProperties(TMsgElement& element, TMsgElement& fieldElement, QStringList* report) {
+    const QStringList first = propertiesWithoutSegLib(element);
+    const QStringList second = propertiesWithoutSegLib(fieldElement);
+    if (first == second)
+        return true;
+    if (!report)
+        return false;
+    for (qsizetype i = 0; i < std::max(first.size(), second.size()); ++i) {
+        if (i >= first.size() || i >= second.size()) {
+            const QString& line = i < first.size() ? first.at(i) : second.at(i);
+            const QString key = GetNamePart(line);
+            *report << key.mid(1) + u'=' + reportValue(key, GetValuePart(line)) + u'/';
+        } else if (first.at(i) != second.at(i)) {
+            const QString key = GetNamePart(first.at(i));
+            *report << key.mid(1) + u'=' + reportValue(key, GetValuePart(first.at(i))) + u'/'
+                           + reportValue(key, GetValuePart(second.at(i)));
+        }
+    }
+    return false;
+}

@@ -48,3 +48,7 @@ void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, con
 // True when the stream texts of the two elements, without their "fSegLib" lines, are equal line
 // for line.
 bool SameElementProperties(TMsgElement& element, TMsgElement& fieldElement);
+// The same test; when the texts differ and report is given, one line per differing line position:
+// key without its "f", "=", the first value, "/", the second (usages as codes). A position past
+// the shorter text reads the longer text's key and value, then "/" and nothing.
+bool CompareElementProperties(TMsgElement& element, TMsgElement& fieldElement, QStringList* report);

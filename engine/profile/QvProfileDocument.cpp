@@ -319,8 +319,8 @@ bool QvProfileDocument::LoadFullTree(const QvStorageRef& root, QvTree& tree, TMs
                                      QvReadChecksums* sums) {
     if (!::LoadFullTree(root, tree, settings_.AutoSGConsol, IgnoreCardinalityRules, sums))
         return false;
-    if (header && header != currentHeader_.get() && hooks.conformanceChoice)
-        header->SetConformanceType(hooks.conformanceChoice());
+    if (header && header != currentHeader_.get() && hooks.applyConformance)
+        hooks.applyConformance(*header, tree);
     notify(hooks.treeLoaded, header);
     if (!tree.isEmpty() && &tree == &MsgTree) {
         tree.setSelected(tree.first());

@@ -39,8 +39,9 @@ public:
         std::function<void(TMsgStats& header)> headerRead;
         // The active data type library changed: the window lists its names again.
         std::function<void()> datatypesChanged;
-        // The conformance type the window offers; a comparison header whose tree is loaded takes it.
-        std::function<TConformanceType()> conformanceChoice;
+        // A comparison header's tree was loaded: the window applies the conformance type it offers
+        // to that header, without the usage check.
+        std::function<void(TMsgStats& header, QvTree& tree)> applyConformance;
         // A tree was loaded for header (the current one, a comparison header, or null): the window
         // shows the current header's conformance type and offers the usages of the one it shows.
         std::function<void(const TMsgStats* header)> treeLoaded;

@@ -8,6 +8,9 @@ namespace {
 
 const char16_t* const kSourceTypeTexts[] = {u"ODBC", u"KorviConnect", u"Com", u"CORBA", u"Constant", u"None"};
 constexpr int kSourceTypeCount = 6;
+const char16_t* const kDataSetTypeTexts[] = {u"DSTTable",    u"DSTQuery",      u"DSTProc",     u"DSTNA",
+                                             u"DSTKorviObj", u"DSTCOMObj",     u"DSTCORBAObj", u"DSTConstant",
+                                             u"DSTExecute",  u"DSTInfo",       u"None"};
 
 QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
@@ -31,6 +34,10 @@ TValueSourceType ValueSourceTypeFromText(const QString& text) {
         if (text == QString::fromUtf16(kSourceTypeTexts[i]))
             return TValueSourceType(i);
     return vsODBC;
+}
+
+QString QvValueSource::dataSetTypeText(TVSDSType type) {
+    return type >= 0 && type <= vsDSTNone ? QString::fromUtf16(kDataSetTypeTexts[type]) : QString();
 }
 
 TVSDSType QvValueSource::clampDataSetType(int ordinal) { return TVSDSType(std::clamp(ordinal, 0, int(vsDSTNone))); }

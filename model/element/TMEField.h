@@ -24,6 +24,8 @@ namespace QvValueSource {
 
 QString typeText(TValueSourceType type);
 TVSDSType clampDataSetType(int ordinal);
+// "DSTTable", "DSTQuery", ...; vsDSTNone, which has no name of its own, reads "None".
+QString dataSetTypeText(TVSDSType type);
 
 }  // namespace QvValueSource
 

@@ -47,6 +47,9 @@ enum TDataLinkType : int {
 };
 
 constexpr int kMETypeCount = 6;
+// The keys a comparison looks at when the settings name none.
+inline const QString kDefaultCompareKeys =
+    QStringLiteral("fName,fSequence,fDatatype,fLength,fOptionality,fTable,fRepeatable,fQuantity,fQuantityMin");
 constexpr int kMEOptionCount = 9;
 constexpr quint8 kUnknownParentKind = 255;
 
@@ -190,7 +193,9 @@ public:
     QvTreeNode* CapTreeNode() const { return FCapTreeNode.get(); }
     void SetCapTreeNode(QvTreeNode* node) { FCapTreeNode = QvNodeRef(node); }
     QvTreeNode* ComparisonNode() const { return FComparisonNode.get(); }
-    void SetComparisonNode(QvTreeNode* node) { FComparisonNode = QvNodeRef(node); }
+    // Stores the node and compares with its element (ElementComparison.cpp): Differences tells
+    // whether the difference list is not empty. Null records every own key as "(np)".
+    void SetComparisonNode(QvTreeNode* node);
     QvTreeNode* CloneNode() const { return FCloneNode.get(); }
     void SetCloneNode(QvTreeNode* node) { FCloneNode = QvNodeRef(node); }
     QvTreeNode* ValueSetNode() const { return FValueSetNode.get(); }
@@ -206,6 +211,13 @@ public:
     const QStringList& CompareList() const { return FCompareList ? *FCompareList : FOwnCompareList; }
     QStringList& OwnCompareList() { return FOwnCompareList; }
     void ShareCompareList(const QStringList* keys) { FCompareList = keys; }
+    // Rebuilds DifferenceList against ComparisonNode: entries "key=other value", the key without
+    // its "f" in lower case, "(np)" for a value the other lacks, plus "structure" and "complexity"
+    // when the other node has more children. Does not touch Differences.
+    void Compare();
+    void ClearComparison() { SetComparisonNode(nullptr); }
+    // The recorded value of a difference named as Compare names it; false and empty when none.
+    bool GetDifference(const QString& name, QString& text) const;
     const QStringList* ExtAttNameList() const { return FExtAttNameList; }
     void SetExtAttNameList(const QStringList* map) { FExtAttNameList = map; }
 
@@ -373,6 +385,11 @@ bool HasReferenceUpward(const TMsgElement& element);
 // the sub-storage cannot be opened (the storage layer has shown its message).
 std::unique_ptr<TMsgElement> LoadElementFromStorageFile(const QString& file, const QString& storageName,
                                                         const QString& streamName);
+// Pairs element with node (comparing), then its first child with the node's first child and its
+// following siblings with the node's following siblings; a repetition node is paired only with a
+// repetition node, so a side without the repetition stays on the same node. Every paired element
+// shares element's CompareList, which must outlive the pairing.
+void SetComparisonTree(TMsgElement& element, QvTreeNode* node);
 // RecountLinks from the first node of the element's tree.
 void RecountTreeLinks(TMsgElement& element);
 // The sum of the lengths of node and its following siblings; raises the stored length of every

@@ -404,3 +404,70 @@ bool TMsgStats::stringProperty(const QString& name, QString& value) const {
         }
     return false;
 }
+
+namespace {
+
+// Stored ordinals shown as the texts an analyst reads; keys without case.
+QString headerDisplayValue(const QString& key, const QString& value) {
+    const auto is = [&key](const char16_t* name) { return key.compare(QStringView(name), Qt::CaseInsensitive) == 0; };
+    bool ok = false;
+    const int ordinal = value.toInt(&ok);
+    if (!ok)
+        return value;
+    QString text;
+    if (is(u"fAppAck") || is(u"fAccAck"))
+        text = QvProfileHeader::msgAckTypeText(TMsgAckType(ordinal));
+    else if (is(u"fConformanceType"))
+        text = QvProfileHeader::conformanceTypeRegistryText(TConformanceType(ordinal));
+    else if (is(u"fProcRule"))
+        text = QvProfileHeader::processingRuleText(TMProcessingRule(ordinal));
+    else if (is(u"fMsgAckMode"))
+        text = QvProfileHeader::msgAckModeText(TMsgAckMode(ordinal));
+    else if (is(u"fRole"))
+        text = QvProfileHeader::roleTypeText(TMRoleType(ordinal));
+    return text.isEmpty() ? value : text;
+}
+
+}  // namespace
+
+void TMsgStats::SetComparisonSpec(TMsgStats* header) {
+    ComparisonSpec = header;
+    CompareWithSpec();
+}
+
+void TMsgStats::CompareWithSpec() {
+    if (ExtAttNameList.isEmpty())
+        InitAttributeNames();
+    DifferenceList.clear();
+    QStringList own;
+    SaveToList(own);
+    if (!ComparisonSpec) {
+        for (const QString& line : std::as_const(own))
+            DifferenceList << line.section(u'=', 0, 0) + QStringLiteral("=(np)");
+        FDifferences = true;
+        return;
+    }
+    QStringList theirs;
+    ComparisonSpec->SaveToList(theirs);
+    const QvText::QvNameValueIndex index(theirs);
+    for (const QString& line : std::as_const(own)) {
+        const QString key = line.section(u'=', 0, 0);
+        const QString value = index.value(key);
+        if (value == line.section(u'=', 1))
+            continue;
+        DifferenceList << key + u'=' + (value.isEmpty() ? QStringLiteral("(np)") : headerDisplayValue(key, value));
+    }
+    FDifferences = !DifferenceList.isEmpty();
+}
+
+void TMsgStats::RefreshComparison() {
+    CompareWithSpec();
+    if (MsgTree)
+        forEachElement([](TMsgElement& e) { e.SetComparisonNode(e.ComparisonNode()); });
+}
+
+void TMsgStats::ClearDifferences() {
+    FDifferences = false;
+    if (MsgTree)
+        forEachElement([](TMsgElement& e) { e.SetDifferences(false); });
+}

@@ -114,6 +114,18 @@ public:
     bool Differences() const { return FDifferences; }
     void SetDifferences(bool v) { FDifferences = v; }
 
+    // ---- comparison ----
+    // Stores the comparison header (not owned) and runs CompareWithSpec.
+    void SetComparisonSpec(TMsgStats* header);
+    // Rebuilds DifferenceList: "key=other value" for each stream line whose value differs, the key
+    // as written, enumerations as their texts, "(np)" for a value the other lacks or for every line
+    // without a comparison header. Gives both headers an identifier when they lack one.
+    void CompareWithSpec();
+    // CompareWithSpec, then every element of MsgTree compares again with its comparison node.
+    void RefreshComparison();
+    // Clears the Differences flag of the header and of every element; the lists stay.
+    void ClearDifferences();
+
     // ---- links (not owned) ----
     QvTree* MsgTree = nullptr;
     TMsgStats* ComparisonSpec = nullptr;

@@ -76,6 +76,30 @@ TEST_F(MainEditTest, ARenameAloneOffersSaveAndClosingAsks) {
     EXPECT_EQ(program.prompter.messages(), QStringList{"Save specification before closing?"});
 }
 
+TEST_F(MainEditTest, DescriptionBoxComparesAPairedElementAgain) {
+    QvTree comparison;
+    TMsgElement partner;
+    partner.SetKind(meSeg);
+    partner.SetName("EVN");
+    partner.SetDescription("Event");
+    QvTreeNode* partnerNode = comparison.addChild(nullptr, "EVN", &partner);
+    QvTreeNode* evn = at("EVN");
+    TMsgElement& e = *TMsgElement::Of(evn);
+    e.OwnCompareList() = {"fDescription"};
+    e.SetDescription("Before");
+    e.SetComparisonNode(partnerNode);
+    ASSERT_EQ(e.DifferenceList(), QStringList{"description=Event"});
+    select(evn);
+    QLineEdit* description = program->ui.ebDesc;
+    description->selectAll();
+    description->del();
+    type(description, "Event");
+    EXPECT_TRUE(e.DifferenceList().isEmpty());
+    EXPECT_FALSE(e.Differences());
+    e.SetComparisonNode(nullptr);
+    comparison.clear();
+}
+
 TEST_F(MainEditTest, DescriptionBoxWritesTheElementsDescription) {
     QvTreeNode* evn = at("EVN");
     select(evn);

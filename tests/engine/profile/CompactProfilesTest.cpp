@@ -183,6 +183,34 @@ TEST_F(CompactProfilesTest, SameElementPropertiesComparesStoredLines) {
     EXPECT_FALSE(SameElementProperties(a, b));
 }
 
+TEST_F(CompactProfilesTest, CompareElementPropertiesReportsEachDifferingLine) {
+    TMEField a, b;
+    a.SetName("X");
+    b.SetName("X");
+    b.SetSegLib("b.mcf");  // never reported
+    QStringList report;
+    EXPECT_TRUE(CompareElementProperties(a, b, &report));
+    EXPECT_TRUE(report.isEmpty());
+
+    b.SetName("Y");
+    SetOptionalityDirect(a, meReqEmpty);  // reported as codes, not ordinals
+    EXPECT_FALSE(CompareElementProperties(a, b, nullptr));
+    EXPECT_FALSE(CompareElementProperties(a, b, &report));
+    EXPECT_EQ(report, QStringList({"Name=X/Y", "Optionality=RE/O"}));
+
+    // A primitive field element stores its value-source lines after the element's.
+    report.clear();
+    SetOptionalityDirect(a, meOptional);
+    b.SetName("X");
+    b.SetIsPrimitive(true);
+    a.SetIsPrimitive(false);
+    EXPECT_FALSE(CompareElementProperties(a, b, &report));
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(report.first(), "IsPrimitive=0/1");
+    EXPECT_EQ(report.at(1), "VSValued=0/");
+    EXPECT_EQ(report.last(), "VSCharset=/");
+}
+
 TEST_F(CompactProfilesTest, SaveMsgStatsStream) {
     const QString path = dir.filePath("stats.qvn");
     header.SpecName = "Admit";

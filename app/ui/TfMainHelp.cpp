@@ -1,0 +1,107 @@
+// The help browser on the Help tab and the Help menu's web links. The browser shows only the
+// shipped help pages; addresses of the web open in the desktop's browser.
+#include "app/ui/TfMain.h"
+
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+// Our own pages for the three links, used while the settings name none.
+const QString kRegistryAddress = QStringLiteral("https://www.hl7.org/");
+const QString kUpdatesAddress = QStringLiteral("https://quorvane.example.org/downloads");
+const QString kForumAddress = QStringLiteral("https://quorvane.example.org/forum");
+
+bool isWebAddress(const QUrl& url) { return url.scheme() == u"http" || url.scheme() == u"https"; }
+
+}  // namespace
+
+void TfMain::setupHelp() {
+    OpenExternalUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    auto* bar = new QToolBar(ui.tsHelp);
+    connect(bar->addAction(QStringLiteral("Home")), &QAction::triggered, this, &TfMain::tbHomeClick);
+    connect(bar->addAction(QStringLiteral("Back")), &QAction::triggered, this, &TfMain::tbBackClick);
+    connect(bar->addAction(QStringLiteral("Foreward")), &QAction::triggered, this, &TfMain::tbFwdClick);
+    connect(bar->addAction(QStringLiteral("Close Help tab")), &QAction::triggered, this, &TfMain::ToolButton24Click);
+    // Pages load at once, so there is never a navigation to cancel.
+    bar->addAction(QStringLiteral("Cancel navigation"));
+    ui.vlHelp->insertWidget(0, bar);
+    ui.wbHelp->setOpenExternalLinks(false);
+    ui.wbHelp->setOpenLinks(false);
+    connect(ui.wbHelp, &QTextBrowser::anchorClicked, this, &TfMain::loadHelp);
+    ui.QVNHelp1->setEnabled(true);
+    connect(ui.QVNHelp1, &QAction::triggered, this, &TfMain::QVNHelp1Click);
+    muRegProf = ui.mnuHelp->addAction(QStringLiteral("&Register Profile with HL7"), this, &TfMain::muRegProfClick);
+    muQVNUpd = ui.mnuHelp->addAction(QStringLiteral("QVN &Updates/Downloads"), this, &TfMain::muQVNUpdClick);
+    muQVNList = ui.mnuHelp->addAction(QStringLiteral("QVN Users &Forum"), this, &TfMain::muQVNListClick);
+}
+
+void TfMain::loadHelp(const QUrl& url) {
+    if (isWebAddress(url)) {
+        OpenExternalUrl(url);
+        return;
+    }
+    QvPrompter::current().setBusy(true);
+    ui.wbHelp->setSource(url);
+    QvPrompter::current().setBusy(false);
+}
+
+void TfMain::showHelpTab() {
+    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), true);
+    ui.pc1->setCurrentWidget(ui.tsHelp);
+}
+
+void TfMain::QVNHelp1Click() {
+    if (!ui.pc1->isVisible()) {
+        NewDocExecute();
+        ui.tbSave->setEnabled(false);
+    }
+    showHelpTab();
+    tbHomeClick();
+}
+
+void TfMain::ShowSpecNameHelp() {
+    QUrl page = QUrl::fromLocalFile(QvPaths::findNoCase(settings_->HomeDir, QStringLiteral("Help/ExplanationsPage.htm")));
+    page.setFragment(QStringLiteral("SpecDef"));
+    loadHelp(page);
+    showHelpTab();
+}
+
+void TfMain::tbHomeClick() {
+    loadHelp(QUrl::fromLocalFile(QvPaths::findNoCase(settings_->HomeDir, QStringLiteral("Help/default.htm"))));
+}
+
+void TfMain::tbBackClick() {
+    if (!ui.wbHelp->source().toString().toLower().contains(QStringLiteral("/help/default.htm")))
+        ui.wbHelp->backward();
+}
+
+void TfMain::tbFwdClick() { ui.wbHelp->forward(); }
+
+void TfMain::ToolButton24Click() {
+    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), false);
+    ui.pc1->setCurrentWidget(ui.tsDef);
+}
+
+void TfMain::openWebLink(QString TQVNSettings::*key, const QString& fallback) {
+    if (!ui.pc1->isVisible()) {
+        NewDocExecute();
+        ui.tbSave->setEnabled(false);
+    }
+    showHelpTab();
+    QString& address = (*settings_).*key;
+    if (address.isEmpty())
+        address = fallback;
+    OpenExternalUrl(QUrl(address));
+}
+
+void TfMain::muRegProfClick() { openWebLink(&TQVNSettings::URLRegistry, kRegistryAddress); }
+void TfMain::muQVNUpdClick() { openWebLink(&TQVNSettings::URLQVNUpd, kUpdatesAddress); }
+void TfMain::muQVNListClick() { openWebLink(&TQVNSettings::URLToolForum, kForumAddress); }

@@ -1,0 +1,96 @@
+// The help browser with the shipped help pages, and the Help menu's web links.
+#include "ProgramFolder.h"
+
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class MainHelpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Upper case on purpose: the pages are found without case.
+        const QString help = folder.path() + "HELP/";
+        QDir().mkpath(help);
+        for (const char* page : {"default.htm", "ExplanationsPage.htm"})
+            ASSERT_TRUE(QFile::copy(QvPaths::programDir() + "Help/" + page, help + page)) << page;
+        program.emplace(folder);
+        (*program)->OpenExternalUrl = [this](const QUrl& url) { opened << url; };
+        ASSERT_FALSE(program->showAndOpenShippedSample().isEmpty());
+    }
+    TfMain& window() { return *program->window; }
+    QString page() { return window().ui.wbHelp->source().toString(); }
+
+    ProgramFolder folder;
+    std::optional<StartedProgram> program;
+    QList<QUrl> opened;
+};
+
+TEST_F(MainHelpTest, HelpAfterCloseLeavesANewDocumentWithTheHomePage) {
+    window().CloseDocExecute();
+    ASSERT_FALSE(window().ui.pc1->isVisible());
+    window().ui.QVNHelp1->trigger();
+    EXPECT_TRUE(window().ui.pc1->isVisible());
+    EXPECT_FALSE(window().ui.tbSave->isEnabled());
+    EXPECT_EQ(window().ui.pc1->currentWidget(), window().ui.tsHelp);
+    EXPECT_TRUE(page().endsWith("HELP/default.htm")) << page().toStdString();
+    EXPECT_TRUE(window().ui.wbHelp->toPlainText().contains("Message Definition"));
+
+    window().tbBackClick();  // the home page stays
+    EXPECT_TRUE(page().endsWith("HELP/default.htm"));
+
+    window().ToolButton24Click();
+    EXPECT_FALSE(window().ui.pc1->isTabVisible(window().ui.pc1->indexOf(window().ui.tsHelp)));
+    EXPECT_EQ(window().ui.pc1->currentWidget(), window().ui.tsDef);
+}
+
+TEST_F(MainHelpTest, F1InTheNameBoxShowsTheHeaderHelp) {
+    window().ui.ebSpecname->setFocus();
+    QTest::keyClick(window().ui.ebSpecname, Qt::Key_F1);
+    EXPECT_EQ(window().ui.pc1->currentWidget(), window().ui.tsHelp);
+    EXPECT_EQ(window().ui.wbHelp->source().fragment(), "SpecDef");
+    EXPECT_TRUE(page().contains("ExplanationsPage.htm")) << page().toStdString();
+
+    window().tbBackClick();  // came from the home page shown at the first showing
+    EXPECT_TRUE(page().endsWith("default.htm")) << page().toStdString();
+    window().tbFwdClick();
+    EXPECT_TRUE(page().contains("ExplanationsPage.htm"));
+    window().tbFwdClick();  // no later page: nothing happens
+    EXPECT_TRUE(page().contains("ExplanationsPage.htm"));
+}
+
+TEST_F(MainHelpTest, WebLinksOpenTheSettingsAddressOrOurDefault) {
+    window().Settings().URLQVNUpd = "https://updates.test/qvn";
+    window().Settings().URLRegistry.clear();
+    window().muQVNUpd->trigger();
+    window().muRegProf->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QUrl("https://updates.test/qvn"));
+    EXPECT_FALSE(window().Settings().URLRegistry.isEmpty());
+    EXPECT_EQ(opened[1], QUrl(window().Settings().URLRegistry));
+    EXPECT_EQ(window().ui.pc1->currentWidget(), window().ui.tsHelp);
+
+    // A web address in a help page goes to the desktop's browser, not into the help browser.
+    const QString before = page();
+    Q_EMIT window().ui.wbHelp->anchorClicked(QUrl("http://www.example.com/x"));
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(page(), before);
+
+    window().CloseDocExecute();
+    window().muQVNList->trigger();
+    EXPECT_TRUE(window().ui.pc1->isVisible());
+    EXPECT_FALSE(window().ui.tbSave->isEnabled());
+    EXPECT_EQ(opened.size(), 4);
+}
+
+}  // namespace
