@@ -36,7 +36,9 @@ run:
 	@$(MAKE) --no-print-directory programs
 	$(BUILD_DIR)/bin/quorvane "$(SAMPLE)"
 
+# The service's black-box tests talk to simple-hl7 as a real peer; without npm's registry they skip.
 test: build
+	-@scripts/install-bench-peer.sh $(BUILD_DIR) || echo "simple-hl7 could not be installed: its peer tests skip"
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The suite again under AddressSanitizer and UBSan.
@@ -46,10 +48,12 @@ test-asan: deps
 		cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF; \
 	fi
 	cmake --build $(ASAN_DIR) -j $(JOBS)
+	-@scripts/install-bench-peer.sh $(ASAN_DIR) || echo "simple-hl7 could not be installed: its peer tests skip"
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# The npm package simple-hl7, pinned, in the build tree: the benchmarks' comparison peer only.
+# The npm package simple-hl7, pinned, in the build tree: the benchmarks' comparison peer and the
+# service tests' sender.
 bench-peer:
 	@scripts/install-bench-peer.sh $(BUILD_DIR)
 

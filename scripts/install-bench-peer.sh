@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs the comparison peer of the parse benchmarks (the npm package simple-hl7, at the version
-# bench/peer/package.json pins) into BUILD_DIR/bench-peer. Only the benchmarks use it: the program
-# and the test suite never do. A second run with the package in place costs nothing.
+# Installs the npm package simple-hl7, at the version bench/peer/package.json pins, into
+# BUILD_DIR/bench-peer: the parse benchmarks' comparison peer and the validation service tests'
+# sender. The program never uses it. A second run with the package in place costs nothing.
 set -e
 BUILD_DIR=${1:-build}
 HERE=$(cd "$(dirname "$0")/.." && pwd)

@@ -413,6 +413,7 @@ void TfMain::setupCaptureTab() {
     CaptureTab->ShowCaptureTab = [this] { ui.pc1->setCurrentWidget(ui.tsParse); };
     CaptureTab->NewDocument = [this] { NewDocExecute(); };
     CaptureTab->DatatypesChanged = [this] { applyDatatypeNames(); };
+    CaptureTab->RunDialog = [this](QDialog& dialog) { ExecDialog(&dialog); };
     CaptureTab->SetProfilePath = [this](const QString& path) {
         if (document_)
             document_->ProfilePath = path;
