@@ -165,8 +165,10 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
 
 // The branch whose schema accepts the instance field takes p's place; p when none does.
 QvTreeNode* QvValidationWalk::Impl::fieldBranch(QvTreeNode* p, QvTreeNode* i) {
+    if (!hasBranches())
+        return p;
     const QString key = elementOf(p)->GetPath(QStringLiteral("."), false);
-    if (!owner.Branches || !owner.Branches->find(key))
+    if (!owner.Branches->find(key))
         return p;
     TMsgElement* e = elementOf(p);
     TMsgElement* principal = e->IsRep() ? GetPrincipalElement(*e) : e;

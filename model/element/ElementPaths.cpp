@@ -78,12 +78,15 @@ QString TMsgElement::GetSegmentPath(const QString& separator, bool withRepetitio
 
 QString TMsgElement::GetNamePath() const {
     const ElementChain chain = chainOf(*this);
+    qsizetype size = chain.size();
+    for (const TMsgElement* e : chain)
+        size += e->Name().size();
     QString path;
-    path.reserve(chain.size() * 8);
+    path.reserve(size);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (it != chain.rbegin())
             path += u'.';
-        path += (*it)->Name();
+        path += QStringView((*it)->Name());
     }
     return path;
 }
@@ -100,17 +103,21 @@ QString CaptureNodePath(const TMsgElement& element, const QString& separator, co
             fieldSuffix = text.mid(open, close - open + 1);
     }
     const ElementChain chain = chainOf(element);
+    // Room for every part at once (a number takes at most 11 characters), so the path never grows.
+    qsizetype size = 0;
+    for (const TMsgElement* e : chain)
+        size += separator.size() + (isFieldOrBelow(*e) ? 11 + fieldSuffix.size() : e->Name().size());
     QString path;
-    path.reserve(chain.size() * 6 + fieldSuffix.size());
+    path.reserve(size);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (it != chain.rbegin())
-            path += separator;
+            path += QStringView(separator);
         if (isFieldOrBelow(**it))
             path += QString::number((*it)->Sequence());
         else
-            path += (*it)->Name();
+            path += QStringView((*it)->Name());
         if ((*it)->Kind() == meFld)
-            path += fieldSuffix;
+            path += QStringView(fieldSuffix);
     }
     return path;
 }
