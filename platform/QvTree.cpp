@@ -116,6 +116,16 @@ void QvTreeArena::release() {
 QvNodeRef::QvNodeRef(QvTreeNode* node) {
     if (!node)
         return;
+    if (node->inArena_) {
+        QvTree* tree = node->tree_;
+        if (!tree->arenaCell_) {
+            tree->arenaCell_ = std::make_shared<Cell>();
+            tree->arenaCell_->node = tree->root_;
+        }
+        cell_ = tree->arenaCell_;
+        arenaNode_ = node;
+        return;
+    }
     // The cell is made on the first reference only: most nodes are never referenced.
     if (!node->refCell_) {
         node->refCell_ = std::make_shared<Cell>();
@@ -125,7 +135,6 @@ QvNodeRef::QvNodeRef(QvTreeNode* node) {
     cell_ = node->refCell_;
 }
 
-QvTreeNode* QvNodeRef::get() const { return cell_ ? cell_->node : nullptr; }
 
 // ---- QvTreeNode ----
 
@@ -135,6 +144,7 @@ QvTreeNode::~QvTreeNode() {
 }
 
 void QvTreeNode::release() {
+    removed_ = true;
     if (refCell_)
         refCell_->node = nullptr;
     refCell_.reset();
@@ -216,15 +226,7 @@ void QvTreeNode::setExpanded(bool on, bool recursive) {
         apply(this, 0);
 }
 
-QvTreeNode* QvTreeNode::parent() const { return parent_ == tree_->root_ ? nullptr : parent_; }
-
-QvTreeNode* QvTreeNode::firstChild() const { return children_.empty() ? nullptr : children_.front(); }
-
 QvTreeNode* QvTreeNode::lastChild() const { return children_.empty() ? nullptr : children_.back(); }
-
-QvTreeNode* QvTreeNode::nextSibling() const {
-    return parent_ && index_ + 1 < parent_->childCount() ? parent_->children_[index_ + 1] : nullptr;
-}
 
 QvTreeNode* QvTreeNode::prevSibling() const {
     return parent_ && index_ > 0 ? parent_->children_[index_ - 1] : nullptr;
@@ -328,6 +330,10 @@ void QvTree::releaseArena() {
         if (n->registered_)
             const_cast<QvTreeNode*>(n)->release();
     remembered_.clear();
+    if (arenaCell_) {
+        arenaCell_->node = nullptr;
+        arenaCell_.reset();
+    }
     selection_.clear();
     selected_ = nullptr;
     root_->children_ = QvTreeNode::Children(QvArenaAllocator<QvTreeNode*>(arena_.get()));

@@ -124,6 +124,11 @@ enum class QvAttach {
 };
 
 // A weak reference to a node: becomes null once the node is removed from its tree.
+//
+// A heap node has a cell of its own, made on its first reference. The nodes of an arena share
+// one cell per arena, which turns null when the arena is released: a removed arena node keeps its
+// memory until then and says it was removed itself. So referring to a parse-tree node (the walk
+// binds thousands per message) takes no allocation.
 class QvNodeRef {
 public:
     QvNodeRef() = default;
@@ -132,16 +137,21 @@ public:
     QvTreeNode* operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const QvNodeRef& other) const { return get() == other.get(); }
-    void reset() { cell_.reset(); }
+    void reset() {
+        cell_.reset();
+        arenaNode_ = nullptr;
+    }
     // True when the reference was bound to a node that has since been removed.
-    bool expired() const { return cell_ && !cell_->node; }
+    bool expired() const { return cell_ && !get(); }
 
 private:
     friend class QvTreeNode;
+    friend class QvTree;
     struct Cell {
-        QvTreeNode* node = nullptr;
+        QvTreeNode* node = nullptr;  // an arena's cell: any non-null value while the arena lives
     };
     std::shared_ptr<Cell> cell_;
+    QvTreeNode* arenaNode_ = nullptr;  // set for a node of an arena; its memory lives as long as cell_ is live
 };
 
 class QvTreeNode {
@@ -219,6 +229,7 @@ private:
     bool inArena_ = false;
     mutable bool lazyText_ = false;   // text_ is made by the tree's text source when first read
     mutable bool registered_ = false; // in the tree's list of arena nodes to release
+    bool removed_ = false;            // an arena node taken out of its tree (its memory stays)
     qint64 tag_ = 0;
     std::shared_ptr<QvNodeRef::Cell> refCell_;
 };
@@ -356,6 +367,27 @@ private:
     std::vector<QvTreeObserver*> observers_;
     std::unique_ptr<QvTreeArena> arena_;
     QString (*textSource_)(const QvTreeNode*) = nullptr;
-    // Arena nodes that hold something outside the arena (a text made, a weak reference).
+    // Arena nodes that hold something outside the arena (a text made).
     mutable std::vector<const QvTreeNode*> remembered_;
+    // The weak-reference cell of the arena's nodes: made on the first reference, nulled and let
+    // go when the arena is released.
+    std::shared_ptr<QvNodeRef::Cell> arenaCell_;
 };
+
+// The walks call these for every node they pass: defined here so that they are inlined.
+
+inline QvTreeNode* QvNodeRef::get() const {
+    if (!cell_ || !cell_->node)
+        return nullptr;
+    if (arenaNode_)
+        return arenaNode_->removed_ ? nullptr : arenaNode_;
+    return cell_->node;
+}
+
+inline QvTreeNode* QvTreeNode::parent() const { return parent_ == tree_->root_ ? nullptr : parent_; }
+
+inline QvTreeNode* QvTreeNode::firstChild() const { return children_.empty() ? nullptr : children_.front(); }
+
+inline QvTreeNode* QvTreeNode::nextSibling() const {
+    return parent_ && index_ + 1 < parent_->childCount() ? parent_->children_[index_ + 1] : nullptr;
+}

@@ -486,8 +486,8 @@ void QvValidationWalk::Impl::enterGroup(size_t f, quint8 flags) {
             add(p, at, QStringLiteral("ILL-DEFINED SegGroup"), QStringLiteral("Seg Group must begin with required segment"),
                 true);
     }
-    const QString key = pathOf(p, false);
-    if (!consistency && owner.Branches && owner.Branches->find(key)) {
+    const QString key = !consistency && hasBranches() ? pathOf(p, false) : QString();
+    if (!key.isEmpty() && owner.Branches->find(key)) {
         QString report;
         QvBranchCounters& counters = branchCounters[elementOf(principalNode(p))];
         if (QvTreeNode* selected = MatchGroupRepBranch(key, *owner.Branches, p, report, i, options)) {
@@ -682,8 +682,10 @@ void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
 }
 
 QvTreeNode* QvValidationWalk::Impl::segmentBranchStart(QvTreeNode* p, QvTreeNode* i) {
+    if (!hasBranches())
+        return p->firstChild();
     const QString key = pathOf(p, false);
-    if (!owner.Branches || !owner.Branches->find(key))
+    if (!owner.Branches->find(key))
         return p->firstChild();
     QString report;
     QvBranchCounters& counters = branchCounters[elementOf(principalNode(p))];

@@ -181,6 +181,9 @@ struct QvValidationWalk::Impl {
     QvTreeNode* buildColumn(QvTreeNode* placeholder, int definition, bool qpd);
     void rdtColumns(QvTreeNode* x, QvTreeNode* y, quint8 flags, bool siblings);
 
+    // The branch lookups build element paths: without branches there is nothing to look up.
+    bool hasBranches() const { return owner.Branches && !owner.Branches->isEmpty(); }
+
     void add(QvTreeNode* p, QvTreeNode* i, const QString& text, const QString& category, bool isError) {
         FormatFinding(findings, p, i, text, category, isError);
     }

@@ -17,11 +17,6 @@ namespace {
 TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
 TMEField* fieldOf(const QvTreeNode* node) { return dynamic_cast<TMEField*>(TMsgElement::Of(node)); }
 
-QString nameOf(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
-    return e ? e->Name() : QString();
-}
-
 QString exampleOf(const QvTreeNode* node) {
     const TMEField* f = fieldOf(node);
     return f ? f->ValueSource().VSExample() : QString();
@@ -75,7 +70,7 @@ QString value(const QvTreeNode* node) {
     if (!holdsValue(node))
         return {};
     const QvTreeNode* v = node->firstChild();
-    const auto* record = dynamic_cast<const TCapResults*>(v->data());
+    const TCapResults* record = TCapResults::Of(v);
     return record && !record->ValueView().isEmpty() ? record->Value() : v->text();
 }
 
@@ -170,8 +165,10 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
 
 // The branch whose schema accepts the instance field takes p's place; p when none does.
 QvTreeNode* QvValidationWalk::Impl::fieldBranch(QvTreeNode* p, QvTreeNode* i) {
+    if (!hasBranches())
+        return p;
     const QString key = elementOf(p)->GetPath(QStringLiteral("."), false);
-    if (!owner.Branches || !owner.Branches->find(key))
+    if (!owner.Branches->find(key))
         return p;
     TMsgElement* e = elementOf(p);
     TMsgElement* principal = e->IsRep() ? GetPrincipalElement(*e) : e;
@@ -240,7 +237,8 @@ void QvValidationWalk::Impl::captureCm(TMsgElement& e, QvTreeNode* p, QvTreeNode
 
 // The column descriptions of an RDF segment start a new column list; true when p is one.
 bool QvValidationWalk::Impl::collectRdf(TMsgElement& e, QvTreeNode* p) {
-    if (nameOf(p->parent()) != u"RDF" || !e.Repeatable())
+    const TMsgElement* segment = elementOf(p->parent());
+    if (!segment || segment->Name() != u"RDF" || !e.Repeatable())
         return false;
     QStringList& list = columns();
     list.clear();
@@ -254,10 +252,13 @@ void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
     if (!segment)
         return;
     const QString& name = segment->Name();
-    const bool obx = name == u"OBX" && p->index() == 1;
-    const bool masterFile = (name == u"MFE" || name == u"MFA") && p->index() == 4;
+    const bool obx = p->index() == 1 && name == u"OBX";
+    const bool masterFile = p->index() == 4 && (name == u"MFE" || name == u"MFA");
+    // Every field passes here: the example is read only for the two that name a data type.
+    if (!obx && !masterFile)
+        return;
     const QString example = exampleOf(p);
-    if ((!obx && !masterFile) || example.isEmpty() || HasRepetitionNodes(*segment))
+    if (example.isEmpty() || HasRepetitionNodes(*segment))
         return;
     const QString category = obx ? QStringLiteral("OBX Data Type Discrepancy") : name + QStringLiteral(" Data Type Discrepancy");
     const QString value = QvInstance::text(i);

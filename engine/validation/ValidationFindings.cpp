@@ -54,10 +54,22 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
         findings.add(category + QStringLiteral("=Error: ") + text);
         return;
     }
-    const QString line = category + u'=' + (isError ? QStringLiteral("Error: ") : QStringLiteral("Warning: ")) +
-                         CaptureNodePath(*element, QStringLiteral("."), instanceNode) + QStringLiteral(" [") +
-                         namesBelowRoot(*element) + u']' + GetInstanceNodeRef(instanceNode) + QStringLiteral(" - ") +
-                         text;
+    // One string grown in place: the walk formats a line for every finding it keeps.
+    const QString path = CaptureNodePath(*element, QStringLiteral("."), instanceNode);
+    const QString names = namesBelowRoot(*element);
+    const QString position = GetInstanceNodeRef(instanceNode);
+    QString line;
+    line.reserve(category.size() + path.size() + names.size() + position.size() + text.size() + 16);
+    line += category;
+    line += u'=';
+    line += isError ? QLatin1String("Error: ") : QLatin1String("Warning: ");
+    line += path;
+    line += QLatin1String(" [");
+    line += names;
+    line += u']';
+    line += position;
+    line += QLatin1String(" - ");
+    line += text;
     auto pair = std::make_shared<TMsgValidationNodePair>();
     pair->ProfileNode = QvNodeRef(profileNode);
     pair->InstanceNode = QvNodeRef(instanceNode);
@@ -67,10 +79,15 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
 QString GetInstanceNodeRef(const QvTreeNode* instanceNode) {
     if (!instanceNode)
         return {};
-    const QString position = QString::number(rootPosition(instanceNode));
-    if (!instanceNode->parent())
-        return u'[' + position + u']';
-    return u'[' + position + u'.' + instanceNode->text() + u']';
+    QString ref;
+    ref += u'[';
+    ref += QString::number(rootPosition(instanceNode));
+    if (instanceNode->parent()) {
+        ref += u'.';
+        ref += instanceNode->text();
+    }
+    ref += u']';
+    return ref;
 }
 
 void ArrangeFindings(bool sort, const QvFindingList& source, QvFindingList& target) {

@@ -8,6 +8,8 @@
 #include "platform/QvRegex.h"
 #include "platform/QvText.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
 const QString kNilNode = QStringLiteral("nil node");
@@ -23,6 +25,16 @@ QString repetitionSuffix(const TMsgElement& e, bool withRepetitions) {
 }
 
 TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
+
+// The element and its ancestors, the element first. Paths are built from it in one string: a
+// finding line builds two of them.
+using ElementChain = QVarLengthArray<const TMsgElement*, 16>;
+ElementChain chainOf(const TMsgElement& element) {
+    ElementChain chain;
+    for (const TMsgElement* e = &element; e; e = e->TreeParent())
+        chain.append(e);
+    return chain;
+}
 
 // Calls fn for every node of the element's tree in order until it returns true; that node is the
 // result.
@@ -65,10 +77,18 @@ QString TMsgElement::GetSegmentPath(const QString& separator, bool withRepetitio
 }
 
 QString TMsgElement::GetNamePath() const {
-    QStringList names;
-    for (const TMsgElement* e = this; e; e = e->TreeParent())
-        names.prepend(e->Name());
-    return names.join(u'.');
+    const ElementChain chain = chainOf(*this);
+    qsizetype size = chain.size();
+    for (const TMsgElement* e : chain)
+        size += e->Name().size();
+    QString path;
+    path.reserve(size);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            path += u'.';
+        path += QStringView((*it)->Name());
+    }
+    return path;
 }
 
 QString CaptureNodePath(const TMsgElement& element, const QString& separator, const QvTreeNode* captureNode) {
@@ -82,10 +102,24 @@ QString CaptureNodePath(const TMsgElement& element, const QString& separator, co
         if (open >= 0 && close > open + 1)
             fieldSuffix = text.mid(open, close - open + 1);
     }
-    QStringList parts;
-    for (const TMsgElement* e = &element; e; e = e->TreeParent())
-        parts.prepend(ownPart(*e) + (e->Kind() == meFld ? fieldSuffix : QString()));
-    return parts.join(separator);
+    const ElementChain chain = chainOf(element);
+    // Room for every part at once (a number takes at most 11 characters), so the path never grows.
+    qsizetype size = 0;
+    for (const TMsgElement* e : chain)
+        size += separator.size() + (isFieldOrBelow(*e) ? 11 + fieldSuffix.size() : e->Name().size());
+    QString path;
+    path.reserve(size);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            path += QStringView(separator);
+        if (isFieldOrBelow(**it))
+            path += QString::number((*it)->Sequence());
+        else
+            path += QStringView((*it)->Name());
+        if ((*it)->Kind() == meFld)
+            path += QStringView(fieldSuffix);
+    }
+    return path;
 }
 
 // ---- repetitions ---------------------------------------------------------------------------------

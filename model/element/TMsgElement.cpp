@@ -63,11 +63,6 @@ bool QvUsage::isValueBearing(TMEOption u) { return QvUsage::isInUse(u) || QvUsag
 TMsgElement::TMsgElement() = default;
 TMsgElement::~TMsgElement() = default;
 
-TMsgElement* TMsgElement::Of(const QvTreeNode* node) {
-    QvNodeData* data = node ? node->data() : nullptr;
-    return data && data->dataFamily() == kDataFamily ? static_cast<TMsgElement*>(data) : nullptr;
-}
-
 void TMsgElement::Assign(const TMsgElement& s) {
     FKind = s.FKind;
     FParent = s.FParent;

@@ -284,7 +284,10 @@ public:
     QString XmlAttributeName(const QString& key) const;
 
     // The element carried by node, or null.
-    static TMsgElement* Of(const QvTreeNode* node);
+    static TMsgElement* Of(const QvTreeNode* node) {
+        QvNodeData* data = node ? node->data() : nullptr;
+        return data && data->dataFamily() == kDataFamily ? static_cast<TMsgElement*>(data) : nullptr;
+    }
     static constexpr int kDataFamily = 0x4d45;  // "ME"
     int dataFamily() const override { return kDataFamily; }
 

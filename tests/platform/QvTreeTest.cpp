@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -658,6 +659,7 @@ TEST(QvTree, AnArenaTreeEditsAndLetsGoOfNodesLikeAHeapTree) {
         expectConsistent(*tree);
         tree->remove(find(*tree, "C"));
         EXPECT_FALSE(d);
+        EXPECT_TRUE(d.expired());
         EXPECT_EQ(h.get(), find(*tree, "h"));
         find(*tree, "e")->setText("E");
         EXPECT_EQ(shapeOf(*tree), "A[b E G[h]] F");
@@ -667,11 +669,33 @@ TEST(QvTree, AnArenaTreeEditsAndLetsGoOfNodesLikeAHeapTree) {
         EXPECT_FALSE(f);
         EXPECT_EQ(tree->usesArena(), arena);  // a cleared arena tree takes new nodes from it again
         build(*tree, "X[Y]");
+        EXPECT_FALSE(f);  // new nodes may take the memory of the old ones
         QvNodeRef y(find(*tree, "Y"));
         expectConsistent(*tree);
         tree.reset();
         EXPECT_FALSE(y);
     }
+}
+
+// Referring to an arena node takes no heap of its own: a validation walk refers to thousands of
+// parse-tree nodes per message. Heap references made one cell each, 32 bytes or more.
+TEST(QvTree, ReferencesToArenaNodesTakeNoHeapEach) {
+    QvTree tree;
+    ASSERT_TRUE(tree.useArena());
+    std::vector<QvTreeNode*> nodes;
+    for (int i = 0; i < 1000; ++i)
+        nodes.push_back(tree.addLazyChild(nullptr, nullptr, 0, 0));
+    std::vector<QvNodeRef> refs;
+    refs.reserve(nodes.size());
+    const qint64 before = qint64(mallinfo2().uordblks);
+    for (QvTreeNode* n : nodes)
+        refs.emplace_back(n);
+    const qint64 held = qint64(mallinfo2().uordblks) - before;
+    EXPECT_LT(held, 1000);
+    EXPECT_EQ(refs[500].get(), nodes[500]);
+    tree.remove(nodes[500]);
+    EXPECT_FALSE(refs[500]);
+    EXPECT_EQ(refs[501].get(), nodes[501]);
 }
 
 TEST(QvTree, OnlyAnEmptyTreeTakesAnArena) {
