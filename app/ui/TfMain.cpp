@@ -825,6 +825,8 @@ TfMain::~TfMain() {
     valRepBinder_.reset();
     utilBinder_.reset();
     msgBinder_.reset();
+    // The observer unhooks itself from the document's tree, so it goes first.
+    treeAdditions_.reset();
     // The document frees the profile's elements with its trees.
     document_.reset();
     if (!Closing) {

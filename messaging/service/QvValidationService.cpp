@@ -11,6 +11,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/NamedLocks.h"
+#include "model/store/TempFiles.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvRegex.h"
 #include "platform/net/QvMllpServer.h"
@@ -63,6 +64,7 @@ QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& set
     setup.Walk = QvWalkOptions::fromSettings(settings);
     setup.Registry = QvProfileRegistry(settings.ProfileDiretory);
     setup.ProjectDir = settings.ProjectDir;
+    setup.RepValidDebug = QvEngine::context().RepValidDebug;
     return setup;
 }
 
@@ -76,6 +78,9 @@ public:
     // or empty with port set.
     QString begin(quint16& port, QString& folder);
     void end(bool keep);
+    // A session starts numbering parses from 0 and, with REPVALIDDEBUG, keeps branch schema copies
+    // in its own "ValRepDebug" folder.
+    void prepareSession();
     QString newSession(bool keep);  // the new folder
     void ValidateMessagesInFile(const QString& path, int firstNumber);
     void setRegistry(const QvProfileRegistry& registry) { setup_.Registry = registry; }
@@ -186,8 +191,18 @@ QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
     session_ = std::make_unique<QvValidationSession>(setup_.ProjectDir);
     session_->SaveFiles = setup_.Options.SaveSessionFiles;
     folder = session_->folder();
+    prepareSession();
     activate();
     return {};
+}
+
+void QvValidationService::Worker::prepareSession() {
+    capture_->ParseCounter().reset();
+    if (!setup_.RepValidDebug)
+        return;
+    const QString debug = PrepareSessionSubfolder(session_->folder(), QStringLiteral("ValRepDebug"));
+    capture_->Options.DebugFolder = debug;
+    capture_->BranchFiles.debugFolder = debug;
 }
 
 // The header block of the statistics log, with what the session validates against.
@@ -217,6 +232,7 @@ QString QvValidationService::Worker::newSession(bool keep) {
         return {};
     session_->startNew(keep, QDateTime::currentDateTime());
     nextRow_ = 1;
+    prepareSession();
     activate();
     return session_->folder();
 }

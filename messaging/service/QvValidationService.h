@@ -59,6 +59,9 @@ struct QvValidationServiceSetup {
     int Port = 0;
     QString ServiceIp;  // "Service IP": it names the lock
     QString ProjectDir; // where session folders go, ending with "/"
+    // The hidden switch REPVALIDDEBUG: each session folder gets a "ValRepDebug" sub-folder where the
+    // walk keeps copies of its branch schemas.
+    bool RepValidDebug = false;
 
     // The program's values: DefValPort (a text that is no number gives -1, a port that cannot be
     // set), "BindAddress" of "QVN.ini" section "fValServ\", the window's stored options, the

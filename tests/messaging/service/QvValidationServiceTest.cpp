@@ -342,6 +342,21 @@ TEST_F(ValidationServiceTest, NewSessionSavesTheOldFolderAndNumbersFromOne) {
     EXPECT_EQ(lastRow().number, 1);
 }
 
+TEST_F(ValidationServiceTest, RepetitionDebugGivesEachSessionItsOwnDebugFolder) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "REPVALIDDEBUG on" : "REPVALIDDEBUG off");
+        setup.RepValidDebug = on;
+        ASSERT_TRUE(start());
+        const QString first = service.sessionFolder();
+        EXPECT_EQ(QFileInfo(first + QStringLiteral("ValRepDebug")).isDir(), on);
+        service.startNewSession(true);
+        const QString second = service.sessionFolder();
+        EXPECT_NE(second, first);
+        EXPECT_EQ(QFileInfo(second + QStringLiteral("ValRepDebug")).isDir(), on);
+        stop();
+    }
+}
+
 // ---- the profile named in MSH-21 ----------------------------------------------------------------------
 
 TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages) {
