@@ -106,7 +106,7 @@ TEST_F(MainHeaderTest, StructureTypingFollowsTheTree) {
     EXPECT_EQ(box->text(), before);  // the tree has nodes: nothing typed arrives
     EXPECT_TRUE(program->ui.Tools->isEnabled());
 
-    program->Document().MsgTree.clear();
+    program->Document().ClearProfileTrees();  // frees the elements with the nodes
     box->setText("MSH,");
     EXPECT_FALSE(program->ui.Tools->isEnabled());
     EXPECT_EQ(box->toolTip(), "MSH,");
