@@ -1,5 +1,6 @@
 #include "engine/message/TMsgInstProfileList.h"
 
+#include "engine/message/QvExtractSelection.h"
 #include "engine/message/THLMessage.h"
 #include "model/store/StorageLayer.h"
 #include "model/store/TempFiles.h"
@@ -504,7 +505,7 @@ bool TMsgInstProfileList::FlushExtract() {
     }
     QDir().mkpath(ExtractFolder);
     bool ok = writeTextFile(NextExtractFileName(), lineText(lines));
-    ok = writeTextFile(ExtractListFileName(), lineText(ExtractList)) && ok;
+    ok = QvExtractSelection::saveList(ExtractListFileName(), ExtractList) && ok;
     return ok;
 }
 

@@ -263,5 +263,9 @@ QString QvFindings::navLogPath() {
 }
 
 QString QvFindings::navLogCaption() {
-    return QStringLiteral("NavigateSegTree Log (") + QvFindings::navLogPath() + u')';
+    return navLogCaption(navLogPath());
+}
+
+QString QvFindings::navLogCaption(const QString& path) {
+    return QStringLiteral("NavigateSegTree Log (") + path + u')';
 }

@@ -86,5 +86,6 @@ namespace QvFindings {
 // Where the trace is saved, and the caption it is shown under.
 QString navLogPath();
 QString navLogCaption();
+QString navLogCaption(const QString& path);
 
 }  // namespace QvFindings

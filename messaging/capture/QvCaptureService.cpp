@@ -401,7 +401,7 @@ void QvCaptureService::writeNavTrace(QvTree& profileTree, QvTree& instanceTree) 
                      qPrintable(file.errorString()));
     }
     if (ShowNavLog)
-        ShowNavLog(kNavLogTitle.arg(NavLogPath), text);
+        ShowNavLog(QvFindings::navLogCaption(NavLogPath), text);
     navTrace_.clear();
 }
 

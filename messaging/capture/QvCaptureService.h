@@ -37,8 +37,6 @@ enum class QvValidateOutcome {
     Discrepancies,    // the findings are in the engine context's DiscrepancyList
 };
 
-inline const QString kNavLogTitle = QStringLiteral("NavigateSegTree Log (%1)");
-
 class QvCaptureService {
 public:
     QvCaptureService();
