@@ -1,0 +1,488 @@
+#include "messaging/service/ui/TfValServ.h"
+
+#include "model/program/QvProgramSwitches.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPrompter.h"
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcValServWindow, "qv.messaging.service.window")
+
+namespace {
+
+constexpr int kTimingRuns = 1000;
+
+// sgDrawCell: a cell's text in the window-text colour, 2 pixels right of and below its corner.
+class QvValServCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.column() == 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        QStyledItemDelegate::paint(painter, background, QModelIndex());
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::WindowText));
+        const QRect text = option.rect.adjusted(2, 2, 0, 0);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, index.data().toString());
+        painter->restore();
+    }
+};
+
+QString networkValue(const QStringList& info, const QString& name) {
+    for (const QString& line : info)
+        if (line.startsWith(name + u'='))
+            return line.mid(name.size() + 1);
+    return {};
+}
+
+}  // namespace
+
+TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
+    ui.setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    ui.sg->setModel(&service_.model());
+    ui.sg->setItemDelegate(new QvValServCellDelegate(ui.sg));
+    ui.sg->verticalHeader()->setVisible(false);
+    for (int i = 1; i <= 3; ++i) {
+        auto* panel = new QLabel(ui.sbVal);
+        panel->setObjectName(QStringLiteral("sbValPanel%1").arg(i));
+        ui.sbVal->addWidget(panel, i == 3 ? 1 : 0);
+        panels_.append(panel);
+    }
+    panels_[0]->setText(QStringLiteral("Processed:"));
+    panels_[1]->setText(QStringLiteral("0"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(1000);
+    Timer3 = new QTimer(this);
+    Timer3->setInterval(2000);
+    connect(Timer1, &QTimer::timeout, this, &TfValServ::Timer1Timer);
+    connect(Timer3, &QTimer::timeout, this, &TfValServ::Timer3Timer);
+
+    connect(&service_, &QvValidationService::messageProcessed, this, &TfValServ::messageProcessed);
+    connect(&service_, &QvValidationService::statusChanged, this, [this](const QString& text) { panels_[2]->setText(text); });
+    connect(&service_, &QvValidationService::errorReported, this, &TfValServ::reportError);
+    connect(&service_, &QvValidationService::profileChanged, this,
+            [this](const QString& name, const QString& type, const QString& event) {
+                ui.leProf->setText(name);
+                ui.leMT->setText(type);
+                ui.leET->setText(event);
+            });
+    connect(&service_, &QvValidationService::fileValidated, this, [this](const QString&, int) {
+        if (timingRunsLeft_ <= 0)
+            return;
+        if (--timingRunsLeft_ > 0) {
+            service_.validateFile(timingFile_, 10 * (kTimingRuns - timingRunsLeft_));
+            return;
+        }
+        const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - timingStartMs_;
+        QvPrompter::current().showMessage(QStringLiteral("Elapsed time for ") + QStringLiteral("10010") +
+                                          QStringLiteral(" messages = ") +
+                                          QTime::fromMSecsSinceStartOfDay(int(elapsed)).toString(QStringLiteral("HH:mm:ss.zzz")));
+    });
+
+    connect(ui.jSWLis, &QCheckBox::clicked, this, &TfValServ::jSWLisClick);
+    connect(ui.lePort, &QLineEdit::textEdited, this, &TfValServ::lePortxChange);
+    connect(ui.cbSIP, &QComboBox::currentIndexChanged, this, &TfValServ::cbSIPChange);
+    connect(ui.seRTO, &QSpinBox::valueChanged, this, &TfValServ::seRTOChange);
+    connect(ui.ckmulti, &QCheckBox::clicked, this, &TfValServ::ckmultiClick);
+    connect(ui.ckAppAck, &QCheckBox::clicked, this, &TfValServ::ckAppAckClick);
+    connect(ui.sbFile, &QToolButton::clicked, this, &TfValServ::sbFileClick);
+    connect(ui.sg, &QTableView::doubleClicked, this, &TfValServ::sgDblClick);
+    connect(ui.SpeedButton2, &QToolButton::clicked, this, &TfValServ::SpeedButton2Click);
+    connect(ui.sbtstext, &QToolButton::clicked, this, &TfValServ::sbtstextClick);
+    connect(ui.bbHide, &QPushButton::clicked, this, &TfValServ::bbHideClick);
+    connect(ui.bbEnd, &QPushButton::clicked, this, &TfValServ::bbEndClick);
+    connect(ui.sbNewSession, &QToolButton::clicked, this, &TfValServ::sbNewSessionClick);
+    connect(ui.SpeedButton1, &QToolButton::clicked, this, &TfValServ::SpeedButton1Click);
+
+    // FormCreate: the service address, the caption, tray mode, the time-outs, developer controls.
+    ui.cbSIP->blockSignals(true);
+    for (const QString& ip : networkValue(host_.NetworkInfo, QStringLiteral("QVN_IP_List")).split(u',', Qt::SkipEmptyParts))
+        if (ip != QLatin1String("0.0.0.0") && ip != QLatin1String("127.0.0.1"))
+            ui.cbSIP->addItem(ip);
+    ui.cbSIP->setCurrentIndex(ui.cbSIP->count() > 0 ? 0 : -1);
+    ui.cbSIP->blockSignals(false);
+    ui.leSIP->setText(ui.cbSIP->currentText());
+    setWindowTitle(windowTitle() + QStringLiteral("  [Host Name: ") +
+                   networkValue(host_.NetworkInfo, QStringLiteral("HostName")) + QStringLiteral("    Domain: ") +
+                   networkValue(host_.NetworkInfo, QStringLiteral("DomainName")) + u']');
+    ServiceTrayMode = host_.TrayActive;
+    if (ServiceTrayMode)
+        setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    ReceiveTimeoutSec = ui.seRTO->value();
+    AckTimeoutSec = ui.sePTACKTO->value();
+    ui.ckAppAck->setChecked(false);
+    ui.chkHiddenPI->setVisible(false);
+    const bool developer = QvProgramSwitches::program().Developer;
+    ui.sbProfiling->setVisible(developer);
+    ui.sbtstext->setVisible(developer);
+    setLamp(ui.LEDLis, false);
+    setLamp(ui.ledPT, false);
+    Timer3->start();
+}
+
+TfValServ::~TfValServ() {
+    if (!closed_)
+        FormClose();
+}
+
+QStringList TfValServ::StoredProperties() {
+    return {QStringLiteral("ckACK.Checked"),   QStringLiteral("ckNoVal.Checked"),   QStringLiteral("ckSF.Checked"),
+            QStringLiteral("ckDiscMsg.Checked"), QStringLiteral("ckER7WF.Checked"), QStringLiteral("ckmulti.Checked"),
+            QStringLiteral("sePTACKTO.Value"), QStringLiteral("seRTO.Value"),       QStringLiteral("lePTIP.Text"),
+            QStringLiteral("leSent.Text")};
+}
+
+QString TfValServ::WellFormednessNote() {
+    return QStringLiteral(
+        "The QVN Message well formedness check tests the following ER7 encoding rules:\r\r"
+        "\t- Message is a list of segments begining with MSH segment\r"
+        "\t- Each segment terminates with a carriage return (hex 0D)\r"
+        "\t- First segment begins with MSH followed by 5 delimiter characters\r"
+        "\t- Segment mnemonics are 3 chr in length, first is alpha\r"
+        "\t- Segments are composed of a list of fields\r"
+        "\t- Fields are delimited by the 4th character in the MSH segment\r"
+        "\t- Fields are composed of printable ASCII characters in the range of x20 - x7E\r"
+        "\t- Escape sequences employed conform to HL7 standard formatting for ER7 encoding\r\r"
+        "This evaluation occurs very rapidly and is meant to model the minimal validation\r"
+        "that interior nodes of a production interface system might perform before ultimate\r"
+        "handoff to the destination node, where full validation would be performed");
+}
+
+QLabel* TfValServ::StatusPanel(int index) const {
+    return index >= 1 && index <= panels_.size() ? panels_.at(index - 1) : nullptr;
+}
+
+void TfValServ::setLamp(QLabel* lamp, bool on) {
+    lamp->setProperty("lit", on);
+    lamp->setStyleSheet(on ? QStringLiteral("background:#20c020;border-radius:7px")
+                           : QStringLiteral("background:#406040;border-radius:7px"));
+}
+
+// ---- the core ----------------------------------------------------------------------------------
+
+QvValidationServiceSetup TfValServ::setup() const {
+    QvValidationServiceSetup s = QvValidationServiceSetup::fromProgram(*host_.Settings, *host_.Ini, ui.cbSIP->currentText());
+    s.Libraries = host_.Libraries;
+    s.ProfileFile = host_.ProfileFile;
+    s.ProfilePath = host_.ProfilePath;
+    bool number = false;
+    const int port = ui.lePort->text().trimmed().toInt(&number);
+    s.Port = number ? port : -1;
+    s.Options.AckReturn = ui.ckACK->isChecked();
+    s.Options.NoValidation = ui.ckNoVal->isChecked();
+    s.Options.SaveSessionFiles = ui.ckSF->isChecked();
+    s.Options.SaveDiscrete = ui.ckDiscMsg->isChecked();
+    s.Options.Er7WellFormed = ui.ckER7WF->isChecked();
+    s.Options.MultiConnect = ui.ckmulti->isChecked();
+    s.Options.UseAppAck = ui.ckAppAck->isChecked();
+    s.Options.ForceAccept = ui.ckSimpVal->isChecked();
+    s.Options.ReceiveTimeoutSec = ReceiveTimeoutSec;
+    s.Options.AckTimeoutSec = AckTimeoutSec;
+    s.RepValidDebug = QvProgramSwitches::program().RepValidDebug;
+    return s;
+}
+
+// The core holds the session with its listener: a start begins a session (and the grid anew), a
+// stop ends it as closing the window would.
+bool TfValServ::startListener() {
+    if (service_.isRunning())
+        return true;
+    service_.model().clear();
+    panels_[1]->setText(QStringLiteral("0"));
+    if (!service_.start(setup()))
+        return false;
+    ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
+    Timer1->start();
+    Timer1Timer();
+    return true;
+}
+
+void TfValServ::stopListener() {
+    service_.close(ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug);
+    Timer1Timer();
+    if (ListenerStoppedByUser)
+        Timer1->stop();
+}
+
+void TfValServ::messageProcessed(const QvStatsRow& row) {
+    panels_[1]->setText(QString::number(row.number));
+    ui.sg->scrollToBottom();
+    if (ServiceTrayMode && host_.SetTrayStatus) {
+        host_.SetTrayStatus(ProcessedStatusCaption() + u'(' + QString::number(NextRow() - 1) + u')', true);
+        if (host_.SetTrayIcon)
+            host_.SetTrayIcon(3);
+    }
+}
+
+void TfValServ::reportError(const QString& text) {
+    if (ServiceTrayMode) {
+        qCWarning(lcValServWindow).noquote() << text;
+        return;
+    }
+    panels_[2]->setText(text);
+    if (!errorBox_) {
+        errorBox_ = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        errorBox_->setObjectName(QStringLiteral("mbServiceError"));
+        errorBox_->setWindowModality(Qt::NonModal);
+    }
+    errorBox_->setText(text);
+    errorBox_->show();
+}
+
+// ---- show, activation, close ----------------------------------------------------------------------
+
+void TfValServ::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TfValServ::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(event);
+}
+
+void TfValServ::changeEvent(QEvent* event) { QDialog::changeEvent(event); }
+
+void TfValServ::FormShow() {
+    const QvProgramSwitches& switches = QvProgramSwitches::program();
+    ui.ckmulti->setVisible(switches.Developer || switches.ValServMultiCx);
+    if (!service_.isRunning()) {
+        ReceiveTimeoutSec = ui.seRTO->value();
+        AckTimeoutSec = ui.sePTACKTO->value();
+        ui.lePort->setText(host_.Settings->DefValPort);
+        bool number = false;
+        const int port = ui.lePort->text().trimmed().toInt(&number);
+        previousPort_ = number ? port : 0;
+        ui.jSWLis->setChecked(previousPort_ != 0);
+        if (previousPort_ != 0 && !startListener()) {
+            ui.jSWLis->setChecked(false);
+            ui.lePort->clear();
+            return;
+        }
+    }
+    if (ProfilingPending)
+        ProfilingPending = false;  // the profiling set-up arrives with its core
+    showTrayStatus();
+}
+
+void TfValServ::FormActivate() {
+    SessionStart = QDateTime::currentDateTime();
+    ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
+    ui.leST->setText(QLocale().toString(SessionStart, QLocale::ShortFormat));
+    ui.leProf->setText(host_.ProfileName);
+    ui.leMT->setText(host_.MsgType);
+    ui.leET->setText(host_.EventType);
+}
+
+void TfValServ::showTrayStatus() {
+    if (ServiceTrayMode && host_.SetTrayStatus)
+        host_.SetTrayStatus(ProcessedStatusCaption(), service_.isRunning());
+}
+
+void TfValServ::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+// FormClose in the order of the close: the capture tab emptied, the listener stopped and the
+// session ended, then in tray mode "Stop Validation".
+void TfValServ::FormClose() {
+    if (closed_)
+        return;
+    closed_ = true;
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.setBusy(true);
+    if (host_.ClearCaptureTab)
+        host_.ClearCaptureTab();
+    ListenerStoppedByUser = true;
+    stopListener();
+    Timer3->stop();
+    if (ServiceTrayMode) {
+        ServiceTrayMode = false;
+        if (host_.StopValidation)
+            host_.StopValidation();
+    }
+    prompter.setBusy(false);
+}
+
+void TfValServ::bbEndClick() { close(); }
+
+// ---- controls ----------------------------------------------------------------------------------
+
+void TfValServ::jSWLisClick() {
+    QvPrompter& prompter = QvPrompter::current();
+    bool number = false;
+    const int port = ui.lePort->text().trimmed().toInt(&number);
+    if (!number || port == 0) {
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("Select a service port first"));
+        ui.jSWLis->setChecked(false);
+        return;
+    }
+    if (ui.jSWLis->isChecked()) {
+        ListenerStoppedByUser = false;
+        if (!startListener())
+            ui.jSWLis->setChecked(false);
+    } else if (service_.isRunning()) {
+        ListenerStoppedByUser = true;
+        stopListener();
+    }
+    showTrayStatus();
+}
+
+void TfValServ::lePortxChange() {
+    if (service_.isRunning()) {
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("Listener must be stopped before port can be changed"));
+        ui.lePort->setText(QString::number(service_.port()));
+        return;
+    }
+    bool number = false;
+    ui.lePort->text().trimmed().toInt(&number);
+    if (!number)
+        ui.jSWLis->setChecked(false);
+}
+
+void TfValServ::cbSIPChange() {
+    // The address names the lock: a running listener is restarted under the new name.
+    const bool running = service_.isRunning();
+    if (running)
+        stopListener();
+    ui.leSIP->setText(ui.cbSIP->currentText());
+    if (running && !startListener())
+        ui.jSWLis->setChecked(false);
+}
+
+void TfValServ::seRTOChange() {
+    if (service_.isRunning()) {
+        if (ui.seRTO->value() == ReceiveTimeoutSec)
+            return;
+        const QSignalBlocker block(ui.seRTO);
+        ui.seRTO->setValue(ReceiveTimeoutSec);
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("Must stop listener to change receive timeout. \rRestart after change is made."));
+        return;
+    }
+    ReceiveTimeoutSec = ui.seRTO->value();
+}
+
+void TfValServ::ckmultiClick() {
+    if (service_.isRunning()) {
+        ui.ckmulti->setChecked(!ui.ckmulti->isChecked());
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("Must stop listener to change multiconnect status. \rRestart after change is made."));
+        return;
+    }
+    previousMulti_ = ui.ckmulti->isChecked();
+}
+
+// The core takes its options at a start; a running listener gets the change at its next start.
+void TfValServ::ckAppAckClick() {}
+
+void TfValServ::sbFileClick() {
+    if (!host_.OpenFile)
+        return;
+    const QString path = host_.OpenFile(
+        QString(), host_.Settings->ProjectDir,
+        QStringLiteral("text file (*.txt);;xml file (*.xml);;HL7 ER7 file (*.er7);;Any File (*.*)"));
+    if (path.isEmpty())
+        return;
+    if (!service_.isRunning()) {
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("Select a service port first"));
+        return;
+    }
+    service_.validateFile(path, 0);
+}
+
+void TfValServ::sbtstextClick() {
+    if (!host_.OpenFile || !service_.isRunning())
+        return;
+    timingFile_ = host_.OpenFile(
+        QString(), host_.Settings->ProjectDir,
+        QStringLiteral("text file (*.txt);;xml file (*.xml);;HL7 ER7 file (*.er7);;Any File (*.*)"));
+    if (timingFile_.isEmpty())
+        return;
+    timingRunsLeft_ = kTimingRuns;
+    timingStartMs_ = QDateTime::currentMSecsSinceEpoch();
+    service_.validateFile(timingFile_, 0);
+}
+
+void TfValServ::sgDblClick() {
+    const QModelIndex current = ui.sg->currentIndex();
+    if (!current.isValid())
+        return;
+    const QStringList findings = service_.model().findings(current.row());
+    if (!findings.isEmpty() && host_.ShowRemediationList)
+        host_.ShowRemediationList(findings);
+}
+
+void TfValServ::SpeedButton2Click() { QvPrompter::current().showMessage(WellFormednessNote()); }
+
+void TfValServ::Timer1Timer() {
+    const bool running = service_.isRunning();
+    setLamp(ui.LEDLis, running);
+    ui.lHL7Stat->setText(running ? QStringLiteral("Active ") : QStringLiteral("Inactive"));
+}
+
+void TfValServ::Timer3Timer() {
+    if (!ServiceTrayMode || !(service_.isRunning() || TrayBlinkPhase))
+        return;
+    if (host_.SetTrayIcon)
+        host_.SetTrayIcon(TrayBlinkPhase ? 4 : 2);
+    TrayBlinkPhase = !TrayBlinkPhase;
+}
+
+void TfValServ::bbHideClick() {
+    if (!ServiceTrayMode) {
+        if (host_.ShowInTray)
+            host_.ShowInTray();
+        ServiceTrayMode = true;
+        setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        showTrayStatus();
+    }
+    hide();
+}
+
+void TfValServ::sbNewSessionClick() {
+    ui.chkHiddenPI->isChecked();  // profiling sessions arrive with the profiling core
+    const bool keep = ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug || ui.chkHiddenPI->isChecked();
+    if (service_.isRunning())
+        service_.startNewSession(keep);
+    else
+        service_.model().clear();
+    ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
+    ui.leSent->clear();
+    ui.leAck->clear();
+    panels_[1]->setText(QStringLiteral("0"));
+}
+
+void TfValServ::SpeedButton1Click() {
+    if (!host_.OpenFile || !host_.ShowTextFile)
+        return;
+    const QString path = host_.OpenFile(QString(), service_.sessionFolder(),
+                                        QStringLiteral("QVN session files (*.tmp);;Any File (*.*)"));
+    if (!path.isEmpty())
+        host_.ShowTextFile(path);
+}

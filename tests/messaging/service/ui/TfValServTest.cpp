@@ -1,0 +1,292 @@
+// The validation service window offscreen: a real core on 127.0.0.1 over the two profiles of
+// ServiceProfiles.h, messages sent with python3-hl7's mllp_send and with a raw MLLP peer, the
+// prompter's texts recorded, and the main window's side (tray, remediation list, capture tab)
+// recorded by the host's hooks.
+
+#include "messaging/service/ui/TfValServ.h"
+
+#include "libraries/QvActiveLibraries.h"
+#include "libraries/QvActiveProfileLibraries.h"
+#include "libraries/TableFiles.h"
+#include "platform/QvIniFile.h"
+#include "platform/QvPrompter.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/QvSettingsScope.h"
+#include "tests/messaging/service/ServiceProfiles.h"
+#include "tests/platform/net/MllpTestPeer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class TfValServTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        projects = dir.path() + QStringLiteral("/Projects/");
+        ASSERT_TRUE(QDir().mkpath(projects));
+        profileA = projects + QStringLiteral("A.qvn");
+        ASSERT_TRUE(writeServiceProfile(profileA, kProfileAId, true));
+        settings.ProjectDir = projects;
+        port = freePort();
+        settings.DefValPort = QString::number(port);
+        ini = std::make_unique<QvIniFile>(dir.path() + QStringLiteral("/QVN.ini"));
+        ini->writeString(QStringLiteral("fValServ"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
+        host.Settings = &settings;
+        host.Ini = ini.get();
+        host.Libraries = &libraries;
+        host.ProfileFile = profileA;
+        host.ProfileName = QStringLiteral("Profile A");
+        host.MsgType = QStringLiteral("ADT");
+        host.EventType = QStringLiteral("A01");
+        host.NetworkInfo = {QStringLiteral("HostName=qvhost"), QStringLiteral("DomainName=example.org"),
+                            QStringLiteral("QVN_IP_List=0.0.0.0,10.1.2.3,127.0.0.1,192.168.7.9")};
+        host.ShowRemediationList = [this](const QStringList& findings) { remediation.append(findings); };
+        host.ClearCaptureTab = [this] { ++captureCleared; };
+        host.ShowInTray = [this] { trayEvents << QStringLiteral("tray"); };
+        host.SetTrayIcon = [this](int icon) { trayIcons << icon; };
+        host.SetTrayStatus = [this](const QString& caption, bool visible) {
+            trayStatus = caption;
+            trayStatusVisible = visible;
+        };
+        host.StopValidation = [this] { trayEvents << QStringLiteral("stop"); };
+    }
+    void TearDown() override {
+        window.reset();
+    }
+    TfValServ& open() {
+        window = std::make_unique<TfValServ>(host);
+        window->show();
+        return *window;
+    }
+    // Sends one framed message on a peer of its own and waits for its row.
+    void send(const QByteArray& message) {
+        const int rows = window->Service().model().rowCount();
+        MllpTestPeer peer;
+        ASSERT_TRUE(peer.connectTo(window->Service().port()));
+        peer.write('\x0B' + message + "\x1C\r");
+        ASSERT_TRUE(waitUntil([&] { return window->Service().model().rowCount() > rows; }, 10000));
+        waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 5000);
+        peer.socket.disconnectFromHost();
+        waitUntil([&] { return peer.socket.state() == QAbstractSocket::UnconnectedState; }, 3000);
+    }
+    QString cell(int row, int column) {
+        return window->ui.sg->model()->index(row, column).data().toString();
+    }
+
+    QTemporaryDir dir;
+    QString projects, profileA;
+    quint16 port = 0;
+    TQVNSettings settings;
+    QvSettingsScope settingsScope{&settings};
+    QvRecordingPrompter prompter;
+    QvPrompterScope prompterScope{&prompter};
+    QvActiveLibraries state;
+    QvMasterTables tables;
+    QvActiveProfileLibraries libraries{state, tables, settings};
+    std::unique_ptr<QvIniFile> ini;
+    QvValServHost host;
+    std::unique_ptr<TfValServ> window;
+    QList<QStringList> remediation;
+    int captureCleared = 0;
+    QStringList trayEvents;
+    QList<int> trayIcons;
+    QString trayStatus;
+    bool trayStatusVisible = false;
+};
+
+TEST_F(TfValServTest, CreationFillsCaptionAndServiceAddressesWithoutTheLocalOnes) {
+    TfValServ& w = open();
+    EXPECT_EQ(w.windowTitle(),
+              QStringLiteral("QVN Validation Service  [Host Name: qvhost    Domain: example.org]"));
+    QStringList items;
+    for (int i = 0; i < w.ui.cbSIP->count(); ++i)
+        items << w.ui.cbSIP->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("10.1.2.3"), QStringLiteral("192.168.7.9")}));
+    EXPECT_EQ(w.ui.leSIP->text(), QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(w.ui.sg->model()->columnCount(), 11);
+    // The relay and profiling controls are placed but wait for their cores.
+    for (QWidget* control : std::initializer_list<QWidget*>{w.ui.lePTP, w.ui.lePTIP, w.ui.sbConnect, w.ui.sbDiscon,
+                                                            w.ui.sePTACKTO, w.ui.leSent, w.ui.leAck, w.ui.sbProfiling})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+}
+
+TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning()) << prompter.messages().join('\n').toStdString();
+    EXPECT_TRUE(w.ui.jSWLis->isChecked());
+    EXPECT_EQ(w.ui.lePort->text(), QString::number(port));
+    ASSERT_TRUE(waitUntil([&] { return w.ui.lHL7Stat->text() == QStringLiteral("Active "); }, 2000));
+
+    const QString path = dir.path() + QStringLiteral("/two.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QByteArray& m : {serviceMessage("P1", kCleanPid), serviceMessage("P2", kNoIdNoNamePid)})
+        file.write(QByteArray(m).replace('\r', "\n") + "\n");
+    file.close();
+    QProcess sender;
+    sender.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("/usr/bin/mllp_send"), QStringLiteral("--loose"), QStringLiteral("--file"), path,
+                  QStringLiteral("--port"), QString::number(port), QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(waitUntil([&] { return sender.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return w.ui.sg->model()->rowCount() == 2; }, 10000));
+
+    // The Part's cells: number, type and event of the message, the client, the result, the size,
+    // the encoding; the processed count in the second panel.
+    const struct {
+        int row;
+        const char* result;
+    } rows[] = {{0, "Success"}, {1, "Fail"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(cell(r.row, 0), QString::number(r.row + 1));
+        EXPECT_EQ(cell(r.row, 1), QStringLiteral("ADT"));
+        EXPECT_EQ(cell(r.row, 2), QStringLiteral("A01"));
+        EXPECT_EQ(cell(r.row, 3), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(cell(r.row, 4), QLatin1String(r.result));
+        EXPECT_EQ(cell(r.row, 9), QStringLiteral("ER7"));
+    }
+    // mllp_send sends the segments without the last CR.
+    EXPECT_EQ(cell(0, 8).toInt(), serviceMessage("P1", kCleanPid).size() - 1);
+    EXPECT_EQ(w.StatusPanel(2)->text(), QStringLiteral("2"));
+
+    // A double click on the failing row hands its findings to the remediation list; on the
+    // passing row nothing opens.
+    w.ui.sg->setCurrentIndex(w.ui.sg->model()->index(0, 4));
+    w.sgDblClick();
+    EXPECT_TRUE(remediation.isEmpty());
+    w.ui.sg->setCurrentIndex(w.ui.sg->model()->index(1, 4));
+    w.sgDblClick();
+    ASSERT_EQ(remediation.size(), 1);
+    EXPECT_GE(remediation.at(0).filter(QStringLiteral("PID")).size(), 2) << remediation.at(0).join('\n').toStdString();
+}
+
+TEST_F(TfValServTest, PortInUseTurnsTheSwitchOffAndEmptiesThePortBox) {
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress(QStringLiteral("127.0.0.1")), port));
+    TfValServ& w = open();
+    EXPECT_FALSE(w.ListenerRunning());
+    EXPECT_FALSE(w.ui.jSWLis->isChecked());
+    EXPECT_TRUE(w.ui.lePort->text().isEmpty());
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Port %1 in use or invalid. Try another port").arg(port)});
+    EXPECT_GE(prompter.beeps(), 1);
+    EXPECT_EQ(w.ui.lHL7Stat->text(), QStringLiteral("Inactive"));
+}
+
+TEST_F(TfValServTest, SettingsThatNeedAStoppedListenerAreRefusedWhileItRuns) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> unchanged;
+        QString text;
+    };
+    const Case cases[] = {
+        {"port", [&] { QTest::keyClick(w.ui.lePort, Qt::Key_1); },
+         [&] { return w.ui.lePort->text() == QString::number(port); },
+         QStringLiteral("Listener must be stopped before port can be changed")},
+        {"receive time-out", [&] { w.ui.seRTO->setValue(12); }, [&] { return w.ui.seRTO->value() == 30; },
+         QStringLiteral("Must stop listener to change receive timeout. \rRestart after change is made.")},
+        {"multiconnect", [&] { w.ui.ckmulti->setVisible(true); w.ui.ckmulti->click(); },
+         [&] { return !w.ui.ckmulti->isChecked(); },
+         QStringLiteral("Must stop listener to change multiconnect status. \rRestart after change is made.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        c.act();
+        EXPECT_TRUE(c.unchanged());
+        EXPECT_EQ(prompter.messages(), QStringList{c.text});
+        EXPECT_EQ(prompter.beeps(), 1);
+        EXPECT_TRUE(w.ListenerRunning());
+    }
+    // Stopped, the same changes are taken.
+    w.ui.jSWLis->click();
+    ASSERT_FALSE(w.ListenerRunning());
+    prompter.clear();
+    w.ui.seRTO->setValue(12);
+    EXPECT_EQ(w.ReceiveTimeoutSec, 12);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(TfValServTest, SwitchWithoutAPortAsksForOne) {
+    settings.DefValPort = QStringLiteral("0");
+    TfValServ& w = open();
+    EXPECT_FALSE(w.ListenerRunning());
+    w.ui.jSWLis->click();
+    EXPECT_FALSE(w.ui.jSWLis->isChecked());
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Select a service port first")});
+    EXPECT_FALSE(w.ListenerRunning());
+}
+
+TEST_F(TfValServTest, TrayIconBlinksWhileListeningRestsOnFourAndShowsProcessedMessages) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    w.bbHideClick();
+    EXPECT_EQ(trayEvents, QStringList{QStringLiteral("tray")});
+    EXPECT_TRUE(w.ServiceTrayMode);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(trayStatusVisible);
+    EXPECT_EQ(trayStatus, QStringLiteral("Processed: "));
+
+    // Listening: 2, 4, 2, ...
+    w.Timer3Timer();
+    w.Timer3Timer();
+    w.Timer3Timer();
+    EXPECT_EQ(trayIcons, (QList<int>{2, 4, 2}));
+
+    send(serviceMessage("T1", kCleanPid));
+    send(serviceMessage("T2", kCleanPid));
+    EXPECT_EQ(trayIcons.last(), 3);
+    EXPECT_EQ(trayStatus, QStringLiteral("Processed: (2)"));
+
+    // Stopped: the icon comes to rest on 4 and stays there.
+    w.ui.jSWLis->setChecked(false);
+    w.jSWLisClick();
+    ASSERT_FALSE(w.ListenerRunning());
+    EXPECT_FALSE(trayStatusVisible);
+    trayIcons.clear();
+    for (int i = 0; i < 4; ++i)
+        w.Timer3Timer();
+    EXPECT_EQ(trayIcons, (QList<int>{4}));
+}
+
+TEST_F(TfValServTest, CloseEmptiesTheCaptureTabAndInTrayModeStopsTheValidation) {
+    TfValServ& w = open();
+    w.bbHideClick();
+    w.show();
+    w.bbEndClick();
+    EXPECT_EQ(captureCleared, 1);
+    EXPECT_FALSE(w.ListenerRunning());
+    EXPECT_EQ(trayEvents, (QStringList{QStringLiteral("tray"), QStringLiteral("stop")}));
+}
+
+TEST_F(TfValServTest, ServiceErrorsGoToTheStatusBarAndANonModalMessage) {
+    TfValServ& w = open();
+    Q_EMIT w.Service().errorReported(QStringLiteral("Message from 127.0.0.1 not processed"));
+    EXPECT_EQ(w.StatusPanel(3)->text(), QStringLiteral("Message from 127.0.0.1 not processed"));
+    ASSERT_NE(w.ErrorBox(), nullptr);
+    EXPECT_TRUE(w.ErrorBox()->isVisible());
+    EXPECT_FALSE(w.ErrorBox()->isModal());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+}  // namespace
