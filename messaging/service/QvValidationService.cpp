@@ -347,6 +347,11 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     }
     const QvStatsRow row = AddStatsRow(peer, text.size(), record);
     session_->appendStatsLine(row);
+    if (!record.Rejected && owner_)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, text] {
+            if (owner)
+                Q_EMIT owner->messageShown(text);
+        });
     if (options.SaveSessionFiles && !record.Rejected) {
         if (options.SaveDiscrete)
             session_->saveDiscreteMessage(row, lines);

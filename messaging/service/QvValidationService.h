@@ -103,6 +103,9 @@ public:
 Q_SIGNALS:
     // A row was added to model() (its number is row.number).
     void messageProcessed(const QvStatsRow& row);
+    // The text of an HL7 message just processed from the network (after its row), for the capture
+    // tab to show as if it had been pasted there.
+    void messageShown(const QString& text);
     // The status bar's activity text; empty clears it.
     void statusChanged(const QString& text);
     // MSH-21 named the profile a message was validated against (later messages without MSH-21 go

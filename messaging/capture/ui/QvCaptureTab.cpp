@@ -306,6 +306,46 @@ void QvCaptureTab::sbClearClick() {
     memMsg->setFocus();
 }
 
+void QvCaptureTab::ShowServiceMessage(const QString& text) {
+    QvSilentPrompter quiet;
+    QvPrompterScope scope(&quiet);
+    {
+        const QSignalBlocker blocker(memMsg);
+        memMsg->setPlainText(QString(text).replace(u'\r', u'\n'));
+    }
+    enableParse();
+    QvFindingList& findings = QvEngine::context().DiscrepancyList;
+    findings.clear();
+    if (QvTree* profile = ProfileTree ? ProfileTree() : nullptr)
+        for (QvTreeNode* node = profile->first(); node; node = node->next())
+            if (TMsgElement* element = TMsgElement::Of(node))
+                element->SetCapTreeNode(nullptr);
+    prepareService();
+    QStringList lines = textLines();
+    bool xml = false;
+    service_.parse(lines, false, xml);
+    (xml ? rbXML : rbER7)->setChecked(true);
+    THLMessage* message = service_.CapturedMessage();
+    if (!message)
+        return;
+    message->SelectStructure(chkCons->isChecked());
+    memStruct->setPlainText(message->Structure);
+    eMT->setText(message->MT);
+    eET->setText(message->ET);
+    sbViewSep->setEnabled(true);
+    sbViewMC->setEnabled(true);
+    sbValidate->setEnabled(true);
+    if (service_.ProfileTree && !service_.ProfileTree->isEmpty() && !service_.CaptureTree().isEmpty())
+        service_.ValidateCapturedMessage();
+    sbDisc->setEnabled(service_.DiscrepancyLogEnabled());
+}
+
+void QvCaptureTab::ClearForService() {
+    forgetMessage();
+    eMT->clear();
+    eET->clear();
+}
+
 void QvCaptureTab::forgetMessage() {
     {
         // Closing the profile is not the user emptying the box: the status stays.

@@ -89,6 +89,11 @@ public:
     void memMsgChange();
     void memMsgExit();
     void sbClearClick();
+    // A message the validation service processed, shown as if pasted, parsed and validated here
+    // (text, capture trees, findings), but unattended: nothing is asked or told, no tab changes.
+    void ShowServiceMessage(const QString& text);
+    // The service window closed: the capture trees, the message box and the structure box empty.
+    void ClearForService();
     void sbParseClick();
     void chkConsClick();
     void sbViewSepClick();

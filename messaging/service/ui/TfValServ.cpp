@@ -75,6 +75,17 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     connect(&service_, &QvValidationService::messageProcessed, this, &TfValServ::messageProcessed);
     connect(&service_, &QvValidationService::statusChanged, this, [this](const QString& text) { panels_[2]->setText(text); });
     connect(&service_, &QvValidationService::errorReported, this, &TfValServ::reportError);
+    connect(&service_, &QvValidationService::messageShown, this, [this](const QString& text) {
+        shownText_ = text;
+        if (showScheduled_ || !host_.ShowProcessedMessage)
+            return;
+        showScheduled_ = true;
+        QTimer::singleShot(0, this, [this] {
+            showScheduled_ = false;
+            if (!closed_)
+                host_.ShowProcessedMessage(shownText_);
+        });
+    });
     connect(&service_, &QvValidationService::profileChanged, this,
             [this](const QString& name, const QString& type, const QString& event) {
                 ui.leProf->setText(name);
@@ -466,7 +477,9 @@ void TfValServ::bbHideClick() {
 }
 
 void TfValServ::sbNewSessionClick() {
-    ui.chkHiddenPI->isChecked();  // profiling sessions arrive with the profiling core
+    // The answer matters once instance profiling has its core; until then there is nothing to save.
+    if (ui.chkHiddenPI->isChecked())
+        QvPrompter::current().askYesNo(QStringLiteral("Start new profiling session too?"));
     const bool keep = ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug || ui.chkHiddenPI->isChecked();
     if (service_.isRunning())
         service_.startNewSession(keep);

@@ -46,6 +46,8 @@ struct QvValServHost {
     std::function<void(const QString& path)> ShowTextFile;
     // DiscrepancyList := findings, then the remediation list opens.
     std::function<void(const QStringList& findings)> ShowRemediationList;
+    // The latest processed message, to show in the capture tab as if pasted and validated there.
+    std::function<void(const QString& text)> ShowProcessedMessage;
     // Closing: the capture tab is emptied.
     std::function<void()> ClearCaptureTab;
     // Tray: put the program in the tray in mode 1; set the tray icon (2, 3 or 4); the status
@@ -135,4 +137,7 @@ private:
     int timingRunsLeft_ = 0;
     qint64 timingStartMs_ = 0;
     QString timingFile_;
+    // Messages can arrive faster than the capture tab parses them again: only the latest is shown.
+    QString shownText_;
+    bool showScheduled_ = false;
 };

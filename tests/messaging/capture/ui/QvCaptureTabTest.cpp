@@ -18,6 +18,8 @@
 #include "tests/QvEngineFixture.h"
 #include "tests/engine/QvTestProfile.h"
 
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -625,3 +627,38 @@ TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
 }
 
 }  // namespace
+
+// What the validation service shows here: its message as if pasted, parsed and validated, with no
+// question, message or tab change; a close of the service window empties the page.
+TEST_F(QvCaptureTabTest, AServiceMessageIsShownParsedAndValidatedUnattended) {
+    obxProfile();
+    struct Case {
+        const char* name;
+        QString text;
+        bool findings;
+    };
+    const Case cases[] = {
+        {"conforming", kMsh + "\rOBX|1|ST|A\r", false},
+        {"identifier missing", kMsh + "\rOBX|1|ST\r", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        shown.clear();
+        tab.ShowServiceMessage(c.text);
+        EXPECT_EQ(tab.memMsg->toPlainText().trimmed(), QString(c.text).replace(u'\r', u'\n').trimmed());
+        EXPECT_FALSE(tab.Service().CaptureTree().isEmpty());
+        EXPECT_EQ(tab.eMT->text(), QStringLiteral("ORU"));
+        EXPECT_EQ(tab.eET->text(), QStringLiteral("R01"));
+        EXPECT_EQ(tab.rbER7->isChecked(), true);
+        EXPECT_EQ(!context.DiscrepancyList.isEmpty(), c.findings) << context.DiscrepancyList.lines().join('\n').toStdString();
+        EXPECT_EQ(tab.sbDisc->isEnabled(), c.findings);
+        EXPECT_TRUE(prompter.messages().isEmpty());
+        EXPECT_TRUE(shown.isEmpty());
+    }
+    tab.ClearForService();
+    EXPECT_TRUE(tab.memMsg->toPlainText().isEmpty());
+    EXPECT_TRUE(tab.memStruct->toPlainText().isEmpty());
+    EXPECT_TRUE(tab.Service().CaptureTree().isEmpty());
+    EXPECT_TRUE(tab.Service().ShadowTree().isEmpty());
+}

@@ -59,6 +59,7 @@ protected:
                             QStringLiteral("QVN_IP_List=0.0.0.0,10.1.2.3,127.0.0.1,192.168.7.9")};
         host.ShowRemediationList = [this](const QStringList& findings) { remediation.append(findings); };
         host.ClearCaptureTab = [this] { ++captureCleared; };
+        host.ShowProcessedMessage = [this](const QString& text) { captureShown << text; };
         host.ShowInTray = [this] { trayEvents << QStringLiteral("tray"); };
         host.SetTrayIcon = [this](int icon) { trayIcons << icon; };
         host.SetTrayStatus = [this](const QString& caption, bool visible) {
@@ -68,6 +69,7 @@ protected:
         host.StopValidation = [this] { trayEvents << QStringLiteral("stop"); };
     }
     void TearDown() override {
+        peer.socket.abort();
         window.reset();
     }
     TfValServ& open() {
@@ -75,16 +77,17 @@ protected:
         window->show();
         return *window;
     }
-    // Sends one framed message on a peer of its own and waits for its row.
+    // Sends one framed message on the test's one connection (the listener takes one at a time) and
+    // waits for its row.
     void send(const QByteArray& message) {
         const int rows = window->Service().model().rowCount();
-        MllpTestPeer peer;
-        ASSERT_TRUE(peer.connectTo(window->Service().port()));
+        if (peer.socket.state() != QAbstractSocket::ConnectedState) {
+            ASSERT_TRUE(peer.connectTo(window->Service().port()));
+        }
+        peer.received.clear();
         peer.write('\x0B' + message + "\x1C\r");
         ASSERT_TRUE(waitUntil([&] { return window->Service().model().rowCount() > rows; }, 10000));
-        waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 5000);
-        peer.socket.disconnectFromHost();
-        waitUntil([&] { return peer.socket.state() == QAbstractSocket::UnconnectedState; }, 3000);
+        waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 2000);
     }
     QString cell(int row, int column) {
         return window->ui.sg->model()->index(row, column).data().toString();
@@ -103,8 +106,10 @@ protected:
     std::unique_ptr<QvIniFile> ini;
     QvValServHost host;
     std::unique_ptr<TfValServ> window;
+    MllpTestPeer peer;
     QList<QStringList> remediation;
     int captureCleared = 0;
+    QStringList captureShown;
     QStringList trayEvents;
     QList<int> trayIcons;
     QString trayStatus;
@@ -290,3 +295,80 @@ TEST_F(TfValServTest, ServiceErrorsGoToTheStatusBarAndANonModalMessage) {
 }
 
 }  // namespace
+
+TEST_F(TfValServTest, EachProcessedMessageReachesTheCaptureTabButRejectedContentDoesNot) {
+    open();
+    ASSERT_TRUE(window->ListenerRunning());
+    send(serviceMessage("C1", kCleanPid));
+    ASSERT_TRUE(waitUntil([&] { return !captureShown.isEmpty(); }, 3000));
+    EXPECT_EQ(captureShown, QStringList{QString::fromLatin1(serviceMessage("C1", kCleanPid))});
+    send("PID|1||12345\r");
+    spin(100);
+    EXPECT_EQ(captureShown.size(), 1) << "content that is no HL7 is neither parsed nor shown";
+}
+
+TEST_F(TfValServTest, NewSessionSavesTheOldFolderAndNumbersFromOneAgain) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    send(serviceMessage("S1", kCleanPid));
+    send(serviceMessage("S2", kCleanPid));
+    const QString first = w.Service().sessionFolder();
+    w.ui.leAck->setText(QStringLiteral("3"));
+    w.ui.chkHiddenPI->setChecked(true);
+    w.ui.sbNewSession->click();
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Start new profiling session too?")});
+    EXPECT_EQ(w.ui.sg->model()->rowCount(), 0);
+    EXPECT_TRUE(w.ui.leAck->text().isEmpty());
+    const QString second = w.Service().sessionFolder();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(w.ui.stVFldr->text(), second);
+    EXPECT_TRUE(QFile::exists(first + QStringLiteral("SessionStats0.tmp")));
+    send(serviceMessage("S3", kCleanPid));
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(w.StatusPanel(2)->text(), QStringLiteral("1"));
+
+    // Without the hidden profiling check nothing is asked.
+    prompter.clear();
+    w.ui.chkHiddenPI->setChecked(false);
+    w.ui.sbNewSession->click();
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(TfValServTest, FileValidationAndTheSessionFileViewer) {
+    QString askedFolder, askedFilter, viewed;
+    QString answer;
+    host.OpenFile = [&](const QString&, const QString& folder, const QString& filter) {
+        askedFolder = folder;
+        askedFilter = filter;
+        return answer;
+    };
+    host.ShowTextFile = [&](const QString& path) { viewed = path; };
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+
+    // Three messages separated by empty lines: three rows with client "NA".
+    answer = dir.path() + QStringLiteral("/three.txt");
+    QFile file(answer);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const char* id : {"F1", "F2", "F3"})
+        file.write(serviceMessage(id, kCleanPid).replace('\r', "\n") + "\n");
+    file.close();
+    w.ui.sbFile->click();
+    EXPECT_EQ(askedFolder, projects);
+    EXPECT_EQ(askedFilter, QStringLiteral("text file (*.txt);;xml file (*.xml);;HL7 ER7 file (*.er7);;Any File (*.*)"));
+    ASSERT_TRUE(waitUntil([&] { return w.ui.sg->model()->rowCount() == 3; }, 10000));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(cell(row, 3), QStringLiteral("NA"));
+
+    // "...": a session file chosen in the session folder opens in the text editor window.
+    answer = w.Service().sessionFolder() + QStringLiteral("SessionStats0.tmp");
+    w.ui.SpeedButton1->click();
+    EXPECT_EQ(askedFolder, w.Service().sessionFolder());
+    EXPECT_EQ(askedFilter, QStringLiteral("QVN session files (*.tmp);;Any File (*.*)"));
+    EXPECT_EQ(viewed, answer);
+    // Cancelled: nothing opens.
+    viewed.clear();
+    answer.clear();
+    w.ui.SpeedButton1->click();
+    EXPECT_TRUE(viewed.isEmpty());
+}
