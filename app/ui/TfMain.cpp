@@ -30,6 +30,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
+#include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "publishing/reports/ui/QvReportTab.h"
 
@@ -43,7 +44,6 @@
 #include <QProgressBar>
 #include <QSessionManager>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QUrl>
 
 #include <cmath>
@@ -68,8 +68,9 @@ QString messageOf(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// The tray pictures: one per tray state; the icon of mode m is picture m + 3.
-QList<QIcon> makeTrayIcons() {
+// The tray pictures: one per tray state; the icon of mode m is picture m + 3. Pictures 2, 3 and 4
+// (the validation service's) are files in the folder "Tray" beside the program.
+QList<QIcon> makeTrayIcons(const QString& programFolder) {
     const QColor colours[] = {Qt::gray, Qt::darkGray, Qt::lightGray, Qt::darkBlue, QColor(0x2e, 0x8b, 0x57), QColor(0xd2, 0x69, 0x1e)};
     QList<QIcon> icons;
     for (const QColor& c : colours) {
@@ -84,6 +85,11 @@ QList<QIcon> makeTrayIcons() {
         p.setFont(QFont(QStringLiteral("Sans"), 14, QFont::Bold));
         p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("Q"));
         icons.append(QIcon(pm));
+    }
+    for (int i = 2; i <= 4; ++i) {
+        const QString file = programFolder + QStringLiteral("Tray/TrayIcon%1.png").arg(i);
+        if (QFileInfo::exists(file))
+            icons[i] = QIcon(file);
     }
     return icons;
 }
@@ -102,7 +108,7 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
     setupStatusBar();
     setupMenus();
     setupProfileTree();
-    ilTrayIco = makeTrayIcons();
+    ilTrayIco = makeTrayIcons(programFolder_);
 
     // There are no critical-error boxes to switch off here: the process error mode has no
     // counterpart on this platform.
@@ -388,6 +394,7 @@ void TfMain::setupMenus() {
     pmTrayVal->setObjectName(QStringLiteral("pmTrayVal"));
     pmTrayGen = new QMenu(this);
     pmTrayGen->setObjectName(QStringLiteral("pmTrayGen"));
+    setupServiceMenus();
     mReports = new QMenu(QStringLiteral("&Reports"), this);
     mReports->setObjectName(QStringLiteral("mReports"));
     mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
@@ -653,22 +660,31 @@ void TfMain::ShowInTray(int mode) {
     TrayMode = mode;
     BatchMode = true;
     TrayActive = true;
-    if (!trayIcon_) {
-        trayIcon_ = new QSystemTrayIcon(this);
-        trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
-        connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            // Only the context request (the right button) does something: the menu of the mode.
-            if (reason != QSystemTrayIcon::Context)
-                return;
-            QMenu* menu = TrayMode == 1 ? pmTrayVal : TrayMode == 2 ? pmTrayGen : nullptr;
-            if (menu)
-                menu->popup(QCursor::pos());
-        });
-    }
-    trayIcon_->setIcon(ilTrayIco.value(mode + 3));
-    trayIcon_->setToolTip(QApplication::applicationDisplayName());
-    trayIcon_->show();
+    QvTrayIcon* tray = trayObject();
+    tray->setIcon(ilTrayIco.value(mode + 3));
+    tray->setToolTip(QApplication::applicationDisplayName());
+    tray->show();
     hide();
+}
+
+QvTrayIcon* TfMain::trayObject() {
+    if (trayIcon_)
+        return trayIcon_;
+    trayIcon_ = MakeTrayIcon ? MakeTrayIcon(this) : new QvSystemTrayIcon(this);
+    // Only the context request (the right button) does something: the menu of the mode.
+    connect(trayIcon_, &QvTrayIcon::contextRequested, this, [this] {
+        QMenu* menu = TrayMode == 1 ? pmTrayVal : TrayMode == 2 ? pmTrayGen : nullptr;
+        if (menu)
+            menu->popup(QCursor::pos());
+    });
+    return trayIcon_;
+}
+
+void TfMain::RemoveTrayIcon() {
+    if (trayIcon_)
+        trayIcon_->hide();
+    TrayActive = false;
+    TrayMode = 0;
 }
 
 void TfMain::onCommitDataRequest(QSessionManager& manager) {

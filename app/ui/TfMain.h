@@ -40,7 +40,6 @@ class QMimeData;
 class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
-class QSystemTrayIcon;
 class QTimer;
 class TfAddElem;
 class TfAddFld;
@@ -58,6 +57,9 @@ class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
 class TfRemedList;
+class TfValServ;
+class QvTrayIcon;
+struct QvActiveLibraries;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;
@@ -248,7 +250,32 @@ public:
 
     // Puts the program into the system tray: mode 1 validation service, 2 message generation.
     void ShowInTray(int mode);
-    QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    // The one tray icon, made on first use by MakeTrayIcon (the desktop's tray unless a test puts a
+    // double there); null until then.
+    QvTrayIcon* TrayIcon() const { return trayIcon_; }
+    std::function<QvTrayIcon*(QObject* parent)> MakeTrayIcon;
+    // Takes the tray icon out of the tray; TrayActive and the tray mode end.
+    void RemoveTrayIcon();
+
+    // ---- the validation service (TfMainService.cpp) -------------------------------------------
+    // The one open service window, or none.
+    QPointer<TfValServ> ValServ;
+    // "Run as Validation Server": the snapshot, then ServiceMode(false).
+    void muValSrvClick();
+    // The service window modally with the main window hidden; profiling at its first show.
+    void ServiceMode(bool startProfiling);
+    void miValTROpenClick();
+    void miValSetupClick();
+    // "Stop Validation"; caller is the service window when it stops itself.
+    void miValStopClick(QObject* caller = nullptr);
+    void miValExitTRClick();
+    QAction* miValTROpen = nullptr;
+    QAction* miValSetup = nullptr;
+    QAction* miValStatus = nullptr;
+    QAction* miValStop = nullptr;
+    QAction* miValExitTR = nullptr;
+    // Ends the program from the tray; the program's quit unless a test replaces it.
+    std::function<void()> Terminate;
     QMenu* pmTrayVal = nullptr;
     QMenu* pmTrayGen = nullptr;
     QList<QIcon> ilTrayIco;
@@ -539,5 +566,18 @@ private:
     bool dragArmed_ = false;         // the last press in the tree may start a reference drag
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
-    QSystemTrayIcon* trayIcon_ = nullptr;
+    QvTrayIcon* trayIcon_ = nullptr;
+    QvTrayIcon* trayObject();
+    void setupServiceMenus();
+    TfValServ* makeServiceWindow();
+    void finishServiceMode();
+    // The service window leaves tray mode, is closed (close) and released; the slot empties.
+    void releaseServiceWindow(bool close);
+    // The service loads its profiles with libraries of its own, so that its loads never change the
+    // program's active library list.
+    std::unique_ptr<QvActiveLibraries> serviceLibraryState_;
+    std::unique_ptr<QvActiveProfileLibraries> serviceLibraries_;
+    std::unique_ptr<QvFormStorage> fsValServ_;
+    bool serviceModal_ = false;     // the service window's modal run is under way
+    bool serviceModified_ = false;  // the profile had unsaved edits when service mode began
 };

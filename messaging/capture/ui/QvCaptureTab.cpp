@@ -314,26 +314,8 @@ void QvCaptureTab::ShowServiceMessage(const QString& text) {
         memMsg->setPlainText(QString(text).replace(u'\r', u'\n'));
     }
     enableParse();
-    QvFindingList& findings = QvEngine::context().DiscrepancyList;
-    findings.clear();
-    if (QvTree* profile = ProfileTree ? ProfileTree() : nullptr)
-        for (QvTreeNode* node = profile->first(); node; node = node->next())
-            if (TMsgElement* element = TMsgElement::Of(node))
-                element->SetCapTreeNode(nullptr);
-    prepareService();
-    QStringList lines = textLines();
-    bool xml = false;
-    service_.parse(lines, false, xml);
-    (xml ? rbXML : rbER7)->setChecked(true);
-    THLMessage* message = service_.CapturedMessage();
-    if (!message)
+    if (!parseText(false))
         return;
-    message->SelectStructure(chkCons->isChecked());
-    memStruct->setPlainText(message->Structure);
-    eMT->setText(message->MT);
-    eET->setText(message->ET);
-    sbViewSep->setEnabled(true);
-    sbViewMC->setEnabled(true);
     sbValidate->setEnabled(true);
     if (service_.ProfileTree && !service_.ProfileTree->isEmpty() && !service_.CaptureTree().isEmpty())
         service_.ValidateCapturedMessage();
@@ -357,7 +339,7 @@ void QvCaptureTab::forgetMessage() {
     service_.clear();
 }
 
-void QvCaptureTab::sbParseClick() {
+THLMessage* QvCaptureTab::parseText(bool ignoreReplicates) {
     QvEngine::context().DiscrepancyList.clear();
     // Every profile element forgets the capture node of the last walk.
     if (QvTree* profile = ProfileTree ? ProfileTree() : nullptr)
@@ -368,19 +350,26 @@ void QvCaptureTab::sbParseClick() {
 
     QStringList lines = textLines();
     bool xml = false;
-    service_.parse(lines, chkIgnoreRepFld->isChecked(), xml);
+    service_.parse(lines, ignoreReplicates, xml);
     (xml ? rbXML : rbER7)->setChecked(true);
     if (lines.join(u'\n') != memMsg->toPlainText())
         memMsg->setPlainText(lines.join(u'\n'));
     THLMessage* message = service_.CapturedMessage();
     if (!message)
-        return;
+        return nullptr;
     message->SelectStructure(chkCons->isChecked());
     memStruct->setPlainText(message->Structure);
     eMT->setText(message->MT);
     eET->setText(message->ET);
     sbViewSep->setEnabled(true);
     sbViewMC->setEnabled(true);
+    return message;
+}
+
+void QvCaptureTab::sbParseClick() {
+    THLMessage* message = parseText(chkIgnoreRepFld->isChecked());
+    if (!message)
+        return;
 
     if (Settings && Settings->ShowLibReminder) {
         TfLibRem reminder(Settings, this);

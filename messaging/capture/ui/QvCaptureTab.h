@@ -132,6 +132,8 @@ protected:
 
 private:
     void buildControls();
+    // Parses the message box as "Parse" does, up to the version reminder; null when nothing parsed.
+    THLMessage* parseText(bool ignoreReplicates);
     void enableParse();
     // The service's inputs from the main window and the settings, before a parse or a walk.
     void prepareService();

@@ -225,6 +225,11 @@ bool TfValServ::startListener() {
 
 void TfValServ::stopListener() {
     service_.close(ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug);
+    // The icon rests on 4 once the listener stops, even when a message had just set it to 3.
+    if (ServiceTrayMode && host_.SetTrayIcon) {
+        host_.SetTrayIcon(4);
+        TrayBlinkPhase = false;
+    }
     Timer1Timer();
     if (ListenerStoppedByUser)
         Timer1->stop();
@@ -320,6 +325,8 @@ void TfValServ::FormClose() {
     closed_ = true;
     QvPrompter& prompter = QvPrompter::current();
     prompter.setBusy(true);
+    if (host_.Closing)
+        host_.Closing();
     if (host_.ClearCaptureTab)
         host_.ClearCaptureTab();
     ListenerStoppedByUser = true;
@@ -466,6 +473,11 @@ void TfValServ::Timer3Timer() {
 }
 
 void TfValServ::bbHideClick() {
+    // Hidden without a tray, the window could never be reached again.
+    if (host_.TrayAvailable && !host_.TrayAvailable()) {
+        showMinimized();
+        return;
+    }
     if (!ServiceTrayMode) {
         if (host_.ShowInTray)
             host_.ShowInTray();

@@ -53,6 +53,10 @@ struct QvValServHost {
     // Tray: put the program in the tray in mode 1; set the tray icon (2, 3 or 4); the status
     // item's caption and visibility; "Stop Validation" with the window as caller.
     std::function<void()> ShowInTray;
+    // False where the desktop has no tray: "System Tray" then minimises the window instead.
+    std::function<bool()> TrayAvailable;
+    // The window begins to close (the form storage is written).
+    std::function<void()> Closing;
     std::function<void(int)> SetTrayIcon;
     std::function<void(const QString& caption, bool visible)> SetTrayStatus;
     std::function<void()> StopValidation;

@@ -35,6 +35,11 @@ ProgramFolder::ProgramFolder() {
         copyFile(built + QString::fromLatin1(name), lib() + QString::fromLatin1(name));
     for (const QString& name : QDir(built + QStringLiteral("MsgStructs")).entryList(QDir::Files))
         copyFile(built + QStringLiteral("MsgStructs/") + name, lib() + QStringLiteral("MsgStructs/") + name);
+    // The tray pictures installed beside the program.
+    const QString tray = QvPaths::programDir() + QStringLiteral("Tray/");
+    QDir().mkpath(path_ + QStringLiteral("Tray"));
+    for (const QString& name : QDir(tray).entryList(QDir::Files))
+        copyFile(tray + name, path_ + QStringLiteral("Tray/") + name);
 }
 
 ProgramFolder::~ProgramFolder() { QDir::setCurrent(previousCurrent_); }

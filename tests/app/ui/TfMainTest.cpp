@@ -19,6 +19,7 @@
 #include "platform/QvError.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvTrayIcon.h"
 
 #include <QDir>
 #include <QFileInfo>

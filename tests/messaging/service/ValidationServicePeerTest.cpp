@@ -30,12 +30,6 @@ namespace {
 
 const QString kPeerDir = QStringLiteral(QV_BENCH_PEER_DIR);
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class ValidationServicePeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +41,7 @@ protected:
         profileB = dir.path() + QStringLiteral("/B.qvn");
         ASSERT_TRUE(writeServiceProfile(profileA, kProfileAId, true));
         ASSERT_TRUE(writeServiceProfile(profileB, kProfileBId, false));
-        port = freePort();
+        port = freeLoopbackPort();
 
         QvSettingsFile file(program, program);
         ASSERT_TRUE(file.WriteDefaultSettings());

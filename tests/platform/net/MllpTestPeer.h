@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <functional>
@@ -23,6 +24,13 @@ inline bool waitUntil(const std::function<bool()>& done, int ms) {
 // Runs the event loop for ms: for tests that show something does NOT happen within a time.
 inline void spin(int ms) {
     waitUntil([] { return false; }, ms);
+}
+
+// A loopback port free a moment ago, for a listener that must be given its port.
+inline quint16 freeLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
 struct MllpTestPeer {

@@ -29,12 +29,6 @@
 
 namespace {
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class TfValServTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +38,7 @@ protected:
         profileA = projects + QStringLiteral("A.qvn");
         ASSERT_TRUE(writeServiceProfile(profileA, kProfileAId, true));
         settings.ProjectDir = projects;
-        port = freePort();
+        port = freeLoopbackPort();
         settings.DefValPort = QString::number(port);
         ini = std::make_unique<QvIniFile>(dir.path() + QStringLiteral("/QVN.ini"));
         ini->writeString(QStringLiteral("fValServ"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
@@ -252,23 +246,23 @@ TEST_F(TfValServTest, TrayIconBlinksWhileListeningRestsOnFourAndShowsProcessedMe
     EXPECT_TRUE(trayStatusVisible);
     EXPECT_EQ(trayStatus, QStringLiteral("Processed: "));
 
-    // Listening: 2, 4, 2, ...
-    w.Timer3Timer();
-    w.Timer3Timer();
-    w.Timer3Timer();
-    EXPECT_EQ(trayIcons, (QList<int>{2, 4, 2}));
+    // Listening: 2, 4, 2, 4 (the blink phase ends clear, so no tick moves the icon after a stop).
+    for (int i = 0; i < 4; ++i)
+        w.Timer3Timer();
+    EXPECT_EQ(trayIcons, (QList<int>{2, 4, 2, 4}));
 
     send(serviceMessage("T1", kCleanPid));
     send(serviceMessage("T2", kCleanPid));
     EXPECT_EQ(trayIcons.last(), 3);
     EXPECT_EQ(trayStatus, QStringLiteral("Processed: (2)"));
 
-    // Stopped: the icon comes to rest on 4 and stays there.
+    // Stopped right after a message (icon 3, blink phase clear): the icon comes to rest on 4 and
+    // stays there.
+    trayIcons.clear();
     w.ui.jSWLis->setChecked(false);
     w.jSWLisClick();
     ASSERT_FALSE(w.ListenerRunning());
     EXPECT_FALSE(trayStatusVisible);
-    trayIcons.clear();
     for (int i = 0; i < 4; ++i)
         w.Timer3Timer();
     EXPECT_EQ(trayIcons, (QList<int>{4}));

@@ -1,0 +1,206 @@
+// The validation service's commands on the main window: service mode, the tray menu of the
+// service and the service window's link to the main window.
+
+#include "app/ui/TfMain.h"
+
+#include "editor/ui/TfUseCase.h"
+#include "engine/validation/QvEngineContext.h"
+#include "libraries/QvActiveLibraries.h"
+#include "libraries/QvActiveProfileLibraries.h"
+#include "libraries/TableFiles.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/service/ui/TfValServ.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPrompter.h"
+#include "platform/widgets/QvTrayIcon.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+
+void TfMain::setupServiceMenus() {
+    const auto item = [this](const QString& name, const QString& text) {
+        auto* action = new QAction(text, pmTrayVal);
+        action->setObjectName(name);
+        pmTrayVal->addAction(action);
+        return action;
+    };
+    miValTROpen = item(QStringLiteral("miValTROpen"), QStringLiteral("&Open Profile"));
+    pmTrayVal->addSeparator();
+    miValSetup = item(QStringLiteral("miValSetup"), QStringLiteral("&Setup Validation"));
+    miValStatus = item(QStringLiteral("miValStatus"), QStringLiteral("Processed: (0)"));
+    pmTrayVal->addSeparator();
+    miValStop = item(QStringLiteral("miValStop"), QStringLiteral("Stop Validation"));
+    miValExitTR = item(QStringLiteral("miValExitTR"), QStringLiteral("&Exit"));
+    pmTrayVal->addSeparator();
+    connect(miValTROpen, &QAction::triggered, this, &TfMain::miValTROpenClick);
+    connect(miValSetup, &QAction::triggered, this, &TfMain::miValSetupClick);
+    connect(miValStop, &QAction::triggered, this, [this] { miValStopClick(miValStop); });
+    connect(miValExitTR, &QAction::triggered, this, &TfMain::miValExitTRClick);
+    connect(ui.muValSrv, &QAction::triggered, this, &TfMain::muValSrvClick);
+}
+
+TfValServ* TfMain::makeServiceWindow() {
+    serviceLibraryState_ = std::make_unique<QvActiveLibraries>(QvActiveLibraries::program());
+    serviceLibraries_ =
+        std::make_unique<QvActiveProfileLibraries>(*serviceLibraryState_, QvMasterTables::program(), *settings_);
+    QvValServHost host;
+    host.Settings = settings_.get();
+    host.Ini = ini_.get();
+    host.Libraries = serviceLibraries_.get();
+    const TMsgStats* header = CurrentHeader();
+    const QString file = header ? header->ProfileFile : QString();
+    // The service validates against the snapshot when there is one: it holds unsaved edits too.
+    host.ProfileFile = Settings().ValidationSnapshotFile.isEmpty() ? file : Settings().ValidationSnapshotFile;
+    host.ProfilePath = file;
+    host.ProfileName = ui.ebSpecname->text();
+    host.MsgType = ui.ebMT->text();
+    host.EventType = ui.ebET->text();
+    host.NetworkInfo = NetworkInfo;
+    host.TrayActive = TrayActive;
+    host.OpenFile = [this](const QString& title, const QString& folder, const QString& filter) {
+        return FileDialog({false, title, folder, QString(), filter, QString()});
+    };
+    host.ShowTextFile = [this](const QString& path) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return;
+        TfUseCase editor(settings_.get(), ValServ ? static_cast<QWidget*>(ValServ.data()) : this);
+        editor.setText(QString::fromLatin1(in.readAll()));
+        ExecDialog(&editor);
+    };
+    host.ShowRemediationList = [this](const QStringList& findings) {
+        QvFindingList& list = QvEngine::context().DiscrepancyList;
+        list.clear();
+        for (const QString& line : findings)
+            list.add(line);
+        showRemediationWindow();
+    };
+    host.ShowProcessedMessage = [this](const QString& text) { CaptureTab->ShowServiceMessage(text); };
+    host.ClearCaptureTab = [this] { CaptureTab->ClearForService(); };
+    host.ShowInTray = [this] { ShowInTray(1); };
+    host.TrayAvailable = [this] { return trayObject()->isAvailable(); };
+    host.SetTrayIcon = [this](int index) {
+        if (trayIcon_)
+            trayIcon_->setIcon(ilTrayIco.value(index));
+    };
+    host.SetTrayStatus = [this](const QString& caption, bool visible) {
+        miValStatus->setText(caption);
+        miValStatus->setVisible(visible);
+    };
+    host.StopValidation = [this] { miValStopClick(ValServ); };
+    host.Closing = [this] {
+        if (fsValServ_)
+            fsValServ_->Save();
+    };
+    auto* window = new TfValServ(std::move(host), this);
+    fsValServ_ = std::make_unique<QvFormStorage>(*ini_, window, QStringLiteral("fValServ\\"), QvFormStorage::Keep::Size,
+                                                 TfValServ::StoredProperties());
+    fsValServ_->Restore();
+    return window;
+}
+
+void TfMain::muValSrvClick() {
+    if (Document().MsgTree.isEmpty()) {
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("A profile to validate against must be opened first"));
+        return;
+    }
+    serviceModified_ = Document().ProfileModified || ui.tbSave->isEnabled();
+    SaveProfileSnapshot();
+    ServiceMode(false);
+}
+
+void TfMain::ServiceMode(bool startProfiling) {
+    TfValServ* window = makeServiceWindow();
+    ValServ = window;
+    hide();
+    window->ProfilingPending = startProfiling;
+    serviceModal_ = true;
+    window->setModal(true);
+    ExecDialog(window);
+    serviceModal_ = false;
+    // Hidden into the tray the modal run ends, but the service goes on until "Stop Validation".
+    if (ValServ && ValServ->ServiceTrayMode)
+        return;
+    finishServiceMode();
+}
+
+void TfMain::finishServiceMode() {
+    TQVNSettings& settings = Settings();
+    if (!settings.ValidationSnapshotFile.isEmpty()) {
+        QFile::remove(settings.ValidationSnapshotFile);
+        settings.ValidationSnapshotFile.clear();
+    }
+    if (isHidden())
+        show();
+    if (ValServ) {
+        ValServ->deleteLater();
+        ValServ = nullptr;
+    }
+}
+
+void TfMain::miValTROpenClick() {
+    const QString path = FileDialog({false, OpenDialogTitle(), od1Folder, QString(), OpenDialogFilter(), QStringLiteral("qvn")});
+    if (path.isEmpty())
+        return;
+    ui.tbSave->setEnabled(false);
+    CloseDocExecute();
+    OpenProfilePath(path, false);
+    miValSetup->setEnabled(true);
+}
+
+void TfMain::miValSetupClick() {
+    if (Document().MsgTree.isEmpty()) {
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("No profile to validate against"));
+        return;
+    }
+    if (!ValServ)
+        ValServ = makeServiceWindow();
+    ValServ->show();
+}
+
+void TfMain::releaseServiceWindow(bool close) {
+    TfValServ* window = ValServ;
+    window->ServiceTrayMode = false;
+    if (close)
+        window->close();
+    window->deleteLater();
+    ValServ = nullptr;
+}
+
+void TfMain::miValStopClick(QObject* caller) {
+    if (TfValServ* window = ValServ) {
+        // The modal run that closes itself is ended by ServiceMode.
+        if (caller == window && serviceModal_)
+            window->ServiceTrayMode = false;
+        else
+            releaseServiceWindow(caller != window);
+    }
+    RemoveTrayIcon();
+    TQVNSettings& settings = Settings();
+    if (!settings.ValidationSnapshotFile.isEmpty()) {
+        RestoreProfileSnapshot();
+        QFile::remove(settings.ValidationSnapshotFile);
+        settings.ValidationSnapshotFile.clear();
+        if (serviceModified_) {
+            Document().ProfileModified = true;
+            ui.tbSave->setEnabled(true);
+        }
+    }
+    show();
+}
+
+void TfMain::miValExitTRClick() {
+    if (ValServ && !serviceModal_)
+        releaseServiceWindow(true);
+    RemoveTrayIcon();
+    if (Terminate)
+        Terminate();
+    else
+        QApplication::quit();
+}

@@ -1,0 +1,266 @@
+// The validation service from the main window offscreen: "Run as Validation Server" with the
+// snapshot, service mode, "System Tray" on a recording tray double, the tray menu, "Stop
+// Validation" bringing back the profile open before (its path and its unsaved edits), the tray
+// pictures, and a tray the desktop lacks. Messages come from a raw MLLP peer on 127.0.0.1.
+
+#include "ProgramFolder.h"
+
+#include "engine/profile/QvProfileDocument.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/service/ui/TfValServ.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvIniFile.h"
+#include "platform/widgets/QvTrayIcon.h"
+#include "tests/platform/net/MllpTestPeer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tray as the tests see it: what was shown, the icons set, and whether the desktop has one.
+class QvRecordingTrayIcon : public QvTrayIcon {
+public:
+    explicit QvRecordingTrayIcon(bool available, QObject* parent) : QvTrayIcon(parent), available_(available) {}
+    bool isAvailable() const override { return available_; }
+    void setIcon(const QIcon& icon) override {
+        icon_ = icon;
+        icons.append(icon.cacheKey());
+    }
+    QIcon icon() const override { return icon_; }
+    void setToolTip(const QString& tip) override { tip_ = tip; }
+    QString toolTip() const override { return tip_; }
+    void show() override { visible_ = true; }
+    void hide() override { visible_ = false; }
+    bool isVisible() const override { return visible_; }
+    QList<qint64> icons;
+
+private:
+    bool available_;
+    QIcon icon_;
+    QString tip_;
+    bool visible_ = false;
+};
+
+class TfMainServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program->MakeTrayIcon = [this](QObject* parent) {
+            tray = new QvRecordingTrayIcon(trayAvailable, parent);
+            return tray;
+        };
+        program->Terminate = [this] { terminated = true; };
+        port = freeLoopbackPort();
+        program->Settings().DefValPort = QString::number(port);
+        program->Ini().writeString(QStringLiteral("fValServ"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
+    }
+    TfValServ* service() { return program->ValServ.data(); }
+    // One message to the service; waits for its row.
+    void send(const QByteArray& message) {
+        const int rows = service()->Service().model().rowCount();
+        if (peer.socket.state() != QAbstractSocket::ConnectedState) {
+            ASSERT_TRUE(peer.connectTo(port));
+        }
+        peer.write('\x0B' + message + "\x1C\r");
+        ASSERT_TRUE(waitUntil([&] { return service()->Service().model().rowCount() > rows; }, 10000));
+    }
+
+    ProgramFolder folder;
+    StartedProgram program{folder};
+    QvRecordingTrayIcon* tray = nullptr;
+    bool trayAvailable = true;
+    bool terminated = false;
+    quint16 port = 0;
+    MllpTestPeer peer;
+};
+
+const QByteArray kAdt = "MSH|^~\\&|SND|SF|RCV|RF|20240101120000||ADT^A01|M1|P|2.5\rEVN|A01|20240101\rPID|1||12345||DOE^JOHN\r";
+
+TEST_F(TfMainServiceTest, WithoutAProfileNothingOpens) {
+    program->show();
+    bool ran = false;
+    program->ExecDialog = [&](QDialog*) {
+        ran = true;
+        return 0;
+    };
+    program->ui.muValSrv->trigger();
+    EXPECT_EQ(program.prompter.messages(), QStringList{QStringLiteral("A profile to validate against must be opened first")});
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(service(), nullptr);
+    EXPECT_TRUE(program->isVisible());
+    EXPECT_TRUE(program->Settings().ValidationSnapshotFile.isEmpty());
+}
+
+TEST_F(TfMainServiceTest, TrayMenuHoldsEveryItemInOrder) {
+    QStringList items;
+    for (QAction* action : program->pmTrayVal->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->objectName() + u' ' + action->text());
+    EXPECT_EQ(items, (QStringList{"miValTROpen &Open Profile", "-", "miValSetup &Setup Validation",
+                                  "miValStatus Processed: (0)", "-", "miValStop Stop Validation",
+                                  "miValExitTR &Exit", "-"}));
+}
+
+TEST_F(TfMainServiceTest, TrayPicturesTwoToFourAreTheFilesBesideTheProgram) {
+    for (int i = 2; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        const QImage file(folder.path() + QStringLiteral("Tray/TrayIcon%1.png").arg(i));
+        ASSERT_FALSE(file.isNull());
+        const QImage icon = program->ilTrayIco.at(i).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        // Points inside the disc, off its mark: the file's colour, not the drawn picture's grey.
+        for (const QPoint at : {QPoint(16, 4), QPoint(6, 16), QPoint(26, 22)})
+            EXPECT_EQ(icon.pixelColor(at), file.pixelColor(at)) << at.x() << ',' << at.y();
+    }
+}
+
+TEST_F(TfMainServiceTest, ServiceModeIntoTheTrayAndStopBringsBackTheProfileWithItsEdits) {
+    const QString sample = program.showAndOpenShippedSample();
+    ASSERT_FALSE(sample.isEmpty());
+    // An unsaved edit the snapshot must carry through the service.
+    program->ui.ebSpecname->setText(QStringLiteral("Edited before service"));
+    program->Document().ProfileModified = true;
+    QString snapshot;
+    bool mainHidden = false, modal = false;
+    program->ExecDialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<TfValServ*>(dialog);
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return 0;
+        modal = window->isModal();
+        mainHidden = !program->isVisible();
+        snapshot = program->Settings().ValidationSnapshotFile;
+        window->show();
+        EXPECT_TRUE(window->ListenerRunning()) << program.prompter.messages().join('\n').toStdString();
+        send(kAdt);
+        EXPECT_TRUE(waitUntil([&] { return program->CaptureTab->memMsg->toPlainText().contains("PID|1||12345"); }, 5000))
+            << "the message is shown in the capture tab";
+        window->ui.bbHide->click();
+        return 0;
+    };
+    program->ui.muValSrv->trigger();
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(mainHidden);
+    ASSERT_FALSE(snapshot.isEmpty());
+    EXPECT_TRUE(QFile::exists(snapshot));
+
+    // In the tray: the window hidden, the icon shown on 4, the status item counting.
+    ASSERT_NE(service(), nullptr);
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FALSE(service()->isVisible());
+    EXPECT_TRUE(tray->isVisible());
+    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(4).cacheKey());
+    EXPECT_EQ(program->TrayMode, 1);
+    EXPECT_TRUE(program->TrayActive);
+    send(kAdt);
+    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(3).cacheKey());
+    EXPECT_EQ(program->miValStatus->text(), QStringLiteral("Processed: (2)"));
+    EXPECT_TRUE(program->miValStatus->isVisible());
+
+    // The listener stopped: the blink comes to rest on 4.
+    service()->ui.jSWLis->click();
+    ASSERT_FALSE(service()->ListenerRunning());
+    for (int i = 0; i < 3; ++i)
+        service()->Timer3Timer();
+    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(4).cacheKey());
+    EXPECT_FALSE(program->miValStatus->isVisible());
+
+    program->miValStop->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(service(), nullptr);
+    EXPECT_FALSE(tray->isVisible());
+    EXPECT_FALSE(program->TrayActive);
+    EXPECT_EQ(program->TrayMode, 0);
+    EXPECT_TRUE(program->isVisible());
+    EXPECT_FALSE(QFile::exists(snapshot));
+    EXPECT_TRUE(program->Settings().ValidationSnapshotFile.isEmpty());
+    EXPECT_EQ(program->CurrentHeader()->ProfileFile, sample);
+    EXPECT_EQ(program->CurrentHeader()->SpecName, QStringLiteral("Edited before service"));
+    EXPECT_EQ(program->ui.ebSpecname->text(), QStringLiteral("Edited before service"));
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+    EXPECT_TRUE(program->CaptureTab->memMsg->toPlainText().isEmpty()) << "closing the window empties the capture tab";
+    // The listener is stopped: the port is free again.
+    QTcpServer again;
+    EXPECT_TRUE(again.listen(QHostAddress(QStringLiteral("127.0.0.1")), port));
+}
+
+TEST_F(TfMainServiceTest, EndingServiceModeWithoutTheTrayDropsTheSnapshotAndKeepsTheProfile) {
+    const QString sample = program.showAndOpenShippedSample();
+    ASSERT_FALSE(sample.isEmpty());
+    // The window's form storage: read at creation, written at the close.
+    program->Ini().writeString(QStringLiteral("fValServ"), QStringLiteral("seRTO.Value"), QStringLiteral("45"));
+    QString snapshot;
+    int receiveTimeout = 0;
+    program->ExecDialog = [&](QDialog* dialog) {
+        snapshot = program->Settings().ValidationSnapshotFile;
+        auto* window = qobject_cast<TfValServ*>(dialog);
+        dialog->show();
+        receiveTimeout = window->ui.seRTO->value();
+        window->ui.ckACK->setChecked(false);
+        window->ui.bbEnd->click();
+        return 0;
+    };
+    program->ui.muValSrv->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(snapshot.isEmpty());
+    EXPECT_FALSE(QFile::exists(snapshot));
+    EXPECT_TRUE(program->Settings().ValidationSnapshotFile.isEmpty());
+    EXPECT_EQ(service(), nullptr);
+    EXPECT_TRUE(program->isVisible());
+    EXPECT_EQ(program->CurrentHeader()->ProfileFile, sample);
+    EXPECT_EQ(tray, nullptr) << "no tray was asked for";
+    EXPECT_EQ(receiveTimeout, 45);
+    EXPECT_EQ(program->Ini().readString(QStringLiteral("fValServ"), QStringLiteral("ckACK.Checked"), QString()),
+              QStringLiteral("FALSE"));
+}
+
+TEST_F(TfMainServiceTest, WithoutATraySystemTrayMinimisesTheWindow) {
+    trayAvailable = false;
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    bool minimised = false, hidden = true;
+    program->ExecDialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<TfValServ*>(dialog);
+        window->show();
+        window->ui.bbHide->click();
+        minimised = window->isMinimized();
+        hidden = !window->isVisible();
+        window->ui.bbEnd->click();
+        return 0;
+    };
+    program->ui.muValSrv->trigger();
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(hidden);
+    ASSERT_NE(tray, nullptr);
+    EXPECT_FALSE(tray->isVisible());
+    EXPECT_FALSE(program->TrayActive);
+}
+
+TEST_F(TfMainServiceTest, SetupValidationAndExitFromTheTray) {
+    program->show();
+    program->miValSetup->trigger();
+    EXPECT_EQ(program.prompter.messages(), QStringList{QStringLiteral("No profile to validate against")});
+    EXPECT_EQ(service(), nullptr);
+    program.prompter.clear();
+
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    program->ShowInTray(1);
+    program->miValSetup->trigger();
+    ASSERT_NE(service(), nullptr);
+    EXPECT_TRUE(service()->isVisible());
+    EXPECT_TRUE(service()->ServiceTrayMode) << "a window made while the program is in the tray starts in tray mode";
+    program->miValExitTR->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(service(), nullptr);
+    EXPECT_FALSE(tray->isVisible());
+    EXPECT_FALSE(program->TrayActive);
+    EXPECT_TRUE(terminated);
+}
+
+}  // namespace
