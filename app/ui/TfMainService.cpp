@@ -4,6 +4,7 @@
 #include "app/ui/TfMain.h"
 
 #include "editor/ui/TfUseCase.h"
+#include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
@@ -18,6 +19,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+
+namespace {
+
+// Without an open profile there is nothing to validate against: beep and text, true.
+bool refusedWithoutProfile(const QvProfileDocument& document, const QString& text) {
+    if (!document.MsgTree.isEmpty())
+        return false;
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.beep();
+    prompter.showMessage(text);
+    return true;
+}
+
+}  // namespace
 
 void TfMain::setupServiceMenus() {
     const auto item = [this](const QString& name, const QString& text) {
@@ -102,12 +117,8 @@ TfValServ* TfMain::makeServiceWindow() {
 }
 
 void TfMain::muValSrvClick() {
-    if (Document().MsgTree.isEmpty()) {
-        QvPrompter& prompter = QvPrompter::current();
-        prompter.beep();
-        prompter.showMessage(QStringLiteral("A profile to validate against must be opened first"));
+    if (refusedWithoutProfile(Document(), kNoProfileText))
         return;
-    }
     serviceModified_ = Document().ProfileModified || ui.tbSave->isEnabled();
     SaveProfileSnapshot();
     ServiceMode(false);
@@ -153,12 +164,8 @@ void TfMain::miValTROpenClick() {
 }
 
 void TfMain::miValSetupClick() {
-    if (Document().MsgTree.isEmpty()) {
-        QvPrompter& prompter = QvPrompter::current();
-        prompter.beep();
-        prompter.showMessage(QStringLiteral("No profile to validate against"));
+    if (refusedWithoutProfile(Document(), QStringLiteral("No profile to validate against")))
         return;
-    }
     if (!ValServ)
         ValServ = makeServiceWindow();
     ValServ->show();
