@@ -8,6 +8,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
+#include "model/program/QvProgramSwitches.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
@@ -147,7 +148,7 @@ TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) 
     ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return w.ui.sg->model()->rowCount() == 2; }, 10000));
 
-    // The Part's cells: number, type and event of the message, the client, the result, the size,
+    // The row's cells: number, type and event of the message, the client, the result, the size,
     // the encoding; the processed count in the second panel.
     const struct {
         int row;
@@ -365,4 +366,37 @@ TEST_F(TfValServTest, FileValidationAndTheSessionFileViewer) {
     answer.clear();
     w.ui.SpeedButton1->click();
     EXPECT_TRUE(viewed.isEmpty());
+}
+
+TEST_F(TfValServTest, DeveloperModeShowsTheTimingRunWhichValidatesTheFileAThousandTimes) {
+    QvProgramSwitches& switches = QvProgramSwitches::program();
+    const QvProgramSwitches saved = switches;
+    struct Restore {
+        QvProgramSwitches& switches;
+        const QvProgramSwitches& saved;
+        ~Restore() { switches = saved; }
+    } restore{switches, saved};
+
+    switches.Developer = false;
+    open();
+    EXPECT_TRUE(window->ui.sbtstext->isHidden());
+    EXPECT_TRUE(window->ui.sbProfiling->isHidden());
+    window.reset();
+
+    switches.Developer = true;
+    const QString path = dir.path() + QStringLiteral("/one.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serviceMessage("D1", kCleanPid).replace('\r', "\n"));
+    file.close();
+    host.OpenFile = [&](const QString&, const QString&, const QString&) { return path; };
+    TfValServ& w = open();
+    EXPECT_FALSE(w.ui.sbtstext->isHidden());
+    EXPECT_FALSE(w.ui.sbProfiling->isHidden());
+    ASSERT_TRUE(w.ListenerRunning());
+    w.ui.sbtstext->click();
+    ASSERT_TRUE(waitUntil([&] { return !prompter.messages().isEmpty(); }, 120000));
+    EXPECT_TRUE(prompter.messages().at(0).startsWith(QStringLiteral("Elapsed time for 10010 messages = ")))
+        << prompter.messages().at(0).toStdString();
+    EXPECT_EQ(w.ui.sg->model()->rowCount(), 1000) << "one row for each run of the one-message file";
 }
