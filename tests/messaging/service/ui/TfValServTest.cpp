@@ -400,3 +400,15 @@ TEST_F(TfValServTest, DeveloperModeShowsTheTimingRunWhichValidatesTheFileAThousa
         << prompter.messages().at(0).toStdString();
     EXPECT_EQ(w.ui.sg->model()->rowCount(), 1000) << "one row for each run of the one-message file";
 }
+
+TEST_F(TfValServTest, TheWellFormednessNoteListsTheRulesOfTheCheck) {
+    TfValServ& w = open();
+    prompter.clear();
+    w.ui.SpeedButton2->click();
+    ASSERT_EQ(prompter.messages().size(), 1);
+    const QString note = prompter.messages().at(0);
+    EXPECT_TRUE(note.startsWith(QStringLiteral("The QVN Message well formedness check tests the following ER7 encoding "
+                                               "rules:\r\r\t- Message is a list of segments begining with MSH segment\r")));
+    EXPECT_EQ(note.count(QStringLiteral("\r\t- ")), 8) << "eight rules, one a line";
+    EXPECT_TRUE(note.endsWith(QStringLiteral("handoff to the destination node, where full validation would be performed")));
+}
