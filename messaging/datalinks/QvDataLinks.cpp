@@ -87,6 +87,8 @@ QvTreeNode* nodeAtIndexText(const QvTree& tree, const QString& text) {
 }  // namespace
 
 void QvDataLinks::Clear() {
+    if (BeforeClear)
+        BeforeClear();
     std::vector<QvNodeData*> data;
     Dsel.forEach([&](QvTreeNode* n) {
         if (n->data())

@@ -77,6 +77,8 @@ public:
     QvProgramConstants Constants;  // what a profile's links are read with
     // Called once a profile's links were read: the data sources they name are opened again.
     std::function<void()> RefreshDataSources;
+    // Called before Dsel's data is freed: trees sharing it (the working copy) must let it go.
+    std::function<void()> BeforeClear;
 
     // Empties Dsel, freeing its data; the named queries stay (they live for the run).
     void Clear();

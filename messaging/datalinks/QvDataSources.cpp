@@ -70,9 +70,16 @@ void markUnavailable(QvTreeNode* node) {
 
 }  // namespace
 
-QvDataSources::QvDataSources(QvDataLinks& links, TQVNDB& db) : links_(links), db_(db) {}
+QvDataSources::QvDataSources(QvDataLinks& links, TQVNDB& db) : links_(links), db_(db) {
+    links_.BeforeClear = [this] { ForgetWorkingCopy(); };
+    links_.RefreshDataSources = [this] { RefreshDataSources(); };
+}
 
-QvDataSources::~QvDataSources() { ForgetWorkingCopy(); }
+QvDataSources::~QvDataSources() {
+    links_.BeforeClear = nullptr;
+    links_.RefreshDataSources = nullptr;
+    ForgetWorkingCopy();
+}
 
 void QvDataSources::LoadAliases(QvIniFile& ini, const QString& programDir) {
     ini_ = &ini;

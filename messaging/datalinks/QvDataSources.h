@@ -38,6 +38,8 @@ enum class QvQueryAdd {
 
 class QvDataSources {
 public:
+    // Hooks itself into links: it lets go of the working copy before the master is cleared, and
+    // refreshes the sources once a profile's links were read.
     QvDataSources(QvDataLinks& links, TQVNDB& db);
     ~QvDataSources();
     QvDataSources(const QvDataSources&) = delete;

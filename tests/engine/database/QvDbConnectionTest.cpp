@@ -54,6 +54,7 @@ const std::vector<TableCase>& tableCases() {
          {QStringLiteral("x1"), QStringLiteral("it's; DROP TABLE patients; --")}},
         {QStringLiteral("\"q\""), {QStringLiteral("c")}, {QStringLiteral("q1")}},
         {QStringLiteral("a.b"), {QStringLiteral("c")}, {QStringLiteral("ab1")}},
+        {QStringLiteral(" padded"), {QStringLiteral("line\nbreak"), QStringLiteral("c")}, {QStringLiteral("lb1"), QStringLiteral("c1")}},
         {QStringLiteral("[a] ; DELETE FROM patients"), {QStringLiteral("c")}, {QStringLiteral("a1")}, true},
     };
     return cases;
