@@ -79,6 +79,7 @@ QvDataSources::~QvDataSources() {
     links_.BeforeClear = nullptr;
     links_.RefreshDataSources = nullptr;
     ForgetWorkingCopy();
+    CloseAll();
 }
 
 void QvDataSources::LoadAliases(QvIniFile& ini, const QString& programDir) {
