@@ -61,6 +61,19 @@ bool isDatabaseNode(const QvTreeNode* node) {
     return data && node->level() == 0 && data->Level == 0 && data->SourceType == vsODBC;
 }
 
+// A node of the data-source tree with its data: vsODBC, available.
+QvTreeNode* addDataNode(QvTree& tree, QvTreeNode* parent, const QString& name, int level, TVSDSType type, int image) {
+    auto* data = new TDataNode;
+    data->Name = name;
+    data->Level = level;
+    data->SourceType = vsODBC;
+    data->DataSetType = type;
+    data->Available = true;
+    QvTreeNode* node = tree.addChild(parent, name, data);
+    setImage(node, image);
+    return node;
+}
+
 // Marks a node unavailable: its state image and its data's flag.
 void markUnavailable(QvTreeNode* node) {
     node->setStateIndex(QvDataImage::UnavailableState);
@@ -226,37 +239,28 @@ bool QvDataSources::ChooseAlias(const QString& alias) {
             return true;
         }
     }
-    auto* data = new TDataNode;
-    data->Name = alias;
-    data->Level = 0;
-    data->SourceType = vsODBC;
-    data->Available = true;
-    QvTreeNode* root = Data.addChild(nullptr, alias, data);
-    setImage(root, QvDataImage::Database);
+    QvTreeNode* root = addDataNode(Data, nullptr, alias, 0, vsDSTTable, QvDataImage::Database);
     CurrentDatabase = QvNodeRef(root);
     Data.setSelected(root);
     CopyToMaster();
     return true;
 }
 
-QvTreeNode* QvDataSources::addField(QvTree& tree, QvTreeNode* parent, const QString& name, TVSDSType type) {
-    auto* data = new TDataNode;
-    data->Name = name;
-    data->Level = 2;
-    data->SourceType = vsODBC;
-    data->DataSetType = type;
-    data->Available = true;
-    QvTreeNode* node = tree.addChild(parent, name, data);
-    setImage(node, QvDataImage::Field);
-    return node;
-}
-
-void QvDataSources::addFieldNodes(QvTreeNode* dataSetNode, TVSDSType type, const QvDataSet& dataSet) {
+QvTreeNode* QvDataSources::addDataSetNode(QvDataSetKind kind, const QString& name, QvDataSet& dataSet) {
+    const TVSDSType type = typeOf(kind);
+    QvTreeNode* node = addDataNode(Data, CurrentDatabase.get(), name, 1, type, imageOf(type));
+    dataOf(node)->Available = dataSet.isOpen();
+    CurrentDataSet = QvNodeRef(node);
+    Data.setSelected(node);
+    if (kind != QvDataSetKind::Table)
+        ShowDataSet(name, &dataSet);
     for (const QString& field : FieldNames) {
-        QvTreeNode* node = addField(Data, dataSetNode, field, type);
+        QvTreeNode* fieldNode = addDataNode(Data, node, field, 2, type, QvDataImage::Field);
         if (const QvDbValue value = dataSet.value(field))
-            dataOf(node)->Value = *value;
+            dataOf(fieldNode)->Value = *value;
     }
+    CopyToMaster();
+    return node;
 }
 
 QvTreeNode* QvDataSources::AddDataSet(QvDataSetKind kind, const QString& name) {
@@ -274,22 +278,7 @@ QvTreeNode* QvDataSources::AddDataSet(QvDataSetKind kind, const QString& name) {
             return existing;
         }
     }
-    const TVSDSType type = typeOf(kind);
-    auto* data = new TDataNode;
-    data->Name = name;
-    data->Level = 1;
-    data->SourceType = vsODBC;
-    data->DataSetType = type;
-    data->Available = dataSet.isOpen();
-    QvTreeNode* node = Data.addChild(database, name, data);
-    setImage(node, imageOf(type));
-    CurrentDataSet = QvNodeRef(node);
-    Data.setSelected(node);
-    if (kind != QvDataSetKind::Table)
-        ShowDataSet(name, &dataSet);
-    addFieldNodes(node, type, dataSet);
-    CopyToMaster();
-    return node;
+    return addDataSetNode(kind, name, dataSet);
 }
 
 QvQueryAdd QvDataSources::AddQuery(const QString& name, const QString& sql, const QString& alias) {
@@ -313,22 +302,8 @@ QvQueryAdd QvDataSources::AddQuery(const QString& name, const QString& sql, cons
     if (!OpenQuery(sql))
         return QvQueryAdd::Failed;
     links_.Queries << name + u'=' + sql + QChar(127) + alias;
-    QvTreeNode* database = CurrentDatabase.get();
-    if (!database)
-        return QvQueryAdd::Added;
-    auto* data = new TDataNode;
-    data->Name = name;
-    data->Level = 1;
-    data->SourceType = vsODBC;
-    data->DataSetType = vsDSTQuery;
-    data->Available = true;
-    QvTreeNode* node = Data.addChild(database, name, data);
-    setImage(node, QvDataImage::Query);
-    CurrentDataSet = QvNodeRef(node);
-    Data.setSelected(node);
-    ShowDataSet(name, &db_.qry);
-    addFieldNodes(node, vsDSTQuery, db_.qry);
-    CopyToMaster();
+    if (CurrentDatabase.get())
+        addDataSetNode(QvDataSetKind::Query, name, db_.qry);
     return QvQueryAdd::Added;
 }
 
@@ -528,7 +503,7 @@ void QvDataSources::refreshDataSet(QvTreeNode* dataSetNode) {
         return;
     for (const QString& field : FieldNames)
         if (!childNamed(dataSetNode, field))
-            addField(links_.Dsel, dataSetNode, field, type);
+            addDataNode(links_.Dsel, dataSetNode, field, 2, type, QvDataImage::Field);
 }
 
 void QvDataSources::repointLinks() {

@@ -112,8 +112,9 @@ private:
     QvDataSet& dataSetOf(QvDataSetKind kind);
     bool openDataSet(QvDataSetKind kind, const QString& name, const QString& sql);
     void listFields(const QvDataSet& dataSet);
-    QvTreeNode* addField(QvTree& tree, QvTreeNode* parent, const QString& name, TVSDSType type);
-    void addFieldNodes(QvTreeNode* dataSetNode, TVSDSType type, const QvDataSet& dataSet);
+    // A data set node under the current database node with one node per listed field, current,
+    // selected and copied into the master.
+    QvTreeNode* addDataSetNode(QvDataSetKind kind, const QString& name, QvDataSet& dataSet);
     void refreshSource(QvTreeNode* source);
     void refreshDataSet(QvTreeNode* dataSetNode);
     void repointLinks();

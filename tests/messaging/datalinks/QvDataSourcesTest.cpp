@@ -203,12 +203,13 @@ TEST_P(QvDataSourcesTest, AQueryIsAddedOnlyWhenNamedReadOnlyAndOneStatement) {
         const bool added = c.result == QvQueryAdd::Added;
         EXPECT_EQ(links.Queries.size(), queries + (added ? 1 : 0));
         EXPECT_EQ(alias->childCount(), nodes + (added ? 1 : 0));
-        if (c.message.isEmpty())
+        if (c.message.isEmpty()) {
             EXPECT_EQ(prompter.messages(), QStringList());
-        else if (c.result == QvQueryAdd::Failed)
+        } else if (c.result == QvQueryAdd::Failed) {
             EXPECT_EQ(messagesStartingWith(prompter.messages(), c.message).size(), 1) << prompter.messages().join(u'|').toStdString();
-        else
+        } else {
             EXPECT_EQ(prompter.messages(), QStringList{c.message});
+        }
         EXPECT_EQ(prompter.beeps(), c.result == QvQueryAdd::Incomplete || c.result == QvQueryAdd::NoAlias ? 1 : 0);
     }
     EXPECT_EQ(links.Queries, QStringList{QStringLiteral("names=SELECT name, mrn FROM patients ORDER BY mrn\x7fLinks")});
@@ -368,15 +369,17 @@ TEST_P(QvDataSourcesTest, DeleteRemovesOnlyADatabaseNodeWithItsLinks) {
         SCOPED_TRACE(c.fault);
         const QStringList before = sources.Data.outlineLines();
         EXPECT_EQ(sources.DeleteSource(c.node(sources.Data)), c.deleted);
-        if (!c.deleted)
+        if (!c.deleted) {
             EXPECT_EQ(sources.Data.outlineLines(), before);
+        }
     }
     EXPECT_EQ(sources.Data.topLevelCount(), 1);
     EXPECT_EQ(links.Dsel.outlineLines(), sources.Data.outlineLines());
     EXPECT_FALSE(QvTestProfile::field(setId).ValueSource().VSValued);
     EXPECT_FALSE(sources.CurrentDatabase.get());
     EXPECT_TRUE(sources.Tables.isEmpty());
-    (void)alias;
+    EXPECT_EQ(links.Dsel.topLevel(0)->text(), kConstantsRoot);
+    EXPECT_NE(alias, nullptr);
 }
 
 TEST_P(QvDataSourcesTest, ALinkedConstantIsNotDeleted) {
