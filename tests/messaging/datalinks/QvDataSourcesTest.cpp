@@ -44,13 +44,12 @@ QStringList messagesStartingWith(const QStringList& messages, const QString& pre
     return found;
 }
 
-class QvDataSourcesTest : public ::testing::TestWithParam<QvTestBackend> {
+class QvDataSourcesTest : public QvTestDatabaseCase {
 protected:
     void SetUp() override {
-        fixture = std::make_unique<QvTestDatabase>(GetParam());
-        if (!fixture->ok() && GetParam() == QvTestBackend::Postgres && !QvTestPostgres::instance())
-            GTEST_SKIP() << fixture->error().toStdString();
-        ASSERT_TRUE(fixture->ok()) << fixture->error().toStdString();
+        QvTestDatabaseCase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         sources.LoadAliases(fixture->ini(), fixture->programDir());
         QvDataLinks::FillConstantNodes(links.Dsel, constants);
         sources.CopyFromMaster();
@@ -59,8 +58,6 @@ protected:
         patientId = profile.child(pid, QStringLiteral("Patient ID"));
         profile.finish();
     }
-    bool postgres() const { return GetParam() == QvTestBackend::Postgres; }
-
     QvTreeNode* openLinks() {
         EXPECT_TRUE(sources.ChooseAlias(QStringLiteral("Links")));
         return sources.CurrentDatabase.get();
@@ -81,7 +78,6 @@ protected:
 
     QvRecordingPrompter prompter;
     QvPrompterScope scope{&prompter};
-    std::unique_ptr<QvTestDatabase> fixture;
     QStringList constantList{QStringLiteral("Sending Facility=LAB")};
     QStringList constantNames{QStringLiteral("SENDING FACILITY")};
     QvProgramConstants constants{&constantList, &constantNames, QStringLiteral("|"), QStringLiteral("^~\\&")};
