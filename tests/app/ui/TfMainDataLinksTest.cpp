@@ -8,6 +8,7 @@
 #include "messaging/datalinks/ui/TfConstAdd.h"
 #include "messaging/datalinks/ui/TfData.h"
 #include "model/element/TMEField.h"
+#include "model/program/TQVNSettings.h"
 #include "platform/widgets/QvTreeItemModel.h"
 
 #include <QComboBox>
@@ -188,6 +189,32 @@ TEST_F(TfMainDataLinksTest, AKeyTypedInTheLinkEditorAddsAndLinksAConstant) {
     EXPECT_EQ(vs(element).VSExample(), QStringLiteral("LAB"));
     // The key itself was not entered.
     EXPECT_EQ(main().ui.ebDLink->text(), QStringLiteral("q"));
+}
+
+TEST(TfMainDataLinks, TheConstantsRootIsMadeAtTheFirstShowingAndAgainAfterAReset) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    // Before the first showing the data-source trees are empty.
+    EXPECT_TRUE(program->DataLinks().Dsel.isEmpty());
+    program->show();
+    const auto constantsOf = [](const QvTree& tree) {
+        QStringList lines;
+        if (tree.isEmpty() || tree.topLevel(0)->text() != kConstantsRoot)
+            return lines;
+        for (const QvTreeNode* c = tree.topLevel(0)->firstChild(); c; c = c->nextSibling())
+            lines << c->text() + u'=' + dynamic_cast<const TDataNode*>(c->data())->Value;
+        return lines;
+    };
+    // No program constants yet: the separators seed them.
+    const QStringList seeded{"Field Separator=" + program->Settings().DefaultFldSep,
+                             "Encoding Characters=" + program->Settings().DefEncodeChars};
+    EXPECT_EQ(constantsOf(program->DataLinks().Dsel), seeded);
+    EXPECT_EQ(constantsOf(program->DataSourcesTab->Sources().Data), seeded);
+    EXPECT_EQ(program->Lists.ConstantsList, seeded);
+    program->DataLinks().AddNamedConstant("Spare", "1", true, 0);
+    program->ResetDocumentView(false);
+    EXPECT_EQ(constantsOf(program->DataLinks().Dsel), seeded);
+    EXPECT_EQ(constantsOf(program->DataSourcesTab->Sources().Data), seeded);
 }
 
 TEST(TfDataPlacement, RightEdgeOnTheMainWindowsAndTopAtTheConformanceBox) {
