@@ -1,4 +1,4 @@
-// The main window's part in the data sources and data links: the "Data Sources" page and the
+// What the main window does for the data sources and data links: the "Data Sources" page and the
 // data-link window it hosts, the link actions, the link editor ebDLink, and the data-source trees
 // following the document and the page switches. The rules are QvDataLinks' and QvDataSources'.
 #include "app/ui/TfMain.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The element editor ebDLink's part in linking: a data node dragged from the data-link window
+// What the element editor ebDLink does in linking: a data node dragged from the data-link window
 // onto it links, entering it selects the element's data node, and a typed key opens the constant
 // dialog instead of being entered. What each does is the main window's (the hooks).
 
