@@ -14,6 +14,9 @@
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/capture/ui/TfDebugParse.h"
 #include "messaging/capture/ui/TfRemedList.h"
+#include "messaging/datalinks/QvDataLinks.h"
+#include "messaging/datalinks/ui/QvDataSourcesTab.h"
+#include "messaging/datalinks/ui/TfData.h"
 #include "model/store/FileOperations.h"
 #include "model/element/LinkStatus.h"
 #include "model/store/NamedLocks.h"
@@ -108,6 +111,7 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
     setupStatusBar();
     setupMenus();
     setupProfileTree();
+    setupDataLinkActions();
     ilTrayIco = makeTrayIcons(programFolder_);
 
     // There are no critical-error boxes to switch off here: the process error mode has no
@@ -175,9 +179,9 @@ void TfMain::runCreationSteps() {
     trace(QStringLiteral("SetCurrentDir: ") + QDir::currentPath());
 
     UsageExtensionList.clear();
-    DataLinkQueries.clear();
-    if (ui.cbdb->count() > 0)
-        ui.cbdb->setCurrentIndex(0);
+    DataLinks().Queries.clear();
+    if (DataSourcesTab->cbdb->count() > 0)
+        DataSourcesTab->cbdb->setCurrentIndex(0);
     trace(QStringLiteral("before setuplinkstatus table"));
     InitLinkStatusTable();
 
@@ -315,6 +319,8 @@ void TfMain::setupReportBrowserPage() {
 void TfMain::makeHeaders() {
     // The document makes the headers; the working cardinality flag starts as the setting.
     makeDocument();
+    document_->DataLinks = dataLinks_.get();
+    refreshProgramConstants();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, document_->MsgTree);
     bindProfileTree();
     valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, document_->ValueRepository);
@@ -400,8 +406,7 @@ void TfMain::setupMenus() {
     mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
     mMsgGen->setObjectName(QStringLiteral("mMsgGen"));
 
-    // The data-link tab is shown but cannot be used until its service exists.
-    ui.pc1->setTabEnabled(ui.pc1->indexOf(ui.tsData), false);
+    setupDataSourcesTab();
     setupCaptureTab();
 
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
@@ -490,11 +495,11 @@ void TfMain::firstShowSteps() {
     QvFormFont::setApplier([this](QWidget* form) { ApplyFormFont(form, settings_.get()); });
 
     trace(QStringLiteral("before get db aliases"));
-    // The database aliases come with the data-link services; cbdb and the import boxes stay empty.
+    // The Seg Import tab's alias list comes with the segment import.
+    fillDataSources();
 
     for (QWidget* tab : {ui.tsImport, ui.tsDTImp, ui.tsTbl, ui.tsTblImp, ui.tsMsgGen, ui.tsTblConst})
         ui.pc1->setTabVisible(ui.pc1->indexOf(tab), false);
-    // The data-link window's constant nodes are prepared by the data-link services.
     ui.pc1->setCurrentWidget(ui.tsDef);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), false);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsReconcile), false);
@@ -843,6 +848,9 @@ TfMain::~TfMain() {
     msgBinder_.reset();
     // The observer unhooks itself from the document's tree, so it goes first.
     treeAdditions_.reset();
+    // The page and the data-link window show the data links' trees: they go before them.
+    delete DataSourcesTab;
+    delete fData;
     // The document frees the profile's elements with its trees.
     document_.reset();
     if (!Closing) {

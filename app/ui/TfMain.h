@@ -53,6 +53,9 @@ class QvElementEditorPanel;
 class QvProfileTreeView;
 class QvIniFile;
 class QvCaptureTab;
+class QvDataLinks;
+class QvDataSourcesTab;
+class TfData;
 class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
@@ -142,7 +145,6 @@ public:
     TMsgStats* ComparisonHeader() const { return document_ ? document_->ComparisonHeader() : nullptr; }
     QStringList NetworkInfo;         // the machine's network description
     QStringList UsageExtensionList;
-    QStringList DataLinkQueries;
     QStringList ValueRepositoryList;
     QStringList ActiveStructList;    // the entries of the active message-structure list
     QString XmlPathDelim;
@@ -181,6 +183,27 @@ public:
     // The "Message Capture" page in tsParse; made with the window.
     QvCaptureTab* CaptureTab = nullptr;
     QAction* CaptureExternalMessage1 = nullptr;
+    // ---- data sources and data links (TfMainDataLinks.cpp) ----
+    // The data links of the open profile: the master data-source tree, constants, named queries.
+    QvDataLinks& DataLinks() const { return *dataLinks_; }
+    // The "Data Sources" page in tsData and the data-link window; made with the window.
+    QvDataSourcesTab* DataSourcesTab = nullptr;
+    TfData* fData = nullptr;
+    QAction* aGetDBVal = nullptr;       // "Link Data": the data-link window
+    QAction* aUnlnk = nullptr;          // "Un-Link Data"
+    QAction* UnLinkALLdata1 = nullptr;  // "Un-Link ALL data"
+    QAction* aGetTableVal = nullptr;    // "Show Table": the table lookup, with the table windows
+    QAction* aGetCodeSysVal = nullptr;  // "Code System Values": the table lookup, with the table windows
+    // Links the selected element to the selected node of the data-link window's tree (a double
+    // click there, "Link", a drop on ebDLink) and shows the link in the editors.
+    void LinkElementToData();
+    void aGetDBValExecute();
+    void aUnlnkExecute();
+    void UnLinkALLdata1Click();
+    // A key typed in ebDLink: the constant dialog with it.
+    void ebDLinkKeyPress(const QString& typed);
+    void ebDLinkDragDrop();
+    void ebDLinkEnter();
     // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
     QString BatchExportError;
     // The test-message generation options; "Default Values Repository" names the repository a
@@ -424,6 +447,7 @@ public:
     bool pc1Changing(QWidget* page);
     void pc1Change(QWidget* page);
     void tsDefShow();
+    void tsDataShow();
 
 Q_SIGNALS:
     // The window accepted a close and ran its shut-down steps.
@@ -442,6 +466,16 @@ private:
     void setupStatusBar();
     void setupMenus();
     void setupCaptureTab();
+    void setupDataSourcesTab();
+    void setupDataLinkActions();
+    void fillDataSources();
+    void refreshProgramConstants();
+    void resetDataTrees();
+    void fillConstantNodes();
+    void linksLoaded();
+    // The data-source tree follows the page left: the master into tvData, or tvData back.
+    void copyDataTreeLeaving(QWidget* page);
+    bool selectedElementIsPrimitive() const;
     void applyDeveloperSwitches();
     void applyFeatureSwitches();
     void loadSettingsFile();
@@ -551,6 +585,8 @@ private:
     // Declared after the settings and the generation options they read, and the document after
     // the libraries it uses, so each goes before what it refers to.
     std::unique_ptr<QvActiveProfileLibraries> libraries_;
+    // The document reads and writes the links through it; goes after the windows that show it.
+    std::unique_ptr<QvDataLinks> dataLinks_;
     std::unique_ptr<QvProfileDocument> document_;
     // Declared after the trees they show (the document's trees, the settings' scratch tree), so
     // they go first.

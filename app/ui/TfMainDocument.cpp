@@ -15,6 +15,7 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/datalinks/QvDataLinks.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
@@ -363,7 +364,9 @@ void TfMain::applyLoadOptions() {
 
 bool TfMain::LoadProfile(const QString& path) {
     applyLoadOptions();
+    refreshProgramConstants();
     const bool restored = Document().LoadProfile(path);
+    linksLoaded();
     showRepositoryChoice();
     return restored;
 }
@@ -405,8 +408,8 @@ void TfMain::OpenDocExecute() {
 
 void TfMain::ClearProfileTrees() {
     Document().ClearProfileTrees();
-    // The data trees (tvData and the data-link window's tvDsel) come with the data-link services.
     ClearingTrees = true;
+    resetDataTrees();
     ClearingTrees = false;
 }
 
@@ -440,7 +443,8 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     ui.Editor->clear();
     ui.cbRpt->setCurrentIndex(-1);
 
-    DataLinkQueries.clear();
+    DataLinks().Queries.clear();
+    fillConstantNodes();
     // The path, the carried parts and, unless kept, the repository, the relations and the
     // repository choice.
     Document().reset(keepGeneration);

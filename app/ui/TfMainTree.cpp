@@ -406,8 +406,8 @@ void TfMain::mergeMenu(QMenu* menu, bool merged) {
 }
 
 bool TfMain::pc1Changing(QWidget* page) {
-    // The data-source tree moves between the data-link window and the Data Sources tab with the
-    // data-link services; without them there is no tree to move.
+    if (page == ui.tsDef || page == ui.tsData)
+        copyDataTreeLeaving(page);
     if (page == ui.tsRep)
         mergeMenu(mReports, false);
     else if (page == ui.tsMsgGen)
@@ -431,11 +431,11 @@ void TfMain::pc1Change(QWidget* page) {
             ui.leSPRT->setText(settings_->DefValPort);
     } else if (page == ui.tsDef) {
         tsDefShow();
+    } else if (page == ui.tsData) {
+        tsDataShow();
     }
 }
 
-// The data-link window's data-source tree is expanded here once that window exists.
-void TfMain::tsDefShow() {}
 
 // ---- hooks -------------------------------------------------------------------------------------------
 // Each answers for a part of the program that is still to come, and does nothing until it lands.
@@ -456,10 +456,6 @@ void TfMain::refreshNoteWindows() {}
 // The node is offered to the open add-segment, add-field and add-group dialogs, with the dialogs.
 // A spreadsheet row dropped from a string grid, with the spreadsheet note import.
 void TfMain::stringGridDrop(QObject*, const QPoint&) {}
-// The data-link window's data-source tree: none until the data-link services load one.
-std::optional<int> TfMain::dataTreeNodeCount() const { return std::nullopt; }
-void TfMain::selectDataNode(int) {}
-void TfMain::showDataLinkBox(const QString&) {}
 // Comparison colouring, with the comparison services.
 void TfMain::CompareNodeAttributes(QvTreeNode*) {}
 // The captured message's node of the element, with message capture.

@@ -48,7 +48,12 @@ std::vector<QvDbObject> userObjects(const QvDbRows& rows) {
 
 QvDbConnection::QvDbConnection(QString connectionName) : connectionName_(std::move(connectionName)) {}
 
-QvDbConnection::~QvDbConnection() { close(); }
+QvDbConnection::~QvDbConnection() {
+    // The program's data module is a static: at exit Qt SQL's own registry may be gone already,
+    // so only a connection still open is closed here (the windows close theirs when they go).
+    if (open_)
+        close();
+}
 
 void QvDbConnection::close() {
     open_ = false;

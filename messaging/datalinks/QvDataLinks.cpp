@@ -87,6 +87,8 @@ QvTreeNode* nodeAtIndexText(const QvTree& tree, const QString& text) {
 }  // namespace
 
 void QvDataLinks::Clear() {
+    if (BeforeClear)
+        BeforeClear();
     std::vector<QvNodeData*> data;
     Dsel.forEach([&](QvTreeNode* n) {
         if (n->data())
@@ -204,6 +206,24 @@ QvLinkShown QvDataLinks::LinkElementToData(QvTree& msg, bool restoring) {
     if (!Loading)
         RecountTreeLinks(*TMsgElement::Of(msg.first()));
     return shown;
+}
+
+bool QvDataLinks::CanTakeCodeSystemValue(const QvTreeNode* profileNode) {
+    if (primitiveField(profileNode))
+        return true;
+    prompter().showMessage(kComplexValueRefused);
+    return false;
+}
+
+QvCodeSystemValue QvDataLinks::ApplyCodeSystemValue(QvTree& msg, const QString& code, const QString& description,
+                                                    bool addConstant, bool autoLink) {
+    QvCodeSystemValue result{QStringLiteral("9999"), code, {}};
+    if (!addConstant)
+        return result;
+    AddNamedConstant(description, code, true, 0);
+    if (autoLink)
+        result.linked = LinkElementToData(msg, false);
+    return result;
 }
 
 void QvDataLinks::SelectLinkNodeOf(const QvTreeNode* profileNode) {
@@ -428,6 +448,8 @@ bool QvDataLinks::LoadDataLinks(const QvStorageRef& root, QvTree& msg, QvProgram
         return false;
     }
     reset();
+    if (RefreshDataSources)
+        RefreshDataSources();
     Dsel.forEach([](QvTreeNode* n) { n->setExpanded(true); });
     if (!Dsel.isEmpty())
         Dsel.setSelected(Dsel.first());

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QvTreeNode;
 
 // Node images of the data-source trees (image list ildb) and the state image of an unavailable node.
@@ -50,6 +52,17 @@ struct QvLinkShown {
     QString example;
 };
 
+// What the element editors take after a code was chosen in the table lookup of "Code System
+// Values": ebTable's and ebExample's texts, and the link made when one was (link empty otherwise).
+struct QvCodeSystemValue {
+    QString table;
+    QString example;
+    QvLinkShown linked;
+};
+
+inline const QString kComplexValueRefused = QStringLiteral(
+    "Cannot assign values to complex datatypes.\rMake assignment to one of its components or sub components");
+
 class QvDataLinks : public QvDataLinkParts {
 public:
     QvDataLinks() = default;
@@ -62,6 +75,10 @@ public:
     QvNodeRef ConstantsRoot;  // the first node of Dsel once it is the constants root
     bool Loading = false;     // set while links are read: linking does not recount the profile tree
     QvProgramConstants Constants;  // what a profile's links are read with
+    // Called once a profile's links were read: the data sources they name are opened again.
+    std::function<void()> RefreshDataSources;
+    // Called before Dsel's data is freed: trees sharing it (the working copy) must let it go.
+    std::function<void()> BeforeClear;
 
     // Empties Dsel, freeing its data; the named queries stay (they live for the run).
     void Clear();
@@ -86,6 +103,14 @@ public:
     void UnlinkElementData(QvTree& msg);
     // Unlinks every linked primitive element of msg (the confirmation is the caller's).
     void UnlinkAllData(QvTree& msg);
+    // "Code System Values": false for an element that cannot take a value, after telling the user
+    // (kComplexValueRefused); true for a primitive one, which the table lookup may then serve.
+    static bool CanTakeCodeSystemValue(const QvTreeNode* profileNode);
+    // The steps after the lookup's OK for msg's selected element: the table "9999", the code as
+    // example; with addConstant (AddTblValtoDT) the description becomes a constant of the code,
+    // and with autoLink (AutoLinkTblVals) as well the element is linked to it.
+    QvCodeSystemValue ApplyCodeSystemValue(QvTree& msg, const QString& code, const QString& description,
+                                           bool addConstant, bool autoLink);
     // Selects Dsel's node at the element's link index: what selecting a linked element does.
     void SelectLinkNodeOf(const QvTreeNode* profileNode);
 

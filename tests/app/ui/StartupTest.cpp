@@ -7,6 +7,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/program/QvProgramSwitches.h"
@@ -238,8 +239,10 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     for (QWidget* tab : {program->ui.tsImport, program->ui.tsDTImp, program->ui.tsTbl, program->ui.tsTblImp, program->ui.tsTblConst,
                          program->ui.tsReconcile, program->ui.tsMsgGen, program->ui.tsGenNorm, program->ui.tsUtil, program->ui.tsHelp})
         EXPECT_FALSE(visible(tab)) << tab->objectName().toStdString();
-    // The service behind the data-link tab comes later: shown, but not usable.
-    EXPECT_FALSE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));
+    // The data-link tab holds its page.
+    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));
+    ASSERT_NE(program->DataSourcesTab, nullptr);
+    EXPECT_EQ(program->DataSourcesTab->parentWidget(), program->ui.tsData);
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsRep)));
     // The capture tab holds its page, reached from the File menu too.
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsParse)));
@@ -298,10 +301,12 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         EXPECT_EQ(program->ui.miChngReg->isVisible(), c.regId);
         EXPECT_EQ(QvEngine::programContext().RepValidDebug, c.repValid);
         EXPECT_EQ(QvProgramSwitches::program().Developer, c.sendProfile);
-        // The program never writes the switch sections: after the exit only its form storage is new.
+        // The program never writes the switch sections: after the exit only its form storage and
+        // the default database alias (configured at the first showing when there is none) are new.
         program->close();
         QStringList sectionsAfter = QvIniFile(folder.iniFile()).sections();
         sectionsAfter.removeIf([](const QString& s) { return s.startsWith("fMain"); });
+        EXPECT_EQ(sectionsAfter.removeAll("DBAlias\\QVNData"), 1);
         EXPECT_EQ(sectionsAfter, sectionsBefore);
     }
 }

@@ -25,6 +25,12 @@ CREATE TABLE "a.b" (c TEXT)
 
 INSERT INTO "a.b" VALUES ('ab1')
 
+-- Names the "DataTree" outline cannot hold: the data sources leave them out of their lists.
+CREATE TABLE " padded" ("line
+break" TEXT, c TEXT)
+
+INSERT INTO " padded" VALUES ('lb1', 'c1')
+
 -- @sqlite
 CREATE TABLE "[a] ; DELETE FROM patients" (c TEXT)
 

@@ -12,18 +12,15 @@
 
 namespace {
 
-class QvDbConnectionTest : public ::testing::TestWithParam<QvTestBackend> {
+class QvDbConnectionTest : public QvTestDatabaseCase {
 protected:
     void SetUp() override {
-        fixture = std::make_unique<QvTestDatabase>(GetParam());
-        if (!fixture->ok() && GetParam() == QvTestBackend::Postgres && !QvTestPostgres::instance())
-            GTEST_SKIP() << fixture->error().toStdString();
-        ASSERT_TRUE(fixture->ok()) << fixture->error().toStdString();
+        QvTestDatabaseCase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_NO_THROW(connection.open(fixture->alias(), fixture->programDir()));
     }
-    bool postgres() const { return GetParam() == QvTestBackend::Postgres; }
 
-    std::unique_ptr<QvTestDatabase> fixture;
     QvDbConnection connection{QStringLiteral("xqvn-test")};
 };
 
@@ -54,6 +51,7 @@ const std::vector<TableCase>& tableCases() {
          {QStringLiteral("x1"), QStringLiteral("it's; DROP TABLE patients; --")}},
         {QStringLiteral("\"q\""), {QStringLiteral("c")}, {QStringLiteral("q1")}},
         {QStringLiteral("a.b"), {QStringLiteral("c")}, {QStringLiteral("ab1")}},
+        {QStringLiteral(" padded"), {QStringLiteral("line\nbreak"), QStringLiteral("c")}, {QStringLiteral("lb1"), QStringLiteral("c1")}},
         {QStringLiteral("[a] ; DELETE FROM patients"), {QStringLiteral("c")}, {QStringLiteral("a1")}, true},
     };
     return cases;

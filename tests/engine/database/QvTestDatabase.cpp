@@ -41,6 +41,13 @@ QStringList fixtureStatements(QvTestBackend backend) {
 
 }  // namespace
 
+void QvTestDatabaseCase::SetUp() {
+    fixture = std::make_unique<QvTestDatabase>(GetParam());
+    if (!fixture->ok() && postgres() && !QvTestPostgres::instance())
+        GTEST_SKIP() << fixture->error().toStdString();
+    ASSERT_TRUE(fixture->ok()) << fixture->error().toStdString();
+}
+
 const char* backendName(QvTestBackend backend) { return backend == QvTestBackend::Sqlite ? "SQLite" : "PostgreSQL"; }
 
 QvTestDatabase::QvTestDatabase(QvTestBackend backend) : backend_(backend) {

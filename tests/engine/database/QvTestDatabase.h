@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 enum class QvTestBackend { Sqlite, Postgres };
@@ -48,3 +50,12 @@ private:
 };
 
 const char* backendName(QvTestBackend backend);
+
+// A test run on each back end over its own fixture; skipped, naming why, when PostgreSQL is missing.
+class QvTestDatabaseCase : public ::testing::TestWithParam<QvTestBackend> {
+protected:
+    void SetUp() override;
+    bool postgres() const { return GetParam() == QvTestBackend::Postgres; }
+
+    std::unique_ptr<QvTestDatabase> fixture;
+};

@@ -174,6 +174,51 @@ TEST_F(QvDataLinksTest, ADuplicateConstantIsSelectedAndTheUserTold) {
     EXPECT_EQ(vs(city).VSDBName, kConstantsRoot);
 }
 
+struct CodeValueCase {
+    const char* fault;
+    bool addConstant;  // AddTblValtoDT
+    bool autoLink;     // AutoLinkTblVals
+    bool constantMade;
+    bool linked;
+};
+
+TEST_F(QvDataLinksTest, ACodeChosenInTheLookupGoesToTheEditorsAndByTheSettingsToAConstant) {
+    const std::vector<CodeValueCase> cases = {
+        {"neither setting: the editors only", false, false, false, false},
+        {"auto-link alone does nothing more", false, true, false, false},
+        {"the code becomes a constant", true, false, true, false},
+        {"the constant is linked", true, true, true, true},
+    };
+    for (const CodeValueCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        unlink(city);
+        if (QvTreeNode* old = links.Dsel.topLevel(0)->lastChild(); old->text() == QStringLiteral("Female")) {
+            QvNodeData* data = old->data();
+            links.Dsel.remove(old);
+            delete data;
+        }
+        prompter.clear();
+        profile.tree.setSelected(city);
+        ASSERT_TRUE(QvDataLinks::CanTakeCodeSystemValue(city));
+        const QvCodeSystemValue result =
+            links.ApplyCodeSystemValue(profile.tree, QStringLiteral("F"), QStringLiteral("Female"), c.addConstant, c.autoLink);
+        EXPECT_EQ(result.table, QStringLiteral("9999"));
+        EXPECT_EQ(result.example, QStringLiteral("F"));
+        const QvTreeNode* last = links.Dsel.topLevel(0)->lastChild();
+        EXPECT_EQ(last->text() == QStringLiteral("Female"), c.constantMade);
+        if (c.constantMade) {
+            EXPECT_EQ(dataOf(last)->Value, QStringLiteral("F"));
+            EXPECT_EQ(dataOf(last)->DataSetType, vsDSTConstant);
+        }
+        EXPECT_EQ(vs(city).VSValued, c.linked);
+        EXPECT_EQ(result.linked.link, c.linked ? QStringLiteral("Female") : QString());
+        EXPECT_EQ(prompter.messages(), QStringList());
+    }
+    // A composite takes no value: the user is told, and nothing more happens.
+    EXPECT_FALSE(QvDataLinks::CanTakeCodeSystemValue(composite));
+    EXPECT_EQ(prompter.messages(), QStringList{kComplexValueRefused});
+}
+
 struct NameCase {
     const char* fault;
     QString name;
