@@ -40,6 +40,20 @@ class TQVNSettings;
 
 inline const QString kNoProfileText = QStringLiteral("A profile to validate against must be opened first");
 inline const QString kPortRefusedText = QStringLiteral("Port %1 in use or invalid. Try another port");
+// The pass-through relay's texts.
+inline const QString kEnterRelayPortText = QStringLiteral("Enter Server Port");
+inline const QString kEnterRelayIpText = QStringLiteral("Enter Pass through IP");
+inline const QString kRelayStartupErrorText = QStringLiteral("Client Startup Error: ");
+inline const QString kRelayStopErrorText = QStringLiteral("Client Stop Error: ");
+inline const QString kRelayUnusableText =
+    QStringLiteral("Client is unusable. Please close this window and start a new session.");
+inline const QString kAckTimeoutLockedText =
+    QStringLiteral("Must disconnect pass through client to change ACK timeout. \rRestart after change is made.");
+inline const QString kReceiveErrorText = QStringLiteral("Receive error: \r");
+inline const QString kAckTimedOutText = QStringLiteral("Time Out on ACK response\r");
+// The receive-error record keeps at most this much of what arrived with the fault.
+inline constexpr qsizetype kReceiveErrorRecordMax = 64 * 1024;
+inline constexpr int kMaxAckTimeoutSec = 300;
 
 // What a start needs, taken as a copy: later changes of the window reach the service only by a
 // new start.
@@ -98,6 +112,27 @@ public:
     // The registry as the dialog stored it, for later messages.
     void setRegistry(const QvProfileRegistry& registry);
 
+    // ---- the pass-through relay ----
+    // Every received message is also sent to host:port, and the endpoint's reply (not our
+    // acknowledgement) goes back to its sender; without one within the ACK time-out the sender
+    // gets kAckTimedOutText. An empty port or host is refused (beep, kEnterRelayPortText /
+    // kEnterRelayIpText through the prompter) with false. Otherwise "#Sent" and "#Ack" go to 0 and
+    // the client starts on the service thread (at the next start() when the service is stopped);
+    // a client that cannot start gives relayError(kRelayStartupErrorText + why).
+    bool connectRelay(const QString& host, const QString& port);
+    // Stops the client; with saveSession and "Save session files" the session files are saved.
+    // A client found unusable gives relayError(kRelayUnusableText). The address box's change
+    // stops it without saving.
+    void disconnectRelay(bool saveSession = true);
+    // The client runs (its lamp is on): it is neither stopped nor unusable.
+    bool isRelayRunning() const { return relayRunning_; }
+    // Refused while the client runs (false, beep and kAckTimeoutLockedText through the prompter);
+    // otherwise 0..kMaxAckTimeoutSec seconds for the next relayed messages.
+    bool setAckTimeout(int seconds);
+    int ackTimeout() const { return ackTimeoutSec_; }
+    int relaySent() const { return relaySent_; }
+    int relayAcked() const { return relayAcked_; }
+
     QvValidationStatsModel& model() { return model_; }
 
 Q_SIGNALS:
@@ -113,10 +148,19 @@ Q_SIGNALS:
     // shows it without a modal dialog, a tray run logs it. Processing goes on.
     void errorReported(const QString& text);
     void fileValidated(const QString& path, int messages);
+    // The relay's lamp: the client runs.
+    void relayRunningChanged(bool running);
+    // "#Sent" (messages written to the endpoint) and "#Ack" (its replies returned to senders).
+    void relayCountsChanged(int sent, int acked);
+    // A relay text to show without a modal dialog: a client that cannot start or stop or is
+    // unusable, or kReceiveErrorText + the receive-error record (also kept for "SessionRcvErrors").
+    void relayError(const QString& text);
 
 private:
     class Worker;
     void addRow(const QvStatsRow& row, const QStringList& findings);
+    void startRelayWorker();
+    void setRelayState(bool running, int sent, int acked);
 
     QThread* thread_ = nullptr;
     Worker* worker_ = nullptr;  // lives on thread_
@@ -125,4 +169,12 @@ private:
     bool saveOnClose_ = true;
     quint16 port_ = 0;
     QString sessionFolder_;
+    // The relay as the owner asked for it; the worker's client follows it while running.
+    bool relayWanted_ = false;
+    QString relayHost_;
+    quint16 relayPort_ = 0;
+    bool relayRunning_ = false;
+    int ackTimeoutSec_ = 30;
+    int relaySent_ = 0;
+    int relayAcked_ = 0;
 };
