@@ -679,6 +679,17 @@ QvStatsRow QvValidationService::Worker::AddStatsRow(const QString& client, qint6
 }
 
 void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, int firstNumber) {
+    if (waiting_) {
+        // The relayed message's capture and findings stay until its reply is returned.
+        QTimer::singleShot(kLockRetryMs, this, [this, path, firstNumber] {
+            try {
+                ValidateMessagesInFile(path, firstNumber);
+            } catch (const std::exception& e) {
+                report(QString::fromUtf8(e.what()));
+            }
+        });
+        return;
+    }
     Q_UNUSED(firstNumber)  // the parse counter of instance profiling, which stays off here
     discrepancies().clear();
     QFile file(path);
