@@ -2,6 +2,7 @@
 
 #include "engine/message/AckBuilder.h"
 #include "engine/message/THLMessage.h"
+#include "engine/message/TMsgInstProfileList.h"
 #include "engine/profile/EngineHelpers.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvEngineContext.h"
@@ -89,11 +90,16 @@ public:
     // On the service thread: the scope, the profile, the session and the listener. An error text,
     // or empty with port set.
     QString begin(quint16& port, QString& folder);
-    void end(bool keep);
+    // False when the instance profiles could not be saved.
+    bool end(bool keep);
     // A session starts numbering parses from 0 and, with REPVALIDDEBUG, keeps branch schema copies
     // in its own "ValRepDebug" folder.
     void prepareSession();
-    QString newSession(bool keep);  // the new folder
+    QString newSession(bool keep, bool newProfiling, bool& saved);  // the new folder
+    // Profiling: a new list over options in the session folder (the old one saved first, false
+    // when that failed), or off.
+    bool startProfiling(const QvProfilingOptions& options, bool validateToo);
+    void stopProfiling() { profiling_ = false; }
     void ValidateMessagesInFile(const QString& path, int firstNumber);
     void setRegistry(const QvProfileRegistry& registry) { setup_.Registry = registry; }
     void setAckTimeout(int seconds) { setup_.Options.AckTimeoutSec = seconds; }
@@ -130,6 +136,8 @@ private:
     TMsgProcStats ParseAndValidate(QStringList lines, bool validate);
     void validateAgainstChoice(TMsgProcStats& record);
     QvStatsRow AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record);
+    void profileMessage();
+    bool saveProfiles();
     void checkSyntax(const QString& text, TMsgProcStats& record);
     // logged: what the log gets in place of a text that holds message content.
     void report(const QString& text, bool relay = false, const QString& logged = QString());
@@ -155,6 +163,10 @@ private:
     QElapsedTimer lockWait_;
     QString lockName_;
     int nextRow_ = 1;
+    // Instance profiling: the list stays after "Disable Profiling" until it is saved.
+    std::unique_ptr<TMsgInstProfileList> profiles_;
+    QvProfilingOptions profilingOptions_;
+    bool profiling_ = false;
     // The relay.
     std::unique_ptr<QvMllpClient> relay_;
     bool relayLamp_ = false;
@@ -262,7 +274,7 @@ void QvValidationService::Worker::activate() {
                        header->MsgType, header->EventType);
 }
 
-void QvValidationService::Worker::end(bool keep) {
+bool QvValidationService::Worker::end(bool keep) {
     if (waiting_) {
         waitTimer_->stop();
         waiting_ = false;
@@ -277,6 +289,7 @@ void QvValidationService::Worker::end(bool keep) {
     if (server_)
         server_->close();
     queue_.clear();
+    const bool saved = saveProfiles();
     if (session_)
         session_->close(keep, QDateTime::currentDateTime());
     session_.reset();
@@ -286,16 +299,57 @@ void QvValidationService::Worker::end(bool keep) {
     loaded_.clear();
     own_.reset();
     scope_.reset();
+    return saved;
 }
 
-QString QvValidationService::Worker::newSession(bool keep) {
+QString QvValidationService::Worker::newSession(bool keep, bool newProfiling, bool& saved) {
+    saved = true;
     if (!session_)
         return {};
+    if (newProfiling && profiles_)
+        saved = saveProfiles();
     session_->startNew(keep, QDateTime::currentDateTime());
     nextRow_ = 1;
     prepareSession();
     activate();
+    if (newProfiling && profiling_)
+        startProfiling(profilingOptions_, !setup_.Options.NoValidation);
     return session_->folder();
+}
+
+// ---- instance profiling -----------------------------------------------------------------------
+
+bool QvValidationService::Worker::startProfiling(const QvProfilingOptions& options, bool validateToo) {
+    const bool saved = saveProfiles();
+    profilingOptions_ = options;
+    profiles_ = std::make_unique<TMsgInstProfileList>();
+    QvExtractSelection::applyTo(options, *profiles_);
+    profiles_->ExtractFolder = session_ ? session_->folder() : QString();
+    profiling_ = true;
+    setup_.Options.NoValidation = !validateToo;
+    if (session_)
+        session_->KeepFolder = true;
+    return saved;
+}
+
+bool QvValidationService::Worker::saveProfiles() {
+    if (!profiles_)
+        return true;
+    const bool saved = profiles_->SaveAll();
+    profiles_.reset();
+    return saved;
+}
+
+// Right after the parse: the message counts into the instance profile of its kind.
+void QvValidationService::Worker::profileMessage() {
+    const THLMessage* message = capture_->CapturedMessage();
+    if (!profiling_ || !profiles_ || !message)
+        return;
+    ++profiles_->MessageCount;
+    const QString key = MessageKeyName(message->MT, message->ET, message->Ver);
+    TMsgInstanceProfile* profile = profiles_->ProfileFor(key, message->Ver);
+    status(QStringLiteral("Profiling ") + key);
+    profile->AddInstanceToProfile(capture_->CaptureTree(), profiles_->Flags);
 }
 
 void QvValidationService::Worker::report(const QString& text, bool relay, const QString& logged) {
@@ -599,6 +653,7 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     } else {
         capture_->ParseEr7Message(false, true, lines);
     }
+    profileMessage();
     record.ParseMs = total.elapsed();
     if (validate && !capture_->CaptureTree().isEmpty() && capture_->CapturedMessage())
         validateAgainstChoice(record);
@@ -782,6 +837,10 @@ bool QvValidationService::start(const QvValidationServiceSetup& setup) {
     ackTimeoutSec_ = setup.Options.AckTimeoutSec;
     if (relayWanted_)
         startRelayWorker();
+    if (profilingPending_) {
+        profilingPending_ = false;
+        startProfiling(profilingOptions_, validateToo_);
+    }
     return true;
 }
 
@@ -789,11 +848,12 @@ void QvValidationService::close(bool keep) {
     if (!running_)
         return;
     QString error;
+    bool saved = true;
     QMetaObject::invokeMethod(
         worker_,
         [&] {
             try {
-                worker_->end(keep);
+                saved = worker_->end(keep);
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
             }
@@ -808,21 +868,32 @@ void QvValidationService::close(bool keep) {
     port_ = 0;
     sessionFolder_.clear();
     setRelayState(false, relaySent_, relayAcked_);
+    // The profiles were saved or lost with the worker: a new start begins without them.
+    profiling_ = false;
+    if (!saved)
+        profilingSaveFailed();
     if (!error.isEmpty())
         Q_EMIT errorReported(error);
 }
 
-void QvValidationService::startNewSession(bool keep) {
+void QvValidationService::profilingSaveFailed() {
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.beep();
+    prompter.showMessage(kProfilingSaveFailedText);
+}
+
+void QvValidationService::startNewSession(bool keep, bool newProfiling) {
     if (!running_)
         return;
     model_.clear();
     QString error;
     QString folder;
+    bool saved = true;
     QMetaObject::invokeMethod(
         worker_,
         [&] {
             try {
-                folder = worker_->newSession(keep);
+                folder = worker_->newSession(keep, newProfiling, saved);
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
             }
@@ -830,6 +901,8 @@ void QvValidationService::startNewSession(bool keep) {
         Qt::BlockingQueuedConnection);
     if (!folder.isEmpty())
         sessionFolder_ = folder;
+    if (!saved)
+        profilingSaveFailed();
     if (!error.isEmpty())
         Q_EMIT errorReported(error);
 }
@@ -939,4 +1012,46 @@ void QvValidationService::setRelayState(bool running, int sent, int acked) {
         Q_EMIT relayRunningChanged(running);
     if (numbers)
         Q_EMIT relayCountsChanged(sent, acked);
+}
+
+// ---- instance profiling, owner's side -----------------------------------------------------------
+
+bool QvValidationService::startProfiling(const QvProfilingOptions& options, bool validateToo) {
+    profilingOptions_ = options;
+    validateToo_ = validateToo;
+    if (!running_) {
+        profilingPending_ = true;
+        return true;
+    }
+    bool saved = true;
+    QString error;
+    QMetaObject::invokeMethod(
+        worker_,
+        [&] {
+            try {
+                saved = worker_->startProfiling(options, validateToo);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    profiling_ = error.isEmpty();
+    if (!saved)
+        profilingSaveFailed();
+    if (!error.isEmpty())
+        Q_EMIT errorReported(error);
+    return saved && profiling_;
+}
+
+void QvValidationService::stopProfiling() {
+    profilingPending_ = false;
+    profiling_ = false;
+    if (running_)
+        QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->stopProfiling(); }, Qt::BlockingQueuedConnection);
+}
+
+QStringList QvValidationService::profilingElements() const {
+    if (profilingOptions_.ids.isEmpty() && !profiling_ && !profilingPending_)
+        return {};
+    return QStringList{QStringLiteral("Msg#")} + profilingOptions_.ids;
 }

@@ -21,6 +21,7 @@
 // "_" + service address is tried without blocking until the receive time-out has passed; a
 // message that could not take it is dropped without a reply (its sender resends) and logged.
 
+#include "engine/message/QvExtractSelection.h"
 #include "engine/validation/QvWalkOptions.h"
 #include "messaging/service/QvProfileRegistry.h"
 #include "messaging/service/QvValidationServiceOptions.h"
@@ -54,6 +55,7 @@ inline const QString kAckTimedOutText = QStringLiteral("Time Out on ACK response
 // The receive-error record keeps at most this much of what arrived with the fault.
 inline constexpr qsizetype kReceiveErrorRecordMax = 64 * 1024;
 inline constexpr int kMaxAckTimeoutSec = 300;
+inline const QString kProfilingSaveFailedText = QStringLiteral("Unable to save profiling session");
 
 // What a start needs, taken as a copy: later changes of the window reach the service only by a
 // new start.
@@ -105,7 +107,10 @@ public:
     // Waits for the message being processed.
     void close(bool keep);
     // New Session: rows emptied, the old folder saved into (keep) or trashed, a new folder made.
-    void startNewSession(bool keep);
+    // With newProfiling ("Start new profiling session too?" answered Yes) the instance profiles
+    // are saved into the old folder and profiling goes on with the same set-up in the new one.
+    // A failed save: beep and kProfilingSaveFailedText through the prompter.
+    void startNewSession(bool keep, bool newProfiling = false);
     // ValidateMessagesInFile on the service thread: rows with client "NA", no lock, no reply, no
     // discrete files; fileValidated follows.
     void validateFile(const QString& path, int firstNumber = 0);
@@ -132,6 +137,22 @@ public:
     int ackTimeout() const { return ackTimeoutSec_; }
     int relaySent() const { return relaySent_; }
     int relayAcked() const { return relayAcked_; }
+
+    // ---- instance profiling ----
+    // "Initialize Profiling" answered OK: every later message is added to the instance profile of
+    // its type, event and version (and its chosen values extracted), saved into the session folder
+    // at close() or at a new profiling session, never trashed with it. options is the set-up
+    // dialog's; validateToo false ("Validate message instances too?" answered No) turns
+    // validation off for the later messages, as "No Validation" does. Profiles of an earlier set-up
+    // are saved first (false after the beep and kProfilingSaveFailedText). While stopped, profiling
+    // begins with the next start().
+    bool startProfiling(const QvProfilingOptions& options, bool validateToo);
+    // "Disable Profiling": later messages are not profiled; what was collected is saved at close()
+    // or at a new profiling session.
+    void stopProfiling();
+    bool isProfiling() const { return profiling_ || profilingPending_; }
+    // The set-up dialog's starting element list: "Msg#", then the ids of the last set-up.
+    QStringList profilingElements() const;
 
     QvValidationStatsModel& model() { return model_; }
 
@@ -161,6 +182,7 @@ private:
     void addRow(const QvStatsRow& row, const QStringList& findings);
     void startRelayWorker();
     void setRelayState(bool running, int sent, int acked);
+    void profilingSaveFailed();
 
     QThread* thread_ = nullptr;
     Worker* worker_ = nullptr;  // lives on thread_
@@ -170,6 +192,10 @@ private:
     quint16 port_ = 0;
     QString sessionFolder_;
     // The relay as the owner asked for it; the worker's client follows it while running.
+    bool profiling_ = false;
+    bool profilingPending_ = false;  // asked for while stopped
+    bool validateToo_ = true;
+    QvProfilingOptions profilingOptions_;
     bool relayWanted_ = false;
     QString relayHost_;
     quint16 relayPort_ = 0;
