@@ -7,6 +7,8 @@
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvWorkerScope.h"
+#include "libraries/QvActiveProfileLibraries.h"
+#include "libraries/TableFiles.h"
 #include "messaging/capture/QvCaptureService.h"
 #include "messaging/service/TMsgProcStats.h"
 #include "model/element/TMsgStats.h"
@@ -78,6 +80,7 @@ QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& set
     setup.Registry = QvProfileRegistry(settings.ProfileDiretory);
     setup.ProjectDir = settings.ProjectDir;
     setup.RepValidDebug = QvEngine::context().RepValidDebug;
+    setup.LibraryState = QvActiveLibraries::program();
     return setup;
 }
 
@@ -146,6 +149,9 @@ private:
 
     QvValidationServiceSetup setup_;
     QPointer<QvValidationService> owner_;
+    // The service's own libraries when none were handed in.
+    std::unique_ptr<QvMasterTables> ownTables_;
+    std::unique_ptr<QvActiveProfileLibraries> ownLibraries_;
     std::unique_ptr<QvWorkerScope> scope_;
     std::unique_ptr<QvCaptureService> capture_;
     std::unique_ptr<QvProfileDocument> own_;
@@ -215,8 +221,13 @@ QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path,
 QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
     scope_ = std::make_unique<QvWorkerScope>(QvWorkerScope::Prompts::Silent);
     capture_ = std::make_unique<QvCaptureService>();
-    if (setup_.ProfileFile.isEmpty() || !setup_.Settings || !setup_.Libraries)
+    if (setup_.ProfileFile.isEmpty() || !setup_.Settings)
         return kNoProfileText;
+    if (!setup_.Libraries) {
+        ownTables_ = std::make_unique<QvMasterTables>();
+        ownLibraries_ = std::make_unique<QvActiveProfileLibraries>(setup_.LibraryState, *ownTables_, *setup_.Settings);
+        setup_.Libraries = ownLibraries_.get();
+    }
     QString error;
     current_ = loadProfile(setup_.ProfileFile, error);
     if (!current_)
@@ -298,6 +309,8 @@ bool QvValidationService::Worker::end(bool keep) {
     current_ = nullptr;
     loaded_.clear();
     own_.reset();
+    ownLibraries_.reset();
+    ownTables_.reset();
     scope_.reset();
     return saved;
 }

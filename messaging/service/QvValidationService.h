@@ -23,6 +23,7 @@
 
 #include "engine/message/QvExtractSelection.h"
 #include "engine/validation/QvWalkOptions.h"
+#include "libraries/QvActiveLibraries.h"
 #include "messaging/service/QvProfileRegistry.h"
 #include "messaging/service/QvValidationServiceOptions.h"
 #include "messaging/service/QvValidationSession.h"
@@ -61,7 +62,11 @@ inline const QString kProfilingSaveFailedText = QStringLiteral("Unable to save p
 // new start.
 struct QvValidationServiceSetup {
     TQVNSettings* Settings = nullptr;        // the program's; not owned, read on the service thread
-    QvProfileLibraries* Libraries = nullptr; // for the profiles the service loads; not owned
+    // For the profiles the service loads; not owned. Null: the service makes its own over a copy of
+    // LibraryState and master tables of its own, so that its loads never replace the program's
+    // active libraries or table copy.
+    QvProfileLibraries* Libraries = nullptr;
+    QvActiveLibraries LibraryState;  // the program's active libraries when the start was asked for
     // The profile file the service loads as its own copy (the open profile, or a snapshot of it);
     // empty: no profile is open.
     QString ProfileFile;

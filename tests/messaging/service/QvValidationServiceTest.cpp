@@ -309,6 +309,19 @@ TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages
     EXPECT_EQ(settings.ProfileDiretory, QString()) << "nothing was registered";
 }
 
+// ---- the service's own libraries ------------------------------------------------------------------
+
+TEST_F(ValidationServiceTest, WithoutHandedInLibrariesTheProgramsActiveListIsNeverReplaced) {
+    state.ActiveLibraryList = {QStringLiteral("/libs/Program.mcf=")};
+    setup.Libraries = nullptr;
+    setup.LibraryState = state;
+    ASSERT_TRUE(start()) << prompter.messages().join('\n').toStdString();
+    EXPECT_TRUE(send(serviceMessage("L1", kNoPatientIdPid)).contains("MSA|CE|L1")) << "validated against A";
+    EXPECT_TRUE(send(serviceMessage("L2", kNoPatientIdPid, kProfileBId)).contains("MSA|CA|L2")) << "B loaded";
+    service.close(false);
+    EXPECT_EQ(state.ActiveLibraryList, QStringList{QStringLiteral("/libs/Program.mcf=")});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
