@@ -860,18 +860,8 @@ bool QvValidationService::start(const QvValidationServiceSetup& setup) {
 void QvValidationService::close(bool keep) {
     if (!running_)
         return;
-    QString error;
     bool saved = true;
-    QMetaObject::invokeMethod(
-        worker_,
-        [&] {
-            try {
-                saved = worker_->end(keep);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    const QString error = runOnWorker([&] { saved = worker_->end(keep); });
     thread_->quit();
     thread_->wait();
     delete thread_;
@@ -899,19 +889,9 @@ void QvValidationService::startNewSession(bool keep, bool newProfiling) {
     if (!running_)
         return;
     model_.clear();
-    QString error;
     QString folder;
     bool saved = true;
-    QMetaObject::invokeMethod(
-        worker_,
-        [&] {
-            try {
-                folder = worker_->newSession(keep, newProfiling, saved);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    const QString error = runOnWorker([&] { folder = worker_->newSession(keep, newProfiling, saved); });
     if (!folder.isEmpty())
         sessionFolder_ = folder;
     if (!saved)
@@ -987,17 +967,7 @@ void QvValidationService::disconnectRelay(bool saveSession) {
         setRelayState(false, relaySent_, relayAcked_);
         return;
     }
-    QString error;
-    QMetaObject::invokeMethod(
-        worker_,
-        [&] {
-            try {
-                worker_->stopRelay(saveSession);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    const QString error = runOnWorker([&] { worker_->stopRelay(saveSession); });
     if (!error.isEmpty())
         Q_EMIT relayError(kRelayStopErrorText + error);
 }
@@ -1037,17 +1007,7 @@ bool QvValidationService::startProfiling(const QvProfilingOptions& options, bool
         return true;
     }
     bool saved = true;
-    QString error;
-    QMetaObject::invokeMethod(
-        worker_,
-        [&] {
-            try {
-                saved = worker_->startProfiling(options, validateToo);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    const QString error = runOnWorker([&] { saved = worker_->startProfiling(options, validateToo); });
     profiling_ = error.isEmpty();
     if (!saved)
         profilingSaveFailed();
@@ -1067,4 +1027,19 @@ QStringList QvValidationService::profilingElements() const {
     if (profilingOptions_.ids.isEmpty() && !profiling_ && !profilingPending_)
         return {};
     return QStringList{QStringLiteral("Msg#")} + profilingOptions_.ids;
+}
+
+QString QvValidationService::runOnWorker(const std::function<void()>& work) {
+    QString error;
+    QMetaObject::invokeMethod(
+        worker_,
+        [&] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    return error;
 }

@@ -33,6 +33,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -188,6 +189,8 @@ private:
     void startRelayWorker();
     void setRelayState(bool running, int sent, int acked);
     void profilingSaveFailed();
+    // Runs work on the service thread and waits for it: the text of what it threw, else empty.
+    QString runOnWorker(const std::function<void()>& work);
 
     QThread* thread_ = nullptr;
     Worker* worker_ = nullptr;  // lives on thread_
