@@ -219,7 +219,7 @@ QString segmentField(const QString& text, const QString& segment, int field, boo
             continue;
         found = true;
         const QStringList fields = trimmed.split(separator);
-        // MSH-1 is the separator itself: MSH-n is the n-th piece after the name.
+        // MSH-1 is the separator itself: MSH-n is the n-th field after the name.
         const int index = segment == QLatin1String("MSH") ? field - 1 : field;
         return index < fields.size() ? fields.at(index).trimmed() : QString();
     }
