@@ -13,6 +13,8 @@
 #include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/capture/ui/TfDebugParse.h"
+#include "messaging/capture/ui/TfMIProf.h"
+#include "messaging/service/ui/TfQVNProfReg.h"
 #include "messaging/capture/ui/TfRemedList.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
@@ -362,6 +364,34 @@ void TfMain::showParseTrace(const QStringList& rows) {
     ExecDialog(&window);
 }
 
+void TfMain::miQVNProfileRegClick() {
+    TfQVNProfReg dialog(this);
+    if (!ui.pc1->isHidden() && CurrentHeader()) {
+        dialog.CurrentId = CurrentHeader()->QVNProfileID;
+        dialog.CurrentPath = Document().ProfilePath;
+    }
+    dialog.Ini = ini_.get();
+    dialog.FormCreate();
+    ExecDialog(&dialog);
+}
+
+void TfMain::miReviewInstProfClick() {
+    TfMIProf window(this);
+    window.HomeFolder = settings_->HomeDir;
+    window.Ini = ini_.get();
+    window.FileDialog = [this](const QString& caption, const QString& folder, const QString& filter, bool save) {
+        FileDialogRequest request;
+        request.save = save;
+        request.title = caption;
+        request.folder = folder;
+        request.filter = filter;
+        return FileDialog(request);
+    };
+    window.RunDialog = [this](QDialog& child) { ExecDialog(&child); };
+    window.open(TfMIProf::Mode::Results);
+    ExecDialog(&window);
+}
+
 void TfMain::applyFeatureSwitches() {
     QvProgramSwitches& sw = QvProgramSwitches::program();
     const QString section = QStringLiteral("HIDDEN");
@@ -369,10 +399,10 @@ void TfMain::applyFeatureSwitches() {
     ui.muFormat->menuAction()->setVisible(sw.HAPICodeGen);
     QvEngine::programContext().RepValidDebug = sw.RepValidDebug;
     ui.miChngReg->setVisible(sw.AllowRegIdChange);
-    // "MINSTPROF" would enable the instance-profiling commands; they stay disabled until the
-    // instance-profile services exist, whatever the switch says.
+    // "MINSTPROF" enables the instance-profiling commands; starting a profiling run stays disabled
+    // until the validation service has its window.
     ui.miMsgInstProf->setEnabled(false);
-    ui.miReviewInstProf->setEnabled(false);
+    ui.miReviewInstProf->setEnabled(sw.MInstProf);
 }
 
 void TfMain::setupStatusBar() {
@@ -410,6 +440,9 @@ void TfMain::setupMenus() {
     setupCaptureTab();
 
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
+    miQVNProfileReg = ui.Tools->addAction(QStringLiteral("QVN Profile Registry"), this, &TfMain::miQVNProfileRegClick);
+    miQVNProfileReg->setObjectName(QStringLiteral("miQVNProfileReg"));
+    connect(ui.miReviewInstProf, &QAction::triggered, this, &TfMain::miReviewInstProfClick);
     connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
     setupDocumentActions();
 }

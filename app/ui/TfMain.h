@@ -441,6 +441,12 @@ public:
     void tbFwdClick();
     void ToolButton24Click();
     void muRegProfClick();
+    // Tools: "QVN Profile Registry", the local profile registry's dialog, modal.
+    QAction* miQVNProfileReg = nullptr;
+    void miQVNProfileRegClick();
+    // Tools: "Review Msg Instance Profile" (HIDDEN switch MINSTPROF), the instance profile window
+    // with its results tab only, modal.
+    void miReviewInstProfClick();
     void muQVNUpdClick();
     void muQVNListClick();
     // Page switching: false refuses to leave page.

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -178,4 +179,60 @@ QString QvAck::replyText(const QStringList& ack) {
     for (const QString& item : ack)
         text += item + kCrLf;
     return text.replace(kCrLf, QStringLiteral("\r"));
+}
+
+namespace {
+
+// The value of one field of the first segment named segment: ER7 (segments ended by CR or LF,
+// fields by the separator after "MSH", "|" when there is none) or XML (<SEG.n>, its first
+// component's text when it has components). found tells whether the segment is there at all.
+QString segmentField(const QString& text, const QString& segment, int field, bool& found) {
+    found = false;
+    if (text.contains(QLatin1String("<?xml")) || text.trimmed().startsWith(u'<')) {
+        const qsizetype start = text.indexOf(u'<' + segment + u'>');
+        if (start < 0)
+            return {};
+        found = true;
+        const QString open = QStringLiteral("<%1.%2>").arg(segment).arg(field);
+        const qsizetype from = text.indexOf(open, start);
+        const qsizetype end = text.indexOf(QStringLiteral("</%1>").arg(segment), start);
+        if (from < 0 || (end >= 0 && from > end))
+            return {};
+        const qsizetype to = text.indexOf(QStringLiteral("</%1.%2>").arg(segment).arg(field), from);
+        QString value = text.mid(from + open.size(), to < 0 ? -1 : to - from - open.size());
+        // A composite value: its first component's text.
+        while (value.startsWith(u'<')) {
+            const qsizetype close = value.indexOf(u'>');
+            value = close < 0 ? QString() : value.mid(close + 1);
+            const qsizetype next = value.indexOf(u'<');
+            if (next >= 0)
+                value.truncate(next);
+        }
+        return value.trimmed();
+    }
+    const qsizetype msh = text.indexOf(QLatin1String("MSH"));
+    const QChar separator = msh >= 0 && text.size() > msh + 3 ? text.at(msh + 3) : QChar(u'|');
+    const QStringList segments = text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    for (const QString& line : segments) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(segment) || (trimmed.size() > 3 && trimmed.at(3) != separator))
+            continue;
+        found = true;
+        const QStringList fields = trimmed.split(separator);
+        // MSH-1 is the separator itself: MSH-n is the n-th field after the name.
+        const int index = segment == QLatin1String("MSH") ? field - 1 : field;
+        return index < fields.size() ? fields.at(index).trimmed() : QString();
+    }
+    return {};
+}
+
+}  // namespace
+
+bool QvAck::answers(const QString& reply, const QString& message) {
+    bool hasMsa = false;
+    const QString msa2 = segmentField(reply, QStringLiteral("MSA"), 2, hasMsa);
+    if (!hasMsa)
+        return true;
+    bool hasMsh = false;
+    return msa2 == segmentField(message, QStringLiteral("MSH"), 10, hasMsh) && hasMsh;
 }

@@ -54,4 +54,9 @@ namespace QvAck {
 // replaced by CR.
 QString replyText(const QStringList& ack);
 
+// Whether reply answers message (both as received, ER7 or XML): a reply without an MSA segment
+// answers any message; one with MSA answers only the message whose MSH-10 equals its MSA-2. A
+// relay uses it to tell the answer it waits for from a late answer to an earlier message.
+bool answers(const QString& reply, const QString& message);
+
 }  // namespace QvAck

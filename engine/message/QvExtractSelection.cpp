@@ -94,7 +94,7 @@ QString QvExtractSelection::delimiterOf(int index, const QString& other) {
     case 2:
         return QStringLiteral(";");
     case 3:
-        return other;
+        return other.isEmpty() ? QStringLiteral(",") : other;
     default:
         return QStringLiteral(",");
     }
@@ -113,7 +113,7 @@ void QvExtractSelection::applyTo(const QvProfilingOptions& options, TMsgInstProf
     list.UniqueOnly = options.uniqueOnly;
     bool ok = false;
     const double mb = options.extractFileSizeMb.trimmed().toDouble(&ok);
-    list.FlushThreshold = qint64((ok ? mb : 1.0) * 1000000);
+    list.FlushThreshold = qRound64((ok ? mb : 1.0) * 1000000);
     list.RecordSeparator = options.recordSeparator;
     list.IncludeMsgIndex = options.includeMsgIndex;
     list.SetDelimiter(delimiterOf(options.delimiter, options.otherDelimiter));

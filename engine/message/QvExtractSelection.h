@@ -45,13 +45,13 @@ public:
     static QStringList keptIds(const QStringList& ids, const QvTree& tree, bool parseTree);
 
     // The options into the session: Flags, Description, ExtractList with FieldIds, UniqueOnly,
-    // FlushThreshold (MB x 1000000; a size that is not a number counts as 1), the separator, the
-    // message index and the delimiter.
+    // FlushThreshold (MB x 1000000 rounded; a size that is not a number counts as 1), the separator,
+    // the message index and the delimiter.
     static void applyTo(const QvProfilingOptions& options, TMsgInstProfileList& list);
     // ".mel" lists: one id per line (CR LF, Windows-1252). save answers false when the file cannot
     // be written; load gives the non-empty lines, ok false when the file cannot be read.
     static bool saveList(const QString& path, const QStringList& ids);
     static QStringList loadList(const QString& path, bool& ok);
-    // The delimiter of the radio group's index ("Other": the typed character).
+    // The delimiter of the radio group's index ("Other": the typed character, "," when none).
     static QString delimiterOf(int index, const QString& other);
 };

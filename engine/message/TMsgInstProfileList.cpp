@@ -467,14 +467,16 @@ TMsgInstanceProfile* TMsgInstProfileList::ProfileFor(const QString& key, const Q
     return slot.get();
 }
 
-void TMsgInstProfileList::SaveAll() {
+bool TMsgInstProfileList::SaveAll() {
+    bool ok = true;
     if (Flags & 1)
         for (const auto& [key, profile] : Profiles)
-            profile->SaveProfileFile();
+            ok = profile->SaveProfileFile() && ok;
     if ((Flags & 2) && !Records.empty()) {
-        FlushExtract();
+        ok = FlushExtract() && ok;
         FreeRecords();
     }
+    return ok;
 }
 
 bool TMsgInstProfileList::FlushExtract() {

@@ -166,7 +166,8 @@ public:
     // The profile of the key, created with its key, version and date when new.
     TMsgInstanceProfile* ProfileFor(const QString& key, const QString& version);
     // Flag 1: every profile saved as ".mip"; flag 2: the pending records written and released.
-    void SaveAll();
+    // False when a file could not be written.
+    bool SaveAll();
     // Writes the pending records to the next values file, then the ".mel" list. False when a
     // file cannot be written.
     bool FlushExtract();

@@ -622,7 +622,7 @@ bool QvProfileFile::readValueRelations(const QvStorageRef& root, QvTree& relatio
     return true;
 }
 
-std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path) {
+std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path, bool registerFile) {
     QvStorageRef root;
     auto header = std::make_unique<TMsgStats>();
     bool read = OpenStorageFileQuiet(path, root);
@@ -638,7 +638,8 @@ std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path) {
         prompter().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris not a well formed .QVN file."));
         return nullptr;
     }
-    RegisterProfileFile(root, *header, path);
+    if (registerFile)
+        RegisterProfileFile(root, *header, path);
     return header;
 }
 

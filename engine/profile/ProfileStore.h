@@ -303,10 +303,11 @@ bool readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTre
 
 }  // namespace QvProfileFile
 
-// A new header read from the file's "MsgStats" and registered in the local profile registry; null,
-// after a beep and "File: <path>\ris not a well formed .QVN file.", when the file cannot be opened
-// or its header cannot be read.
-std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path);
+// A new header read from the file's "MsgStats" and registered in the local profile registry (not
+// with registerFile false: the registry's own dialog stores only what its user keeps); null, after
+// a beep and "File: <path>\ris not a well formed .QVN file.", when the file cannot be opened or its
+// header cannot be read.
+std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path, bool registerFile = true);
 
 // ---- document helpers -----------------------------------------------------------------------------------
 

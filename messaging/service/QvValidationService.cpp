@@ -2,10 +2,13 @@
 
 #include "engine/message/AckBuilder.h"
 #include "engine/message/THLMessage.h"
+#include "engine/message/TMsgInstProfileList.h"
 #include "engine/profile/EngineHelpers.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvWorkerScope.h"
+#include "libraries/QvActiveProfileLibraries.h"
+#include "libraries/TableFiles.h"
 #include "messaging/capture/QvCaptureService.h"
 #include "messaging/service/TMsgProcStats.h"
 #include "model/element/TMsgStats.h"
@@ -14,6 +17,7 @@
 #include "model/store/TempFiles.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvRegex.h"
+#include "platform/net/QvMllpClient.h"
 #include "platform/net/QvMllpServer.h"
 
 #include <QElapsedTimer>
@@ -31,6 +35,17 @@ Q_LOGGING_CATEGORY(lcValidationService, "qv.messaging.service")
 namespace {
 
 constexpr int kLockRetryMs = 20;
+constexpr int kAckWaitStepMs = 1000;
+
+// What the relay sends: blanks and control characters trimmed at both ends, one CR after.
+QByteArray relayText(const QByteArray& bytes) {
+    qsizetype from = 0, to = bytes.size();
+    while (from < to && quint8(bytes.at(from)) <= 0x20)
+        ++from;
+    while (to > from && quint8(bytes.at(to - 1)) <= 0x20)
+        --to;
+    return bytes.mid(from, to - from) + '\r';
+}
 
 // The received frame as text: Latin-1 unless MSH-18 names UTF-8, segments ended by CR.
 // The findings of the list; the walk's empty separator lines are none.
@@ -65,6 +80,7 @@ QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& set
     setup.Registry = QvProfileRegistry(settings.ProfileDiretory);
     setup.ProjectDir = settings.ProjectDir;
     setup.RepValidDebug = QvEngine::context().RepValidDebug;
+    setup.LibraryState = QvActiveLibraries::program();
     return setup;
 }
 
@@ -77,13 +93,22 @@ public:
     // On the service thread: the scope, the profile, the session and the listener. An error text,
     // or empty with port set.
     QString begin(quint16& port, QString& folder);
-    void end(bool keep);
+    // False when the instance profiles could not be saved.
+    bool end(bool keep);
     // A session starts numbering parses from 0 and, with REPVALIDDEBUG, keeps branch schema copies
     // in its own "ValRepDebug" folder.
     void prepareSession();
-    QString newSession(bool keep);  // the new folder
+    QString newSession(bool keep, bool newProfiling, bool& saved);  // the new folder
+    // Profiling: a new list over options in the session folder (the old one saved first, false
+    // when that failed), or off.
+    bool startProfiling(const QvProfilingOptions& options, bool validateToo);
+    void stopProfiling() { profiling_ = false; }
     void ValidateMessagesInFile(const QString& path, int firstNumber);
     void setRegistry(const QvProfileRegistry& registry) { setup_.Registry = registry; }
+    void setAckTimeout(int seconds) { setup_.Options.AckTimeoutSec = seconds; }
+    // The relay's client: started, or stopped (the session files saved when save).
+    void startRelay(const QString& host, quint16 port);
+    void stopRelay(bool save);
 
 private:
     struct Arrival {
@@ -97,18 +122,36 @@ private:
     void arrived(quint64 connection, const QByteArray& bytes, const QString& peer);
     void schedule(int ms);
     void processNext();
-    QByteArray MessageArrive(const QByteArray& bytes, const QString& peer, bool& replied);
+    QByteArray MessageArrive(const QByteArray& bytes, const QString& peer, bool& replied, bool& relayed);
+    bool relayRunning() const;
+    void relayStatusChanged();
+    void counts();
+    void PassThroughSend(const QByteArray& bytes);
+    void StorePassThroughReply(const QByteArray& bytes);
+    void relayReceiveError(const QString& text);
+    // The wait for the endpoint's reply, one timer step at a time; the lock stays taken and the
+    // queue waits meanwhile.
+    void waitForRelay(quint64 connection);
+    void relayWaitStep();
+    void finishRelayWait(const QByteArray& reply, bool answered);
+    void nextAfter();
     bool IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record);
     TMsgProcStats ParseAndValidate(QStringList lines, bool validate);
     void validateAgainstChoice(TMsgProcStats& record);
     QvStatsRow AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record);
+    void profileMessage();
+    bool saveProfiles();
     void checkSyntax(const QString& text, TMsgProcStats& record);
-    void report(const QString& text);
+    // logged: what the log gets in place of a text that holds message content.
+    void report(const QString& text, bool relay = false, const QString& logged = QString());
     void status(const QString& text);
     QvFindingList& discrepancies() { return scope_->context().DiscrepancyList; }
 
     QvValidationServiceSetup setup_;
     QPointer<QvValidationService> owner_;
+    // The service's own libraries when none were handed in.
+    std::unique_ptr<QvMasterTables> ownTables_;
+    std::unique_ptr<QvActiveProfileLibraries> ownLibraries_;
     std::unique_ptr<QvWorkerScope> scope_;
     std::unique_ptr<QvCaptureService> capture_;
     std::unique_ptr<QvProfileDocument> own_;
@@ -126,6 +169,21 @@ private:
     QElapsedTimer lockWait_;
     QString lockName_;
     int nextRow_ = 1;
+    // Instance profiling: the list stays after "Disable Profiling" until it is saved.
+    std::unique_ptr<TMsgInstProfileList> profiles_;
+    QvProfilingOptions profilingOptions_;
+    bool profiling_ = false;
+    // The relay.
+    std::unique_ptr<QvMllpClient> relay_;
+    bool relayLamp_ = false;
+    int sent_ = 0, acked_ = 0;
+    QString relayHost_;
+    QString relayedText_;  // the message whose reply is awaited
+    QByteArray relayReply_;
+    bool waiting_ = false;
+    quint64 waitingConnection_ = 0;
+    int waitSteps_ = 0;
+    QTimer* waitTimer_ = nullptr;  // made on the service thread
 };
 
 QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path, QString& error) {
@@ -163,8 +221,13 @@ QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path,
 QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
     scope_ = std::make_unique<QvWorkerScope>(QvWorkerScope::Prompts::Silent);
     capture_ = std::make_unique<QvCaptureService>();
-    if (setup_.ProfileFile.isEmpty() || !setup_.Settings || !setup_.Libraries)
+    if (setup_.ProfileFile.isEmpty() || !setup_.Settings)
         return kNoProfileText;
+    if (!setup_.Libraries) {
+        ownTables_ = std::make_unique<QvMasterTables>();
+        ownLibraries_ = std::make_unique<QvActiveProfileLibraries>(setup_.LibraryState, *ownTables_, *setup_.Settings);
+        setup_.Libraries = ownLibraries_.get();
+    }
     QString error;
     current_ = loadProfile(setup_.ProfileFile, error);
     if (!current_)
@@ -193,6 +256,16 @@ QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
     folder = session_->folder();
     prepareSession();
     activate();
+
+    relay_ = std::make_unique<QvMllpClient>();
+    QObject::connect(relay_.get(), &QvMllpClient::statusChanged, this, [this] { relayStatusChanged(); });
+    QObject::connect(relay_.get(), &QvMllpClient::messageArrived, this,
+                     [this](const QByteArray& bytes) { StorePassThroughReply(bytes); });
+    QObject::connect(relay_.get(), &QvMllpClient::receiveError, this,
+                     [this](const QString& text) { relayReceiveError(text); });
+    waitTimer_ = new QTimer(this);
+    waitTimer_->setInterval(kAckWaitStepMs);
+    QObject::connect(waitTimer_, &QTimer::timeout, this, [this] { relayWaitStep(); });
     return {};
 }
 
@@ -212,10 +285,22 @@ void QvValidationService::Worker::activate() {
                        header->MsgType, header->EventType);
 }
 
-void QvValidationService::Worker::end(bool keep) {
+bool QvValidationService::Worker::end(bool keep) {
+    if (waiting_) {
+        waitTimer_->stop();
+        waiting_ = false;
+        UnlockPath(lockName_);
+    }
+    if (relay_) {
+        relay_->disconnect(this);
+        relay_->stop();
+        relay_.reset();
+        relayStatusChanged();
+    }
     if (server_)
         server_->close();
     queue_.clear();
+    const bool saved = saveProfiles();
     if (session_)
         session_->close(keep, QDateTime::currentDateTime());
     session_.reset();
@@ -224,24 +309,71 @@ void QvValidationService::Worker::end(bool keep) {
     current_ = nullptr;
     loaded_.clear();
     own_.reset();
+    ownLibraries_.reset();
+    ownTables_.reset();
     scope_.reset();
+    return saved;
 }
 
-QString QvValidationService::Worker::newSession(bool keep) {
+QString QvValidationService::Worker::newSession(bool keep, bool newProfiling, bool& saved) {
+    saved = true;
     if (!session_)
         return {};
+    if (newProfiling && profiles_)
+        saved = saveProfiles();
     session_->startNew(keep, QDateTime::currentDateTime());
     nextRow_ = 1;
     prepareSession();
     activate();
+    if (newProfiling && profiling_)
+        startProfiling(profilingOptions_, !setup_.Options.NoValidation);
     return session_->folder();
 }
 
-void QvValidationService::Worker::report(const QString& text) {
-    qCWarning(lcValidationService, "%s", qPrintable(text));
+// ---- instance profiling -----------------------------------------------------------------------
+
+bool QvValidationService::Worker::startProfiling(const QvProfilingOptions& options, bool validateToo) {
+    const bool saved = saveProfiles();
+    profilingOptions_ = options;
+    profiles_ = std::make_unique<TMsgInstProfileList>();
+    QvExtractSelection::applyTo(options, *profiles_);
+    profiles_->ExtractFolder = session_ ? session_->folder() : QString();
+    profiling_ = true;
+    setup_.Options.NoValidation = !validateToo;
+    if (session_)
+        session_->KeepFolder = true;
+    return saved;
+}
+
+bool QvValidationService::Worker::saveProfiles() {
+    if (!profiles_)
+        return true;
+    const bool saved = profiles_->SaveAll();
+    profiles_.reset();
+    return saved;
+}
+
+// Right after the parse: the message counts into the instance profile of its kind.
+void QvValidationService::Worker::profileMessage() {
+    const THLMessage* message = capture_->CapturedMessage();
+    if (!profiling_ || !profiles_ || !message)
+        return;
+    ++profiles_->MessageCount;
+    const QString key = MessageKeyName(message->MT, message->ET, message->Ver);
+    TMsgInstanceProfile* profile = profiles_->ProfileFor(key, message->Ver);
+    status(QStringLiteral("Profiling ") + key);
+    profile->AddInstanceToProfile(capture_->CaptureTree(), profiles_->Flags);
+}
+
+void QvValidationService::Worker::report(const QString& text, bool relay, const QString& logged) {
+    qCWarning(lcValidationService, "%s", qPrintable(logged.isNull() ? text : logged));
     if (owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, text] {
-            if (owner)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, text, relay] {
+            if (!owner)
+                return;
+            if (relay)
+                Q_EMIT owner->relayError(text);
+            else
                 Q_EMIT owner->errorReported(text);
         });
 }
@@ -258,7 +390,7 @@ void QvValidationService::Worker::status(const QString& text) {
 
 void QvValidationService::Worker::arrived(quint64 connection, const QByteArray& bytes, const QString& peer) {
     queue_.push_back({connection, bytes, peer});
-    if (queue_.size() > 1 || scheduled_)
+    if (queue_.size() > 1 || scheduled_ || waiting_)
         return;
     // Alone in the queue: processed at once, from the listener's signal, not inside a nested loop.
     lockWait_.start();
@@ -277,7 +409,7 @@ void QvValidationService::Worker::schedule(int ms) {
 
 // One message per call, the oldest first; the next one is scheduled, never processed inside.
 void QvValidationService::Worker::processNext() {
-    if (queue_.empty() || !server_)
+    if (queue_.empty() || !server_ || waiting_)
         return;
     const Arrival item = queue_.front();
     bool locked = false;
@@ -299,15 +431,20 @@ void QvValidationService::Worker::processNext() {
     queue_.pop_front();
     QByteArray reply;
     bool replied = false;
+    bool relayed = false;
     if (locked) {
         try {
-            QvLockRelease release(lockName_);
-            reply = MessageArrive(item.bytes, item.peer, replied);
+            reply = MessageArrive(item.bytes, item.peer, replied, relayed);
         } catch (const std::exception& e) {
-            replied = false;
+            replied = relayed = false;
             capture_->clear();
             failure = QString::fromUtf8(e.what());
         }
+        if (relayed) {
+            waitForRelay(item.connection);
+            return;
+        }
+        UnlockPath(lockName_);
     }
     // Without a reply the sender resends; the failure goes to the window or the log, never a dialog.
     if (replied)
@@ -316,15 +453,142 @@ void QvValidationService::Worker::processNext() {
         server_->noReply(item.connection);
     if (!failure.isEmpty())
         report(failure);
+    nextAfter();
+}
+
+void QvValidationService::Worker::nextAfter() {
     lockWait_.start();
     if (!queue_.empty())
         schedule(0);
 }
 
+// ---- the relay ----------------------------------------------------------------------------------
+
+bool QvValidationService::Worker::relayRunning() const {
+    return relay_ && relay_->status() != QvMllpClientStatus::Stopped &&
+           relay_->status() != QvMllpClientStatus::Unusable;
+}
+
+void QvValidationService::Worker::counts() {
+    if (owner_)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, lamp = relayLamp_, sent = sent_, acked = acked_] {
+            if (owner)
+                owner->setRelayState(lamp, sent, acked);
+        });
+}
+
+void QvValidationService::Worker::relayStatusChanged() {
+    const bool lamp = relayRunning();
+    if (lamp == relayLamp_)
+        return;
+    relayLamp_ = lamp;
+    counts();
+}
+
+void QvValidationService::Worker::startRelay(const QString& host, quint16 port) {
+    if (!relay_)
+        return;
+    relayHost_ = host;
+    sent_ = acked_ = 0;
+    relay_->setReceiveTimeout(setup_.Options.AckTimeoutSec * 1000);
+    relay_->start(host, port);
+    counts();
+    if (relay_->status() == QvMllpClientStatus::Unusable)
+        report(kRelayStartupErrorText + QStringLiteral("%1:%2 is no address to connect to").arg(host).arg(port), true);
+}
+
+void QvValidationService::Worker::stopRelay(bool save) {
+    if (!relay_)
+        return;
+    const bool unusable = relay_->status() == QvMllpClientStatus::Unusable;
+    relay_->stop();
+    relayStatusChanged();
+    if (unusable)
+        report(kRelayUnusableText, true);
+    if (save && setup_.Options.SaveSessionFiles && session_)
+        session_->SaveSessionFiles(QDateTime::currentDateTime());
+}
+
+void QvValidationService::Worker::PassThroughSend(const QByteArray& bytes) {
+    relayReply_.clear();
+    const QByteArray text = relayText(bytes);
+    relayedText_ = QString::fromLatin1(text);
+    // A message that could not be written (the endpoint down) is not counted; its sender gets the
+    // time-out text all the same.
+    if (relay_->send(text))
+        ++sent_;
+    counts();
+}
+
+// A reply that does not answer the relayed message (the late answer to an earlier one, or one
+// that comes while nothing is awaited) is dropped: it must never reach the next sender.
+void QvValidationService::Worker::StorePassThroughReply(const QByteArray& bytes) {
+    const QString reply = QString::fromLatin1(bytes);
+    if (!waiting_ || !relayReply_.isEmpty() || !QvAck::answers(reply, relayedText_)) {
+        qCInfo(lcValidationService, "A reply of the pass-through endpoint that answers no awaited message "
+                                    "was dropped (%lld bytes)", qlonglong(bytes.size()));
+        return;
+    }
+    relayReply_ = bytes;
+    finishRelayWait(relayReply_, true);
+}
+
+// The connection is kept; the record holds what arrived with the fault (at most 64 KiB), the
+// fault and the message relayed last.
+void QvValidationService::Worker::relayReceiveError(const QString& text) {
+    if (relay_ && relay_->status() == QvMllpClientStatus::Unusable) {
+        report(kRelayStartupErrorText + text, true);
+        return;
+    }
+    const QByteArray left = relay_ ? relay_->lastReceived().left(kReceiveErrorRecordMax) : QByteArray();
+    const QString record = QString::fromLatin1(left) + u'\r' + text + QStringLiteral("\r\r") + relayedText_;
+    if (session_)
+        session_->receiveErrorLog().append(record);
+    report(kReceiveErrorText + record, true, QStringLiteral("Receive error of the pass-through client: ") + text);
+}
+
+void QvValidationService::Worker::waitForRelay(quint64 connection) {
+    waiting_ = true;
+    waitingConnection_ = connection;
+    waitSteps_ = 0;
+    if (setup_.Options.AckTimeoutSec <= 0) {
+        finishRelayWait(kAckTimedOutText.toLatin1(), false);
+        return;
+    }
+    waitTimer_->start();
+}
+
+void QvValidationService::Worker::relayWaitStep() {
+    if (!waiting_)
+        return;
+    if (++waitSteps_ >= setup_.Options.AckTimeoutSec)
+        finishRelayWait(kAckTimedOutText.toLatin1(), false);
+}
+
+void QvValidationService::Worker::finishRelayWait(const QByteArray& reply, bool answered) {
+    waitTimer_->stop();
+    waiting_ = false;
+    if (answered) {
+        ++acked_;
+        counts();
+    }
+    relayedText_.clear();
+    if (server_)
+        server_->reply(waitingConnection_, reply);
+    status(QString());
+    UnlockPath(lockName_);
+    nextAfter();
+}
+
 // ---- one message ------------------------------------------------------------------------------
 
-QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, const QString& peer, bool& replied) {
+QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, const QString& peer, bool& replied,
+                                                      bool& relayed) {
     const QvValidationServiceOptions& options = setup_.Options;
+    const bool relaying = relayRunning();
+    relayed = false;
+    if (relaying)
+        PassThroughSend(bytes);
     discrepancies().clear();
     QStringList lines;
     const QString text = messageText(bytes, lines);
@@ -335,8 +599,12 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
         session_->addMessage(text);
         record = ParseAndValidate(lines, !options.NoValidation);
         checkSyntax(text, record);
-        if (options.AckReturn) {
-            status(QStringLiteral("Returning Acknowledgment "));
+        if (relaying) {
+            // The endpoint's reply is awaited after the row, by the caller.
+            status(QStringLiteral("Pass through ACK from endpoint ") + relayHost_);
+            relayed = true;
+        } else if (options.AckReturn) {
+            status(QStringLiteral("Returning Acknowledgment ") + relayHost_);
             THLMessage none;
             THLMessage* message = capture_->CapturedMessage() ? capture_->CapturedMessage() : &none;
             const QvFindingList accepted;
@@ -360,7 +628,8 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     }
     discrepancies().clear();
     capture_->clear();
-    status(QString());
+    if (!relayed)
+        status(QString());
     // Our acknowledgements are Latin-1 text like the messages they answer.
     return reply.toLatin1();
 }
@@ -402,6 +671,7 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     } else {
         capture_->ParseEr7Message(false, true, lines);
     }
+    profileMessage();
     record.ParseMs = total.elapsed();
     if (validate && !capture_->CaptureTree().isEmpty() && capture_->CapturedMessage())
         validateAgainstChoice(record);
@@ -482,6 +752,17 @@ QvStatsRow QvValidationService::Worker::AddStatsRow(const QString& client, qint6
 }
 
 void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, int firstNumber) {
+    if (waiting_) {
+        // The relayed message's capture and findings stay until its reply is returned.
+        QTimer::singleShot(kLockRetryMs, this, [this, path, firstNumber] {
+            try {
+                ValidateMessagesInFile(path, firstNumber);
+            } catch (const std::exception& e) {
+                report(QString::fromUtf8(e.what()));
+            }
+        });
+        return;
+    }
     Q_UNUSED(firstNumber)  // the parse counter of instance profiling, which stays off here
     discrepancies().clear();
     QFile file(path);
@@ -571,23 +852,21 @@ bool QvValidationService::start(const QvValidationServiceSetup& setup) {
     saveOnClose_ = setup.Options.SaveSessionFiles;
     port_ = port;
     sessionFolder_ = folder;
+    ackTimeoutSec_ = setup.Options.AckTimeoutSec;
+    if (relayWanted_)
+        startRelayWorker();
+    if (profilingPending_) {
+        profilingPending_ = false;
+        startProfiling(profilingOptions_, validateToo_);
+    }
     return true;
 }
 
 void QvValidationService::close(bool keep) {
     if (!running_)
         return;
-    QString error;
-    QMetaObject::invokeMethod(
-        worker_,
-        [&] {
-            try {
-                worker_->end(keep);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    bool saved = true;
+    const QString error = runOnWorker([&] { saved = worker_->end(keep); });
     thread_->quit();
     thread_->wait();
     delete thread_;
@@ -596,28 +875,32 @@ void QvValidationService::close(bool keep) {
     running_ = false;
     port_ = 0;
     sessionFolder_.clear();
+    setRelayState(false, relaySent_, relayAcked_);
+    // The profiles were saved or lost with the worker: a new start begins without them.
+    profiling_ = false;
+    if (!saved)
+        profilingSaveFailed();
     if (!error.isEmpty())
         Q_EMIT errorReported(error);
 }
 
-void QvValidationService::startNewSession(bool keep) {
+void QvValidationService::profilingSaveFailed() {
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.beep();
+    prompter.showMessage(kProfilingSaveFailedText);
+}
+
+void QvValidationService::startNewSession(bool keep, bool newProfiling) {
     if (!running_)
         return;
     model_.clear();
-    QString error;
     QString folder;
-    QMetaObject::invokeMethod(
-        worker_,
-        [&] {
-            try {
-                folder = worker_->newSession(keep);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    bool saved = true;
+    const QString error = runOnWorker([&] { folder = worker_->newSession(keep, newProfiling, saved); });
     if (!folder.isEmpty())
         sessionFolder_ = folder;
+    if (!saved)
+        profilingSaveFailed();
     if (!error.isEmpty())
         Q_EMIT errorReported(error);
 }
@@ -647,4 +930,121 @@ void QvValidationService::setRegistry(const QvProfileRegistry& registry) {
 void QvValidationService::addRow(const QvStatsRow& row, const QStringList& findings) {
     model_.append(row, findings);
     Q_EMIT messageProcessed(row);
+}
+
+// ---- the relay, owner's side --------------------------------------------------------------------
+
+bool QvValidationService::connectRelay(const QString& host, const QString& port) {
+    if (relayRunning_)
+        return true;
+    QvPrompter& prompter = QvPrompter::current();
+    const QString refusal = port.trimmed().isEmpty() ? kEnterRelayPortText
+                            : host.trimmed().isEmpty() ? kEnterRelayIpText
+                                                       : QString();
+    if (!refusal.isEmpty()) {
+        prompter.beep();
+        prompter.showMessage(refusal);
+        return false;
+    }
+    bool number = false;
+    const int value = port.trimmed().toInt(&number);
+    relayWanted_ = true;
+    relayHost_ = host.trimmed();
+    relayPort_ = number && value > 0 && value <= 65535 ? quint16(value) : 0;
+    relaySent_ = relayAcked_ = 0;
+    Q_EMIT relayCountsChanged(0, 0);
+    if (running_)
+        startRelayWorker();
+    return true;
+}
+
+void QvValidationService::startRelayWorker() {
+    QMetaObject::invokeMethod(worker_, [worker = worker_, timeout = ackTimeoutSec_, host = relayHost_,
+                                        port = relayPort_] {
+        worker->setAckTimeout(timeout);
+        worker->startRelay(host, port);
+    });
+}
+
+void QvValidationService::disconnectRelay(bool saveSession) {
+    relayWanted_ = false;
+    if (!running_) {
+        setRelayState(false, relaySent_, relayAcked_);
+        return;
+    }
+    const QString error = runOnWorker([&] { worker_->stopRelay(saveSession); });
+    if (!error.isEmpty())
+        Q_EMIT relayError(kRelayStopErrorText + error);
+}
+
+bool QvValidationService::setAckTimeout(int seconds) {
+    if (relayRunning_) {
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(kAckTimeoutLockedText);
+        return false;
+    }
+    ackTimeoutSec_ = qBound(0, seconds, kMaxAckTimeoutSec);
+    if (running_)
+        QMetaObject::invokeMethod(worker_, [worker = worker_, timeout = ackTimeoutSec_] { worker->setAckTimeout(timeout); });
+    return true;
+}
+
+void QvValidationService::setRelayState(bool running, int sent, int acked) {
+    const bool lamp = running != relayRunning_;
+    const bool numbers = sent != relaySent_ || acked != relayAcked_;
+    relayRunning_ = running;
+    relaySent_ = sent;
+    relayAcked_ = acked;
+    if (lamp)
+        Q_EMIT relayRunningChanged(running);
+    if (numbers)
+        Q_EMIT relayCountsChanged(sent, acked);
+}
+
+// ---- instance profiling, owner's side -----------------------------------------------------------
+
+bool QvValidationService::startProfiling(const QvProfilingOptions& options, bool validateToo) {
+    profilingOptions_ = options;
+    validateToo_ = validateToo;
+    if (!running_) {
+        profilingPending_ = true;
+        return true;
+    }
+    bool saved = true;
+    const QString error = runOnWorker([&] { saved = worker_->startProfiling(options, validateToo); });
+    profiling_ = error.isEmpty();
+    if (!saved)
+        profilingSaveFailed();
+    if (!error.isEmpty())
+        Q_EMIT errorReported(error);
+    return saved && profiling_;
+}
+
+void QvValidationService::stopProfiling() {
+    profilingPending_ = false;
+    profiling_ = false;
+    if (running_)
+        QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->stopProfiling(); }, Qt::BlockingQueuedConnection);
+}
+
+QStringList QvValidationService::profilingElements() const {
+    if (profilingOptions_.ids.isEmpty() && !profiling_ && !profilingPending_)
+        return {};
+    return QStringList{QStringLiteral("Msg#")} + profilingOptions_.ids;
+}
+
+QString QvValidationService::runOnWorker(const std::function<void()>& work) {
+    QString error;
+    QMetaObject::invokeMethod(
+        worker_,
+        [&] {
+            try {
+                work();
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    return error;
 }

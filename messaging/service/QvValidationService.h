@@ -21,7 +21,9 @@
 // "_" + service address is tried without blocking until the receive time-out has passed; a
 // message that could not take it is dropped without a reply (its sender resends) and logged.
 
+#include "engine/message/QvExtractSelection.h"
 #include "engine/validation/QvWalkOptions.h"
+#include "libraries/QvActiveLibraries.h"
 #include "messaging/service/QvProfileRegistry.h"
 #include "messaging/service/QvValidationServiceOptions.h"
 #include "messaging/service/QvValidationSession.h"
@@ -31,6 +33,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -40,12 +43,31 @@ class TQVNSettings;
 
 inline const QString kNoProfileText = QStringLiteral("A profile to validate against must be opened first");
 inline const QString kPortRefusedText = QStringLiteral("Port %1 in use or invalid. Try another port");
+// The pass-through relay's texts.
+inline const QString kEnterRelayPortText = QStringLiteral("Enter Server Port");
+inline const QString kEnterRelayIpText = QStringLiteral("Enter Pass through IP");
+inline const QString kRelayStartupErrorText = QStringLiteral("Client Startup Error: ");
+inline const QString kRelayStopErrorText = QStringLiteral("Client Stop Error: ");
+inline const QString kRelayUnusableText =
+    QStringLiteral("Client is unusable. Please close this window and start a new session.");
+inline const QString kAckTimeoutLockedText =
+    QStringLiteral("Must disconnect pass through client to change ACK timeout. \rRestart after change is made.");
+inline const QString kReceiveErrorText = QStringLiteral("Receive error: \r");
+inline const QString kAckTimedOutText = QStringLiteral("Time Out on ACK response\r");
+// The receive-error record keeps at most this much of what arrived with the fault.
+inline constexpr qsizetype kReceiveErrorRecordMax = 64 * 1024;
+inline constexpr int kMaxAckTimeoutSec = 300;
+inline const QString kProfilingSaveFailedText = QStringLiteral("Unable to save profiling session");
 
 // What a start needs, taken as a copy: later changes of the window reach the service only by a
 // new start.
 struct QvValidationServiceSetup {
     TQVNSettings* Settings = nullptr;        // the program's; not owned, read on the service thread
-    QvProfileLibraries* Libraries = nullptr; // for the profiles the service loads; not owned
+    // For the profiles the service loads; not owned. Null: the service makes its own over a copy of
+    // LibraryState and master tables of its own, so that its loads never replace the program's
+    // active libraries or table copy.
+    QvProfileLibraries* Libraries = nullptr;
+    QvActiveLibraries LibraryState;  // the program's active libraries when the start was asked for
     // The profile file the service loads as its own copy (the open profile, or a snapshot of it);
     // empty: no profile is open.
     QString ProfileFile;
@@ -91,12 +113,52 @@ public:
     // Waits for the message being processed.
     void close(bool keep);
     // New Session: rows emptied, the old folder saved into (keep) or trashed, a new folder made.
-    void startNewSession(bool keep);
+    // With newProfiling ("Start new profiling session too?" answered Yes) the instance profiles
+    // are saved into the old folder and profiling goes on with the same set-up in the new one.
+    // A failed save: beep and kProfilingSaveFailedText through the prompter.
+    void startNewSession(bool keep, bool newProfiling = false);
     // ValidateMessagesInFile on the service thread: rows with client "NA", no lock, no reply, no
     // discrete files; fileValidated follows.
     void validateFile(const QString& path, int firstNumber = 0);
     // The registry as the dialog stored it, for later messages.
     void setRegistry(const QvProfileRegistry& registry);
+
+    // ---- the pass-through relay ----
+    // Every received message is also sent to host:port, and the endpoint's reply (not our
+    // acknowledgement) goes back to its sender; without one within the ACK time-out the sender
+    // gets kAckTimedOutText. An empty port or host is refused (beep, kEnterRelayPortText /
+    // kEnterRelayIpText through the prompter) with false. Otherwise "#Sent" and "#Ack" go to 0 and
+    // the client starts on the service thread (at the next start() when the service is stopped);
+    // a client that cannot start gives relayError(kRelayStartupErrorText + why).
+    bool connectRelay(const QString& host, const QString& port);
+    // Stops the client; with saveSession and "Save session files" the session files are saved.
+    // A client found unusable gives relayError(kRelayUnusableText). The address box's change
+    // stops it without saving.
+    void disconnectRelay(bool saveSession = true);
+    // The client runs (its lamp is on): it is neither stopped nor unusable.
+    bool isRelayRunning() const { return relayRunning_; }
+    // Refused while the client runs (false, beep and kAckTimeoutLockedText through the prompter);
+    // otherwise 0..kMaxAckTimeoutSec seconds for the next relayed messages.
+    bool setAckTimeout(int seconds);
+    int ackTimeout() const { return ackTimeoutSec_; }
+    int relaySent() const { return relaySent_; }
+    int relayAcked() const { return relayAcked_; }
+
+    // ---- instance profiling ----
+    // "Initialize Profiling" answered OK: every later message is added to the instance profile of
+    // its type, event and version (and its chosen values extracted), saved into the session folder
+    // at close() or at a new profiling session, never trashed with it. options is the set-up
+    // dialog's; validateToo false ("Validate message instances too?" answered No) turns
+    // validation off for the later messages, as "No Validation" does. Profiles of an earlier set-up
+    // are saved first (false after the beep and kProfilingSaveFailedText). While stopped, profiling
+    // begins with the next start().
+    bool startProfiling(const QvProfilingOptions& options, bool validateToo);
+    // "Disable Profiling": later messages are not profiled; what was collected is saved at close()
+    // or at a new profiling session.
+    void stopProfiling();
+    bool isProfiling() const { return profiling_ || profilingPending_; }
+    // The set-up dialog's starting element list: "Msg#", then the ids of the last set-up.
+    QStringList profilingElements() const;
 
     QvValidationStatsModel& model() { return model_; }
 
@@ -116,10 +178,22 @@ Q_SIGNALS:
     // shows it without a modal dialog, a tray run logs it. Processing goes on.
     void errorReported(const QString& text);
     void fileValidated(const QString& path, int messages);
+    // The relay's lamp: the client runs.
+    void relayRunningChanged(bool running);
+    // "#Sent" (messages written to the endpoint) and "#Ack" (its replies returned to senders).
+    void relayCountsChanged(int sent, int acked);
+    // A relay text to show without a modal dialog: a client that cannot start or stop or is
+    // unusable, or kReceiveErrorText + the receive-error record (also kept for "SessionRcvErrors").
+    void relayError(const QString& text);
 
 private:
     class Worker;
     void addRow(const QvStatsRow& row, const QStringList& findings);
+    void startRelayWorker();
+    void setRelayState(bool running, int sent, int acked);
+    void profilingSaveFailed();
+    // Runs work on the service thread and waits for it: the text of what it threw, else empty.
+    QString runOnWorker(const std::function<void()>& work);
 
     QThread* thread_ = nullptr;
     Worker* worker_ = nullptr;  // lives on thread_
@@ -128,4 +202,16 @@ private:
     bool saveOnClose_ = true;
     quint16 port_ = 0;
     QString sessionFolder_;
+    // The relay as the owner asked for it; the worker's client follows it while running.
+    bool profiling_ = false;
+    bool profilingPending_ = false;  // asked for while stopped
+    bool validateToo_ = true;
+    QvProfilingOptions profilingOptions_;
+    bool relayWanted_ = false;
+    QString relayHost_;
+    quint16 relayPort_ = 0;
+    bool relayRunning_ = false;
+    int ackTimeoutSec_ = 30;
+    int relaySent_ = 0;
+    int relayAcked_ = 0;
 };

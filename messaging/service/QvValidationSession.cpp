@@ -139,7 +139,7 @@ bool QvValidationSession::SaveSessionFiles(const QDateTime& now) {
 void QvValidationSession::close(bool keep, const QDateTime& now) {
     if (keep)
         SaveSessionFiles(now);
-    else
+    else if (!KeepFolder)
         RecyclePath(folder_);
 }
 

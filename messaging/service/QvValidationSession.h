@@ -31,6 +31,8 @@ public:
     // "Save session files": the message log is flushed to a file when it grows past the limit and
     // rejected content is kept; off, the log keeps only its tail.
     bool SaveFiles = false;
+    // Instance profiles are saved into the folder: it is never trashed, only left unsaved.
+    bool KeepFolder = false;
 
     const QString& folder() const { return folder_; }
     const QString& messageLog() const { return messageLog_; }

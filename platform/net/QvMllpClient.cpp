@@ -114,10 +114,13 @@ void QvMllpClient::readReady() {
     const QByteArray bytes = socket_->readAll();
     qCDebug(lcMllpWire).noquote() << "received from" << host_ << bytes.toHex(' ');
     for (QvMllpEvent& event : unframer_.feed(bytes)) {
-        if (event.isFrame)
+        if (event.isFrame) {
             Q_EMIT messageArrived(event.message);
-        else
+        } else {
+            reading_ = bytes;
             Q_EMIT receiveError(event.text);
+            reading_.clear();
+        }
         if (status_ != QvMllpClientStatus::Connected)
             return;  // a slot stopped the client or the connection went
     }

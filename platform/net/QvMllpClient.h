@@ -40,6 +40,10 @@ public:
     // Frames and writes the message; true when the client was connected and wrote all of it.
     bool send(const QByteArray& message);
 
+    // While receiveError is emitted for a framing fault: the bytes read with it, the fault's among
+    // them; empty otherwise.
+    const QByteArray& lastReceived() const { return reading_; }
+
     // Runs the event loop until the client is connected, stopped or unusable, or ms have passed;
     // true when connected. stop() ends the wait at once.
     bool waitForConnectedOrStopped(int ms);
@@ -61,6 +65,7 @@ private:
     QTcpSocket* socket_;
     QTimer retry_, connectTimer_, receiveTimer_;
     QvMllpUnframer unframer_;
+    QByteArray reading_;
     QString host_;
     quint16 port_ = 0;
     bool running_ = false;

@@ -268,6 +268,7 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         const char* name;
         QByteArray ini;
         bool sendProfile, lenMin, testButton, utilTab, navSegTree, codeGen, regId, repValid;
+        bool instProf = false;
     };
     const Case cases[] = {
         {"no sections: every switch off", "", false, false, false, false, false, false, false, false},
@@ -275,8 +276,9 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
          false, false, false},
         {"VJQ values are T exactly", "[VJQ]\r\nTestButtonVisible=T\r\nUtilTabVisible=t\r\nNavSegTree=T\r\n", true, true, true,
          false, true, false, false, false},
-        {"HIDDEN values are Y exactly", "[HIDDEN]\r\nHAPICodeGen=Y\r\nALLOWREGIDCHANGE=y\r\nREPVALIDDEBUG=Y\r\n", false, false,
-         false, false, false, true, false, true},
+        {"HIDDEN values are Y exactly",
+         "[HIDDEN]\r\nHAPICodeGen=Y\r\nALLOWREGIDCHANGE=y\r\nREPVALIDDEBUG=Y\r\nMINSTPROF=Y\r\n", false, false, false, false,
+         false, true, false, true, true},
         {"names without case", "[vjq]\r\nutiltabvisible=T\r\n[hidden]\r\nallowregidchange=Y\r\n", true, true, false, true, false,
          false, true, false},
     };
@@ -300,6 +302,8 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         EXPECT_EQ(program->ui.muFormat->menuAction()->isVisible(), c.codeGen);
         EXPECT_EQ(program->ui.miChngReg->isVisible(), c.regId);
         EXPECT_EQ(QvEngine::programContext().RepValidDebug, c.repValid);
+        EXPECT_EQ(program->ui.miReviewInstProf->isEnabled(), c.instProf);
+        EXPECT_FALSE(program->ui.miMsgInstProf->isEnabled()) << "no service window to profile from yet";
         EXPECT_EQ(QvProgramSwitches::program().Developer, c.sendProfile);
         // The program never writes the switch sections: after the exit only its form storage and
         // the default database alias (configured at the first showing when there is none) are new.

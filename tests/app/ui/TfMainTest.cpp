@@ -9,6 +9,8 @@
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/capture/ui/TfDebugParse.h"
 #include "messaging/capture/ui/TfRemedList.h"
+#include "messaging/capture/ui/TfMIProf.h"
+#include "messaging/service/ui/TfQVNProfReg.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/TableFiles.h"
 #include "model/store/FileOperations.h"
@@ -456,6 +458,42 @@ TEST(RemediationList, TheLeftClickShowsTheOneWindowWhichPrintsAndKeepsItsOptions
     QvIniFile ini(folder.iniFile());
     EXPECT_EQ(ini.readString("fRemedList", "ckShowWarn.Checked"), QStringLiteral("TRUE"));
     EXPECT_EQ(ini.readString("fRemedList", "sbSort.Caption"), QStringLiteral("Sort by Element"));
+}
+
+}  // namespace
+
+namespace {
+
+// Tools: the local profile registry's dialog opens over the settings' registry, its missing files
+// dropped, and "Review Msg Instance Profile" shows the instance profile window's results only.
+TEST(ToolsMenu, TheRegistryDialogAndTheInstanceProfileReviewOpenModally) {
+    ProgramFolder folder;
+    folder.writeIni("[HIDDEN]\r\nMINSTPROF=Y\r\n");
+    StartedProgram program(folder);
+    ASSERT_FALSE(program->Terminated());
+    const QString kept = folder.path() + QStringLiteral("kept.qvn");
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    program->Settings().ProfileDiretory = QStringLiteral("AAAA=") + kept + QStringLiteral(",BBBB=") + folder.path() +
+                                          QStringLiteral("gone.qvn");
+    QStringList shown;
+    program->ExecDialog = [&](QDialog* dialog) {
+        if (auto* registry = qobject_cast<TfQVNProfReg*>(dialog))
+            shown << QStringLiteral("registry %1 rows, current '%2'")
+                         .arg(registry->ui.VLProfReg->rowCount())
+                         .arg(registry->ui.leUUID->text());
+        if (auto* review = qobject_cast<TfMIProf*>(dialog))
+            shown << QStringLiteral("review %1 tab %2").arg(review->ui.pc1->count()).arg(review->ui.pc1->widget(0)->objectName());
+        return int(QDialog::Rejected);
+    };
+    ASSERT_NE(program->miQVNProfileReg, nullptr);
+    EXPECT_EQ(program->miQVNProfileReg->text(), QStringLiteral("QVN Profile Registry"));
+    program->miQVNProfileReg->trigger();
+    ASSERT_TRUE(program->ui.miReviewInstProf->isEnabled());
+    program->ui.miReviewInstProf->trigger();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("registry 1 rows, current ''"), QStringLiteral("review 1 tab tsViewProf")}));
+    EXPECT_EQ(program->Settings().ProfileDiretory.count(u'='), 2) << "Cancel stores nothing";
 }
 
 }  // namespace

@@ -226,4 +226,48 @@ TEST_F(AckBuilderTest, TheXmlFormIsWellFormedAndEscaped) {
     EXPECT_TRUE(document.loadXml(ack.join(QStringLiteral("\r\n")))) << document.parseError().reason.toStdString();
 }
 
+// ---- which message a reply answers ----
+
+struct AnswerCase {
+    const char* name;
+    QString reply, message;
+    bool answers;
+};
+
+TEST(AckAnswers, AReplyAnswersTheMessageItsMsaNamesOrAnyWithoutMsa) {
+    const QString message = kHeader + QStringLiteral("\rPID|1");
+    const QString ack = QStringLiteral("MSH|^~\\&|HIS|ICU|LAB|MAIN|20240101120001||ACK^A01|9|P|2.5\r");
+    const std::vector<AnswerCase> cases = {
+        {"MSA-2 equals MSH-10", ack + QStringLiteral("MSA|AA|123\r"), message, true},
+        {"MSA-2 of an earlier message", ack + QStringLiteral("MSA|AA|122\r"), message, false},
+        {"MSA-2 empty", ack + QStringLiteral("MSA|AA\r"), message, false},
+        {"no MSA answers anything", ack, message, true},
+        {"a reply that is no HL7 at all", QStringLiteral("garbage"), message, true},
+        {"the reply's own separator", QStringLiteral("MSH!^~\\&!HIS\rMSA!CA!123\r"), message, true},
+        {"the message's own separator", ack + QStringLiteral("MSA|CA|77\r"),
+         QStringLiteral("MSH#^~\\&#A#B#C#D#2024##ADT^A01#77#P#2.5\r"), true},
+        {"segments ended by LF", ack + QStringLiteral("\nMSA|CA|123\n"), message, true},
+        {"a message without MSH-10", ack + QStringLiteral("MSA|CA|123\r"),
+         QStringLiteral("MSH|^~\\&|LAB|MAIN\r"), false},
+        {"an MSA-like PID field is no MSA", ack + QStringLiteral("PID|MSA|122\r"), message, true},
+        {"XML reply naming the message",
+         QStringLiteral("<?xml version=\"1.0\"?><ACK><MSH><MSH.10>9</MSH.10></MSH>"
+                        "<MSA><MSA.1>AA</MSA.1><MSA.2>123</MSA.2></MSA></ACK>"), message, true},
+        {"XML reply naming another",
+         QStringLiteral("<?xml version=\"1.0\"?><ACK><MSA><MSA.1>AA</MSA.1><MSA.2>124</MSA.2></MSA></ACK>"),
+         message, false},
+        {"XML message and ER7 reply", ack + QStringLiteral("MSA|AA|55\r"),
+         QStringLiteral("<?xml version=\"1.0\"?><ADT_A01><MSH><MSH.10>55</MSH.10></MSH></ADT_A01>"), true},
+    };
+    for (const AnswerCase& c : cases)
+        EXPECT_EQ(QvAck::answers(c.reply, c.message), c.answers) << c.name;
+}
+
+TEST_F(AckBuilderTest, OurOwnAcknowledgementAnswersItsMessage) {
+    receive(kHeader + QStringLiteral("\rPID|1"));
+    const QString reply = QvAck::replyText(BuildAck(findings, received->msg, false, false));
+    EXPECT_TRUE(QvAck::answers(reply, kHeader + QStringLiteral("\rPID|1")));
+    EXPECT_FALSE(QvAck::answers(reply, QString(kHeader).replace(QStringLiteral("|123|"), QStringLiteral("|124|"))));
+}
+
 }  // namespace

@@ -116,12 +116,15 @@ TEST(QvExtractSelection, OptionsGoIntoTheSession) {
         const char* fault;
         int delimiter;
         const char* size;
+        const char* other;
         const char* expectedDelimiter;
         qint64 threshold;
-    } rows[] = {{"comma", 0, "1", ",", 1000000},
-                {"tab", 1, "2", "\t", 2000000},
-                {"semicolon", 2, "0.5", ";", 500000},
-                {"other", 3, "x", "#", 1000000}};
+    } rows[] = {{"comma", 0, "1", "#", ",", 1000000},
+                {"tab", 1, "2", "#", "\t", 2000000},
+                {"semicolon", 2, "0.5", "#", ";", 500000},
+                {"other", 3, "x", "#", "#", 1000000},
+                {"other left empty", 3, "1", "", ",", 1000000},
+                {"a size rounded", 0, "0.0000007", "#", ",", 1}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.fault);
         QvProfilingOptions options;
@@ -133,7 +136,7 @@ TEST(QvExtractSelection, OptionsGoIntoTheSession) {
         options.recordSeparator = false;
         options.includeMsgIndex = true;
         options.delimiter = r.delimiter;
-        options.otherDelimiter = "#";
+        options.otherDelimiter = QString::fromUtf8(r.other);
         TMsgInstProfileList list;
         QvExtractSelection::applyTo(options, list);
         EXPECT_EQ(list.Flags, 3);

@@ -1,0 +1,230 @@
+// The pass-through relay against a downstream endpoint of our own on 127.0.0.1 that answers,
+// is down, answers late, refuses, answers garbage: what the sender gets back, what the endpoint
+// receives, the counts and the receive-error record.
+
+#include "tests/messaging/service/ValidationServiceFixture.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The downstream receiver: reads MLLP frames and answers each with an ACK naming its MSH-10.
+struct Downstream {
+    enum class Mode { Answer, Refuse, Garbage };
+    Mode mode = Mode::Answer;
+    int delayFirstMs = 0;  // the first reply comes this late
+    int delayLaterMs = 0;  // and the later ones this late
+    QTcpServer server;
+    QList<QByteArray> frames;  // as they came, VT to FS CR
+    int connections = 0;
+    QByteArray buffer;
+
+    bool listen() {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                ++connections;
+                if (mode == Mode::Refuse) {
+                    socket->close();
+                    socket->deleteLater();
+                    continue;
+                }
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { read(socket); });
+            }
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+    static QByteArray ackFor(const QByteArray& message) {
+        const QList<QByteArray> fields = message.split('\r').first().split('|');
+        const QByteArray id = fields.size() > 9 ? fields.at(9) : QByteArray();
+        return "MSH|^~\\&|DS|DF|SND|SF|20240101120001||ACK^A01|R" + id + "|P|2.5.1\rMSA|AA|" + id + '\r';
+    }
+    void read(QTcpSocket* socket) {
+        buffer += socket->readAll();
+        qsizetype end;
+        while ((end = buffer.indexOf("\x1C\r")) >= 0) {
+            const QByteArray frame = buffer.left(end + 2);
+            buffer.remove(0, end + 2);
+            frames << frame;
+            const QByteArray message = frame.mid(1, frame.size() - 3);
+            if (mode == Mode::Garbage) {
+                socket->write("no frame at all\r\n");
+                continue;
+            }
+            const QByteArray reply = framed(ackFor(message));
+            const int delay = frames.size() == 1 ? delayFirstMs : delayLaterMs;
+            if (delay == 0)
+                socket->write(reply);
+            else
+                QTimer::singleShot(delay, socket, [socket, reply] { socket->write(reply); });
+        }
+    }
+};
+
+class ValidationServiceRelayTest : public ValidationServiceTest {
+protected:
+    void SetUp() override {
+        ValidationServiceTest::SetUp();
+        QObject::connect(&service, &QvValidationService::relayError, [this](const QString& text) { relayErrors << text; });
+        QObject::connect(&service, &QvValidationService::relayRunningChanged, [this](bool on) { lamp = on; });
+    }
+    // The service started with the relay to port and connected when the endpoint listens.
+    bool startRelaying(quint16 port, bool connected = true) {
+        if (!start() || !service.connectRelay(QStringLiteral("127.0.0.1"), QString::number(port)))
+            return false;
+        return !connected || waitUntil([&] { return downstream->connections > 0; }, 5000);
+    }
+
+    std::unique_ptr<Downstream> downstream = std::make_unique<Downstream>();
+    QStringList relayErrors;
+    bool lamp = false;
+};
+
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// ---- what the sender gets back ---------------------------------------------------------------------
+
+struct RelayCase {
+    const char* name;
+    Downstream::Mode mode;
+    bool down;          // no endpoint on the port
+    int ackTimeoutSec;
+    int delayFirstMs, delayLaterMs;
+    bool ackReturn;
+    QByteArray expected;  // the first sender's reply
+};
+
+TEST_F(ValidationServiceRelayTest, TheSenderGetsTheEndpointsReplyOrTheTimeOutText) {
+    const QByteArray first = serviceMessage("P1", kNoPatientIdPid);
+    const QByteArray answer = Downstream::ackFor(first);
+    const QByteArray timedOut = kAckTimedOutText.toLatin1();
+    const std::vector<RelayCase> cases = {
+        {"answering", Downstream::Mode::Answer, false, 5, 0, 0, false, answer},
+        {"answering with ACK Return on", Downstream::Mode::Answer, false, 5, 0, 0, true, answer},
+        {"down", Downstream::Mode::Answer, true, 2, 0, 0, true, timedOut},
+        // The late first reply comes while the second is awaited.
+        {"slow", Downstream::Mode::Answer, false, 2, 3000, 1500, true, timedOut},
+        {"refusing", Downstream::Mode::Refuse, false, 1, 0, 0, true, timedOut},
+        {"garbage", Downstream::Mode::Garbage, false, 1, 0, 0, true, timedOut},
+        {"ACK time-out 0", Downstream::Mode::Answer, false, 0, 0, 0, true, timedOut},
+    };
+    for (const RelayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        downstream = std::make_unique<Downstream>();
+        downstream->mode = c.mode;
+        downstream->delayFirstMs = c.delayFirstMs;
+        downstream->delayLaterMs = c.delayLaterMs;
+        relayErrors.clear();
+        quint16 port = closedPort();
+        if (!c.down) {
+            ASSERT_TRUE(downstream->listen());
+            port = downstream->server.serverPort();
+        }
+        setup.Options = QvValidationServiceOptions();
+        setup.Options.AckReturn = c.ackReturn;
+        setup.Options.AckTimeoutSec = c.ackTimeoutSec;
+        ASSERT_TRUE(startRelaying(port, !c.down));
+        ASSERT_TRUE(waitUntil([&] { return lamp; }, 3000)) << "the lamp is on while the client runs";
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(send(first), c.expected);
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_EQ(lastRow().result, QStringLiteral("Fail")) << "validated as without the relay";
+        if (c.mode != Downstream::Mode::Refuse && !c.down) {
+            // The second sender gets its own reply, never the late answer to the first.
+            const QByteArray second = serviceMessage("P2", kCleanPid);
+            const QByteArray reply = send(second);
+            if (c.ackTimeoutSec > 0 && c.mode == Downstream::Mode::Answer)
+                EXPECT_EQ(reply, Downstream::ackFor(second));
+            else
+                EXPECT_EQ(reply, timedOut);
+            EXPECT_EQ(downstream->frames.size(), 2);
+            EXPECT_EQ(downstream->connections, 1) << "the connection is kept";
+        }
+        EXPECT_EQ(relayErrors.isEmpty(), c.mode != Downstream::Mode::Garbage) << relayErrors.join('\n').toStdString();
+        service.disconnectRelay(false);
+        EXPECT_TRUE(waitUntil([&] { return !lamp; }, 3000));
+        stop();
+    }
+}
+
+TEST_F(ValidationServiceRelayTest, TheMessageIsRelayedTrimmedWithOneCarriageReturn) {
+    ASSERT_TRUE(downstream->listen());
+    ASSERT_TRUE(startRelaying(downstream->server.serverPort()));
+    const QByteArray message = serviceMessage("T1", kCleanPid);
+    // The content check still sees the blank: no HL7, no reply (the endpoint's is dropped).
+    EXPECT_EQ(send(' ' + message + '\r', false), QByteArray());
+    ASSERT_TRUE(waitUntil([&] { return downstream->frames.size() == 1; }, 3000));
+    EXPECT_EQ(downstream->frames.first(), '\x0B' + message + "\x1C\r");
+    EXPECT_EQ(lastRow().encoding, QStringLiteral("Unk"));
+    EXPECT_TRUE(waitUntil([&] { return service.relaySent() == 1; }, 3000));
+    EXPECT_EQ(service.relayAcked(), 0);
+    EXPECT_EQ(send(message), Downstream::ackFor(message));
+    EXPECT_TRUE(waitUntil([&] { return service.relaySent() == 2 && service.relayAcked() == 1; }, 3000));
+}
+
+TEST_F(ValidationServiceRelayTest, AReceiveErrorIsRecordedAndSavedWithTheSession) {
+    downstream->mode = Downstream::Mode::Garbage;
+    ASSERT_TRUE(downstream->listen());
+    setup.Options.AckTimeoutSec = 1;
+    ASSERT_TRUE(startRelaying(downstream->server.serverPort()));
+    const QByteArray message = serviceMessage("G1", kCleanPid);
+    send(message);
+    ASSERT_TRUE(waitUntil([&] { return !relayErrors.isEmpty(); }, 3000));
+    const QString record = relayErrors.first();
+    EXPECT_TRUE(record.startsWith(kReceiveErrorText + QStringLiteral("no frame at all\r\n\r"))) << record.toStdString();
+    EXPECT_TRUE(record.endsWith(QStringLiteral("\r\r") + QString::fromLatin1(message))) << record.toStdString();
+    const QString folder = service.sessionFolder();
+    service.close(true);
+    const QStringList saved = QDir(folder).entryList({QStringLiteral("SessionRcvErrors*")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(QString::fromLatin1(fileBytes(folder + saved.first())).contains(QStringLiteral("no frame at all")));
+}
+
+// ---- the owner's controls ----------------------------------------------------------------------------
+
+TEST_F(ValidationServiceRelayTest, ConnectRefusesEmptyBoxesAndTheTimeOutIsLockedWhileRunning) {
+    ASSERT_TRUE(downstream->listen());
+    ASSERT_TRUE(start());
+    const QString port = QString::number(downstream->server.serverPort());
+    EXPECT_FALSE(service.connectRelay(QStringLiteral("127.0.0.1"), QStringLiteral(" ")));
+    EXPECT_FALSE(service.connectRelay(QString(), port));
+    EXPECT_EQ(prompter.messages(), (QStringList{kEnterRelayPortText, kEnterRelayIpText}));
+    EXPECT_TRUE(service.setAckTimeout(7));
+    EXPECT_EQ(service.ackTimeout(), 7);
+    ASSERT_TRUE(service.connectRelay(QStringLiteral("127.0.0.1"), port));
+    ASSERT_TRUE(waitUntil([&] { return service.isRelayRunning(); }, 3000));
+    EXPECT_FALSE(service.setAckTimeout(3));
+    EXPECT_EQ(service.ackTimeout(), 7);
+    EXPECT_EQ(prompter.messages().last(), kAckTimeoutLockedText);
+    service.disconnectRelay();
+    EXPECT_TRUE(waitUntil([&] { return !lamp && !service.isRelayRunning(); }, 3000));
+    EXPECT_TRUE(service.setAckTimeout(3));
+    // Without the relay our own acknowledgement answers again.
+    EXPECT_TRUE(send(serviceMessage("O1", kCleanPid)).contains("MSA|CA|O1"));
+    EXPECT_EQ(downstream->frames.size(), 0);
+}
+
+TEST_F(ValidationServiceRelayTest, AnAddressThatCannotBeUsedIsAStartupError) {
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(service.connectRelay(QStringLiteral("127.0.0.1"), QStringLiteral("x")));
+    ASSERT_TRUE(waitUntil([&] { return !relayErrors.isEmpty(); }, 3000));
+    EXPECT_TRUE(relayErrors.first().startsWith(kRelayStartupErrorText)) << relayErrors.first().toStdString();
+    EXPECT_FALSE(service.isRelayRunning());
+    relayErrors.clear();
+    service.disconnectRelay();
+    ASSERT_TRUE(waitUntil([&] { return !relayErrors.isEmpty(); }, 3000));
+    EXPECT_EQ(relayErrors, QStringList{kRelayUnusableText});
+}
+
+}  // namespace
