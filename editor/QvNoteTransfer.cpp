@@ -13,17 +13,7 @@ QString combine(const QString& existing, const QString& cell, Action action, Tar
     return action == Action::Add ? cell + u' ' + existing : existing + u' ' + cell;
 }
 
-bool asksBeforeTransfer(const TMsgElement& element) {
-    switch (element.Optionality()) {
-    case meNotUsed:
-    case meBackward:
-    case meUnknown:
-    case meWithdrawn:
-        return true;
-    default:
-        return false;
-    }
-}
+bool asksBeforeTransfer(const TMsgElement& element) { return QvUsage::isNotSupported(element.Optionality()); }
 
 bool confirmTransfer(const TMsgElement& element) {
     if (!asksBeforeTransfer(element))
