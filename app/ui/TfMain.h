@@ -12,6 +12,7 @@
 #include "editor/ElementInsertion.h"
 #include "editor/QvEditorState.h"
 #include "editor/QvElementEditService.h"
+#include "editor/ui/QvNotebookHost.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/generation/QvGenerationOptions.h"
@@ -49,6 +50,7 @@ class TfUsageChk;
 class QvFindingList;
 class QUrl;
 class QPushButton;
+class QToolButton;
 class QvActiveProfileLibraries;
 class QvElementEditorPanel;
 class QvProfileTreeView;
@@ -57,7 +59,15 @@ class QvCaptureTab;
 class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
+class TfDocEd;
+class TfDocLink;
+class TfRNIndex;
+class TfRefVu;
 class TfRemedList;
+class TfTxtSrch;
+class QTableWidget;
+class QvFindDialog;
+class QvReplaceDialog;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;
@@ -398,6 +408,35 @@ public:
     void pc1Change(QWidget* page);
     void tsDefShow();
 
+    // ---- notes, documents, find and replace (TfMainNotes.cpp) ----
+    // The tool windows' slots: each window clears its own when it closes.
+    QPointer<TfDocEd> NotesEditor;
+    QPointer<TfDocLink> DocLinkWindow;
+    QPointer<TfTxtSrch> TextSearchWindow;
+    QPointer<TfRNIndex> ReviewIndexWindow;
+    QPointer<TfRefVu> AttributeIndexWindow;
+    QPointer<QvFindDialog> FindDialog;
+    QPointer<QvReplaceDialog> ReplaceDialog;
+    QString HL7LookupFolder;  // the documentation folder of the library lookups read last
+    // Opens the notes editor for a note kind (empty: all tabs) unless it is open; needs a node.
+    void OpenNotesEditor(const QString& kind);
+    void LockNoteEditors(const QStringList& kinds);
+    void UnlockNoteEditors();
+    void memImpChange();
+    void memPredChange();
+    void memHL7Change();
+    // The selection is about to move: the note boxes go into the element being left.
+    void tvMsgChanging();
+    void sbSpecImpNoteClick();
+    void sbPRNClick();
+    void tbNoteDelClick();
+    void ShowDocument(int kind, const QString& path);
+    void TransferSpreadsheetRow(QTableWidget* grid, QvTreeNode* node);
+    QToolButton* sbSpecImpNote = nullptr;
+    QToolButton* sbPRN = nullptr;
+    QToolButton* sbERN = nullptr;
+    bool ReviewNotesEnabled = false;  // "Enable Review Notes" showed sbPRN and sbERN
+    void EnableReviewNotes();
 Q_SIGNALS:
     // The window accepted a close and ran its shut-down steps.
     void closed();
@@ -506,6 +545,8 @@ private:
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
     void bbCanClick();
+    void setupNotes();
+    std::unique_ptr<QvNotebookHost> notebookHost_;
 
     QvStartupOptions options_;
     QString programFolder_;
