@@ -46,6 +46,10 @@ QString attributeLine(int kind, const TMsgElement& e, const TMsgElement* selecte
 
 }  // namespace
 
+QvTreeNode* rowNode(const std::vector<QvIndexRow>& rows, int row) {
+    return row >= 0 && row < int(rows.size()) ? rows[size_t(row)].node.get() : nullptr;
+}
+
 std::vector<QvIndexRow> reviewNoteRows(const QvTree& tree) {
     std::vector<QvIndexRow> rows;
     for (QvTreeNode* node = tree.first(); node; node = node->next()) {

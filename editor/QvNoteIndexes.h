@@ -18,6 +18,9 @@ struct QvIndexRow {
 
 namespace QvNoteIndexes {
 
+// The node of the row; null for a row out of range, without a node, or whose node was deleted.
+QvTreeNode* rowNode(const std::vector<QvIndexRow>& rows, int row);
+
 // One row per element with a review note: path with repetitions, " - ", name, an empty line and
 // the note's lines.
 std::vector<QvIndexRow> reviewNoteRows(const QvTree& tree);

@@ -4,6 +4,7 @@
 // tested on its own, so one element can give several lines. Library files are read anew at every
 // search (nothing is cached), as read-only snapshots.
 
+#include "editor/QvNoteIndexes.h"
 #include "platform/QvTree.h"
 
 #include <QString>
@@ -13,10 +14,8 @@
 
 class TMsgStats;
 
-struct QvTextSearchLine {
-    QString text;
-    QvNodeRef node;  // set for lines of profile elements only; null once the node is deleted
-};
+// A result line; its node is set for lines of profile elements only.
+using QvTextSearchLine = QvIndexRow;
 
 struct QvTextSearchParams {
     QString text;

@@ -39,6 +39,7 @@ class QLineEdit;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
+class QPlainTextEdit;
 class QProgressBar;
 class QSessionManager;
 class QSystemTrayIcon;
@@ -437,6 +438,9 @@ public:
     QToolButton* sbERN = nullptr;
     bool ReviewNotesEnabled = false;  // "Enable Review Notes" showed sbPRN and sbERN
     void EnableReviewNotes();
+    // The example value's pop-up: its items follow the example box and the element's data type.
+    void pmDVPopup(QAction* aGetText, QAction* miAltCS);
+    void aGetTextExecute();
 Q_SIGNALS:
     // The window accepted a close and ran its shut-down steps.
     void closed();
@@ -546,6 +550,7 @@ private:
     QString MessageNote(const TMsgElement& element) const;
     void bbCanClick();
     void setupNotes();
+    void noteBoxChange(QPlainTextEdit* box, void (TMsgElement::*set)(const QString&));
     std::unique_ptr<QvNotebookHost> notebookHost_;
 
     QvStartupOptions options_;

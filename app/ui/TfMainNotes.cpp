@@ -28,6 +28,8 @@
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -268,6 +270,27 @@ void TfMain::setupNotes() {
     };
     ui.Editor->viewport()->installEventFilter(new CaretStatus(this));
 
+    // chkWW on the utility page: word wrap of its rich edit.
+    auto* chkWW = new QCheckBox(QStringLiteral("Word Wrap"), ui.reDebugUtil->parentWidget());
+    chkWW->setObjectName(QStringLiteral("chkWW"));
+    if (auto* layout = qobject_cast<QBoxLayout*>(ui.reDebugUtil->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(ui.reDebugUtil), chkWW);
+    chkWW->setChecked(ui.reDebugUtil->lineWrapMode() != QTextEdit::NoWrap);
+    connect(chkWW, &QCheckBox::toggled, this, [this](bool wrap) {
+        ui.reDebugUtil->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    });
+
+    // pmDV, the example value's pop-up menu.
+    ui.ebExample->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.ebExample, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu pmDV(this);
+        QAction* aGetText = pmDV.addAction(QStringLiteral("Get/Set large text value"), this, &TfMain::aGetTextExecute);
+        // The character set chooser comes with the encoding selection dialog; until then nothing opens.
+        QAction* miAltCS = pmDV.addAction(QStringLiteral("Assign Alt Encoding to Value"));
+        pmDVPopup(aGetText, miAltCS);
+        pmDV.exec(ui.ebExample->mapToGlobal(pos));
+    });
+
     auto* cellDrops = new CellDropFilter(this, [this](QLabel* label, int column, const QString& text) {
         static const std::pair<QLabel* Ui::fMain::*, const char*> keys[] = {
             {&Ui::fMain::lblImp, "ExImpNote"}, {&Ui::fMain::lblHL7, "ExLocNote"},
@@ -290,38 +313,24 @@ void TfMain::setupNotes() {
 
 // ---- note boxes -------------------------------------------------------------------------------------
 
-void TfMain::memImpChange() {
-    QvTreeNode* node = editedNode();
-    if (!node)
-        return;
-    const QString text = boxCommaText(ui.memImp);
-    setAttribute(node, [&](TMsgElement& e) {
-        e.SetUsageNote(text);
-        compareAgain(e);
-    });
-}
+void TfMain::memImpChange() { noteBoxChange(ui.memImp, &TMsgElement::SetUsageNote); }
 
-void TfMain::memPredChange() {
-    QvTreeNode* node = editedNode();
-    if (!node)
-        return;
-    const QString text = boxCommaText(ui.memPred);
-    setAttribute(node, [&](TMsgElement& e) {
-        e.SetPredicate(text);
-        compareAgain(e);
-    });
-}
+void TfMain::memPredChange() { noteBoxChange(ui.memPred, &TMsgElement::SetPredicate); }
 
 void TfMain::memHL7Change() {
-    QvTreeNode* node = editedNode();
-    if (!node)
-        return;
     // The notes editor owns this note while it shows it; while open without it, nothing is kept.
     if (NotesEditor && !NotesEditor->noteKinds().contains(QStringLiteral("HL7Usage")))
         return;
-    const QString text = boxCommaText(ui.memHL7);
+    noteBoxChange(ui.memHL7, &TMsgElement::SetHL7Usage);
+}
+
+void TfMain::noteBoxChange(QPlainTextEdit* box, void (TMsgElement::*set)(const QString&)) {
+    QvTreeNode* node = editedNode();
+    if (!node)
+        return;
+    const QString text = boxCommaText(box);
     setAttribute(node, [&](TMsgElement& e) {
-        e.SetHL7Usage(text);
+        (e.*set)(text);
         compareAgain(e);
     });
 }
@@ -460,6 +469,30 @@ void TfMain::tbNoteDelClick() {
     TfEraseNotes dialog(&Document().MsgTree, CurrentHeader(), this);
     ExecDialog(&dialog);
     // The findings window's add-review-note button comes back with the findings window's review notes.
+}
+
+// ---- the example value's pop-up ----------------------------------------------------------------------
+
+void TfMain::pmDVPopup(QAction* aGetText, QAction* miAltCS) {
+    const bool enabled = ui.ebExample->isEnabled();
+    const TMsgElement* e = TMsgElement::Of(Document().MsgTree.selected());
+    aGetText->setEnabled(enabled);
+    miAltCS->setEnabled(enabled && e && QvCharsetAssignment::isTextType(e->DataType()));
+}
+
+void TfMain::aGetTextExecute() {
+    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(Document().MsgTree.selected()));
+    if (!field)
+        return;
+    TValueSource& source = field->ValueSource();
+    TfUseCase editor(settings_.get(), this);
+    editor.setWindowTitle(QStringLiteral("QVN Text Editor"));
+    editor.setText(source.VSOflowExample.isEmpty() ? source.VSExample() : source.VSOflowExample);
+    if (ExecDialog(&editor) != QDialog::Accepted)
+        return;
+    // The setter keeps texts over 80 characters as the overflow example.
+    setAttribute(field->TreeNode(), [&](TMsgElement&) { source.SetVSExample(editor.text()); });
+    ui.ebExample->setText(source.VSExample());
 }
 
 // ---- documents --------------------------------------------------------------------------------------

@@ -31,10 +31,6 @@ void TfRNIndex::showEvent(QShowEvent* event) {
 }
 
 void TfRNIndex::sgDblClick() {
-    const int row = ui.sg->currentRow();
-    if (row < 0 || row >= int(rows_.size()))
-        return;
-    QvTreeNode* node = rows_[size_t(row)].node.get();
-    if (node && selectNode)
+    if (QvTreeNode* node = QvNoteIndexes::rowNode(rows_, ui.sg->currentRow()); node && selectNode)
         selectNode(node);
 }

@@ -39,10 +39,6 @@ void TfRefVu::FormActivate() {
 }
 
 void TfRefVu::sbSelClick() {
-    const int row = ui.lbRef->currentRow();
-    if (row < 0 || row >= int(rows_.size()))
-        return;
-    QvTreeNode* node = rows_[size_t(row)].node.get();
-    if (node && selectNode)
+    if (QvTreeNode* node = QvNoteIndexes::rowNode(rows_, ui.lbRef->currentRow()); node && selectNode)
         selectNode(node);
 }

@@ -90,10 +90,6 @@ void TfTxtSrch::bbSearchClick() {
 }
 
 void TfTxtSrch::lbDblClick() {
-    const int row = ui.lb->currentRow();
-    if (row < 0 || row >= int(results_.size()))
-        return;
-    QvTreeNode* node = results_[size_t(row)].node.get();
-    if (node && selectNode)
+    if (QvTreeNode* node = QvNoteIndexes::rowNode(results_, ui.lb->currentRow()); node && selectNode)
         selectNode(node);
 }

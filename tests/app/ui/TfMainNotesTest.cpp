@@ -4,11 +4,12 @@
 
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfDocEd.h"
-#include "engine/profile/NodeLookup.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTest>
@@ -30,11 +31,7 @@ protected:
             program->NotesEditor->close();
     }
     QvTree& tree() const { return program->Document().MsgTree; }
-    QvTreeNode* at(const QString& path) const {
-        QvTreeNode* node = FindNodeByElementPath(path, tree());
-        EXPECT_TRUE(node) << path.toStdString();
-        return node;
-    }
+    QvTreeNode* at(const QString& path) const { return program.nodeAt(path); }
     // The selection moves as the view moves it.
     void select(QvTreeNode* node) {
         tree().setSelected(node);
@@ -185,6 +182,59 @@ TEST_F(MainNotesTest, TransferToAnNSElementAsksFirstAndCombinesWithTheDialog) {
     };
     program->TransferSpreadsheetRow(&grid, pid);
     EXPECT_EQ(program->ui.memImp->toPlainText(), QStringLiteral("from sheet\n\nfrom sheet"));
+}
+
+TEST_F(MainNotesTest, ExamplePopupFollowsTheBoxAndTheDataType) {
+    QAction getText(nullptr), altCS(nullptr);
+    struct Case {
+        const char* path;
+        const char* dataType;
+        bool boxEnabled, getTextEnabled, altEnabled;
+    } cases[] = {{"PID.5.1.1", "ST", true, true, true},
+                 {"PID.5.1.1", "NM", true, true, false},
+                 {"PID.5.1.1", "TX", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataType);
+        QvTreeNode* node = at(QString::fromLatin1(c.path));
+        select(node);
+        element(node).SetDataType(QString::fromLatin1(c.dataType));
+        program->ui.ebExample->setEnabled(c.boxEnabled);
+        program->pmDVPopup(&getText, &altCS);
+        EXPECT_EQ(getText.isEnabled(), c.getTextEnabled);
+        EXPECT_EQ(altCS.isEnabled(), c.altEnabled);
+    }
+}
+
+TEST_F(MainNotesTest, LargeTextEditKeepsALongExampleAsItsOverflow) {
+    QvTreeNode* node = at("PID.5.1.1");
+    select(node);
+    auto& field = static_cast<TMEField&>(element(node));
+    const QString longText(100, u'x');
+    program->ExecDialog = [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("QVN Text Editor"));
+        dialog->findChild<QPlainTextEdit*>()->setPlainText(longText);
+        return int(QDialog::Accepted);
+    };
+    program->aGetTextExecute();
+    EXPECT_EQ(field.ValueSource().VSOflowExample, longText);
+    EXPECT_EQ(program->ui.ebExample->text(), field.ValueSource().VSExample());
+    // Opened again, the editor shows the whole text, not the marker.
+    QString shown;
+    program->ExecDialog = [&](QDialog* dialog) {
+        shown = dialog->findChild<QPlainTextEdit*>()->toPlainText();
+        return int(QDialog::Rejected);
+    };
+    program->aGetTextExecute();
+    EXPECT_EQ(shown, longText);
+}
+
+TEST_F(MainNotesTest, WordWrapBoxSetsTheUtilityEditor) {
+    auto* chkWW = program->findChild<QCheckBox*>(QStringLiteral("chkWW"));
+    ASSERT_TRUE(chkWW);
+    for (bool wrap : {true, false, true}) {
+        chkWW->setChecked(wrap);
+        EXPECT_EQ(program->ui.reDebugUtil->lineWrapMode() != QTextEdit::NoWrap, wrap);
+    }
 }
 
 }  // namespace
