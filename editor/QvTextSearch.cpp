@@ -32,6 +32,8 @@ public:
         add(QString());
     }
 
+    // The library's snapshot after its status and heading; null (its message shown) when it cannot be opened.
+    QvStorageRef openLibrary(const QString& status, const QString& title, const QString& fileName);
     bool segmentLibrary(const QString& fileName);
     bool tableLibrary(const QString& fileName);
     void profileHeader();
@@ -69,12 +71,19 @@ struct Counters {
     }
 };
 
+QvStorageRef Search::openLibrary(const QString& status, const QString& title, const QString& fileName) {
+    QvPrompter::current().setStatus(status + fileName);
+    QvStorageRef root = QvStorageLayer::openSnapshot(p_.libraryFolder + fileName);
+    if (root)
+        heading(title + fileName + QStringLiteral(" --"), true);
+    return root;
+}
+
 bool Search::segmentLibrary(const QString& fileName) {
-    QvPrompter::current().setStatus(QStringLiteral("Searching Seg Lib - ") + fileName);
-    const QvStorageRef root = QvStorageLayer::openSnapshot(p_.libraryFolder + fileName);
+    const QvStorageRef root =
+        openLibrary(QStringLiteral("Searching Seg Lib - "), QStringLiteral(" -- Segment Library -- "), fileName);
     if (!root)
         return false;
-    heading(QStringLiteral(" -- Segment Library -- ") + fileName + QStringLiteral(" --"), true);
     for (const QvElementStat& stat : EnumStorageElements(root)) {
         QvStorageRef segment;
         if (!QvStorageLayer::isSubStorage(stat) || !OpenSubStorageQuiet(root, stat.name, segment))
@@ -100,11 +109,10 @@ bool Search::segmentLibrary(const QString& fileName) {
 }
 
 bool Search::tableLibrary(const QString& fileName) {
-    QvPrompter::current().setStatus(QStringLiteral("Searching Table Lib - ") + fileName);
-    const QvStorageRef root = QvStorageLayer::openSnapshot(p_.libraryFolder + fileName);
+    const QvStorageRef root =
+        openLibrary(QStringLiteral("Searching Table Lib - "), QStringLiteral(" -- Table Library: -- "), fileName);
     if (!root)
         return false;
-    heading(QStringLiteral(" -- Table Library: -- ") + fileName + QStringLiteral(" --"), true);
     for (const QvElementStat& stat : EnumStorageElements(root)) {
         if (!QvStorageLayer::isSubStorage(stat))
             continue;

@@ -551,6 +551,8 @@ private:
     void bbCanClick();
     void setupNotes();
     void noteBoxChange(QPlainTextEdit* box, void (TMsgElement::*set)(const QString&));
+    // The memo editor on a header note (comma text); an empty note starts as whenEmpty.
+    void editHeaderNote(const QString& caption, QString& note, const QString& whenEmpty);
     std::unique_ptr<QvNotebookHost> notebookHost_;
 
     QvStartupOptions options_;

@@ -437,31 +437,24 @@ void TfMain::EnableReviewNotes() {
 }
 
 void TfMain::sbSpecImpNoteClick() {
-    TMsgStats* header = CurrentHeader();
-    if (!header)
-        return;
-    TfUseCase editor(settings_.get(), this);
-    editor.setWindowTitle(QStringLiteral("QVN Profile Implementation Note"));
-    editor.setText(QvText::fromCommaText(header->ImplementationNote).join(u'\n'));
-    if (ExecDialog(&editor) != QDialog::Accepted)
-        return;
-    header->ImplementationNote = QvText::commaText(editor.text().split(u'\n'));
-    ebSpecnameEnter();
+    if (TMsgStats* header = CurrentHeader())
+        editHeaderNote(QStringLiteral("QVN Profile Implementation Note"), header->ImplementationNote, QString());
 }
 
 void TfMain::sbPRNClick() {
-    TMsgStats* header = CurrentHeader();
-    if (!header)
-        return;
-    TfUseCase editor(settings_.get(), this);
-    editor.setWindowTitle(QStringLiteral("QVN Profile Review Notes"));
     // An empty review note starts with the date and time of the review.
-    editor.setText(header->ReviewNote.isEmpty()
-                       ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\n'
-                       : QvText::fromCommaText(header->ReviewNote).join(u'\n'));
+    if (TMsgStats* header = CurrentHeader())
+        editHeaderNote(QStringLiteral("QVN Profile Review Notes"), header->ReviewNote,
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'\n');
+}
+
+void TfMain::editHeaderNote(const QString& caption, QString& note, const QString& whenEmpty) {
+    TfUseCase editor(settings_.get(), this);
+    editor.setWindowTitle(caption);
+    editor.setText(note.isEmpty() ? whenEmpty : QvText::fromCommaText(note).join(u'\n'));
     if (ExecDialog(&editor) != QDialog::Accepted)
         return;
-    header->ReviewNote = QvText::commaText(editor.text().split(u'\n'));
+    note = QvText::commaText(editor.text().split(u'\n'));
     ebSpecnameEnter();
 }
 
