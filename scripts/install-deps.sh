@@ -6,7 +6,7 @@ set -e
 PACKAGES="build-essential cmake ninja-build ccache pkg-config git
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
 libxml2-dev libxslt1-dev libpcre2-dev zlib1g-dev libjpeg-dev libzip-dev
-libhunspell-dev libcurl4-openssl-dev"
+libhunspell-dev hunspell-en-us libcurl4-openssl-dev"
 # The tests and the benchmarks only: no program links these. libgsf and python3-olefile are the
 # independent compound-file readers and writers ours is checked against, python3-hl7 the peer MLLP
 # client, python3 also runs the layer check; xmllint (libxml2-utils) checks exported DTDs and

@@ -12,6 +12,7 @@
 #include "editor/ElementInsertion.h"
 #include "editor/QvEditorState.h"
 #include "editor/QvElementEditService.h"
+#include "editor/ui/QvNotebookHost.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/generation/QvGenerationOptions.h"
@@ -38,6 +39,7 @@ class QLineEdit;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
+class QPlainTextEdit;
 class QProgressBar;
 class QSessionManager;
 class QTimer;
@@ -48,6 +50,7 @@ class TfUsageChk;
 class QvFindingList;
 class QUrl;
 class QPushButton;
+class QToolButton;
 class QvActiveProfileLibraries;
 class QvElementEditorPanel;
 class QvProfileTreeView;
@@ -59,10 +62,18 @@ class TfData;
 class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
+class TfDocEd;
+class TfDocLink;
+class TfRNIndex;
+class TfRefVu;
 class TfRemedList;
 class TfValServ;
 class QvTrayIcon;
 struct QvActiveLibraries;
+class TfTxtSrch;
+class QTableWidget;
+class QvFindDialog;
+class QvReplaceDialog;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;
@@ -455,6 +466,38 @@ public:
     void tsDefShow();
     void tsDataShow();
 
+    // ---- notes, documents, find and replace (TfMainNotes.cpp) ----
+    // The tool windows' slots: each window clears its own when it closes.
+    QPointer<TfDocEd> NotesEditor;
+    QPointer<TfDocLink> DocLinkWindow;
+    QPointer<TfTxtSrch> TextSearchWindow;
+    QPointer<TfRNIndex> ReviewIndexWindow;
+    QPointer<TfRefVu> AttributeIndexWindow;
+    QPointer<QvFindDialog> FindDialog;
+    QPointer<QvReplaceDialog> ReplaceDialog;
+    QString HL7LookupFolder;  // the documentation folder of the library lookups read last
+    // Opens the notes editor for a note kind (empty: all tabs) unless it is open; needs a node.
+    void OpenNotesEditor(const QString& kind);
+    void LockNoteEditors(const QStringList& kinds);
+    void UnlockNoteEditors();
+    void memImpChange();
+    void memPredChange();
+    void memHL7Change();
+    // The selection is about to move: the note boxes go into the element being left.
+    void tvMsgChanging();
+    void sbSpecImpNoteClick();
+    void sbPRNClick();
+    void tbNoteDelClick();
+    void ShowDocument(int kind, const QString& path);
+    void TransferSpreadsheetRow(QTableWidget* grid, QvTreeNode* node);
+    QToolButton* sbSpecImpNote = nullptr;
+    QToolButton* sbPRN = nullptr;
+    QToolButton* sbERN = nullptr;
+    bool ReviewNotesEnabled = false;  // "Enable Review Notes" showed sbPRN and sbERN
+    void EnableReviewNotes();
+    // The example value's pop-up: its items follow the example box and the element's data type.
+    void pmDVPopup(QAction* aGetText, QAction* miAltCS);
+    void aGetTextExecute();
 Q_SIGNALS:
     // The window accepted a close and ran its shut-down steps.
     void closed();
@@ -573,6 +616,11 @@ private:
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
     void bbCanClick();
+    void setupNotes();
+    void noteBoxChange(QPlainTextEdit* box, void (TMsgElement::*set)(const QString&));
+    // The memo editor on a header note (comma text); an empty note starts as whenEmpty.
+    void editHeaderNote(const QString& caption, QString& note, const QString& whenEmpty);
+    std::unique_ptr<QvNotebookHost> notebookHost_;
 
     QvStartupOptions options_;
     QString programFolder_;

@@ -367,9 +367,6 @@ void TfMain::ShowAttributeReference(const QString& label, const QString& value) 
     ShowAttributeIndex(kind);
 }
 
-// The reference index window comes with the reference index; until then nothing opens.
-void TfMain::ShowAttributeIndex(int) {}
-
 // ---- data types ----------------------------------------------------------------------------------------
 
 QvFieldInsertion TfMain::fieldValuesFromEditors() const {

@@ -99,6 +99,7 @@ void TfMain::setupProfileTree() {
     setupElementEditing();
     setupAddCommands();
     setupConformance();
+    setupNotes();
 }
 
 // Called once the document's tree has its binder.
@@ -172,7 +173,10 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
 
 // ---- tree events -----------------------------------------------------------------------------------
 
-void TfMain::tvMsgChange(QvTreeNode* node) { ShowElementDetails(node); }
+void TfMain::tvMsgChange(QvTreeNode* node) {
+    tvMsgChanging();
+    ShowElementDetails(node);
+}
 
 void TfMain::tvMsgClick() {
     const QvTree& tree = Document().MsgTree;
@@ -447,15 +451,8 @@ void TfMain::LeaveBatchSelection() {}
 void TfMain::tvMsgMouseUp(QMouseEvent*) {}
 // "Delete Element", with the tree commands.
 void TfMain::DelElemExecute() {}
-// "HL7 Lookup" (also F1 in the tree), with the notes and documents of the main window.
-void TfMain::muDocClick() {}
 // "Add QIP Value", with the tree commands.
 void TfMain::aQIPExecute() {}
-// The document link window and the notes editor follow the selected element once they exist.
-void TfMain::refreshNoteWindows() {}
-// The node is offered to the open add-segment, add-field and add-group dialogs, with the dialogs.
-// A spreadsheet row dropped from a string grid, with the spreadsheet note import.
-void TfMain::stringGridDrop(QObject*, const QPoint&) {}
 // Comparison colouring, with the comparison services.
 void TfMain::CompareNodeAttributes(QvTreeNode*) {}
 // The captured message's node of the element, with message capture.

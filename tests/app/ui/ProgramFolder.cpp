@@ -1,5 +1,6 @@
 #include "ProgramFolder.h"
 
+#include "engine/profile/NodeLookup.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 
@@ -80,4 +81,10 @@ QString StartedProgram::showAndOpenShippedSample() {
     window->FileDialog = [sample](const TfMain::FileDialogRequest&) { return sample; };
     window->OpenDocExecute();
     return sample;
+}
+
+QvTreeNode* StartedProgram::nodeAt(const QString& path) const {
+    QvTreeNode* node = FindNodeByElementPath(path, window->Document().MsgTree);
+    EXPECT_TRUE(node) << path.toStdString();
+    return node;
 }

@@ -51,4 +51,7 @@ struct StartedProgram {
     // Shows the window and opens a copy of the shipped sample profile in the projects folder (opening
     // compacts the file it opens) through the file dialog; the copy's path, empty when it failed.
     QString showAndOpenShippedSample();
+    // The node of the open profile at a segment-relative path with repetitions (a test failure
+    // when there is none).
+    QvTreeNode* nodeAt(const QString& path) const;
 };
