@@ -184,3 +184,25 @@ bool SaveReconcileResult(QvTree& tree, TMsgStats& header, const QString& profile
     }
     return true;
 }
+
+void ReconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
+                    const std::function<bool(const QString& path)>& loadComparison, QvTree& comparisonTree,
+                    TMsgStats& comparisonHeader, const QvReconcileOptions& options, QStringList& report,
+                    const std::function<void(int entry, int node)>& beforeNodeWrite) {
+    for (int i = 0; i < entries.size(); ++i) {
+        const QvBatchEntry& entry = entries.at(i);
+        report << QStringLiteral("Reconciling Profile: ") + entry.fileName;
+        if (!loadComparison(entry.path)) {
+            report << kUnableToSetupComparison;
+            continue;
+        }
+        ReconcileSegments(comparisonTree, base, options, report);
+        if (!options.reportOnly)
+            comparisonHeader.SetConformanceType(baseHeader.ConformanceType());
+        std::function<void(int)> seam;
+        if (beforeNodeWrite)
+            seam = [&beforeNodeWrite, i](int node) { beforeNodeWrite(i, node); };
+        SaveReconcileResult(comparisonTree, comparisonHeader, entry.path, options.reportOnly, report, seam);
+        report << QString(80, u'-') << QString();
+    }
+}

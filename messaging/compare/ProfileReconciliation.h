@@ -7,6 +7,7 @@
 // failed rewrite or backup is a report line and leaves the file as it was. Messages go through the
 // calling thread's prompter. Used on one thread, like the trees.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -63,5 +64,22 @@ QvTreeNode* AddMissingField(QvTreeNode* targetSegment, QvTreeNode* sourceField, 
 // file was rewritten.
 bool SaveReconcileResult(QvTree& tree, TMsgStats& header, const QString& profilePath, bool reportOnly,
                          QStringList& report, const std::function<void(int index)>& beforeNodeWrite = {});
+// One profile of a batch: the file name shown and the full path.
+struct QvBatchEntry {
+    QString fileName;
+    QString path;
+};
+
+// The batch run: each entry is loaded as the comparison profile by loadComparison (the window's
+// LoadComparisonSpec, silent) into comparisonTree and comparisonHeader, receives the values of
+// base (the open profile's tree and header), takes the base's conformance type unless report only
+// and is written back (SaveReconcileResult). An entry that cannot be loaded gets
+// kUnableToSetupComparison and the run goes on, as it does after a failed backup or rewrite.
+// beforeNodeWrite(entry index, node index) is a seam for tests.
+void ReconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
+                    const std::function<bool(const QString& path)>& loadComparison, QvTree& comparisonTree,
+                    TMsgStats& comparisonHeader, const QvReconcileOptions& options, QStringList& report,
+                    const std::function<void(int entry, int node)>& beforeNodeWrite = {});
+
 // The backup file of a profile: the file title + ".qvr", in the profile's folder.
 QString reconcileBackupPath(const QString& profilePath);
