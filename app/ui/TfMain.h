@@ -50,6 +50,7 @@ class QvFindingList;
 class QUrl;
 class QPushButton;
 class QvActiveProfileLibraries;
+class QvComparisonMode;
 class QvElementEditorPanel;
 class QvProfileTreeView;
 class QvIniFile;
@@ -178,6 +179,8 @@ public:
     QvReportTab* ReportTab = nullptr;
     // The "Message Capture" page in tsParse; made with the window.
     QvCaptureTab* CaptureTab = nullptr;
+    // Profile comparison, the coded elements list and the Reconcile page; made with the window.
+    QvComparisonMode* Comparison = nullptr;
     QAction* CaptureExternalMessage1 = nullptr;
     // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
     QString BatchExportError;
@@ -503,6 +506,7 @@ private:
     void selectDataNode(int index);
     void showDataLinkBox(const QString& text);
     void CompareNodeAttributes(QvTreeNode* node);
+    void setupComparison();  // TfMainCompare.cpp
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
     void bbCanClick();

@@ -69,7 +69,7 @@ QvEditorMarks QvComparisonPanels::editorMarks(const TMsgElement& e, bool autoCom
         return marks;
     }
     if (!o) {
-        for (int no = 0; no < kElementEditorCount; ++no)
+        for (int no = 0; no < kCompareEditorCount; ++no)
             mark(marks, no);
         return marks;
     }

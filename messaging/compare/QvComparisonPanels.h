@@ -18,7 +18,7 @@ enum QvCompareAttribute : int {
     caDataType, caLength, caTable, caDataLink, caQuantityMin, caDescription
 };
 // The editors in the element editor list (numbers 0 to 12); the description is hover-only.
-constexpr int kElementEditorCount = 13;
+constexpr int kCompareEditorCount = 13;
 
 inline const QString kComparisonOn = QStringLiteral("Comparison On");
 inline const QString kVerdictSame = QStringLiteral("Same");
@@ -41,7 +41,7 @@ struct QvDifferencePanels {
 // The element editors' colouring for one element: which editors read as different, and what
 // panel 3 says afterwards (empty when no step set it).
 struct QvEditorMarks {
-    std::array<bool, kElementEditorCount> different{};
+    std::array<bool, kCompareEditorCount> different{};
     QString verdict;
     bool verdictRaised = false;
 };

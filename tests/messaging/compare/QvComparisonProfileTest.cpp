@@ -188,7 +188,7 @@ TEST_F(ComparisonTest, EditorMarksFollowTheAutoCompareRules) {
     EXPECT_EQ(std::count(off.different.begin(), off.different.end(), true), 1);
     EXPECT_EQ(QvComparisonPanels::editorMarks(a("PID"), false).verdict, kVerdictSame);
     const QvEditorMarks unpaired = QvComparisonPanels::editorMarks(a("UB1"), true);
-    EXPECT_EQ(std::count(unpaired.different.begin(), unpaired.different.end(), true), kElementEditorCount);
+    EXPECT_EQ(std::count(unpaired.different.begin(), unpaired.different.end(), true), kCompareEditorCount);
     EXPECT_EQ(unpaired.verdict, kVerdictDifferent);
     const QvEditorMarks usage = QvComparisonPanels::editorMarks(a("PID.8"), true);
     EXPECT_TRUE(usage.different[caUsage]);
