@@ -1,29 +1,15 @@
 #pragma once
-// Two profiles of the shipped 2.5 library for comparison and reconciliation tests, saved into a
-// projects folder: A, an ADT_A01 with edits (usages, a length, a table, a note), and B, an ADT_A03
-// with a segment name in other case, a CE field made CWE, a table removed and a Z segment. The
-// libraries are the program's kind over a library folder of the test's own.
+// Two profiles of the shipped 2.5 library for comparison and reconciliation tests, saved into the
+// first-run projects folder: A, an ADT_A01 with edits (usages, a length, a table, a note), and B,
+// an ADT_A03 with a segment name in other case, a CE field made CWE, a table removed and a Z
+// segment.
 
-#include "engine/generation/QvGenerationOptions.h"
 #include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
-#include "engine/profile/QvProfileDocument.h"
-#include "engine/profile/StructureGrammar.h"
-#include "libraries/QvActiveLibraries.h"
-#include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
 #include "messaging/compare/QvComparisonProfile.h"
 #include "model/element/TMEField.h"
-#include "model/element/TMsgStats.h"
-#include "model/program/StartupServices.h"
-#include "model/program/TQVNSettings.h"
-#include "platform/QvPaths.h"
-#include "platform/QvPrompter.h"
-#include "tests/ProfileTestSupport.h"
+#include "tests/libraries/FirstRunProfileFixture.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,60 +37,17 @@ inline void expectGolden(const QString& name, const QStringList& lines) {
         }
 }
 
-class CompareFixture : public ::testing::Test {
+class CompareFixture : public FirstRunProfileFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString root = QvPaths::withTrailingSlash(dir.path());
-        lib = root + "Lib/";
-        projects = root + "Projects/";
-        ASSERT_TRUE(QDir().mkpath(lib + "MsgStructs"));
-        ASSERT_TRUE(QDir().mkpath(projects));
-        const QString built = QvPaths::programDir() + "Lib/";
-        for (const char* name : {"HL7 2-5.mcf", "HL7 2-5 Datatypes.mdf", "HL7 Datatypes.mdf", "HL7TableFile25.qvt"})
-            ASSERT_TRUE(QFile::copy(built + name, lib + name)) << name;
-        ASSERT_TRUE(QFile::copy(built + "MsgStructs/HL725structs.txt", lib + "MsgStructs/HL725structs.txt"));
-        settings.HomeDir = root;
-        settings.LibDir = lib;
-        settings.ProjectDir = projects;
-        settings.HL7Table = lib + "HL7TableFile25.qvt";
-        settings.LocConformDefault = lib + "HL7 2-5.mcf";
-        settings.IgnoreCardinalityRules = false;
-        settings.AutoSGConsol = false;
-        settings.AutoAdjMaxLen = true;
-        previousSettings = QvSettings::program();
-        QvSettings::setProgram(&settings);
-        ASSERT_TRUE(AddDefaultSegmentLibrary(state, settings));
-        tables.OpenMasterTableCopy();
-        ASSERT_TRUE(tables.storage);
-        document = makeDocument();
+        FirstRunProfileFixture::SetUp();
         comparison = std::make_unique<QvComparisonProfile>(settings, libraries);
     }
     void TearDown() override {
         comparison.reset();
-        document.reset();
-        tables.storage.reset();
-        QvSettings::setProgram(previousSettings);
+        FirstRunProfileFixture::TearDown();
     }
 
-    std::unique_ptr<QvProfileDocument> makeDocument() {
-        auto made = std::make_unique<QvProfileDocument>(settings, libraries, &generation);
-        made->CurrentHeader()->HL7TableStg = tables.storage;
-        made->ComparisonHeader()->HL7TableStg = tables.storage;
-        return made;
-    }
-
-    void newProfile(QvProfileDocument& d, const QString& message, const QString& specName) {
-        d.newDocument();
-        ASSERT_TRUE(BuildTreeFromStructure(state.ActiveLibraryList,
-                                           structureFromList(lib + "MsgStructs/HL725structs.txt", message), d.MsgTree));
-        NormaliseProfileTree(d.MsgTree, false);
-        TMsgStats& header = *d.CurrentHeader();
-        header.SpecName = specName;
-        header.MsgType = message.section('_', 0, 0);
-        header.EventType = message.section('_', 1, 1);
-        header.MsgStruct = StructureTextFromTree(d.MsgTree.first());
-    }
     static TMsgElement& at(QvProfileDocument& d, const QString& path) {
         QvTreeNode* node = FindNodeByPath(d.MsgTree, path);
         if (!TMsgElement::Of(node))
@@ -145,12 +88,12 @@ protected:
     // Saves both fixtures and opens A as the open profile.
     void saveFixtures() {
         auto b = makeDocument();
-        newProfile(*b, "ADT_A03", "Partner A03");
+        newDocument(*b, "ADT_A03", "Partner A03");
         editB(*b);
         pathB = projects + "b.qvn";
         ASSERT_TRUE(b->saveAs(pathB, false));
         b.reset();
-        newProfile(*document, "ADT_A01", "Ours A01");
+        newDocument(*document, "ADT_A01", "Ours A01");
         editA(*document);
         pathA = projects + "a.qvn";
         ASSERT_TRUE(document->saveAs(pathA, false));
@@ -160,16 +103,15 @@ protected:
         document->finishOpenSettings();
     }
 
-    QTemporaryDir dir;
-    QString lib, projects, pathA, pathB;
-    TQVNSettings settings;
-    TQVNSettings* previousSettings = nullptr;
-    QvActiveLibraries state;
-    QvMasterTables tables;
-    QvActiveProfileLibraries libraries{state, tables, settings};
-    QvGenerationOptions generation;
-    QvRecordingPrompter prompter;
-    QvPrompterScope scope{&prompter};
-    std::unique_ptr<QvProfileDocument> document;
+    // A file in the projects folder that is no compound file.
+    QString plainFile() {
+        const QString path = projects + "plain.qvn";
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("not a profile");
+        return path;
+    }
+
+    QString pathA, pathB;
     std::unique_ptr<QvComparisonProfile> comparison;
 };

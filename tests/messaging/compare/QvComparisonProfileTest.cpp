@@ -132,11 +132,7 @@ TEST_F(ComparisonTest, LoadingBLeavesTheOpenProfileAsItWas) {
 
 TEST_F(ComparisonTest, AFileThatIsNoCompoundFileGivesTheStorageMessage) {
     saveFixtures();
-    const QString text = projects + "plain.qvn";
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a profile");
-    file.close();
+    const QString text = plainFile();
     prompter.clear();
     EXPECT_FALSE(comparison->load(text, *document));
     EXPECT_TRUE(comparison->tree().isEmpty());

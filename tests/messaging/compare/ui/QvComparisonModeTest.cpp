@@ -109,11 +109,7 @@ TEST_F(ComparisonModeTest, LoadingSwitchesTheModeOnAndComparisonOnSwitchesItOffF
 }
 
 TEST_F(ComparisonModeTest, AFileThatIsNoProfileLeavesComparisonOff) {
-    const QString text = projects + "plain.qvn";
-    QFile file(text);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("plain");
-    file.close();
+    const QString text = plainFile();
     prompter.clear();
     EXPECT_FALSE(mode->LoadComparisonSpec(text, false));
     EXPECT_FALSE(mode->comparisonOn());
