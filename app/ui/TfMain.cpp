@@ -208,6 +208,7 @@ void TfMain::runCreationSteps() {
     tables.OpenMasterTableCopy();
     CurrentHeader()->HL7TableStg = tables.storage;
     ComparisonHeader()->HL7TableStg = tables.storage;
+    setupComparison();
 
     // The MLLP client's reply store is bound by the message-generation services.
     ui.tbSave->setEnabled(false);

@@ -52,6 +52,7 @@ class QUrl;
 class QPushButton;
 class QToolButton;
 class QvActiveProfileLibraries;
+class QvComparisonMode;
 class QvElementEditorPanel;
 class QvProfileTreeView;
 class QvIniFile;
@@ -193,6 +194,8 @@ public:
     QvReportTab* ReportTab = nullptr;
     // The "Message Capture" page in tsParse; made with the window.
     QvCaptureTab* CaptureTab = nullptr;
+    // Profile comparison, the coded elements list and the Reconcile page; made with the window.
+    QvComparisonMode* Comparison = nullptr;
     QAction* CaptureExternalMessage1 = nullptr;
     // ---- data sources and data links (TfMainDataLinks.cpp) ----
     // The data links of the open profile: the master data-source tree, constants, named queries.
@@ -613,6 +616,7 @@ private:
     void selectDataNode(int index);
     void showDataLinkBox(const QString& text);
     void CompareNodeAttributes(QvTreeNode* node);
+    void setupComparison();  // TfMainCompare.cpp
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
     void bbCanClick();

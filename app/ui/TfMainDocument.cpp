@@ -15,6 +15,7 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/compare/ui/QvComparisonMode.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
@@ -414,6 +415,8 @@ void TfMain::ClearProfileTrees() {
 }
 
 void TfMain::ResetDocumentView(bool keepGeneration) {
+    if (Comparison)
+        Comparison->SetComparisonMode(false, false, false);
     ClearProfileTrees();
     ui.tbSave->setEnabled(false);
     for (QLineEdit* editor : {ui.ebSpecname, ui.ebMT, ui.ebET, ui.ebOC, ui.ebOrg, ui.ebEDesc, ui.ebVer, ui.ebSver,

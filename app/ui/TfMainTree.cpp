@@ -15,6 +15,7 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
+#include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -123,8 +124,7 @@ QvEditorContext TfMain::EditorContext() const {
     context.batchMode = BatchSelection;
     context.ignoreCardinalityRules = Document().IgnoreCardinalityRules;
     context.hl7FolderKnown = !QvActiveLibraries::program().HL7DocFolder.isEmpty();
-    // Comparison mode comes with the comparison services.
-    context.comparisonMode = false;
+    context.comparisonMode = Comparison && Comparison->comparisonOn();
     context.dataTreeNodes = dataTreeNodeCount();
     context.autoAdjustLength = settings_->AutoAdjMaxLen;
     if (const TMsgStats* header = CurrentHeader()) {
@@ -453,8 +453,11 @@ void TfMain::tvMsgMouseUp(QMouseEvent*) {}
 void TfMain::DelElemExecute() {}
 // "Add QIP Value", with the tree commands.
 void TfMain::aQIPExecute() {}
-// Comparison colouring, with the comparison services.
-void TfMain::CompareNodeAttributes(QvTreeNode*) {}
+// Comparison colouring, through the comparison mode once it exists.
+void TfMain::CompareNodeAttributes(QvTreeNode* node) {
+    if (Comparison)
+        Comparison->CompareNodeAttributes(node);
+}
 // The captured message's node of the element, with message capture.
 void TfMain::showCaptureNode(QvTreeNode*) {}
 // The element's example ER7 and XML text; building it keeps it in the element.

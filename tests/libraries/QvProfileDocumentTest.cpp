@@ -25,6 +25,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/libraries/FirstRunProfileFixture.h"
 #include "tests/PythonScript.h"
 #include "tests/engine/CompactProfileFixture.h"
 #include "tests/engine/ProfileDamage.h"
@@ -45,67 +46,13 @@ namespace P = QvProfilePart;
 
 TMEField& fieldAt(QvProfileDocument& document, const QString& path) { return fieldAt(document.MsgTree, path); }
 
-// What a first run of the program sets up, without the program: the shipped 2.5 library, its data
-// types and master tables copied into a library folder, a projects folder, the settings a first
-// run gives that loads and saves read, the default library active and a master table copy open.
-class ProfileDocumentTest : public ::testing::Test {
+class ProfileDocumentTest : public FirstRunProfileFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString root = QvPaths::withTrailingSlash(dir.path());
-        lib = root + "Lib/";
-        projects = root + "Projects/";
-        ASSERT_TRUE(QDir().mkpath(lib + "MsgStructs"));
-        ASSERT_TRUE(QDir().mkpath(projects));
-        const QString built = QvPaths::programDir() + "Lib/";
-        for (const char* name : {"HL7 2-5.mcf", "HL7 2-5 Datatypes.mdf", "HL7 Datatypes.mdf", "HL7TableFile25.qvt"})
-            ASSERT_TRUE(QFile::copy(built + name, lib + name)) << name;
-        ASSERT_TRUE(QFile::copy(built + "MsgStructs/HL725structs.txt", lib + "MsgStructs/HL725structs.txt"));
-
-        settings.HomeDir = root;
-        settings.LibDir = lib;
-        settings.ProjectDir = projects;
-        settings.HL7Table = lib + "HL7TableFile25.qvt";
-        settings.LocConformDefault = lib + "HL7 2-5.mcf";
-        settings.IgnoreCardinalityRules = false;
-        settings.AutoSGConsol = false;
-        settings.AutoAdjMaxLen = true;
-        previousSettings = QvSettings::program();
-        QvSettings::setProgram(&settings);
-
-        ASSERT_TRUE(AddDefaultSegmentLibrary(state, settings));
-        tables.OpenMasterTableCopy();
-        ASSERT_TRUE(tables.storage);
-        document = makeDocument();
-    }
     void TearDown() override {
         second.reset();
-        document.reset();
-        tables.storage.reset();
-        QvSettings::setProgram(previousSettings);
+        FirstRunProfileFixture::TearDown();
     }
-
-    std::unique_ptr<QvProfileDocument> makeDocument() {
-        auto made = std::make_unique<QvProfileDocument>(settings, libraries, &generation);
-        made->CurrentHeader()->HL7TableStg = tables.storage;
-        made->ComparisonHeader()->HL7TableStg = tables.storage;
-        return made;
-    }
-
-    // A new document whose tree is the message's structure in the shipped 2.5 library, its header
-    // filled as the main window's editors fill it.
-    void newDocument(QvProfileDocument& d, const QString& message, const QString& specName) {
-        d.newDocument();
-        ASSERT_TRUE(BuildTreeFromStructure(state.ActiveLibraryList,
-                                           structureFromList(lib + "MsgStructs/HL725structs.txt", message), d.MsgTree));
-        NormaliseProfileTree(d.MsgTree, false);
-        TMsgStats& header = *d.CurrentHeader();
-        header.SpecName = specName;
-        header.MsgType = message.section('_', 0, 0);
-        header.EventType = message.section('_', 1, 1);
-        header.MsgStruct = StructureTextFromTree(d.MsgTree.first());
-    }
-    void newDocument(const QString& message, const QString& specName) { newDocument(*document, message, specName); }
+    using FirstRunProfileFixture::newDocument;
     // Save As into the projects folder under name.
     bool saveAs(const QString& name, bool compact = false) { return document->saveAs(projects + name, compact); }
     // What an interactive open does: the document discarded, then loaded, compacted and adjusted.
@@ -119,18 +66,6 @@ protected:
     }
     bool open(const QString& path) { return open(*document, path); }
 
-    QTemporaryDir dir;
-    QString lib;
-    QString projects;
-    TQVNSettings settings;
-    TQVNSettings* previousSettings = nullptr;
-    QvActiveLibraries state;
-    QvMasterTables tables;
-    QvActiveProfileLibraries libraries{state, tables, settings};
-    QvGenerationOptions generation;
-    QvRecordingPrompter prompter;
-    QvPrompterScope scope{&prompter};
-    std::unique_ptr<QvProfileDocument> document;
     std::unique_ptr<QvProfileDocument> second;
 };
 

@@ -1,0 +1,85 @@
+#pragma once
+// Reconciliation: attribute values carried from a source profile tree into a target tree, segment
+// by segment and element by element (UpdateFromLibrary), with the fields the target lacks added;
+// and the rewrite of a reconciled batch profile beside its ".qvr" backup.
+//
+// Every step is reported as a line of report. Nothing here raises for a profile's content; a
+// failed rewrite or backup is a report line and leaves the file as it was. Messages go through the
+// calling thread's prompter. Used on one thread, like the trees.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QvTree;
+class QvTreeNode;
+class TMsgStats;
+
+inline const QString kNoDatatypeAttribute =
+    QStringLiteral("Data Type not on attribute list, so reconcilliation can't go below the field level");
+inline const QString kUnableToSetupComparison = QStringLiteral("*** Unable to setup profile comparison ***");
+inline const QString kBackupFailed = QStringLiteral("*** Backup failed, profile not changed ***");
+inline const QString kUnableToSaveReconciled = QStringLiteral("*** Unable to save reconciled profile: ");
+
+// The attribute keys the "Set Defaults" button checks.
+inline const QString kDefaultReconcileKeys = QStringLiteral(
+    "fName,fSequence,fDatatype,fLength,fOptionality,fTable,fRepeatable,fQuantity,fQuantityMin,fDescription,"
+    "fPredicate,fUsageNote,fVSExample,fHL7Usage,fSegLib");
+
+// What one reconciliation run carries over and how.
+struct QvReconcileOptions {
+    bool reportOnly = false;
+    bool addMissingFields = false;
+    int method = 0;  // 0 unconditional, 1 only valued source values, 2 only where the target is not valued
+    // Attribute names without their "f" ("Name", "Datatype"), matched without case; nullopt: all.
+    std::optional<QStringList> attributes;
+    QStringList knownDataTypes;  // the names of the active data type library
+    QString datatypeFile;        // the active data type library
+    // The scratch tree a data type change builds components in; null: such a change is reported,
+    // not made.
+    QvTree* workTree = nullptr;
+};
+
+// Every segment of source, in tree order, reconciled into the first segment of the same name in
+// target (segments without one are skipped without a line). An attribute list without "datatype"
+// leaves components alone and heads the report with kNoDatatypeAttribute.
+void ReconcileSegments(QvTree& target, QvTree& source, const QvReconcileOptions& options, QStringList& report);
+// The steps of ReconcileSegments, for the library sets and tests.
+void ReconcileSegment(QvTreeNode* source, QvTreeNode* target, bool components, const QvReconcileOptions& options,
+                      QStringList& report);
+void ReconcileSubtree(QvTreeNode* source, QvTreeNode* target, const QvReconcileOptions& options, QStringList& report);
+// The source field added as the target segment's last field; null when the field cannot be built.
+QvTreeNode* AddMissingField(QvTreeNode* targetSegment, QvTreeNode* sourceField, const QvReconcileOptions& options,
+                            QStringList& report);
+
+// The reconciled profile written back into the file at profilePath: first a byte copy of the file
+// as title + ".qvr" beside it; then, under the file's lock, "Tree", "Nodes" and "MsgStats" replaced
+// from tree and header and their lines and "Overall" of "StreamIDList" recounted, in one atomic
+// commit. Nothing in report-only mode. A failed backup adds kBackupFailed and writes nothing; a
+// failed rewrite adds kUnableToSaveReconciled + the reason and leaves the file as it was.
+// beforeNodeWrite runs before each node's element is written (a seam for tests). True when the
+// file was rewritten.
+bool SaveReconcileResult(QvTree& tree, TMsgStats& header, const QString& profilePath, bool reportOnly,
+                         QStringList& report, const std::function<void(int index)>& beforeNodeWrite = {});
+// One profile of a batch: the file name shown and the full path.
+struct QvBatchEntry {
+    QString fileName;
+    QString path;
+};
+
+// The batch run: each entry is loaded as the comparison profile by loadComparison (the window's
+// LoadComparisonSpec, silent) into comparisonTree and comparisonHeader, receives the values of
+// base (the open profile's tree and header), takes the base's conformance type unless report only
+// and is written back (SaveReconcileResult). An entry that cannot be loaded gets
+// kUnableToSetupComparison and the run goes on, as it does after a failed backup or rewrite.
+// beforeNodeWrite(entry index, node index) is a seam for tests.
+void ReconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
+                    const std::function<bool(const QString& path)>& loadComparison, QvTree& comparisonTree,
+                    TMsgStats& comparisonHeader, const QvReconcileOptions& options, QStringList& report,
+                    const std::function<void(int entry, int node)>& beforeNodeWrite = {});
+
+// The backup file of a profile: the file title + ".qvr", in the profile's folder.
+QString reconcileBackupPath(const QString& profilePath);

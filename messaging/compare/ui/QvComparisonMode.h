@@ -1,0 +1,140 @@
+#pragma once
+// The comparison mode of the main window: the comparison profile (tvComp) loaded and paired, the
+// six status panels, the colouring of the element and header editors, the hover display, the
+// difference list, the coded elements window and the Reconcile page with its runs. The rules are
+// the comparison core's (QvComparisonPanels, ProfileReconciliation); this object only paints and
+// routes. The main window hands in its widgets and hosts the page; it calls CompareNodeAttributes
+// when it shows an element and SetComparisonMode(false, false, keepPage) when it resets.
+
+#include "messaging/compare/QvComparisonPanels.h"
+#include "messaging/compare/QvComparisonProfile.h"
+#include "model/element/TMsgStats.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QWidget;
+class QvReconcilePage;
+
+class QvComparisonMode : public QObject {
+    Q_OBJECT
+public:
+    struct Widgets {
+        QStatusBar* sbMain = nullptr;
+        QProgressBar* pbMain = nullptr;
+        QTabWidget* pc1 = nullptr;
+        QWidget* tsReconcile = nullptr;  // receives the page
+        QTextEdit* Editor = nullptr;
+        // The element editors by attribute number (0 to 12).
+        std::array<QWidget*, kCompareEditorCount> elementEditors{};
+        // Every editor with a hover display and the attribute number it shows.
+        QList<QPair<QWidget*, int>> hoverEditors;
+        // Editors whose entering shows their attribute (cbET, cbOT, cbDT) and its number, and the
+        // check boxes (among the hover editors) whose click shows it too (ckRep, ckUse).
+        QList<QPair<QWidget*, int>> enterEditors;
+        QList<QWidget*> clickEditors;
+        // The header editors by name ("ebSpecname" ... "ebSver").
+        QList<QPair<QLineEdit*, QString>> headerEditors;
+    };
+
+    QvComparisonMode(Widgets widgets, QvProfileDocument& open, TQVNSettings& settings, QvProfileLibraries& libraries,
+                     QWidget* parent);
+    ~QvComparisonMode() override;
+
+    // The menu items, made here: "&Select Comparison Spec", "Comparison &On", "&Auto Compare",
+    // "Reconcile Profile", "Reconcile Profile Batch", "Comparison Node Differences", "Code/ID Search".
+    QAction* GetCompSpec = nullptr;
+    QAction* pmCompOn = nullptr;
+    QAction* pmAutoComp = nullptr;
+    QAction* muRec = nullptr;
+    QAction* mubtchRecon = nullptr;
+    QAction* muCNDiff = nullptr;
+    QAction* muCodes = nullptr;
+    QvReconcilePage* page() const { return page_; }
+
+    // What the main window supplies: the selected node of tvMsg; the open dialog (one file, or
+    // several); a modal run; the conformance type radio group's choice; the data type check of the
+    // open tree, adding its lines to report; the installation of the constrained table library of
+    // the profile at path.
+    std::function<QvTreeNode*()> SelectedNode;
+    std::function<QString()> ChooseProfile;
+    std::function<QStringList()> ChooseProfiles;
+    std::function<int(QDialog*)> ExecDialog;
+    std::function<void(TConformanceType type)> ApplyConformanceType;
+    std::function<void(QStringList& report)> CheckDatatypes;
+    std::function<void(const QString& path)> InstallTableLibrary;
+    // Passed to each batch rewrite: a seam for tests.
+    std::function<void(int entry, int node)> BeforeNodeWrite;
+
+    bool comparisonOn() const { return on_; }
+    bool autoCompare() const { return auto_; }
+    QvComparisonProfile& comparison() { return comparison_; }
+    QStringList& attributeList() { return attributes_; }
+    QColor highlightColour() const;
+    // Panel i (0 to 5) of the comparison mode.
+    QLabel* panel(int i) const { return panels_.at(std::size_t(i)); }
+
+    bool LoadComparisonSpec(const QString& path, bool silent);
+    void GetCompSpecExecute();
+    void SetComparisonMode(bool on, bool reconciling, bool keepPage);
+    void pmCompOnClick();
+    void pmAutoCompClick();
+    void CompareNodeAttributes(QvTreeNode* node);
+    void ShowElementDifference(int attributeNo, QvTreeNode* node);
+    void ShowHeaderDifference(QLineEdit* editor, bool same, const QString& comparisonValue);
+    // The header editor's hover and change handlers: its text against the comparison header.
+    void headerEditorCompare(QLineEdit* editor, const QString& name);
+    void resetColours();
+    void muCNDiffClick();
+    void muCodesClick();
+    void OpenReconcileTab(bool batch);
+    void sbDoRecClick();
+    void bbCloseClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void makeActions(QWidget* parent);
+    void makePanels();
+    void endComparison(bool keepPage);
+    void showPanels(const QvDifferencePanels& panels);
+    void setVerdict(const QString& text, bool raised);
+    void colourEditor(QWidget* editor, bool different);
+    QStringList settingsAttributes() const;
+    void hoverEditor(QWidget* editor);
+    void watch(QObject* editor);
+
+    Widgets w_;
+    QvProfileDocument& open_;
+    TQVNSettings& settings_;
+    QvProfileLibraries& libraries_;
+    QvComparisonProfile comparison_;
+    QStringList attributes_;
+    bool on_ = false;
+    bool auto_ = false;
+    bool reconciling_ = false;
+    std::array<QLabel*, 6> panels_{};
+    QHash<QWidget*, int> hoverNumbers_;
+    QHash<QObject*, QString> headerNames_;
+    QSet<QObject*> enterEditors_;
+    QList<QPointer<QObject>> filtered_;
+    QList<QPointer<QWidget>> coloured_;
+    QvReconcilePage* page_ = nullptr;
+    QvTree workTree_;  // tvGNorm: a data type change builds its components here
+};

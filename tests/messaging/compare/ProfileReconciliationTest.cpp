@@ -1,0 +1,350 @@
+// Reconciliation: values carried from a source profile tree into a target tree, single (the open
+// profile A receives B's values) and batch (copies of B receive A's values and are written back
+// beside a ".qvr" backup).
+#include "messaging/compare/ProfileReconciliation.h"
+#include "model/store/FileOperations.h"
+#include "model/store/ProfileInventory.h"
+#include "model/store/StorageLayer.h"
+#include "tests/PythonScript.h"
+#include "tests/messaging/compare/CompareFixture.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// A tree of top-level segments, each "NAME:F1,F2" with fields of table "T" + position; the
+// fields' sequences count from 1.
+void buildTree(QvTree& tree, const QStringList& segments) {
+    tree.setOwnsData(true);
+    for (const QString& spec : segments) {
+        auto* segment = new TMEField;
+        segment->SetKind(meSeg);
+        segment->SetName(spec.section(u':', 0, 0));
+        QvTreeNode* node = tree.addChild(nullptr, segment->Name(), segment);
+        segment->SetTreeNode(node);
+        int sequence = 0;
+        for (const QString& name : spec.section(u':', 1).split(u',', Qt::SkipEmptyParts)) {
+            auto* field = new TMEField;
+            field->SetKind(meFld);
+            field->SetName(name);
+            field->SetSequence(++sequence);
+            field->SetDataType(QStringLiteral("ST"));
+            field->SetTreeNode(tree.addChild(node, name, field));
+        }
+    }
+}
+
+TMsgElement& fieldOf(QvTree& tree, int segment, int field) {
+    QvTreeNode* node = tree.first();
+    for (int i = 0; i < segment; ++i)
+        node = node->nextSibling();
+    return *TMsgElement::Of(node->child(field));
+}
+
+// Every node's element stream lines by element path.
+std::map<QString, QStringList> streamsByPath(const QvTree& tree) {
+    std::map<QString, QStringList> streams;
+    tree.forEach([&streams](QvTreeNode* node) {
+        if (TMsgElement* e = TMsgElement::Of(node)) {
+            QStringList lines;
+            e->GetPropertyList(lines);
+            streams.emplace(e->GetPathRep(QStringLiteral(".")), lines);
+        }
+    });
+    return streams;
+}
+
+class ReconcileTest : public CompareFixture {
+protected:
+    void SetUp() override {
+        CompareFixture::SetUp();
+        options.datatypeFile = lib + "HL7 2-5 Datatypes.mdf";
+        options.knownDataTypes = libraries.datatypeNames();
+        options.workTree = &work;
+    }
+    QvReconcileOptions options;
+    QvTree work;
+    QStringList report;
+};
+
+}  // namespace
+
+TEST(ReconcileMethodTest, MethodsAgainstEmptyAndZeroValues) {
+    struct Case {
+        const char* fault;
+        int method;
+        const char* target;
+        const char* source;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"method 0 takes an empty source value", 0, "0001", "", ""},
+        {"method 0 takes a source 0, which reads back as no table", 0, "0001", "0", ""},
+        {"method 0 replaces a valued target", 0, "0001", "0002", "0002"},
+        {"method 1 never takes an empty source value", 1, "0001", "", "0001"},
+        {"method 1 never takes a source 0", 1, "0001", "0", "0001"},
+        {"method 1 replaces a valued target", 1, "0001", "0002", "0002"},
+        {"method 2 keeps a valued target", 2, "0001", "0002", "0001"},
+        {"method 2 fills an empty target", 2, "", "0002", "0002"},
+        {"method 2 counts a target 0 as not valued", 2, "0", "0002", "0002"},
+        {"method 2 never takes a source 0", 2, "", "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvTree target, source;
+        buildTree(target, {"ZZ1:F"});
+        buildTree(source, {"ZZ1:F"});
+        fieldOf(target, 0, 0).SetTable(c.target);
+        fieldOf(source, 0, 0).SetTable(c.source);
+        QvReconcileOptions options;
+        options.method = c.method;
+        options.attributes = QStringList{"Table"};
+        QStringList report;
+        ReconcileSegments(target, source, options, report);
+        EXPECT_EQ(fieldOf(target, 0, 0).Table(), c.result);
+        EXPECT_EQ(report.size(), 1 + (QString(c.target) != c.result ? 1 : 0)) << report.join('\n').toStdString();
+        EXPECT_EQ(report.first(), kNoDatatypeAttribute);
+    }
+}
+
+TEST(ReconcileShapeTest, MissingFieldsAndRepeatedSegments) {
+    {
+        SCOPED_TRACE("without adding, only the first missing field is reported");
+        QvTree target, source;
+        buildTree(target, {"ZZ1:A"});
+        buildTree(source, {"ZZ1:A,B,C"});
+        QvReconcileOptions options;
+        options.attributes = QStringList{"Name", "Datatype"};
+        QStringList report;
+        ReconcileSegments(target, source, options, report);
+        EXPECT_EQ(report, QStringList{"ZZ1 ZZ1- Field -B- ** ADDED *** to specification"});
+        EXPECT_EQ(target.first()->childCount(), 1);
+    }
+    {
+        SCOPED_TRACE("report only with adding still stops at the first missing field");
+        QvTree target, source;
+        buildTree(target, {"ZZ1:A"});
+        buildTree(source, {"ZZ1:A,B,C"});
+        QvReconcileOptions options;
+        options.reportOnly = true;
+        options.addMissingFields = true;
+        options.attributes = QStringList{"Name", "Datatype"};
+        QStringList report;
+        ReconcileSegments(target, source, options, report);
+        EXPECT_EQ(report, QStringList{"ZZ1 ZZ1- Field -B- *** NOT IN *** specification"});
+    }
+    {
+        SCOPED_TRACE("a segment twice in the target changes only the first");
+        QvTree target, source;
+        buildTree(target, {"ZZ1:A", "ZZ1:A"});
+        buildTree(source, {"ZZ1:A"});
+        fieldOf(source, 0, 0).SetTable("0009");
+        QvReconcileOptions options;
+        QStringList report;
+        ReconcileSegments(target, source, options, report);
+        EXPECT_EQ(fieldOf(target, 0, 0).Table(), "0009");
+        EXPECT_EQ(fieldOf(target, 1, 0).Table(), "");
+    }
+}
+
+TEST_F(ReconcileTest, ReportOnlyGivesTheExactLengthLineAndChangesNothing) {
+    saveFixtures();
+    ASSERT_TRUE(comparison->load(pathB, *document));
+    const QStringList before = treeImage(document->MsgTree);
+    options.reportOnly = true;
+    options.attributes = QStringList{"Length", "Datatype"};
+    ReconcileSegments(document->MsgTree, comparison->tree(), options, report);
+    EXPECT_EQ(treeImage(document->MsgTree), before);
+    EXPECT_TRUE(report.contains("PID.19 (Field) -SSN Number - Patient- attribute -LENGTH- proposed change from -99- to -16- "))
+        << report.join('\n').toStdString();
+}
+
+TEST_F(ReconcileTest, WithoutDatatypeTheWarningComesFirstAndComponentsStay) {
+    saveFixtures();
+    ASSERT_TRUE(comparison->load(pathB, *document));
+    // B's PID-10 is CWE: with Datatype checked its components would be rebuilt.
+    const int components = FindNodeByPath(document->MsgTree, "PID.10")->childCount();
+    TMsgElement::Of(FindNodeByPath(comparison->tree(), "PID.10.1"))->SetName("Changed Identifier");
+    options.attributes = QStringList{"Name", "Table"};
+    ReconcileSegments(document->MsgTree, comparison->tree(), options, report);
+    ASSERT_FALSE(report.isEmpty());
+    EXPECT_EQ(report.first(), kNoDatatypeAttribute);
+    EXPECT_EQ(FindNodeByPath(document->MsgTree, "PID.10")->childCount(), components);
+    EXPECT_EQ(TMsgElement::Of(FindNodeByPath(document->MsgTree, "PID.10.1"))->Name(), "Identifier");
+    // Field level is reconciled: B removed PID-8's table.
+    EXPECT_EQ(at(*document, "PID.8").Table(), "");
+}
+
+TEST_F(ReconcileTest, ADataTypeChangeRebuildsComponentsAndAnUnknownTypeGivesItsLine) {
+    saveFixtures();
+    ASSERT_TRUE(comparison->load(pathB, *document));
+    TMsgElement::Of(FindNodeByPath(comparison->tree(), "PID.11"))->SetDataType("QQQ");
+    options.attributes = QStringList{"Datatype"};
+    ReconcileSegments(document->MsgTree, comparison->tree(), options, report);
+    EXPECT_EQ(at(*document, "PID.10").DataType(), "CWE");
+    EXPECT_EQ(FindNodeByPath(document->MsgTree, "PID.10")->childCount(), 9);  // CE has 6
+    EXPECT_TRUE(report.contains("PID.11 *** Incomplete change Datatype for field -Patient Address- from -XAD- to -QQQ- "
+                                "Unknown datatype. Must be corrected manually."))
+        << report.join('\n').toStdString();
+}
+
+TEST_F(ReconcileTest, ItChangesOnlyWhatItReports) {
+    saveFixtures();
+    ASSERT_TRUE(comparison->load(pathB, *document));
+    const auto before = streamsByPath(document->MsgTree);
+    options.addMissingFields = true;
+    options.attributes = kDefaultReconcileKeys.split(',');
+    for (QString& key : *options.attributes)
+        key.remove(0, 1);
+    ReconcileSegments(document->MsgTree, comparison->tree(), options, report);
+    const auto after = streamsByPath(document->MsgTree);
+    int changes = 0;
+    for (const auto& [path, lines] : after) {
+        const auto old = before.find(path);
+        if (old == before.end()) {
+            // New nodes: components of a field whose data type change was reported.
+            const QString field = path.section('.', 0, 1);
+            EXPECT_TRUE(std::any_of(report.begin(), report.end(), [&](const QString& l) {
+                return l.startsWith(field + " (Field)") && l.contains("-DATATYPE- changed");
+            })) << path.toStdString();
+            continue;
+        }
+        const QvText::QvNameValueIndex was(old->second);
+        for (const QString& line : lines) {
+            const QString key = line.section('=', 0, 0);
+            if (was.value(key) == line.section('=', 1))
+                continue;
+            ++changes;
+            // A field rebuilt for a new data type sums its new components' lengths.
+            if (key == "fLength" && std::any_of(report.begin(), report.end(), [&](const QString& l) {
+                    return l.startsWith(path + " (Field)") && l.contains("-DATATYPE- changed");
+                }))
+                continue;
+            const QString upper = key.mid(1).toUpper();
+            EXPECT_TRUE(std::any_of(report.begin(), report.end(), [&](const QString& l) {
+                return l.startsWith(path + " (") && l.contains("- attribute -" + upper + "- changed from -");
+            })) << path.toStdString() << " " << line.toStdString();
+        }
+    }
+    EXPECT_GT(changes, 3);
+}
+
+// ---- batch -----------------------------------------------------------------------------------------
+
+class BatchTest : public ReconcileTest {
+protected:
+    void SetUp() override {
+        ReconcileTest::SetUp();
+        saveFixtures();
+        // Three copies of B in two folders, two of one name.
+        for (const QString& folder : {"x", "y"})
+            ASSERT_TRUE(QDir().mkpath(projects + folder));
+        entries = {{"b.qvn", projects + "x/b.qvn"}, {"b.qvn", projects + "y/b.qvn"}, {"c.qvn", projects + "y/c.qvn"}};
+        for (const QvBatchEntry& e : entries) {
+            ASSERT_TRUE(QFile::copy(pathB, e.path));
+            original[e.path] = fileBytes(e.path);
+        }
+        options.attributes = QStringList{"Length", "Optionality", "Datatype"};
+    }
+    void run(const std::function<void(int, int)>& seam = {}) {
+        const auto load = [this](const QString& path) { return comparison->load(path, *document); };
+        ReconcileBatch(entries, document->MsgTree, *document->CurrentHeader(), load, comparison->tree(),
+                       *document->ComparisonHeader(), options, report, seam);
+    }
+    // The parts of a profile file other than the three a rewrite replaces, and the inventory.
+    static std::map<QString, QByteArray> otherParts(const QString& path) {
+        std::map<QString, QByteArray> parts;
+        QvStorageRef root = OpenStorageFile(path);
+        for (const QvElementStat& stat : EnumStorageElements(root)) {
+            if (QStringList{"Tree", "Nodes", "MsgStats", "StreamIDList"}.contains(stat.name))
+                continue;
+            if (QvStorageLayer::isSubStorage(stat))
+                for (const QvElementStat& inner : EnumStorageElements(OpenSubStorage(root, stat.name)))
+                    parts[stat.name + '/' + inner.name] = OpenStream(OpenSubStorage(root, stat.name), inner.name)->readAll();
+            else
+                parts[stat.name] = OpenStream(root, stat.name)->readAll();
+        }
+        return parts;
+    }
+    QList<QvBatchEntry> entries;
+    std::map<QString, QByteArray> original;
+};
+
+TEST_F(BatchTest, ReportOnlyWritesNothing) {
+    std::map<QString, QDateTime> times;
+    for (const QvBatchEntry& e : entries)
+        times[e.path] = QFileInfo(e.path).lastModified();
+    options.reportOnly = true;
+    run();
+    for (const QvBatchEntry& e : entries) {
+        EXPECT_EQ(fileBytes(e.path), original[e.path]) << e.path.toStdString();
+        EXPECT_EQ(QFileInfo(e.path).lastModified(), times[e.path]);
+        EXPECT_FALSE(QFileInfo::exists(reconcileBackupPath(e.path)));
+    }
+    EXPECT_EQ(report.count("Reconciling Profile: b.qvn"), 2);
+    EXPECT_TRUE(report.contains("PID.19 (Field) -SSN Number - Patient- attribute -LENGTH- proposed change from -16- to -99- "));
+}
+
+TEST_F(BatchTest, EachFileIsReconciledBesideItsBackup) {
+    const std::map<QString, QByteArray> before = otherParts(entries.first().path);
+    run();
+    for (const QvBatchEntry& e : entries) {
+        SCOPED_TRACE(e.path.toStdString());
+        const QString backup = reconcileBackupPath(e.path);
+        EXPECT_EQ(QFileInfo(backup).absolutePath(), QFileInfo(e.path).absolutePath());
+        EXPECT_EQ(fileBytes(backup), original[e.path]);
+        EXPECT_EQ(otherParts(e.path), before);
+        // The inventory lines of the rewritten parts are those a recount gives.
+        const auto stored = ProfileInventory(e.path, false);
+        const auto counted = ProfileInventory(e.path, true);
+        ASSERT_TRUE(stored && counted);
+        for (const QString& part : {"Tree=", "Nodes=", "MsgStats="}) {
+            const QString s = stored->filter(QRegularExpression("^" + part)).value(0);
+            EXPECT_EQ(s, counted->filter(QRegularExpression("^" + part)).value(0));
+        }
+        // "Overall" is counted as a save counts it (before the inventory is written), so it is
+        // compared with the old file's: a stale one would call the changed file unchanged.
+        const auto old = ProfileInventory(backup, false);
+        ASSERT_TRUE(old);
+        EXPECT_NE(stored->filter(QRegularExpression("^Overall=")), old->filter(QRegularExpression("^Overall=")));
+        const PythonRun ole = runPython("import olefile,sys\no=olefile.OleFileIO(sys.argv[1])\n"
+                                        "print(len([s for s in o.listdir() if s[0]=='Nodes']))",
+                                        {e.path});
+        ASSERT_TRUE(ole.finished && ole.exitCode == 0) << ole.err.toStdString();
+        auto reread = makeDocument();
+        reread->registerOnLoad = false;
+        ASSERT_TRUE(reread->LoadProfile(e.path));
+        EXPECT_EQ(ole.out.trimmed().toInt(), reread->MsgTree.count());
+        EXPECT_EQ(at(*reread, "PID.19").Length(), 99);
+        EXPECT_EQ(at(*reread, "PID.8").Optionality(), meRequired);
+    }
+}
+
+TEST_F(BatchTest, AWriteFailureLeavesItsFileAndTheRunGoesOn) {
+    run([](int entry, int node) {
+        if (entry == 1 && node == 40)
+            throw QvError("disk full");
+    });
+    EXPECT_EQ(fileBytes(entries[1].path), original[entries[1].path]);
+    EXPECT_TRUE(report.contains(kUnableToSaveReconciled + "Node#: 40 disk full")) << report.join('\n').toStdString();
+    auto reread = makeDocument();
+    reread->registerOnLoad = false;
+    ASSERT_TRUE(reread->LoadProfile(entries[1].path));
+    EXPECT_EQ(at(*reread, "PID.19").Length(), 16);
+    ASSERT_TRUE(reread->LoadProfile(entries[2].path));
+    EXPECT_EQ(at(*reread, "PID.19").Length(), 99);
+}
+
+TEST_F(BatchTest, ABackupThatCannotBeWrittenLeavesItsFileUnwritten) {
+    ASSERT_TRUE(QDir().mkpath(reconcileBackupPath(entries[0].path)));
+    run();
+    EXPECT_EQ(fileBytes(entries[0].path), original[entries[0].path]);
+    EXPECT_TRUE(report.contains(kBackupFailed));
+    EXPECT_TRUE(std::any_of(prompter.messages().begin(), prompter.messages().end(),
+                            [](const QString& m) { return m.startsWith("Unable to copy file: \r"); }));
+    EXPECT_NE(fileBytes(entries[1].path), original[entries[1].path]);
+}
