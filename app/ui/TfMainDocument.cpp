@@ -363,14 +363,16 @@ void TfMain::applyLoadOptions() {
 
 bool TfMain::LoadProfile(const QString& path) {
     applyLoadOptions();
+    // The nodes a load adds are the file's, not changes to save.
+    const QScopedValueRollback loading(LoadingProfile, true);
     const bool restored = Document().LoadProfile(path);
+    SetCompileMessageEnabled(Document().MsgTree.isEmpty());
     showRepositoryChoice();
     return restored;
 }
 
 void TfMain::OpenDocExecute() {
-    // Batch-selection mode is left by the tree's batch commands; while it is on, nothing opens.
-    if (BatchSelection)
+    if (BatchSelection && !LeaveBatchSelection())
         return;
     CloseDocExecute();
     if (!DocClosed)
@@ -404,7 +406,9 @@ void TfMain::OpenDocExecute() {
 // ---- document commands ----------------------------------------------------------------------------------
 
 void TfMain::ClearProfileTrees() {
+    hideCondensedView();
     Document().ClearProfileTrees();
+    SetCompileMessageEnabled(true);
     // The data trees (tvData and the data-link window's tvDsel) come with the data-link services.
     ClearingTrees = true;
     ClearingTrees = false;
@@ -480,8 +484,7 @@ bool TfMain::ConfirmSaveBeforeClose() {
 }
 
 void TfMain::CloseDocExecute() {
-    // Batch-selection mode is left by the tree's batch commands; while it is on, nothing closes.
-    if (BatchSelection)
+    if (BatchSelection && !LeaveBatchSelection())
         return;
     DocClosed = false;
     if (ui.tbSave->isEnabled() && !Document().ProfilePath.isEmpty() && !ConfirmSaveBeforeClose())
@@ -621,13 +624,15 @@ void TfMain::miMsgStructClick() {
     ui.ebEDesc->setText(dialog.Description);
     ui.ebStruct->setFocus();
     const QStringList storeLibraries = QvText::fromCommaText(settings_->ActiveSegmentLibs);
-    if (storeLibraries.isEmpty())
-        return;
-    QvActiveLibraries& libraries = QvActiveLibraries::program();
-    libraries.ActiveLibraryList = storeLibraries;
-    ApplyLibraryDatatypeFile(libraries, storeLibraries.first());
-    applyDatatypeNames();
-    CurrentHeader()->HL7LkUpLib = QvLibraryFiles::libraryLinePath(storeLibraries.first());
+    if (!storeLibraries.isEmpty()) {
+        QvActiveLibraries& libraries = QvActiveLibraries::program();
+        libraries.ActiveLibraryList = storeLibraries;
+        ApplyLibraryDatatypeFile(libraries, storeLibraries.first());
+        applyDatatypeNames();
+        CurrentHeader()->HL7LkUpLib = QvLibraryFiles::libraryLinePath(storeLibraries.first());
+    }
+    if (settings_->AutoStructCompile)
+        tbMsgCompileClick();
 }
 
 void TfMain::CompactWithBackup(const QString& path) { ::CompactWithBackup(path); }

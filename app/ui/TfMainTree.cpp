@@ -99,6 +99,7 @@ void TfMain::setupProfileTree() {
     setupElementEditing();
     setupAddCommands();
     setupConformance();
+    setupStructureCommands();
 }
 
 // Called once the document's tree has its binder.
@@ -168,6 +169,9 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
         CompareNodeAttributes(node);
     showCaptureNode(node);
     offerToAddDialogs(node);
+    // The condensed view shares the elements: their data type is not changed through it.
+    if (CondensedTreeView)
+        ui.cbDT->setEnabled(false);
 }
 
 // ---- tree events -----------------------------------------------------------------------------------
@@ -440,17 +444,8 @@ void TfMain::tsDefShow() {}
 // ---- hooks -------------------------------------------------------------------------------------------
 // Each answers for a part of the program that is still to come, and does nothing until it lands.
 
-// Batch selection mode (its own commands): a click with several nodes selected enters it.
-void TfMain::EnterBatchSelection() {}
-void TfMain::LeaveBatchSelection() {}
-// Releasing the mouse with several nodes selected and batch values given applies them.
-void TfMain::tvMsgMouseUp(QMouseEvent*) {}
-// "Delete Element", with the tree commands.
-void TfMain::DelElemExecute() {}
 // "HL7 Lookup" (also F1 in the tree), with the notes and documents of the main window.
 void TfMain::muDocClick() {}
-// "Add QIP Value", with the tree commands.
-void TfMain::aQIPExecute() {}
 // The document link window and the notes editor follow the selected element once they exist.
 void TfMain::refreshNoteWindows() {}
 // The node is offered to the open add-segment, add-field and add-group dialogs, with the dialogs.

@@ -38,18 +38,14 @@ class QvTreeCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override { tree.setOwnsData(true); }
 
+    QvTreeNode* node(const QString& path) const { return nodeAtPath(tree, path); }
+    static TMsgElement* at(const QvTreeNode* n) { return n ? TMsgElement::Of(n) : nullptr; }
+    // The profile of the structure text, normalised as the compile leaves it.
     void build(const QString& structure, bool consolidate = false) {
         ASSERT_TRUE(BuildTreeFromStructure({kSegmentLibrary}, structure, tree));
         NormaliseProfileTree(tree, consolidate);
         prompter.clear();
     }
-    QvTreeNode* node(const QString& path) const {
-        QvTreeNode* n = FindNodeByElementPath(path, tree);
-        if (!n)
-            throw std::runtime_error("no node at " + path.toStdString());
-        return n;
-    }
-    static TMsgElement* at(const QvTreeNode* n) { return n ? TMsgElement::Of(n) : nullptr; }
     // Adds count repetition nodes after the segment or group at path.
     void repeat(const QString& path, int count) {
         for (int i = 0; i < count; ++i)

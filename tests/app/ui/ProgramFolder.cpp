@@ -1,5 +1,6 @@
 #include "ProgramFolder.h"
 
+#include "engine/profile/NodeLookup.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 
@@ -75,4 +76,16 @@ QString StartedProgram::showAndOpenShippedSample() {
     window->FileDialog = [sample](const TfMain::FileDialogRequest&) { return sample; };
     window->OpenDocExecute();
     return sample;
+}
+
+QvTreeNode* profileNodeAt(const QvTree& tree, const QString& path) {
+    QvTreeNode* node = FindNodeByElementPath(path, tree);
+    if (!node)
+        tree.forEach([&](QvTreeNode* n) {
+            const TMsgElement* e = TMsgElement::Of(n);
+            if (!node && e && e->Kind() == meGrp && e->Name() == path)
+                node = n;
+        });
+    EXPECT_TRUE(node) << path.toStdString();
+    return node;
 }
