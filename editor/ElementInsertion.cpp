@@ -1,6 +1,7 @@
 #include "editor/ElementInsertion.h"
 
 #include "engine/profile/EngineHelpers.h"
+#include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/element/ElementPaths.h"
@@ -494,4 +495,25 @@ QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNo
         RecountTreeLinks(*rep);
     HasRepetitionNodes(*e);
     return made.get();
+}
+
+QvTreeNode* QvInsertion::cloneAfter(QvTreeNode* node) {
+    const TMsgElement* e = elementOf(node);
+    if (!e || e->Kind() > meSeg)
+        return nullptr;
+    QvTree& tree = *node->tree();
+    QvScratchTree scratch;
+    QvTreeNode* copy = CopySegmentToTree(node, scratch.tree);
+    // The copy goes before the next sibling; the last sibling needs a stand-in to go before.
+    QvPlaceholder placeholder(tree, QString());
+    QvTreeNode* position = node->nextSibling();
+    if (!position)
+        position = placeholder.addSibling(node);
+    QvTreeNode* made = CopySubtreeInto(copy, tree, position, false);
+    scratch.handOver();
+    placeholder.remove();
+    NormaliseProfileTree(tree, false);
+    if (TMsgElement* first = elementOf(tree.first()))
+        RecountTreeLinks(*first);
+    return made;
 }

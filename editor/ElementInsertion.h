@@ -147,3 +147,12 @@ QvTreeNode* AddReplicate(QvTreeNode* node, QvFieldInsertion values, bool inUse, 
 // not repeat, and node becomes repeatable once it has repetition nodes. Returns the new node; null
 // when refused or nothing was made.
 QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNode*)>& replicateField);
+
+namespace QvInsertion {
+
+// "Clone Seg/Grp": a copy of the message, group or segment node with its subtree, each element a
+// new one taking the original's attributes, made in a scratch tree and inserted directly after
+// the node; the tree is renormalised. Returns the copy; null for other kinds.
+QvTreeNode* cloneAfter(QvTreeNode* node);
+
+}  // namespace QvInsertion

@@ -49,6 +49,15 @@ inline QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The node at a segment-relative element path with repetition numbers ("PID.3.1", "PID.2(1)");
+// throws, failing the test, when there is none.
+inline QvTreeNode* nodeAtPath(const QvTree& tree, const QString& path) {
+    QvTreeNode* node = FindNodeByElementPath(path, tree);
+    if (!node)
+        throw std::runtime_error("no node at " + path.toStdString());
+    return node;
+}
+
 // The field element at an element path of a profile tree; throws, failing the test, when there is none.
 inline TMEField& fieldAt(const QvTree& tree, const QString& path) {
     auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(FindNodeByPath(tree, path)));

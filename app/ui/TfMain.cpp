@@ -784,9 +784,7 @@ bool TfMain::closeQuery() {
         QFile::remove(settings_->ValidationSnapshotFile);
         settings_->ValidationSnapshotFile.clear();
     }
-    // Batch-selection mode is entered and left by the tree's batch commands; nothing can have
-    // entered it before they exist, and while it is on the close waits for them.
-    if (BatchSelection)
+    if (BatchSelection && !LeaveBatchSelection())
         return false;
     if (BatchMode || !ui.tbSave->isEnabled())
         return true;

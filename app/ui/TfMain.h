@@ -10,10 +10,12 @@
 #include "app/QvSettingsFile.h"
 #include "app/ui/QvFormStorage.h"
 #include "editor/ElementInsertion.h"
+#include "editor/QvBatchValues.h"
 #include "editor/QvEditorState.h"
 #include "editor/QvElementEditService.h"
 #include "editor/ui/QvNotebookHost.h"
 #include "engine/profile/ProfileStore.h"
+#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/generation/QvGenerationOptions.h"
 #include "platform/QvTree.h"
@@ -54,6 +56,7 @@ class QToolButton;
 class QvActiveProfileLibraries;
 class QvComparisonMode;
 class QvElementEditorPanel;
+class QvCondensedTreeModel;
 class QvProfileTreeView;
 class QvIniFile;
 class QvCaptureTab;
@@ -78,6 +81,7 @@ class QvReplaceDialog;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;
+struct TMsgElemStats;
 class TQVNSettings;
 
 // What the program entry hands the main window.
@@ -430,6 +434,56 @@ public:
     void sbConfInfoClick();
     // The usage discrepancy window while it exists.
     QPointer<TfUsageChk> UsageCheckWindow;
+    // ---- tree structure commands, checks, condensed view (TfMainStructure.cpp) ----
+    void tbCloneClick();
+    void EMovUpExecute();
+    void EMoveDwnExecute();
+    void ConsolidateSegGroups1Click();
+    void miMarkSgSegasRepClick();
+    void muTblCldClick();
+    // Expand and Collapse act on the focused tree view (the profile tree in one update).
+    void ExpandExecute();
+    void CollapseExecute();
+    void tbMsgCompileClick();
+    void sbStructClick();
+    // True when the key was swallowed: every key while the tree has nodes.
+    bool ebStructKeyDown(QKeyEvent* event);
+    // The "Compile Message" button and item, and the constrained-table items that follow them.
+    void SetCompileMessageEnabled(bool enabled);
+    void muTNCClick();
+    void muSNCClick();
+    void ShowMessageTreeLengths(bool correct, bool quiet);
+    void ShowElementLengths(bool correct, bool quiet);
+    void muShowANodeClick();
+    void muCNDiffsClick();
+    void tbUsageChkClick();
+    void muMERClick();
+    void UpdateRegexFromLibrary();
+    // Shows or hides the condensed tree; hiding it selects the condensed selection in the tree.
+    void aCondTreeExecute();
+    void tvNoNSChange(QvTreeNode* node);
+    void ckPRuleClick();
+    void ckQryMsgClick();
+    void sbUsageExtClick();
+    void sbLegendClick();
+    void Aout1Click();
+    void ToolButton29Click();
+    void pnlSpecExit();
+    // ---- batch selection (TfMainStructure.cpp) ----
+    // The batch values as the editors hold them.
+    QvBatchValues BatchValues() const;
+    bool BatchValuesEntered() const;
+    // Applies the editors' batch values to the selected nodes and leaves the mode; false when
+    // refused (the mode stays on).
+    bool ApplyBatchParameters();
+    void tbBatchSelClick();
+    void EnterBatchSelection();
+    // Always succeeds: true.
+    bool LeaveBatchSelection();
+    // Releasing the mouse with several nodes selected and batch values given applies them.
+    void tvMsgMouseUp(QMouseEvent* event);
+    void DelElemExecute();
+    void aQIPExecute();
     // ---- header editors (TfMainHeader.cpp) ----
     // Each writes its text through to the current header as the analyst types.
     void ebSpecnameChange(const QString& text);
@@ -439,7 +493,8 @@ public:
     bool ebStructKeyPress(QKeyEvent* event);
     void rgRoleClick();
     void sePosChange();
-    // A node was added to the profile tree: the Tools menu is enabled.
+    // A node was added to the profile tree: the Tools menu is enabled, and Save unless a file is
+    // being loaded.
     void tvMsgAddition();
     // ---- help browser and web links (TfMainHelp.cpp) ----
     // Opens an address of the web in the desktop's browser; tests replace it.
@@ -509,6 +564,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The batch and condensed-view events of the element editors, Label132 and ebStruct.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void trace(const QString& line);
@@ -602,13 +659,20 @@ private:
     void onFocusChanged(QWidget* old);
     void onPageChanged(int index);
     void mergeMenu(QMenu* menu, bool merged);
+    // TfMainStructure.cpp
+    void setupStructureCommands();
+    // Hides the condensed view before the profile tree is replaced or cleared.
+    void hideCondensedView();
+    QvCondensedTreeModel* condensed_ = nullptr;
+    bool LoadingProfile = false;  // set while LoadProfile reads a file into the tree
+    void moveSelectedElement(QvMoveDirection direction);
+    void expandFocusedTree(bool expand);
+    // The findings question of the length summaries; Yes lists the findings for remediation.
+    void offerLengthFindings(const TMsgElemStats& stats);
+    void selectRootWhenNone();
+    QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
     // Hooks for the parts of the program still to come; each does nothing until its part lands.
-    void EnterBatchSelection();
-    void LeaveBatchSelection();
-    void tvMsgMouseUp(QMouseEvent* event);
-    void DelElemExecute();
     void muDocClick();
-    void aQIPExecute();
     void refreshNoteWindows();
     void offerToAddDialogs(QvTreeNode* node);
     void stringGridDrop(QObject* grid, const QPoint& pos);

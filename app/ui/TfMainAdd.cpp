@@ -55,6 +55,7 @@ void TfMain::keepFormPlacement(QDialog* form, const QString& path, QvFormStorage
 bool TfMain::condensedViewRefuses() {
     if (!CondensedTreeView)
         return false;
+    QvPrompter::current().beep();
     QvPrompter::current().showMessage(kCondensedView);
     return true;
 }

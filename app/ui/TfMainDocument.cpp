@@ -366,15 +366,17 @@ void TfMain::applyLoadOptions() {
 bool TfMain::LoadProfile(const QString& path) {
     applyLoadOptions();
     refreshProgramConstants();
+    // The nodes a load adds are the file's, not changes to save.
+    const QScopedValueRollback loading(LoadingProfile, true);
     const bool restored = Document().LoadProfile(path);
     linksLoaded();
+    SetCompileMessageEnabled(Document().MsgTree.isEmpty());
     showRepositoryChoice();
     return restored;
 }
 
 void TfMain::OpenDocExecute() {
-    // Batch-selection mode is left by the tree's batch commands; while it is on, nothing opens.
-    if (BatchSelection)
+    if (BatchSelection && !LeaveBatchSelection())
         return;
     CloseDocExecute();
     if (!DocClosed)
@@ -408,7 +410,9 @@ void TfMain::OpenDocExecute() {
 // ---- document commands ----------------------------------------------------------------------------------
 
 void TfMain::ClearProfileTrees() {
+    hideCondensedView();
     Document().ClearProfileTrees();
+    SetCompileMessageEnabled(true);
     ClearingTrees = true;
     resetDataTrees();
     ClearingTrees = false;
@@ -487,8 +491,7 @@ bool TfMain::ConfirmSaveBeforeClose() {
 }
 
 void TfMain::CloseDocExecute() {
-    // Batch-selection mode is left by the tree's batch commands; while it is on, nothing closes.
-    if (BatchSelection)
+    if (BatchSelection && !LeaveBatchSelection())
         return;
     DocClosed = false;
     if (ui.tbSave->isEnabled() && !Document().ProfilePath.isEmpty() && !ConfirmSaveBeforeClose())
@@ -628,13 +631,15 @@ void TfMain::miMsgStructClick() {
     ui.ebEDesc->setText(dialog.Description);
     ui.ebStruct->setFocus();
     const QStringList storeLibraries = QvText::fromCommaText(settings_->ActiveSegmentLibs);
-    if (storeLibraries.isEmpty())
-        return;
-    QvActiveLibraries& libraries = QvActiveLibraries::program();
-    libraries.ActiveLibraryList = storeLibraries;
-    ApplyLibraryDatatypeFile(libraries, storeLibraries.first());
-    applyDatatypeNames();
-    CurrentHeader()->HL7LkUpLib = QvLibraryFiles::libraryLinePath(storeLibraries.first());
+    if (!storeLibraries.isEmpty()) {
+        QvActiveLibraries& libraries = QvActiveLibraries::program();
+        libraries.ActiveLibraryList = storeLibraries;
+        ApplyLibraryDatatypeFile(libraries, storeLibraries.first());
+        applyDatatypeNames();
+        CurrentHeader()->HL7LkUpLib = QvLibraryFiles::libraryLinePath(storeLibraries.first());
+    }
+    if (settings_->AutoStructCompile)
+        tbMsgCompileClick();
 }
 
 void TfMain::CompactWithBackup(const QString& path) { ::CompactWithBackup(path); }

@@ -239,7 +239,10 @@ QvEditorTexts TfMain::editorTexts() const {
 }
 
 // The node an editor changes: none while the editors are being filled.
-QvTreeNode* TfMain::editedNode() const { return EditorsFilling ? nullptr : Document().MsgTree.selected(); }
+// In batch-selection mode the editors collect batch values: no single element is edited.
+QvTreeNode* TfMain::editedNode() const {
+    return EditorsFilling || BatchSelection ? nullptr : Document().MsgTree.selected();
+}
 
 void TfMain::applyEdit(const QvEditResult& result, QvTreeNode* node) {
     elementPanel_->applyEdit(result, HighlightColour());

@@ -21,7 +21,12 @@ public:
     }
     ~QvTreeAdditions() override { tree_.removeObserver(this); }
     void inserted(QvTreeNode*) override { added_(); }
-    void endBatch() override { afterWhole(); }
+    // An update that only changed nodes (a length recount) adds nothing.
+    void beginBatch() override { countBefore_ = tree_.count(); }
+    void endBatch() override {
+        if (tree_.count() > countBefore_)
+            afterWhole();
+    }
     void reset() override { afterWhole(); }
 
 private:
@@ -31,6 +36,7 @@ private:
     }
     QvTree& tree_;
     std::function<void()> added_;
+    int countBefore_ = 0;
 };
 
 }  // namespace
@@ -100,12 +106,13 @@ void TfMain::ebStructChange(const QString& text) {
 }
 
 bool TfMain::ebStructKeyPress(QKeyEvent* event) {
-    // The structure of a built tree changes only through the tree.
+    // The structure of a built tree changes only through the tree (ebStructKeyDown said so).
     if (!Document().MsgTree.isEmpty())
         return true;
-    // Enter compiles the structure into the tree once the compile command is there.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        tbMsgCompileClick();
         return true;
+    }
     const QString text = event->text();
     if (text.isEmpty() || text.toUpper() == text)
         return false;
@@ -127,4 +134,9 @@ void TfMain::sePosChange() {
     ui.sePos->setValue(e->Sequence());
 }
 
-void TfMain::tvMsgAddition() { ui.Tools->setEnabled(true); }
+// The tray's "Setup Validation" item follows here once the tray's menus exist.
+void TfMain::tvMsgAddition() {
+    ui.Tools->setEnabled(true);
+    if (!LoadingProfile)
+        ui.tbSave->setEnabled(true);
+}

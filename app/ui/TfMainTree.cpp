@@ -101,6 +101,7 @@ void TfMain::setupProfileTree() {
     setupAddCommands();
     setupConformance();
     setupNotes();
+    setupStructureCommands();
 }
 
 // Called once the document's tree has its binder.
@@ -169,6 +170,9 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
         CompareNodeAttributes(node);
     showCaptureNode(node);
     offerToAddDialogs(node);
+    // The condensed view shares the elements: their data type is not changed through it.
+    if (CondensedTreeView)
+        ui.cbDT->setEnabled(false);
 }
 
 // ---- tree events -----------------------------------------------------------------------------------
@@ -444,15 +448,6 @@ void TfMain::pc1Change(QWidget* page) {
 // ---- hooks -------------------------------------------------------------------------------------------
 // Each answers for a part of the program that is still to come, and does nothing until it lands.
 
-// Batch selection mode (its own commands): a click with several nodes selected enters it.
-void TfMain::EnterBatchSelection() {}
-void TfMain::LeaveBatchSelection() {}
-// Releasing the mouse with several nodes selected and batch values given applies them.
-void TfMain::tvMsgMouseUp(QMouseEvent*) {}
-// "Delete Element", with the tree commands.
-void TfMain::DelElemExecute() {}
-// "Add QIP Value", with the tree commands.
-void TfMain::aQIPExecute() {}
 // Comparison colouring, through the comparison mode once it exists.
 void TfMain::CompareNodeAttributes(QvTreeNode* node) {
     if (Comparison)

@@ -32,12 +32,7 @@ protected:
         prompter.clear();
     }
 
-    QvTreeNode* node(const QString& path) const {
-        QvTreeNode* n = FindNodeByElementPath(path, tree);
-        if (!n)
-            throw std::runtime_error("no node at " + path.toStdString());
-        return n;
-    }
+    QvTreeNode* node(const QString& path) const { return nodeAtPath(tree, path); }
     static TMsgElement* at(const QvTreeNode* n) { return n ? TMsgElement::Of(n) : nullptr; }
     QvSegmentInsertion segment(QvTreeNode* reference, const QString& mnemonic) {
         QvSegmentInsertion s;

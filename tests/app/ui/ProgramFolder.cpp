@@ -83,6 +83,18 @@ QString StartedProgram::showAndOpenShippedSample() {
     return sample;
 }
 
+QvTreeNode* profileNodeAt(const QvTree& tree, const QString& path) {
+    QvTreeNode* node = FindNodeByElementPath(path, tree);
+    if (!node)
+        tree.forEach([&](QvTreeNode* n) {
+            const TMsgElement* e = TMsgElement::Of(n);
+            if (!node && e && e->Kind() == meGrp && e->Name() == path)
+                node = n;
+        });
+    EXPECT_TRUE(node) << path.toStdString();
+    return node;
+}
+
 QvTreeNode* StartedProgram::nodeAt(const QString& path) const {
     QvTreeNode* node = FindNodeByElementPath(path, window->Document().MsgTree);
     EXPECT_TRUE(node) << path.toStdString();

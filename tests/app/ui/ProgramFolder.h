@@ -39,6 +39,10 @@ private:
     QString previousCurrent_;
 };
 
+// A node of a profile tree by segment-relative path ("PID.3.4.1"), a group by its name; a test
+// failure and null when there is none.
+QvTreeNode* profileNodeAt(const QvTree& tree, const QString& path);
+
 // A started main window with a recording prompter installed for the test's thread.
 struct StartedProgram {
     explicit StartedProgram(const ProgramFolder& folder, const QStringList& arguments = {},

@@ -39,16 +39,7 @@ protected:
     QvProfileTreeView* view() const { return program->ui.tvMsg; }
     QvTreeItemModel* model() const { return qobject_cast<QvTreeItemModel*>(view()->model()); }
     // By segment-relative path ("PID.3.4.1"); a group by its name.
-    QvTreeNode* at(const QString& path) const {
-        QvTreeNode* node = FindNodeByElementPath(path, tree());
-        if (!node)
-            tree().forEach([&](QvTreeNode* n) {
-                if (!node && TMsgElement::Of(n) && TMsgElement::Of(n)->Kind() == meGrp && TMsgElement::Of(n)->Name() == path)
-                    node = n;
-            });
-        EXPECT_TRUE(node) << path.toStdString();
-        return node;
-    }
+    QvTreeNode* at(const QString& path) const { return profileNodeAt(tree(), path); }
     // The centre of a part of the node's row, the row made visible first.
     QPoint centreOf(QvTreeNode* node, QvTreeHit part) const {
         for (QvTreeNode* p = node->parent(); p; p = p->parent())
@@ -242,13 +233,20 @@ TEST_F(ProfileTreeTest, ThePathLabelShowsOnlyWhenTheSettingAsks) {
 
 TEST_F(ProfileTreeTest, InBatchModeAClickChangesNoEditor) {
     click(at("PID.3"));
-    program->BatchSelection = true;
-    click(at("PID.3.4.1"));
-    EXPECT_EQ(program->ui.ebName->text(), "Patient Identifier List");
-    EXPECT_EQ(program->ui.cbDT->currentText(), "CX");
+    // Ctrl-clicks: a second node enters the mode (the batch boxes are emptied), a third is only
+    // recorded; a click that leaves one node selected would end the mode.
+    const auto ctrlClick = [&](const QString& path) {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(at(path), QvTreeHit::Label));
+    };
+    ctrlClick("PID.5");
+    ASSERT_TRUE(program->BatchSelection);
+    ctrlClick("PID.3.4.1");
+    // PID-5 was shown by its own click, just before the mode began.
+    EXPECT_EQ(program->ui.ebName->text(), "Patient Name");
+    EXPECT_EQ(program->ui.cbDT->currentText(), "");
     EXPECT_EQ(program->CurrentNode.get(), at("PID.3.4.1"));
     EXPECT_TRUE(program->EditorsFilling) << "the editors collect batch values";
-    program->BatchSelection = false;
+    EXPECT_TRUE(program->BatchSelection);
 }
 
 TEST_F(ProfileTreeTest, TheReferenceDragCarriesTheRecord) {

@@ -1,0 +1,709 @@
+// The tree tool bar and the tree's pop-up commands: reshaping, compiling and listing the profile
+// tree, counts and length summaries, the value pattern update, the condensed tree view, batch
+// selection, and the small header switches and openers of the Message Definition tab. The rules
+// live in editor/QvTreeCommands and editor/QvBatchValues; this file reads the editors and shows.
+#include "app/ui/TfMain.h"
+#include "app/ui/WindowServices.h"
+
+#include "editor/QvBatchValues.h"
+#include "editor/QvConformance.h"
+#include "editor/QvTreeCommands.h"
+#include "editor/ui/QvCondensedTreeModel.h"
+#include "editor/ui/TfAbout.h"
+#include "editor/ui/TfLegend.h"
+#include "editor/ui/TfUsageExt.h"
+#include "editor/ui/TfUseCase.h"
+#include "engine/generation/TRuleProduction.h"
+#include "engine/profile/CompactProfiles.h"
+#include "engine/profile/NodeLookup.h"
+#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/StructureGrammar.h"
+#include "engine/validation/QvEngineContext.h"
+#include "libraries/DataTypeLibrary.h"
+#include "libraries/QvActiveLibraries.h"
+#include "messaging/capture/ui/TfRemedList.h"
+#include "model/element/ElementPaths.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgStats.h"
+#include "model/element/UsageList.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvRegex.h"
+#include "platform/widgets/QvTreeViewBinder.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QToolBar>
+
+namespace {
+
+// The system's "money green", the condensed tree's background.
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+
+// An editor's background: the button face in batch mode, else (an invalid colour) the window's.
+void setBaseColour(QWidget* editor, const QColor& colour) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, colour.isValid() ? colour : QApplication::palette().color(QPalette::Base));
+    editor->setPalette(palette);
+}
+
+bool isEnter(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
+
+// A field replaced in batch mode keeps what the old one had; the batch values follow.
+QvFieldInsertion valuesOf(const TMsgElement& e, const QString& datatypeFile, bool ignoreCardinalityRules) {
+    QvFieldInsertion values;
+    values.usage = e.Optionality();
+    values.repeatable = e.Repeatable();
+    values.quantity = e.Quantity();
+    values.quantityMin = e.QuantityMin();
+    values.length = e.StoredLength();
+    values.table = e.Table();
+    values.reference_ = e.Reference();
+    values.datatypeFile = datatypeFile;
+    values.ignoreCardinalityRules = ignoreCardinalityRules;
+    return values;
+}
+
+}  // namespace
+
+void TfMain::setupStructureCommands() {
+    const auto name = [this](QAction* action, const char* objectName) {
+        if (QWidget* button = ui.ControlBar1->widgetForAction(action))
+            button->setObjectName(QString::fromLatin1(objectName));
+    };
+    name(ui.DelElem, "tbMove");
+    name(ui.EMovUp, "tbUp");
+    name(ui.EMoveDwn, "tbDown");
+    name(ui.ConsolidateSegGroups1, "tbSGConsol");
+    name(ui.CompileMessage1, "tbMsgCompile");
+    name(ui.muCheckUsageValidity, "tbUsageChk");
+    ui.addRep->setToolTip(QStringLiteral("Copy selected field and add as a repeating field to profile"));
+    ui.tvNoNS->setToolTip(QStringLiteral("Condensed Message Tree"));
+    // The data type viewer and the segment selector come with the library windows.
+    ui.tbDTVu->setEnabled(false);
+    ui.Button2->setEnabled(false);
+
+    connect(ui.tbClone, &QAction::triggered, this, &TfMain::tbCloneClick);
+    connect(ui.DelElem, &QAction::triggered, this, &TfMain::DelElemExecute);
+    connect(ui.EMovUp, &QAction::triggered, this, &TfMain::EMovUpExecute);
+    connect(ui.EMoveDwn, &QAction::triggered, this, &TfMain::EMoveDwnExecute);
+    connect(ui.ConsolidateSegGroups1, &QAction::triggered, this, &TfMain::ConsolidateSegGroups1Click);
+    connect(ui.CompileMessage1, &QAction::triggered, this, &TfMain::tbMsgCompileClick);
+    connect(ui.muCheckUsageValidity, &QAction::triggered, this, &TfMain::tbUsageChkClick);
+    connect(ui.Expand, &QAction::triggered, this, &TfMain::ExpandExecute);
+    connect(ui.Collapse, &QAction::triggered, this, &TfMain::CollapseExecute);
+    connect(ui.TreeRefresh, &QAction::triggered, this, &TfMain::TreeRefreshExecute);
+    connect(ui.aCondTree, &QAction::triggered, this, &TfMain::aCondTreeExecute);
+    connect(ui.miMarkSgSegasRep, &QAction::triggered, this, &TfMain::miMarkSgSegasRepClick);
+    connect(ui.muTblCld, &QAction::triggered, this, &TfMain::muTblCldClick);
+    connect(ui.muTNC, &QAction::triggered, this, &TfMain::muTNCClick);
+    connect(ui.muSNC, &QAction::triggered, this, &TfMain::muSNCClick);
+    connect(ui.muMsgLen, &QAction::triggered, this, [this] { ShowMessageTreeLengths(false, false); });
+    connect(ui.muStructLen, &QAction::triggered, this, [this] { ShowElementLengths(false, false); });
+    connect(ui.muShowANode, &QAction::triggered, this, &TfMain::muShowANodeClick);
+    connect(ui.muCNDiffs, &QAction::triggered, this, &TfMain::muCNDiffsClick);
+    connect(ui.muMER, &QAction::triggered, this, &TfMain::muMERClick);
+    connect(ui.muRegexUpd, &QAction::triggered, this, &TfMain::UpdateRegexFromLibrary);
+    connect(ui.tbBatchSel, &QAction::triggered, this, &TfMain::tbBatchSelClick);
+    // "Apply Batch Mods" has no action of its own: the batch is applied by the editors.
+    ui.tbBatchApply->setEnabled(false);
+    connect(ui.aResetCursor, &QAction::triggered, this, [] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
+    connect(ui.Aout1, &QAction::triggered, this, &TfMain::Aout1Click);
+    connect(ui.sbStruct, &QToolButton::clicked, this, &TfMain::sbStructClick);
+    connect(ui.sbLegend, &QToolButton::clicked, this, &TfMain::sbLegendClick);
+    connect(ui.sbUsageExt, &QToolButton::clicked, this, &TfMain::sbUsageExtClick);
+    connect(ui.ckPRule, &QCheckBox::clicked, this, &TfMain::ckPRuleClick);
+    connect(ui.ckQryMsg, &QCheckBox::clicked, this, &TfMain::ckQryMsgClick);
+    if (auto* bar = ui.tsHelp->findChild<QToolBar*>()) {
+        ToolButton29 = bar->addAction(QStringLiteral("Refresh"));
+        connect(ToolButton29, &QAction::triggered, this, &TfMain::ToolButton29Click);
+    }
+
+    pmTree->addSeparator();
+    pmTree->addActions({ui.miMarkSgSegasRep, ui.muTblCld, ui.tbBatchSel, ui.tbBatchApply});
+    pmTree->addSeparator();
+    pmTree->addActions({ui.muTNC, ui.muSNC, ui.muMsgLen, ui.muStructLen, ui.muShowANode, ui.muCNDiffs});
+    pmTree->addSeparator();
+    pmTree->addActions({ui.Expand, ui.Collapse, ui.TreeRefresh, ui.aCondTree});
+    connect(pmTree, &QMenu::aboutToShow, this, [this] {
+        const TMsgElement* e = TMsgElement::Of(Document().MsgTree.selected());
+        ui.muCNDiffs->setEnabled(e && e->BaseCopy());
+    });
+    auto* condensedMenu = new QMenu(this);
+    condensedMenu->setObjectName(QStringLiteral("pmNoNS"));
+    condensedMenu->addActions({ui.aCondTree, ui.Expand, ui.Collapse, ui.TreeRefresh, ui.miMarkSgSegasRep, ui.muTblCld});
+    ui.tvNoNS->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.tvNoNS, &QWidget::customContextMenuRequested, this,
+            [this, condensedMenu](const QPoint& pos) { condensedMenu->popup(ui.tvNoNS->viewport()->mapToGlobal(pos)); });
+
+    // Batch selection: each pair of boxes excludes itself; the boxes apply the batch.
+    const auto pair = [this](QCheckBox* box, QCheckBox* partner, bool whileFilling) {
+        connect(box, &QCheckBox::clicked, this, [this, box, partner, whileFilling] {
+            if (box->isChecked())
+                partner->setChecked(false);
+            if (BatchSelection && (whileFilling || !EditorsFilling))
+                ApplyBatchParameters();
+        });
+    };
+    pair(ui.ckRep, ui.ckNORep, false);
+    pair(ui.ckUse, ui.ckNOUse, false);
+    pair(ui.ckFV, ui.ckNOFV, false);
+    pair(ui.ckNORep, ui.ckRep, true);
+    pair(ui.ckNOUse, ui.ckUse, true);
+    pair(ui.ckNOFV, ui.ckFV, true);
+    connect(ui.cbOT, &QComboBox::activated, this, [this] {
+        if (BatchSelection)
+            ApplyBatchParameters();
+    });
+    connect(ui.cbDT, &QComboBox::activated, this, [this] {
+        if (BatchSelection)
+            ApplyBatchParameters();
+    });
+    for (QWidget* editor : std::initializer_list<QWidget*>{ui.ebLen, ui.ebLenMin, ui.ebRef, ui.leRegex, ui.ebStruct,
+                                                           ui.Label132})
+        editor->installEventFilter(this);
+    // Leaving the header panel keeps what its editors hold.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && ui.gbHeader->isAncestorOf(old) && !(now && ui.gbHeader->isAncestorOf(now)))
+            pnlSpecExit();
+    });
+}
+
+bool TfMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui.Label132 && event->type() == QEvent::MouseButtonPress) {
+        aCondTreeExecute();
+        return true;
+    }
+    if (watched == ui.ebStruct && event->type() == QEvent::KeyPress)
+        return ebStructKeyDown(static_cast<QKeyEvent*>(event));
+    if (!BatchSelection || watched == ui.ebStruct || watched == ui.Label132)
+        return QMainWindow::eventFilter(watched, event);
+    // The batch editors: Enter applies when the key is released, a double click applies.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        isEnter(static_cast<QKeyEvent*>(event))) {
+        if (event->type() == QEvent::KeyRelease)
+            ApplyBatchParameters();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        ApplyBatchParameters();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- reshaping -------------------------------------------------------------------------------------
+
+void TfMain::DelElemExecute() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = Document().MsgTree;
+    const QvTreeCommands::QvDeletion deletion = QvTreeCommands::deleteElement(tree);
+    if (deletion.structureChanged)
+        ui.ebStruct->setText(deletion.structureText);
+    if (QvTreeNode* next = deletion.next.get()) {
+        tree.setSelected(next);
+        ShowElementDetails(next);
+    }
+    if (deletion.modified)
+        Document().ProfileModified = true;
+    if (deletion.enableSave)
+        ui.tbSave->setEnabled(true);
+}
+
+void TfMain::moveSelectedElement(QvMoveDirection direction) {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = Document().MsgTree;
+    QvTreeNode* node = tree.selected();
+    if (!TMsgElement::Of(node) || QvTreeCommands::moveRefused(node))
+        return;
+    MoveElement(node, direction);
+    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
+    ShowElementDetails(tree.selected());
+    markModified();
+}
+
+void TfMain::EMovUpExecute() { moveSelectedElement(QvMoveDirection::Up); }
+
+void TfMain::EMoveDwnExecute() { moveSelectedElement(QvMoveDirection::Down); }
+
+void TfMain::ConsolidateSegGroups1Click() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = Document().MsgTree;
+    if (tree.isEmpty())
+        return;
+    ConsolidateSegGroups(tree);
+    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
+    markModified();
+}
+
+void TfMain::miMarkSgSegasRepClick() {
+    QvTree& tree = Document().MsgTree;
+    if (!QvTreeCommands::markAsRepetition(tree.selected()))
+        return;
+    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
+    ShowElementDetails(tree.selected());
+    markModified();
+}
+
+void TfMain::tbCloneClick() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = Document().MsgTree;
+    if (!QvInsertion::cloneAfter(tree.selected()))
+        return;
+    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
+    markModified();
+}
+
+void TfMain::muTblCldClick() {
+    QvTree& tree = Document().MsgTree;
+    if (QvTreeCommands::tableToChild(tree) == 0)
+        return;
+    ShowElementDetails(tree.selected());
+    markModified();
+}
+
+void TfMain::aQIPExecute() {
+    QvTree& tree = Document().MsgTree;
+    if (!TMsgElement::Of(tree.selected()))
+        return;
+    AddQipValueElement(tree.selected());
+    ShowElementDetails(tree.selected());
+    markModified();
+}
+
+void TfMain::expandFocusedTree(bool expand) {
+    auto* view = qobject_cast<QTreeView*>(QApplication::focusWidget());
+    if (!view)
+        return;
+    if (view == ui.tvMsg) {
+        SetProfileTreeExpanded(expand);
+    } else {
+        const QScopedValueRollback guard(ExpandingAll, true);
+        if (expand)
+            view->expandAll();
+        else
+            view->collapseAll();
+    }
+    ShowElementDetails(Document().MsgTree.selected());
+}
+
+void TfMain::ExpandExecute() { expandFocusedTree(true); }
+
+void TfMain::CollapseExecute() { expandFocusedTree(false); }
+
+// ---- compiling and the structure text --------------------------------------------------------------
+
+void TfMain::tbMsgCompileClick() {
+    // The condensed view shows the nodes the compile is about to replace.
+    hideCondensedView();
+    QvActiveLibraries& libraries = QvActiveLibraries::program();
+    QvTreeCommands::QvCompileRequest request;
+    request.structure = ui.ebStruct->text();
+    request.libraries = libraries.ActiveLibraryList;
+    request.addDefaultLibrary = [this, &libraries] { return AddDefaultSegmentLibrary(libraries, *settings_); };
+    request.librariesAfterDefault = [&libraries] { return libraries.ActiveLibraryList; };
+    request.ignoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    request.checkUnknownDatatypes = [this, &libraries](const QvTree& tree) {
+        QStringList known;
+        for (int i = 0; i < ui.cbDT->count(); ++i)
+            known << ui.cbDT->itemText(i);
+        QStringList unknown;
+        return CheckUnknownDatatypes(tree, known, libraries.ActiveDatatypeFile, unknown,
+                                     QvEngine::context().DiscrepancyList);
+    };
+    if (!request.structure.isEmpty()) {
+        ui.Editor->clear();
+        ui.sbDisc->setEnabled(false);
+    }
+    QvTree& tree = Document().MsgTree;
+    const QvTreeCommands::QvCompiled compiled = QvTreeCommands::compileStructure(request, tree);
+    if (compiled.outcome != QvTreeCommands::QvCompileOutcome::Built)
+        return;
+    if (compiled.unknownDatatypes)
+        ui.sbDisc->setEnabled(true);
+    TreeRefreshExecute();
+    ShowElementDetails(tree.first());
+    if (settings_->AutoAdjMaxLen)
+        RecomputeLengths(tree);
+    if (TMsgStats* header = CurrentHeader())
+        header->ApplyRepetitionCardinality();
+    SetCompileMessageEnabled(false);
+    rgConfClick();
+    ckQryMsgClick();
+}
+
+// The constrained table library items follow once the table libraries' menu exists.
+void TfMain::SetCompileMessageEnabled(bool enabled) { ui.CompileMessage1->setEnabled(enabled); }
+
+void TfMain::sbStructClick() {
+    // No settings: the listing's columns need the lines unwrapped.
+    TfUseCase editor(nullptr, this);
+    QvTree& tree = Document().MsgTree;
+    if (!tree.isEmpty()) {
+        editor.setWindowTitle(QStringLiteral("QVN Display Multi Line Msg Struct"));
+        editor.setText(QvTreeCommands::structureListing(tree).join(u'\n'));
+        ExecDialog(&editor);
+        return;
+    }
+    editor.setWindowTitle(QStringLiteral("QVN Enter Multi Line Msg Struct"));
+    if (ExecDialog(&editor) == QDialog::Accepted)
+        ui.ebStruct->setText(StructureFromListing(editor.text().split(u'\n')));
+}
+
+bool TfMain::ebStructKeyDown(QKeyEvent*) {
+    if (Document().MsgTree.isEmpty())
+        return false;
+    QvPrompter::current().beep();
+    QvPrompter::current().showMessage(QStringLiteral("Use Message Tree tools to edit message structure"));
+    return true;
+}
+
+// ---- counts and lengths ----------------------------------------------------------------------------
+
+void TfMain::muTNCClick() {
+    const QString text = QvTreeCommands::treeNodeCountText(Document().MsgTree);
+    if (!text.isEmpty())
+        QvPrompter::current().showMessage(text);
+}
+
+void TfMain::muSNCClick() {
+    const QString text = QvTreeCommands::structureNodeCountText(Document().MsgTree.selected());
+    if (!text.isEmpty())
+        QvPrompter::current().showMessage(text);
+}
+
+void TfMain::ShowMessageTreeLengths(bool correct, bool quiet) {
+    const QvTree& tree = Document().MsgTree;
+    if (tree.isEmpty())
+        return;
+    const TMsgStats* header = CurrentHeader();
+    const std::unique_ptr<TMsgElemStats> stats = GetTreeStats(tree, correct, header ? header->RoundOffTo : 0);
+    if (quiet || !stats)
+        return;
+    TRuleER7 production;
+    production.Header = header;
+    QString unused;
+    production.ProduceWithCondition(tree, mgTest, unused);
+    const int actual = int(production.Output.join(QStringLiteral("\r\n")).size());
+    QvPrompter::current().showMessage(QvTreeCommands::messageLengthsText(*stats, actual));
+    offerLengthFindings(*stats);
+}
+
+void TfMain::ShowElementLengths(bool correct, bool quiet) {
+    TMsgElement* e = TMsgElement::Of(Document().MsgTree.selected());
+    if (!e) {
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("Select a message tree element"));
+        return;
+    }
+    const TMsgStats* header = CurrentHeader();
+    const std::unique_ptr<TMsgElemStats> stats = CheckLengths(*e, correct, header ? header->RoundOffTo : 0);
+    if (quiet)
+        return;
+    QvPrompter::current().showMessage(QvTreeCommands::elementLengthsText(*stats));
+    offerLengthFindings(*stats);
+}
+
+void TfMain::offerLengthFindings(const TMsgElemStats& stats) {
+    if (stats.Findings.empty() ||
+        !QvPrompter::current().askYesNo(QStringLiteral("Length inconsistencies discovered. Review/Remediate?")))
+        return;
+    QvFindingList& discrepancies = QvEngine::context().DiscrepancyList;
+    discrepancies.clear();
+    // The list is made anew over the new findings.
+    if (remedList_) {
+        fsRemedList_.reset();
+        delete remedList_.data();
+    }
+    QvTreeCommands::lengthFindings(stats, discrepancies);
+    showRemediationWindow();
+}
+
+void TfMain::muShowANodeClick() {
+    if (const QvTreeNode* node = Document().MsgTree.selected())
+        QvPrompter::current().showMessage(QStringLiteral("Absolute node index = ") +
+                                          QString::number(node->absoluteIndex()));
+}
+
+void TfMain::muCNDiffsClick() {
+    QvTreeNode* node = Document().MsgTree.selected();
+    TMsgElement* e = TMsgElement::Of(node);
+    if (!e || !e->BaseCopy())
+        return;
+    QStringList differences;
+    if (CompareElementProperties(*e, *e->BaseCopy(), &differences)) {
+        QvPrompter::current().showMessage(QStringLiteral("Message Element Attributes are Equal"));
+        return;
+    }
+    QString text = QStringLiteral("Node(") + QString::number(node->absoluteIndex()) + QStringLiteral(")") +
+                   QStringLiteral("\r") + QStringLiteral("Element differences from segment library:") +
+                   QStringLiteral("\r\r");
+    for (const QString& line : differences)
+        text += line + QStringLiteral("\r");
+    QvPrompter::current().showMessage(text);
+}
+
+// ---- usages and patterns -------------------------------------------------------------------------
+
+void TfMain::tbUsageChkClick() {
+    if (CheckUsageCodes(nullptr, false))
+        QvPrompter::current().showMessage(QStringLiteral("All Usages valid"));
+}
+
+void TfMain::muMERClick() {
+    QvTree& tree = Document().MsgTree;
+    if (tree.isEmpty())
+        return;
+    PropagateRequiredUsage(tree.first());
+    ShowElementDetails(tree.selected());
+}
+
+void TfMain::UpdateRegexFromLibrary() {
+    QvTree& tree = Document().MsgTree;
+    if (::UpdateRegexFromLibrary(tree, QvActiveLibraries::program().DatatypeRecords) > 0)
+        markModified();
+    ShowElementDetails(tree.selected());
+}
+
+void TfMain::sbUsageExtClick() {
+    TMsgStats* header = CurrentHeader();
+    if (!header)
+        return;
+    TfUsageExt window(settings_.get(), header, &QvUsage::userList(), this);
+    if (ExecDialog(&window) == QDialog::Accepted) {
+        fillUsageChoices(3);
+        if (settings_->AutoConfUsage) {
+            QStringList allowed;
+            for (int i = 0; i < ui.cbOT->count(); ++i)
+                allowed << ui.cbOT->itemText(i);
+            QvConformance::restrictUsages(Document().MsgTree, allowed);
+        }
+    }
+    markModified();
+}
+
+// ---- header switches ---------------------------------------------------------------------------------
+
+void TfMain::selectRootWhenNone() {
+    QvTree& tree = Document().MsgTree;
+    if (tree.selected() || tree.isEmpty())
+        return;
+    tree.setSelected(tree.first());
+    ShowElementDetails(tree.first());
+}
+
+void TfMain::ckPRuleClick() {
+    TMsgStats* header = CurrentHeader();
+    if (!header || Document().MsgTree.isEmpty())
+        return;
+    selectRootWhenNone();
+    header->ProcRule = ui.ckPRule->isChecked() ? mrHL7 : mrStrict;
+    markModified();
+}
+
+void TfMain::ckQryMsgClick() {
+    TMsgStats* header = CurrentHeader();
+    if (!header || Document().MsgTree.isEmpty())
+        return;
+    selectRootWhenNone();
+    if (!ui.ckQryMsg->isChecked()) {
+        header->QueryStatus = mQNon;
+        header->QueryMode = mqmNA;
+    } else if (header->QueryStatus == mQNon) {
+        header->QueryStatus = mQ;
+    }
+    markModified();
+}
+
+void TfMain::pnlSpecExit() {
+    TMsgStats* header = CurrentHeader();
+    if (!header)
+        return;
+    const bool compact = header->CondensedSpec();
+    copyEditorsToHeader(*header);
+    header->SetCondensedSpec(compact);
+}
+
+// ---- openers -------------------------------------------------------------------------------------------
+
+void TfMain::sbLegendClick() {
+    TfLegend legend(this);
+    ExecDialog(&legend);
+}
+
+void TfMain::Aout1Click() {
+    TfAbout about(this);
+    ExecDialog(&about);
+}
+
+void TfMain::ToolButton29Click() { ui.wbHelp->reload(); }
+
+// ---- the condensed view ------------------------------------------------------------------------------
+
+void TfMain::aCondTreeExecute() {
+    if (CondensedTreeView) {
+        hideCondensedView();
+        return;
+    }
+    QvTree& tree = Document().MsgTree;
+    if (tree.isEmpty())
+        return;
+    condensed_ = new QvCondensedTreeModel(msgBinder_->model(), this);
+    QItemSelectionModel* previous = ui.tvNoNS->selectionModel();
+    ui.tvNoNS->setModel(condensed_);
+    delete previous;
+    connect(ui.tvNoNS->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { tvNoNSChange(QvCondensedTreeModel::nodeAt(current)); });
+    QPalette palette = ui.tvNoNS->palette();
+    palette.setColor(QPalette::Base, kMoneyGreen);
+    ui.tvNoNS->setPalette(palette);
+    ui.cbDT->setEnabled(false);
+    ui.rgConf->setEnabled(false);
+    CondensedTreeView = true;
+    QModelIndex index = condensed_->indexOf(tree.selected());
+    if (!index.isValid())
+        index = condensed_->index(0, 0);
+    QvTreeNode* node = QvCondensedTreeModel::nodeAt(index);
+    if (node)
+        tree.setSelected(node);
+    ui.tvMsg->hide();
+    ui.tvNoNS->show();
+    ui.tvNoNS->setCurrentIndex(index);
+    ui.tvNoNS->scrollTo(index);
+    ShowElementDetails(node);
+}
+
+void TfMain::tvNoNSChange(QvTreeNode* node) {
+    if (!CondensedTreeView || !node)
+        return;
+    Document().MsgTree.setSelected(node);
+    ShowElementDetails(node);
+}
+
+void TfMain::hideCondensedView() {
+    if (!CondensedTreeView)
+        return;
+    if (QvTreeNode* node = QvCondensedTreeModel::nodeAt(ui.tvNoNS->currentIndex()))
+        Document().MsgTree.setSelected(node);
+    CondensedTreeView = false;
+    ui.tvNoNS->hide();
+    // Emptying the view only drops the filter: the nodes and elements are the profile tree's.
+    QItemSelectionModel* selection = ui.tvNoNS->selectionModel();
+    ui.tvNoNS->setModel(nullptr);
+    delete selection;
+    delete condensed_;
+    condensed_ = nullptr;
+    ui.tvMsg->show();
+    ui.cbDT->setEnabled(true);
+    ui.rgConf->setEnabled(true);
+}
+
+// ---- batch selection ---------------------------------------------------------------------------------
+
+QvBatchValues TfMain::BatchValues() const {
+    QvBatchValues values;
+    values.usageChosen = ui.cbOT->currentIndex() >= 0;
+    values.usage = values.usageChosen ? TMEOption(ui.cbOT->currentData().toInt()) : meRequired;
+    values.dataType = ui.cbDT->currentIndex() >= 0 ? ui.cbDT->currentText() : QString();
+    values.repeatable = ui.ckRep->isChecked();
+    values.notRepeatable = ui.ckNORep->isChecked();
+    values.inUse = ui.ckUse->isChecked();
+    values.notInUse = ui.ckNOUse->isChecked();
+    values.fixed = ui.ckFV->isChecked();
+    values.notFixed = ui.ckNOFV->isChecked();
+    values.length = ui.ebLen->text();
+    values.reference = ui.ebRef->text();
+    values.pattern = ui.leRegex->text();
+    return values;
+}
+
+bool TfMain::BatchValuesEntered() const { return ::BatchValuesEntered(BatchValues()); }
+
+void TfMain::EnterBatchSelection() {
+    BatchSelection = true;
+    EditorsFilling = true;
+    ui.cbDT->setCurrentIndex(-1);
+    ui.cbOT->setCurrentIndex(-1);
+    for (QCheckBox* box : {ui.ckRep, ui.ckFV, ui.ckUse, ui.ckNORep, ui.ckNOFV, ui.ckNOUse})
+        box->setChecked(false);
+    for (QLineEdit* box : {ui.ebLen, ui.ebRef, ui.leRegex})
+        box->clear();
+    EditorsFilling = false;
+    const QColor buttonFace = palette().color(QPalette::Button);
+    for (QWidget* editor : std::initializer_list<QWidget*>{ui.ebName, ui.ebDesc, ui.ebItem, ui.seQuant, ui.seQuantMin,
+                                                           ui.ebTable, ui.ebDLink, ui.ebExample, ui.memImp, ui.memHL7,
+                                                           ui.memPred}) {
+        editor->setEnabled(false);
+        setBaseColour(editor, buttonFace);
+    }
+    setBaseColour(ui.cbDT, buttonFace);
+    for (QWidget* editor : std::initializer_list<QWidget*>{ui.ebLen, ui.cbDT, ui.ckFV, ui.ckUse})
+        editor->setEnabled(true);
+    setBaseColour(ui.ebLen, QColor());
+    setBaseColour(ui.cbDT, QColor());
+    for (QCheckBox* box : {ui.ckNORep, ui.ckNOFV, ui.ckNOUse})
+        box->setVisible(true);
+    QvPrompter::current().setStatus(QStringLiteral("Batch Selection Mode"));
+}
+
+bool TfMain::LeaveBatchSelection() {
+    for (QWidget* editor : std::initializer_list<QWidget*>{ui.ebName, ui.ebDesc, ui.ebItem, ui.ebTable, ui.ebDLink,
+                                                           ui.ebExample, ui.memImp, ui.memHL7, ui.cbDT})
+        editor->setEnabled(true);
+    for (QWidget* editor : std::initializer_list<QWidget*>{ui.memImp, ui.memHL7, ui.ebName, ui.ebDesc, ui.ebItem,
+                                                           ui.seQuant, ui.seQuantMin, ui.ebTable, ui.ebDLink,
+                                                           ui.ebExample, ui.cbDT})
+        setBaseColour(editor, QColor());
+    for (QCheckBox* box : {ui.ckNORep, ui.ckNOFV, ui.ckNOUse}) {
+        box->setChecked(false);
+        box->setVisible(false);
+    }
+    QvTree& tree = Document().MsgTree;
+    if (QvTreeNode* primary = tree.selected())
+        tree.setSelected(primary);
+    BatchSelection = false;
+    EditorsFilling = false;
+    TreeRefreshExecute();
+    QvPrompter::current().setStatus(QString());
+    return true;
+}
+
+bool TfMain::ApplyBatchParameters() {
+    QvTree& tree = Document().MsgTree;
+    const QString datatypeFile = QvActiveLibraries::program().ActiveDatatypeFile;
+    const bool ignoreRules = settings_->IgnoreCardinalityRules;
+    const bool consolidate = settings_->AutoSGConsol;
+    QvRegex regex;
+    const auto changeDataType = [&](QvTreeNode* node, const QString& dataType) -> QvTreeNode* {
+        const TMsgElement* e = TMsgElement::Of(node);
+        return ::ChangeElementDataType(node, dataType, valuesOf(*e, datatypeFile, ignoreRules), e->InUse(), consolidate);
+    };
+    if (!::ApplyBatchParameters(tree, BatchValues(), regex, changeDataType))
+        return false;
+    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
+    ShowElementDetails(tree.selected());
+    markModified();
+    LeaveBatchSelection();
+    return true;
+}
+
+void TfMain::tbBatchSelClick() {
+    if (BatchSelection)
+        LeaveBatchSelection();
+    else
+        EnterBatchSelection();
+}
+
+void TfMain::tvMsgMouseUp(QMouseEvent*) {
+    if (BatchSelection && Document().MsgTree.selectionCount() > 1 && BatchValuesEntered())
+        ApplyBatchParameters();
+}
