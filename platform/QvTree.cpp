@@ -4,7 +4,9 @@
 #include "platform/QvText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 
 // Every walk over a subtree is iterative: an outline may nest as deep as it has lines, and a
 // recursive walk would run out of stack long before the tree runs out of memory.
@@ -79,27 +81,57 @@ bool lessByText(const QvTreeNode* a, const QvTreeNode* b) {
 
 // Blocks double up to 64 KB: a small message wastes at most the tail of one block, and blocks
 // below the allocator's mmap threshold are reused from tree to tree without fresh page faults.
-void* QvTreeArena::allocate(size_t size, size_t align) {
+void* QvTreeArena::allocateInNewBlock(size_t size, size_t align) {
     constexpr size_t kFirstBlock = 8 * 1024;
     constexpr size_t kLargestBlock = 64 * 1024;
-    auto aligned = [align](char* p) {
-        return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(p) + align - 1) & ~uintptr_t(align - 1));
-    };
-    char* at = next_ ? aligned(next_) : nullptr;
-    if (!at || at + size > end_) {
-        blockSize_ = blockSize_ == 0 ? kFirstBlock : std::min(blockSize_ * 2, kLargestBlock);
-        const size_t bytes = std::max(blockSize_, size + align);
-        char* block = static_cast<char*>(::operator new(bytes));
-        blocks_.push_back(block);
-        reserved_ += bytes;
-        end_ = block + bytes;
-        at = aligned(block);
+    const uintptr_t mask = uintptr_t(align - 1);
+    blockSize_ = blockSize_ == 0 ? kFirstBlock : std::min(blockSize_ * 2, kLargestBlock);
+    const size_t bytes = std::max(blockSize_, size + align);
+    char* block = static_cast<char*>(::operator new(bytes));
+    blocks_.push_back(block);
+    reserved_ += bytes;
+    end_ = block + bytes;
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(block) + mask) & ~mask);
+    next_ = aligned + size;
+    return aligned;
+}
+
+void** QvTreeArena::allocateLongArray(int capacity) {
+    void* items = std::malloc(size_t(capacity) * sizeof(void*));
+    if (!items)
+        throw std::bad_alloc();
+    longArrays_.push_back(items);
+    reserved_ += size_t(capacity) * sizeof(void*);
+    return static_cast<void**>(items);
+}
+
+void** QvTreeArena::growArray(void** items, int size, int capacity, int newCapacity) {
+    if (items && capacity >= kLongArray) {
+        void* grown = std::realloc(items, size_t(newCapacity) * sizeof(void*));
+        if (!grown)
+            throw std::bad_alloc();
+        *std::find(longArrays_.begin(), longArrays_.end(), static_cast<void*>(items)) = grown;
+        reserved_ += size_t(newCapacity - capacity) * sizeof(void*);
+        return static_cast<void**>(grown);
     }
-    next_ = at + size;
-    return at;
+    void** grown = allocateArray(newCapacity);
+    std::copy(items, items + size, grown);
+    if (items)
+        freeArray(items, capacity);
+    return grown;
+}
+
+void QvTreeArena::freeLongArray(void** items, int capacity) {
+    longArrays_.erase(std::find(longArrays_.begin(), longArrays_.end(), static_cast<void*>(items)));
+    reserved_ -= size_t(capacity) * sizeof(void*);
+    std::free(items);
 }
 
 void QvTreeArena::release() {
+    std::fill(std::begin(freeArrays_), std::end(freeArrays_), nullptr);
+    for (void* items : longArrays_)
+        std::free(items);
+    longArrays_.clear();
     for (auto it = cleanups_.rbegin(); it != cleanups_.rend(); ++it)
         it->destroy(it->object);
     cleanups_.clear();
@@ -109,6 +141,51 @@ void QvTreeArena::release() {
     next_ = end_ = nullptr;
     blockSize_ = 0;
     reserved_ = 0;
+}
+
+// ---- QvChildList ----
+
+void QvChildList::grow(QvTreeArena* arena) {
+    const int capacity = capacity_ == 0 ? 1 : capacity_ * 2;
+    if (arena) {
+        items_ = reinterpret_cast<QvTreeNode**>(
+            arena->growArray(reinterpret_cast<void**>(items_), size_, capacity_, capacity));
+    } else {
+        auto** items = new QvTreeNode*[capacity];
+        std::copy(items_, items_ + size_, items);
+        delete[] items_;
+        items_ = items;
+    }
+    capacity_ = capacity;
+}
+
+void QvChildList::insert(int row, QvTreeNode* node, QvTreeArena* arena) {
+    if (size_ == capacity_)
+        grow(arena);
+    std::copy_backward(items_ + row, items_ + size_, items_ + size_ + 1);
+    items_[row] = node;
+    ++size_;
+}
+
+void QvChildList::erase(int row) {
+    std::copy(items_ + row + 1, items_ + size_, items_ + row);
+    --size_;
+}
+
+void QvChildList::swap(QvChildList& other) noexcept {
+    std::swap(items_, other.items_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+}
+
+void QvChildList::reset(QvTreeArena* arena) {
+    if (items_) {
+        if (arena)
+            arena->freeArray(reinterpret_cast<void**>(items_), capacity_);
+        else
+            delete[] items_;
+    }
+    forget();
 }
 
 // ---- QvNodeRef ----
@@ -127,37 +204,59 @@ QvNodeRef::QvNodeRef(QvTreeNode* node) {
         return;
     }
     // The cell is made on the first reference only: most nodes are never referenced.
-    if (!node->refCell_) {
-        node->refCell_ = std::make_shared<Cell>();
-        node->refCell_->node = node;
-        node->tree_->remember(node);
+    std::shared_ptr<Cell>& cell = node->tree_->refCells_[node];
+    if (!cell) {
+        cell = std::make_shared<Cell>();
+        cell->node = node;
+        node->hasRefCell_ = true;
     }
-    cell_ = node->refCell_;
+    cell_ = cell;
 }
 
 
 // ---- QvTreeNode ----
 
+// A heap node keeps its text in itself; an arena node is only the base.
+struct QvTreeNode::HeapNode : QvTreeNode {
+    HeapNode(QvTree* tree, const QString& text, QvNodeData* data)
+        : QvTreeNode(tree, nullptr, data, false), own(text) {
+        text_ = &own;
+        textStored_ = true;
+    }
+    QString own;
+};
+
+// Never written: a node stores a text of its own before changing it.
+QString& QvTreeNode::emptyText() {
+    static QString empty;
+    return empty;
+}
+
+QString& QvTreeNode::textStore() const {
+    if (!textStored_) {
+        text_ = tree_->arena_->make<QString>();
+        textStored_ = true;
+    }
+    return *text_;
+}
+
+// Only heap nodes are destroyed: an arena node's list lives in the arena.
 QvTreeNode::~QvTreeNode() {
-    if (refCell_)
-        refCell_->node = nullptr;
+    if (hasRefCell_)
+        tree_->dropRefCell(this);
+    if (!inArena_)
+        children_.reset(nullptr);
 }
 
 void QvTreeNode::release() {
     removed_ = true;
-    if (refCell_)
-        refCell_->node = nullptr;
-    refCell_.reset();
-    text_ = QString();
     lazyText_ = false;
-    registered_ = false;
 }
 
 void QvTreeNode::makeText() const {
     lazyText_ = false;
     if (tree_->textSource_)
-        text_ = tree_->textSource_(this);
-    tree_->remember(this);
+        textStore() = tree_->textSource_(this);
 }
 
 void QvTreeNode::changed() {
@@ -167,29 +266,28 @@ void QvTreeNode::changed() {
 void QvTreeNode::setText(const QString& text) {
     if (this->text() == text)
         return;
-    text_ = text;
-    tree_->remember(this);
+    textStore() = text;
     changed();
 }
 
 void QvTreeNode::setImageIndex(int i) {
     if (image_ == i)
         return;
-    image_ = i;
+    image_ = qint16(i);
     changed();
 }
 
 void QvTreeNode::setSelectedIndex(int i) {
     if (selectedImage_ == i)
         return;
-    selectedImage_ = i;
+    selectedImage_ = qint16(i);
     changed();
 }
 
 void QvTreeNode::setStateIndex(int i) {
     if (stateImage_ == i)
         return;
-    stateImage_ = i;
+    stateImage_ = qint16(i);
     changed();
 }
 
@@ -281,7 +379,15 @@ QvTreeNode* QvTreeNode::lastDescendant() const {
 
 // ---- QvTree: structure ----
 
-QvTree::QvTree() : root_(new QvTreeNode(this, QString(), nullptr, nullptr)) {}
+QvTree::QvTree() : root_(new QvTreeNode::HeapNode(this, QString(), nullptr)) {}
+
+void QvTree::dropRefCell(const QvTreeNode* node) {
+    const auto it = refCells_.find(node);
+    if (it == refCells_.end())
+        return;
+    it->second->node = nullptr;
+    refCells_.erase(it);
+}
 
 // Owners tear down node data in their own order, so data objects are not told here (a tree that
 // owns its data deletes it); weak references still turn null through the node destructor.
@@ -292,7 +398,7 @@ QvTree::~QvTree() {
         for (QvTreeNode* n : root_->children_)
             destroySubtree(n, false);
     }
-    delete root_;
+    delete static_cast<QvTreeNode::HeapNode*>(root_);
 }
 
 bool QvTree::useArena() {
@@ -300,43 +406,29 @@ bool QvTree::useArena() {
         return true;
     if (count_ > 0)
         return false;
+    root_->children_.reset(nullptr);
     arena_ = std::make_unique<QvTreeArena>();
-    root_->children_ = QvTreeNode::Children(QvArenaAllocator<QvTreeNode*>(arena_.get()));
     return true;
 }
 
 QvTreeNode* QvTree::newNode(const QString& text, QvNodeData* data) {
     if (!arena_)
-        return new QvTreeNode(this, text, data, nullptr);
-    // Never destroyed as such: release() lets go of what a node holds outside the arena.
-    auto* node = new (arena_->allocate(sizeof(QvTreeNode), alignof(QvTreeNode))) QvTreeNode(this, text, data, arena_.get());
-    if (!text.isNull())
-        remember(node);
-    return node;
+        return new QvTreeNode::HeapNode(this, text, data);
+    // Never destroyed as such: the arena frees its memory and destroys the texts it made.
+    QString* stored = text.isNull() ? nullptr : arena_->make<QString>(text);
+    return new (arena_->allocate(sizeof(QvTreeNode), alignof(QvTreeNode))) QvTreeNode(this, stored, data, true);
 }
 
-// Only arena nodes are listed: a heap node lets go of what it holds in its destructor.
-void QvTree::remember(const QvTreeNode* node) const {
-    if (!node->inArena_ || node->registered_)
-        return;
-    node->registered_ = true;
-    remembered_.push_back(node);
-}
-
-// The whole arena at once: only the nodes that hold something outside it are visited. The
+// The whole arena at once: no node is visited (the arena destroys the texts it made). The
 // root's child list lives in the arena too, so it is emptied first.
 void QvTree::releaseArena() {
-    for (const QvTreeNode* n : remembered_)
-        if (n->registered_)
-            const_cast<QvTreeNode*>(n)->release();
-    remembered_.clear();
     if (arenaCell_) {
         arenaCell_->node = nullptr;
         arenaCell_.reset();
     }
     selection_.clear();
     selected_ = nullptr;
-    root_->children_ = QvTreeNode::Children(QvArenaAllocator<QvTreeNode*>(arena_.get()));
+    root_->children_.forget();
     arena_->release();
     count_ = 0;
     preorder_.clear();
@@ -349,10 +441,10 @@ QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData* data, int image
     notify([&](QvTreeObserver* o) { o->aboutToInsert(parent, row); });
     QvTreeNode* node = newNode(QString(), data);
     node->lazyText_ = true;
-    node->image_ = image;
-    node->selectedImage_ = selectedImage;
-    node->stateImage_ = stateImage;
-    p->children_.push_back(node);
+    node->image_ = qint16(image);
+    node->selectedImage_ = qint16(selectedImage);
+    node->stateImage_ = qint16(stateImage);
+    p->children_.push_back(node, arena_.get());
     node->parent_ = p;
     node->index_ = row;
     structureChanged();
@@ -368,7 +460,7 @@ void QvTree::renumber(QvTreeNode* parent, int from) {
 
 void QvTree::link(QvTreeNode* node, QvTreeNode* parent, int row) {
     Q_ASSERT(row >= 0 && row <= parent->childCount());
-    parent->children_.insert(parent->children_.begin() + row, node);
+    parent->children_.insert(row, node, arena_.get());
     node->parent_ = parent;
     renumber(parent, row);
     structureChanged();
@@ -376,7 +468,7 @@ void QvTree::link(QvTreeNode* node, QvTreeNode* parent, int row) {
 
 void QvTree::unlink(QvTreeNode* node) {
     QvTreeNode* parent = node->parent_;
-    parent->children_.erase(parent->children_.begin() + node->index_);
+    parent->children_.erase(node->index_);
     renumber(parent, node->index_);
     node->parent_ = nullptr;
     structureChanged();
@@ -409,11 +501,12 @@ void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
         if (detachData && n->data_)
             n->data_->nodeDetached(n);
         if (n->inArena_) {
+            n->children_.reset(arena_.get());  // its children are done with: the array serves another list
             n->release();  // the arena keeps its memory and its data until the tree goes
         } else {
             if (ownsData_)
                 delete n->data_;
-            delete n;
+            delete static_cast<QvTreeNode::HeapNode*>(n);
         }
         ++destroyed;
     }
@@ -569,13 +662,14 @@ void QvTree::clear() {
         notify([](QvTreeObserver* o) { o->reset(); });
         return;
     }
-    QvTreeNode::Children top;
+    QvChildList top;
     top.swap(root_->children_);
     structureChanged();
     for (QvTreeNode* n : top) {
         n->parent_ = nullptr;
         destroySubtree(n, true);
     }
+    top.reset(nullptr);
     Q_ASSERT(count_ == 0);
     notify([](QvTreeObserver* o) { o->reset(); });
 }

@@ -21,10 +21,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -41,7 +44,17 @@ public:
     QvTreeArena(const QvTreeArena&) = delete;
     QvTreeArena& operator=(const QvTreeArena&) = delete;
 
-    void* allocate(size_t size, size_t align);
+    void* allocate(size_t size, size_t align) {
+        // Inline for the common case, the current block having room: a parse allocates for
+        // every node and record.
+        const uintptr_t mask = uintptr_t(align - 1);
+        const uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + mask) & ~mask;
+        if (next_ && at + size <= reinterpret_cast<uintptr_t>(end_)) {
+            next_ = reinterpret_cast<char*>(at + size);
+            return reinterpret_cast<void*>(at);
+        }
+        return allocateInNewBlock(size, align);
+    }
     // A T whose destructor runs at release (unless it has nothing to do).
     template <typename T, typename... Args>
     T* make(Args&&... args) {
@@ -57,10 +70,37 @@ public:
     }
     // Destroys the registered objects, newest first, and frees every block.
     void release();
-    // Bytes in blocks taken from the heap.
+    // Bytes taken from the heap: blocks and long arrays.
     size_t reserved() const { return reserved_; }
+    // Arrays of pointers for child lists; capacities are powers of two. A short array given back
+    // with freeArray is handed out again for the same capacity; a long one is a heap block of its
+    // own that grows in place where it can, so a long list leaves no outgrown copies behind.
+    void** allocateArray(int capacity) {
+        if (capacity >= kLongArray)
+            return allocateLongArray(capacity);
+        void*& head = freeArrays_[std::countr_zero(unsigned(capacity))];
+        if (void** items = static_cast<void**>(head)) {
+            head = *items;
+            return items;
+        }
+        return static_cast<void**>(allocate(size_t(capacity) * sizeof(void*), alignof(void*)));
+    }
+    void** growArray(void** items, int size, int capacity, int newCapacity);
+    void freeArray(void** items, int capacity) {
+        if (capacity >= kLongArray) {
+            freeLongArray(items, capacity);
+            return;
+        }
+        void*& head = freeArrays_[std::countr_zero(unsigned(capacity))];
+        *items = head;
+        head = items;
+    }
 
 private:
+    void* allocateInNewBlock(size_t size, size_t align);
+    void** allocateLongArray(int capacity);
+    void freeLongArray(void** items, int capacity);
+
     struct Cleanup {
         void* object;
         void (*destroy)(void*);
@@ -71,35 +111,51 @@ private:
     size_t blockSize_ = 0;
     size_t reserved_ = 0;
     std::vector<Cleanup> cleanups_;
+    static constexpr int kLongArray = 1024;  // 8 KB: longer arrays are heap blocks of their own
+    // Short arrays given back, by log2 of their capacity, linked through their first pointer.
+    void* freeArrays_[32] = {};
+    std::vector<void*> longArrays_;
 };
 
-// The allocator of a node's child list: the tree's arena when it has one, else the heap.
-template <typename T>
-class QvArenaAllocator {
+// A node's children: one array of pointers, grown by doubling. In a tree with an arena the arrays
+// come from the arena, and an array that a list outgrows is handed to the next list that grows
+// to its size, so a long list leaves no dead copies behind (most lists hold a single value node).
+class QvChildList {
 public:
-    using value_type = T;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
-    using is_always_equal = std::false_type;
+    QvChildList() = default;
+    QvChildList(const QvChildList&) = delete;
+    QvChildList& operator=(const QvChildList&) = delete;
 
-    QvArenaAllocator() = default;
-    explicit QvArenaAllocator(QvTreeArena* arena) : arena_(arena) {}
-    template <typename U>
-    QvArenaAllocator(const QvArenaAllocator<U>& other) : arena_(other.arena()) {}
-
-    T* allocate(size_t n) {
-        return arena_ ? static_cast<T*>(arena_->allocate(n * sizeof(T), alignof(T))) : std::allocator<T>().allocate(n);
+    QvTreeNode** begin() const { return items_; }
+    QvTreeNode** end() const { return items_ + size_; }
+    int size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    QvTreeNode* front() const { return items_[0]; }
+    QvTreeNode* back() const { return items_[size_ - 1]; }
+    QvTreeNode*& operator[](int i) const { return items_[i]; }
+    // arena: the tree's arena, null for a tree without one (the heap).
+    void push_back(QvTreeNode* node, QvTreeArena* arena) {
+        if (size_ == capacity_)
+            grow(arena);
+        items_[size_++] = node;
     }
-    void deallocate(T* p, size_t n) {
-        if (!arena_)
-            std::allocator<T>().deallocate(p, n);
+    void insert(int row, QvTreeNode* node, QvTreeArena* arena);
+    void erase(int row);
+    void swap(QvChildList& other) noexcept;
+    // Gives the array back and leaves the list empty.
+    void reset(QvTreeArena* arena);
+    // Forgets the array without giving it back: for an arena about to be freed whole.
+    void forget() {
+        items_ = nullptr;
+        size_ = capacity_ = 0;
     }
-    QvTreeArena* arena() const { return arena_; }
-    template <typename U>
-    bool operator==(const QvArenaAllocator<U>& other) const { return arena_ == other.arena(); }
 
 private:
-    QvTreeArena* arena_ = nullptr;
+    void grow(QvTreeArena* arena);
+
+    QvTreeNode** items_ = nullptr;
+    int size_ = 0;
+    int capacity_ = 0;
 };
 
 // Base of every object carried as a node's data (elements, parse results, data-link nodes).
@@ -125,7 +181,7 @@ enum class QvAttach {
 
 // A weak reference to a node: becomes null once the node is removed from its tree.
 //
-// A heap node has a cell of its own, made on its first reference. The nodes of an arena share
+// A heap node has a cell of its own, made on its first reference and kept by its tree. The nodes of an arena share
 // one cell per arena, which turns null when the arena is released: a removed arena node keeps its
 // memory until then and says it was removed itself. So referring to a parse-tree node (the walk
 // binds thousands per message) takes no allocation.
@@ -164,9 +220,11 @@ public:
     const QString& text() const {
         if (lazyText_)
             makeText();
-        return text_;
+        return *text_;
     }
     void setText(const QString& text);
+    // True while the text is still to be made by the tree's text source.
+    bool textPending() const { return lazyText_; }
     QvNodeData* data() const { return data_; }
     void setData(QvNodeData* data) { data_ = data; }
     int imageIndex() const { return image_; }
@@ -204,34 +262,43 @@ public:
 private:
     friend class QvTree;
     friend class QvNodeRef;
-    using Children = std::vector<QvTreeNode*, QvArenaAllocator<QvTreeNode*>>;
-    QvTreeNode(QvTree* tree, const QString& text, QvNodeData* data, QvTreeArena* arena)
-        : tree_(tree), children_(QvArenaAllocator<QvTreeNode*>(arena)), text_(text), data_(data), inArena_(arena) {}
+    struct HeapNode;
+    // text: the node's text (a heap node's own, or one made in the arena), null for none yet.
+    QvTreeNode(QvTree* tree, QString* text, QvNodeData* data, bool inArena)
+        : tree_(tree), text_(text ? text : &emptyText()), data_(data), inArena_(inArena), textStored_(text != nullptr) {}
     ~QvTreeNode();
+    static QString& emptyText();
+    // Where the text is kept: a heap node keeps its own; an arena node gets one in the arena the
+    // first time its text is not empty.
+    QString& textStore() const;
     void changed();
     void makeText() const;
     // An arena node's end: what it holds outside the arena is let go and its weak references
     // turn null; the arena takes back its memory with the tree.
     void release();
 
+    // A parse tree has a node for every value of a message, so the fields are packed: image
+    // indexes are held in 16 bits (an image list never holds 32,768 pictures) and the flags in
+    // bits; a heap node's weak-reference cell is kept by the tree, and an arena node holds its
+    // text only once one is made.
     QvTree* tree_;
     QvTreeNode* parent_ = nullptr;  // the tree's hidden root for top-level nodes
-    Children children_;
+    QvChildList children_;
     int index_ = 0;
     mutable int absIndex_ = -1;
-    mutable QString text_;
+    mutable QString* text_;  // never null
     QvNodeData* data_ = nullptr;
-    int image_ = -1;
-    int selectedImage_ = -1;
-    int stateImage_ = -1;
-    bool selected_ = false;
-    bool expanded_ = false;
-    bool inArena_ = false;
-    mutable bool lazyText_ = false;   // text_ is made by the tree's text source when first read
-    mutable bool registered_ = false; // in the tree's list of arena nodes to release
-    bool removed_ = false;            // an arena node taken out of its tree (its memory stays)
     qint64 tag_ = 0;
-    std::shared_ptr<QvNodeRef::Cell> refCell_;
+    qint16 image_ = -1;
+    qint16 selectedImage_ = -1;
+    qint16 stateImage_ = -1;
+    bool selected_ : 1 = false;
+    bool expanded_ : 1 = false;
+    bool inArena_ : 1 = false;
+    mutable bool lazyText_ : 1 = false;   // text_ is made by the tree's text source when first read
+    bool removed_ : 1 = false;            // an arena node taken out of its tree (its memory stays)
+    mutable bool hasRefCell_ : 1 = false; // a heap node with a weak-reference cell in its tree
+    mutable bool textStored_ : 1 = false; // text_ is the node's own, not the shared empty text
 };
 
 // Told of every change, so an item model can follow the tree. Between beginBatch and endBatch
@@ -347,7 +414,6 @@ private:
     static void renumber(QvTreeNode* parent, int from);
     void destroySubtree(QvTreeNode* node, bool detachData);
     QvTreeNode* newNode(const QString& text, QvNodeData* data);
-    void remember(const QvTreeNode* node) const;
     void releaseArena();
     QvTreeNode* visible(QvTreeNode* parent) const { return parent == root_ ? nullptr : parent; }
     template <typename F> static void walk(QvTreeNode* top, F&& fn);
@@ -367,11 +433,12 @@ private:
     std::vector<QvTreeObserver*> observers_;
     std::unique_ptr<QvTreeArena> arena_;
     QString (*textSource_)(const QvTreeNode*) = nullptr;
-    // Arena nodes that hold something outside the arena (a text made).
-    mutable std::vector<const QvTreeNode*> remembered_;
+    void dropRefCell(const QvTreeNode* node);
     // The weak-reference cell of the arena's nodes: made on the first reference, nulled and let
     // go when the arena is released.
     std::shared_ptr<QvNodeRef::Cell> arenaCell_;
+    // The weak-reference cells of heap nodes, made on a node's first reference.
+    std::unordered_map<const QvTreeNode*, std::shared_ptr<QvNodeRef::Cell>> refCells_;
 };
 
 // The walks call these for every node they pass: defined here so that they are inlined.

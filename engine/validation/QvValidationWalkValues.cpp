@@ -71,7 +71,12 @@ QString value(const QvTreeNode* node) {
         return {};
     const QvTreeNode* v = node->firstChild();
     const TCapResults* record = TCapResults::Of(v);
-    return record && !record->ValueView().isEmpty() ? record->Value() : v->text();
+    if (!record)
+        return v->text();
+    if (!record->ValueView().isEmpty())
+        return record->Value();
+    // The text a value node would make is its record's display text: made without keeping it.
+    return v->textPending() && record->NodeKind == TCapResults::Kind::Value ? record->DisplayText() : v->text();
 }
 
 QString text(const QvTreeNode* node) {

@@ -96,7 +96,7 @@ const QString kLongValueMarker = QStringLiteral("<max value length exceeded>");
 QStringView TCapResults::DisplayView() const {
     if (longMarker_)
         return kLongValueMarker;
-    return ownDisplay_ ? display_ : value_;
+    return QStringView(value_, valueSize_);
 }
 
 QString TCapResults::DisplayText() const {

@@ -67,36 +67,43 @@ struct TCapResults : QvNodeData {
         return data && data->dataFamily() == kDataFamily ? static_cast<const TCapResults*>(data) : nullptr;
     }
 
-    QString Value() const { return value_.toString(); }    // escape sequences resolved
-    QString RawValue() const { return raw_.toString(); }   // escape sequences as written
-    QString DisplayText() const;                           // the value, or a marker when it is too long to show
+    QString Value() const { return ValueView().toString(); }     // escape sequences resolved
+    QString RawValue() const { return RawView().toString(); }    // escape sequences as written
+    QString DisplayText() const;                                 // the value, or a marker when it is too long to show
     QString FieldNumber() const { return fieldNumber_ < 0 ? QString() : QString::number(fieldNumber_); }  // field-level nodes only
-    QStringView ValueView() const { return value_; }
+    QStringView ValueView() const { return ownDisplay_ ? QStringView() : QStringView(value_, valueSize_); }
+    QStringView RawView() const { return ownDisplay_ ? QStringView() : QStringView(raw_, rawSize_); }
     QStringView DisplayView() const;
+    // Laid out so that a record takes 48 bytes: a parse tree has two for every value.
     int Number = 0;
-    bool IsRepetition = false;
     int RepetitionNumber = 0;
+    bool IsRepetition = false;
     Kind NodeKind = Kind::Value;
 
     // ---- set by the parser; the views must outlive the record ----
     void SetTexts(QStringView value, QStringView raw) {
-        value_ = value;
-        raw_ = raw;
+        value_ = value.data();
+        valueSize_ = qint32(value.size());
+        raw_ = raw.data();
+        rawSize_ = qint32(raw.size());
+        ownDisplay_ = false;
     }
     // Shows the marker of a value too long to show.
     void SetLongMarker(bool on) { longMarker_ = on; }
-    // Shows this text instead of the value.
+    // Shows this text instead of a value: the record then has no value (MSH-1's node shows the
+    // field separator and holds no value).
     void SetDisplay(QStringView display) {
-        display_ = display;
+        SetTexts(display, {});
         ownDisplay_ = true;
     }
     void SetFieldNumber(int number) { fieldNumber_ = number; }
 
 private:
-    QStringView value_;
-    QStringView raw_;
-    QStringView display_;
-    int fieldNumber_ = -1;
     bool longMarker_ = false;
     bool ownDisplay_ = false;
+    qint32 valueSize_ = 0;  // 32 bits: a line of 2^31 characters would be a 4 GB message (frames stop at 16 MiB)
+    qint32 rawSize_ = 0;
+    int fieldNumber_ = -1;
+    const QChar* value_ = nullptr;
+    const QChar* raw_ = nullptr;
 };

@@ -698,6 +698,35 @@ TEST(QvTree, ReferencesToArenaNodesTakeNoHeapEach) {
     EXPECT_EQ(refs[501].get(), nodes[501]);
 }
 
+// A parse tree has about two nodes for every value of a message, so what an arena node and its
+// place in a list cost is what a parse costs per byte of message. Unpacked nodes took 136 bytes
+// (88 with a text of their own each); a long list (a segment of thousands of fields) left each
+// array it outgrew in the arena.
+TEST(QvTree, ArenaNodesAndTheirListsTakeAtMost84BytesEach) {
+    constexpr int kNodes = 1 << 17;  // the long list fills its last array exactly
+    struct Case {
+        const char* fault;
+        int leavesPerParent;
+    };
+    const Case cases[] = {
+        {"unpacked nodes: fields of one value each", 1},
+        {"outgrown arrays kept: one segment of fields", kNodes - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvTree tree;
+        ASSERT_TRUE(tree.useArena());
+        for (int made = 0; made < kNodes;) {
+            QvTreeNode* parent = tree.addLazyChild(nullptr, nullptr, 1, 6);
+            ++made;
+            for (int i = 0; i < c.leavesPerParent && made < kNodes; ++i, ++made)
+                tree.addLazyChild(parent, nullptr, 4, 4);
+        }
+        ASSERT_EQ(tree.count(), kNodes);
+        EXPECT_LE(double(tree.arena()->reserved()) / kNodes, 84.0);
+    }
+}
+
 TEST(QvTree, OnlyAnEmptyTreeTakesAnArena) {
     QvTree tree;
     tree.addChild(nullptr, "A");

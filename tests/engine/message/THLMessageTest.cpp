@@ -664,6 +664,16 @@ TEST(THLMessage, TenMegabyteBase64ValueParses) {
     EXPECT_TRUE(p.findings().isEmpty());
 }
 
+// A segment of empty fields is the densest tree a message gives: two nodes and two records for
+// every byte of it. Unpacked nodes and records took about 456 bytes of the tree's arena a byte.
+TEST(THLMessage, ARunOfFieldSeparatorsTakesAtMost260TreeBytesEach) {
+    constexpr int kFields = 100'000;
+    Parse p({kMsh, QStringLiteral("PID") + QString(kFields, u'|')});
+    ASSERT_TRUE(p.ok);
+    ASSERT_GE(p.segment(1)->childCount(), kFields - 1);
+    EXPECT_LE(double(p.tree.arena()->reserved()) / kFields, 260.0);
+}
+
 TEST(THLMessage, LargeLineOfEscapesAndForeignCharactersStaysLinear) {
     // Two megabytes of escapes, valid and not, between non-ASCII characters: a scan that restarts
     // for each escape would take hours here.

@@ -11,6 +11,7 @@
 #include "engine/validation/QvValidationWalk.h"
 #include "model/store/StorageLayer.h"
 #include "model/library/THL7Table.h"
+#include "model/element/ModelRecords.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -470,6 +471,25 @@ TEST_F(ValidationWalkTest, ValueChecks) {
     QvValidationWalk walk(findings, &header, ownPrefix);
     walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
     EXPECT_TRUE(findings.isEmpty()) << findings.lines().join('|').toStdString();
+}
+
+// The walk reads every value; an empty one is read from its record, so the walk makes no node
+// text for it (a text once made is kept as long as the parse tree).
+TEST_F(ValidationWalkTest, EmptyValuesAreReadWithoutMakingTheirNodeTexts) {
+    build(kStructure);
+    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1));
+    validate();
+    int empty = 0;
+    int made = 0;
+    parse.forEach([&](QvTreeNode* n) {
+        const TCapResults* r = TCapResults::Of(n);
+        if (!r || r->NodeKind != TCapResults::Kind::Value || !r->DisplayView().isEmpty())
+            return;
+        ++empty;
+        made += n->textPending() ? 0 : 1;
+    });
+    EXPECT_GT(empty, 3);  // PID-2, PID-4 and the empty components of PID-3
+    EXPECT_EQ(made, 0);
 }
 
 TEST_F(ValidationWalkTest, ProfileConsistencyRules) {
