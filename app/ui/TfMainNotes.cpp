@@ -21,6 +21,7 @@
 #include "editor/ui/TfUseCase.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvHL7Lookup.h"
+#include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -141,6 +142,8 @@ void TfMain::setupNotes() {
     connect(ui.memPred, &QPlainTextEdit::textChanged, this, &TfMain::memPredChange);
     connect(ui.memHL7, &QPlainTextEdit::textChanged, this, &TfMain::memHL7Change);
     onDoubleClick(ui.memImp->viewport(), [this] { OpenNotesEditor(QStringLiteral("UsageNote")); });
+    // The Data Sources page's query box shares the implementation box's double-click.
+    onDoubleClick(DataSourcesTab->MbQuery->viewport(), [this] { OpenNotesEditor(QStringLiteral("UsageNote")); });
     onDoubleClick(ui.memHL7->viewport(), [this] { OpenNotesEditor(QStringLiteral("HL7Usage")); });
     onDoubleClick(ui.memPred->viewport(), [this] { OpenNotesEditor(QStringLiteral("Predicate")); });
     onDoubleClick(ui.leRegex, [this] {

@@ -4,6 +4,7 @@
 
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfDocEd.h"
+#include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 
@@ -137,6 +138,16 @@ TEST_F(MainNotesTest, NotebookFollowsTheSelectionAndClosingComparesAgain) {
     EXPECT_EQ(e.DifferenceList(), QStringList{"reviewnote=theirs"});
     e.SetComparisonNode(nullptr);
     comparison.clear();
+}
+
+TEST_F(MainNotesTest, DoubleClickOnTheDataSourcesQueryOpensTheNotebookOnTheImplementationNote) {
+    select(pid);
+    QPlainTextEdit* query = program->DataSourcesTab->MbQuery;
+    query->setEnabled(true);  // enabled once an alias is chosen
+    QTest::mouseDClick(query->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(program->NotesEditor);
+    EXPECT_EQ(program->NotesEditor->noteKinds(), QStringList{"UsageNote"});
+    EXPECT_FALSE(program->ui.memImp->isEnabled());
 }
 
 TEST_F(MainNotesTest, EmptyProfileReviewNoteStartsWithTheDateAndTime) {
