@@ -21,6 +21,7 @@
 #include "editor/ui/TfUseCase.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvHL7Lookup.h"
+#include "messaging/capture/ui/TfRemedList.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
@@ -464,7 +465,9 @@ void TfMain::editHeaderNote(const QString& caption, QString& note, const QString
 void TfMain::tbNoteDelClick() {
     TfEraseNotes dialog(&Document().MsgTree, CurrentHeader(), this);
     ExecDialog(&dialog);
-    // The findings window's add-review-note button comes back with the findings window's review notes.
+    // Erased review notes can take the findings again; the findings window is kept while hidden.
+    if (remedList_ && dialog.reviewChecked())
+        remedList_->ui.sbADDRVNote->setEnabled(true);
 }
 
 // ---- the example value's pop-up ----------------------------------------------------------------------

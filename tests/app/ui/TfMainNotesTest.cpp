@@ -4,6 +4,8 @@
 
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfDocEd.h"
+#include "editor/ui/TfEraseNotes.h"
+#include "messaging/capture/ui/TfRemedList.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
@@ -148,6 +150,32 @@ TEST_F(MainNotesTest, DoubleClickOnTheDataSourcesQueryOpensTheNotebookOnTheImple
     ASSERT_TRUE(program->NotesEditor);
     EXPECT_EQ(program->NotesEditor->noteKinds(), QStringList{"UsageNote"});
     EXPECT_FALSE(program->ui.memImp->isEnabled());
+}
+
+TEST_F(MainNotesTest, RemovingReviewNotesOffersTheFindingsAgain) {
+    struct Case {
+        const char* label;
+        int checkedRow;  // in "Select Type of Notes to Erase"
+        bool hidden;     // the findings window closed (hidden, still kept)
+        bool enabled;
+    } cases[] = {{"Review, window shown", 3, false, true},
+                 {"Review, window hidden", 3, true, true},
+                 {"Implementation only", 0, false, false},
+                 {"Internal Review only", 4, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TfRemedList* findings = program->RemedList();
+        findings->setVisible(!c.hidden);
+        findings->ui.sbADDRVNote->setEnabled(false);
+        program->ExecDialog = [&](QDialog* dialog) {
+            auto* erase = qobject_cast<TfEraseNotes*>(dialog);
+            if (erase)
+                erase->ui.clbNotes->item(c.checkedRow)->setCheckState(Qt::Checked);
+            return int(QDialog::Rejected);
+        };
+        program->tbNoteDelClick();
+        EXPECT_EQ(findings->ui.sbADDRVNote->isEnabled(), c.enabled);
+    }
 }
 
 TEST_F(MainNotesTest, EmptyProfileReviewNoteStartsWithTheDateAndTime) {
