@@ -681,6 +681,10 @@ private:
     void showDataLinkBox(const QString& text);
     void CompareNodeAttributes(QvTreeNode* node);
     void setupComparison();  // TfMainCompare.cpp
+    void colourHeaderChoice(QWidget* control, bool different);
+    // After an edit the element is judged again against its pair; in comparison mode its editors
+    // are coloured again (recolour off when the details were just shown, which colours them).
+    void recompareElement(QvTreeNode* node, bool recolour = true);
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
     void bbCanClick();

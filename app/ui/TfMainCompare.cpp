@@ -32,6 +32,7 @@ void TfMain::setupComparison() {
                        {ui.ebOC, "ebOC"},             {ui.ebOrg, "ebOrg"}, {ui.ebEDesc, "ebEDesc"},
                        {ui.ebVer, "ebVer"},           {ui.ebStruct, "ebStruct"}, {ui.ebStatus, "ebStatus"},
                        {ui.ebSver, "ebSver"}};
+    w.ckQryMsg = ui.ckQryMsg;
     Comparison = new QvComparisonMode(w, Document(), *settings_, *libraries_, this);
     Comparison->SelectedNode = [this] { return Document().MsgTree.selected(); };
     Comparison->ExecDialog = [this](QDialog* dialog) { return ExecDialog(dialog); };
@@ -67,4 +68,9 @@ void TfMain::setupComparison() {
     compare->addActions({Comparison->GetCompSpec, Comparison->pmCompOn, Comparison->pmAutoComp, Comparison->muRec,
                          Comparison->mubtchRecon, Comparison->muCodes});
     pmTree->addAction(Comparison->muCNDiff);
+}
+
+void TfMain::colourHeaderChoice(QWidget* control, bool different) {
+    if (Comparison)
+        Comparison->colourHeaderChoice(control, different);
 }

@@ -9,6 +9,7 @@
 #include "editor/ui/TfEncod.h"
 #include "editor/ui/TfUsageChk.h"
 #include "editor/ui/TfUsageExt.h"
+#include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/element/TMsgStats.h"
 #include "model/element/UsageList.h"
 #include "model/program/TQVNSettings.h"
@@ -109,6 +110,12 @@ void TfMain::ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipChec
         AdjustOptionalityForConformance(tree);
     markModified();
     CheckUsageCodes(nullptr, skipCheck);
+    if (Comparison && Comparison->comparisonOn()) {
+        const TMsgStats* other = &header == ComparisonHeader() ? CurrentHeader() : ComparisonHeader();
+        if (other)
+            colourHeaderChoice(ui.rgConf, other->ConformanceType() != header.ConformanceType());
+        ui.sbUsageExt->setEnabled(header.ConformanceType() == mcExt);
+    }
 }
 
 bool TfMain::CheckUsageCodes(QvFindingList* findings, bool skipCheck) {

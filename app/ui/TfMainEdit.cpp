@@ -10,6 +10,7 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
+#include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/library/LibraryRecords.h"
@@ -112,17 +113,16 @@ void TfMain::setupElementEditing() {
     // Also the program's own setting outside filling: the add-segment window hands its
     // description to the element through this box.
     connect(ui.ebDesc, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (QvTreeNode* node = editedNode())
-            setAttribute(node, [&](TMsgElement& e) {
-                e.SetDescription(text);
-                // A paired element compares again; an unpaired one would list every key as "(np)".
-                if (e.ComparisonNode())
-                    e.SetComparisonNode(e.ComparisonNode());
-            });
+        if (QvTreeNode* node = editedNode()) {
+            setAttribute(node, [&](TMsgElement& e) { e.SetDescription(text); });
+            recompareElement(node);
+        }
     });
     connect(ui.ebItem, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (QvTreeNode* node = editedNode())
+        if (QvTreeNode* node = editedNode()) {
             setAttribute(node, [&](TMsgElement& e) { e.SetItemNo(text); });
+            recompareElement(node);
+        }
     });
     const auto reference = [this](QWidget* editor, const QString& label, std::function<QString(const TMsgElement&)> value) {
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -186,7 +186,7 @@ void TfMain::ebSpecnameEnter() {
 void TfMain::cbETEnter(QWidget*) {
     Document().ProfileModified = true;
     ui.tbSave->setEnabled(true);
-    // The comparison element's value for the box's attribute comes with the comparison services.
+    // The comparison mode shows the box's attribute on entering it (its focus filter).
 }
 
 void TfMain::onEditorEntered(QWidget* now) {
@@ -253,8 +253,21 @@ void TfMain::applyEdit(const QvEditResult& result, QvTreeNode* node) {
         Document().ProfileModified = true;
         ui.tbSave->setEnabled(true);
     }
-    if (result.showDetails && node)
+    const bool showDetails = result.showDetails && node;
+    recompareElement(node ? node : editedNode(), !showDetails);
+    if (showDetails)
         ShowElementDetails(node);
+}
+
+void TfMain::recompareElement(QvTreeNode* node, bool recolour) {
+    TMsgElement* e = TMsgElement::Of(node);
+    if (!e)
+        return;
+    // A paired element compares again; an unpaired one would list every key as "(np)".
+    if (e->ComparisonNode())
+        e->SetComparisonNode(e->ComparisonNode());
+    if (recolour && Comparison && Comparison->comparisonOn())
+        CompareNodeAttributes(node);
 }
 
 void TfMain::runEdit(QvEditResult (QvElementEditService::*change)(QvTreeNode*, const QvEditorTexts&)) {
@@ -351,7 +364,8 @@ void TfMain::ckUseClick(bool checked) {
         e.SetInUse(checked);
         RecountTreeLinks(e);
     });
-    // The attribute's difference in the status bar comes with the comparison services.
+    // The box's click also shows its attribute's difference (the comparison mode's click hook).
+    recompareElement(node);
 }
 
 void TfMain::ShowAttributeReference(const QString& label, const QString& value) {

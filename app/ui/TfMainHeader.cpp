@@ -121,8 +121,12 @@ bool TfMain::ebStructKeyPress(QKeyEvent* event) {
 }
 
 void TfMain::rgRoleClick() {
-    if (TMsgStats* header = CurrentHeader())
-        header->Role = TMRoleType(QvWindows::radioIndex(ui.rgRole));
+    TMsgStats* header = CurrentHeader();
+    if (!header)
+        return;
+    header->Role = TMRoleType(QvWindows::radioIndex(ui.rgRole));
+    if (const TMsgStats* comparison = ComparisonHeader())
+        colourHeaderChoice(ui.rgRole, comparison->Role != header->Role);
 }
 
 void TfMain::sePosChange() {

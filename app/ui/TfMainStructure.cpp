@@ -508,6 +508,8 @@ void TfMain::ckPRuleClick() {
     selectRootWhenNone();
     header->ProcRule = ui.ckPRule->isChecked() ? mrHL7 : mrStrict;
     markModified();
+    if (const TMsgStats* comparison = ComparisonHeader())
+        colourHeaderChoice(ui.ckPRule, comparison->ProcRule != header->ProcRule);
 }
 
 void TfMain::ckQryMsgClick() {
@@ -522,6 +524,8 @@ void TfMain::ckQryMsgClick() {
         header->QueryStatus = mQ;
     }
     markModified();
+    if (const TMsgStats* comparison = ComparisonHeader())
+        colourHeaderChoice(ui.ckQryMsg, comparison->QueryStatus != header->QueryStatus);
 }
 
 void TfMain::pnlSpecExit() {

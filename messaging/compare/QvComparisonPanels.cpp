@@ -139,6 +139,16 @@ const QStringList& QvComparisonPanels::headerEditorNames() {
     return names;
 }
 
+QString QvComparisonPanels::queryStatusName(int ordinal) {
+    static const QStringList names = {QStringLiteral("Event"), QStringLiteral("Query"), QStringLiteral("Response"),
+                                      QStringLiteral("Non Query")};
+    return names.value(ordinal);
+}
+
+bool QvComparisonPanels::queryBoxAgrees(bool checked, const TMsgStats& comparison) {
+    return checked == (comparison.QueryStatus != mQNon);
+}
+
 QString QvComparisonPanels::specPanelText(const TMsgStats& comparison) {
     QString title;
     comparison.GetMessageTitle(title);

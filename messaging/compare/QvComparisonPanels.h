@@ -64,6 +64,12 @@ std::optional<QString> headerValue(const TMsgStats& header, const QString& edito
 // The header editors of the list, in order (nine: ebSver is hover-only).
 const QStringList& headerEditorNames();
 
+// The name of a query status by its ordinal ("Event", "Query", "Response", "Non Query"); empty
+// beyond them.
+QString queryStatusName(int ordinal);
+// The "Query Message" box against the comparison header: it agrees when checked exactly while the
+// comparison's status is a query one.
+bool queryBoxAgrees(bool checked, const TMsgStats& comparison);
 // Panel 1 while comparison is on: "Spec: " + SpecName + "-" + message title.
 QString specPanelText(const TMsgStats& comparison);
 // Panel 0 while reconciling: "Reconciling " + comparison SpecName + " to " + current SpecName + "-"

@@ -68,6 +68,10 @@ QvComparisonMode::QvComparisonMode(Widgets widgets, QvProfileDocument& open, TQV
         const QString n = name;
         connect(editor, &QLineEdit::textChanged, this, [this, e, n] { headerEditorCompare(e, n); });
     }
+    if (w_.ckQryMsg) {
+        w_.ckQryMsg->setMouseTracking(true);
+        watch(w_.ckQryMsg);
+    }
     if (w_.tsReconcile) {
         page_ = new QvReconcilePage(w_.tsReconcile);
         auto* layout = new QVBoxLayout(w_.tsReconcile);
@@ -320,15 +324,39 @@ void QvComparisonMode::ShowElementDifference(int attributeNo, QvTreeNode* node) 
     showPanels(QvComparisonPanels::elementDifference(attributeNo, *element));
 }
 
-void QvComparisonMode::ShowHeaderDifference(QLineEdit* editor, bool same, const QString& comparisonValue) {
+void QvComparisonMode::ShowHeaderDifference(QWidget* editor, bool same, const QString& comparisonValue) {
     if (!on_)
         return;
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Text, same ? QApplication::palette().color(QPalette::Text) : highlightColour());
+    // A check box draws its caption in the window text colour.
+    if (qobject_cast<QAbstractButton*>(editor))
+        palette.setColor(QPalette::WindowText,
+                         same ? QApplication::palette().color(QPalette::WindowText) : highlightColour());
     editor->setPalette(palette);
     if (!same && !coloured_.contains(editor))
         coloured_.append(editor);
     showPanels(QvComparisonPanels::headerDifference(same, comparisonValue));
+}
+
+void QvComparisonMode::colourHeaderChoice(QWidget* control, bool different) {
+    if (!on_ || !control)
+        return;
+    QPalette palette = control->palette();
+    const QColor colour = different ? highlightColour() : QApplication::palette().color(QPalette::WindowText);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    control->setPalette(palette);
+    if (different && !coloured_.contains(control))
+        coloured_.append(control);
+}
+
+void QvComparisonMode::queryBoxCompare() {
+    const TMsgStats* comparison = open_.ComparisonHeader();
+    if (!w_.ckQryMsg || !comparison || !on_)
+        return;
+    ShowHeaderDifference(w_.ckQryMsg, QvComparisonPanels::queryBoxAgrees(w_.ckQryMsg->isChecked(), *comparison),
+                         QvComparisonPanels::queryStatusName(comparison->QueryStatus));
 }
 
 void QvComparisonMode::headerEditorCompare(QLineEdit* editor, const QString& name) {
@@ -349,7 +377,9 @@ void QvComparisonMode::hoverEditor(QWidget* editor) {
 
 bool QvComparisonMode::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        if (const auto header = headerNames_.constFind(watched); header != headerNames_.cend())
+        if (watched == w_.ckQryMsg)
+            queryBoxCompare();
+        else if (const auto header = headerNames_.constFind(watched); header != headerNames_.cend())
             headerEditorCompare(static_cast<QLineEdit*>(watched), *header);
         else if (!enterEditors_.contains(watched))
             hoverEditor(static_cast<QWidget*>(watched));

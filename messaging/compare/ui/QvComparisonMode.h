@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QDialog;
 class QLabel;
@@ -50,6 +51,8 @@ public:
         QList<QWidget*> clickEditors;
         // The header editors by name ("ebSpecname" ... "ebSver").
         QList<QPair<QLineEdit*, QString>> headerEditors;
+        // The "Query Message" box, whose hover shows the comparison's query status.
+        QAbstractButton* ckQryMsg = nullptr;
     };
 
     QvComparisonMode(Widgets widgets, QvProfileDocument& open, TQVNSettings& settings, QvProfileLibraries& libraries,
@@ -96,9 +99,14 @@ public:
     void pmAutoCompClick();
     void CompareNodeAttributes(QvTreeNode* node);
     void ShowElementDifference(int attributeNo, QvTreeNode* node);
-    void ShowHeaderDifference(QLineEdit* editor, bool same, const QString& comparisonValue);
+    void ShowHeaderDifference(QWidget* editor, bool same, const QString& comparisonValue);
     // The header editor's hover and change handlers: its text against the comparison header.
     void headerEditorCompare(QLineEdit* editor, const QString& name);
+    // A header choice (rgConf, rgRole, ckPRule, ckQryMsg) in comparison mode: its font in the
+    // highlight colour when the comparison header differs, else in the window text colour.
+    void colourHeaderChoice(QWidget* control, bool different);
+    // ckQryMsg's hover: the box against the comparison header's query status.
+    void queryBoxCompare();
     void resetColours();
     void muCNDiffClick();
     void muCodesClick();

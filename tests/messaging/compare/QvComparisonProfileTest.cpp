@@ -213,6 +213,27 @@ TEST_F(ComparisonTest, HeaderPanelsAndFixedTexts) {
               "Reconciling Partner A03 to Ours A01-ADT/A01");
 }
 
+TEST(QueryBoxComparisonTest, AgreementAndStatusNames) {
+    const struct {
+        TMsgQueryStatus status;
+        bool checked;
+        bool agrees;
+        const char* name;
+    } rows[] = {
+        {mQNon, false, true, "Event"},    {mQNon, true, false, "Event"},    {mQ, true, true, "Query"},
+        {mQ, false, false, "Query"},      {mQResp, true, true, "Response"}, {mQResp, false, false, "Response"},
+    };
+    for (const auto& r : rows) {
+        TMsgStats comparison;
+        comparison.QueryStatus = r.status;
+        SCOPED_TRACE(int(r.status) * 2 + int(r.checked));
+        EXPECT_EQ(QvComparisonPanels::queryBoxAgrees(r.checked, comparison), r.agrees);
+        EXPECT_EQ(QvComparisonPanels::queryStatusName(r.status), r.name);
+    }
+    EXPECT_EQ(QvComparisonPanels::queryStatusName(3), "Non Query");
+    EXPECT_EQ(QvComparisonPanels::queryStatusName(4), "");
+}
+
 TEST_F(ComparisonTest, DifferenceListRefusals) {
     saveFixtures();
     loadB();
