@@ -120,6 +120,30 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     connect(ui.sbNewSession, &QToolButton::clicked, this, &TfValServ::sbNewSessionClick);
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &TfValServ::SpeedButton1Click);
 
+    // The pass-through relay: its controls, lamp and counts.
+    for (QWidget* control : std::initializer_list<QWidget*>{ui.lePTP, ui.lePTIP, ui.sbConnect, ui.sbDiscon, ui.sePTACKTO,
+                                                            ui.leSent, ui.leAck})
+        control->setEnabled(true);
+    ui.leSent->setReadOnly(true);
+    ui.leAck->setReadOnly(true);
+    connect(ui.sbConnect, &QToolButton::clicked, this, &TfValServ::sbConnectClick);
+    connect(ui.sbDiscon, &QToolButton::clicked, this, &TfValServ::sbDisconClick);
+    connect(ui.lePTIP, &QLineEdit::textChanged, this, &TfValServ::lePTIPChange);
+    connect(ui.sePTACKTO, &QSpinBox::valueChanged, this, &TfValServ::sePTACKTOChange);
+    connect(Timer2, &QTimer::timeout, this, &TfValServ::Timer2Timer);
+    connect(&service_, &QvValidationService::relayRunningChanged, this, [this](bool running) {
+        if (running)
+            Timer2->start();
+        else
+            Timer2->stop();
+        Timer2Timer();
+    });
+    connect(&service_, &QvValidationService::relayCountsChanged, this, [this](int sent, int acked) {
+        ui.leSent->setText(QString::number(sent));
+        ui.leAck->setText(QString::number(acked));
+    });
+    connect(&service_, &QvValidationService::relayError, this, &TfValServ::relayError);
+
     // FormCreate: the service address, the caption, tray mode, the time-outs, developer controls.
     ui.cbSIP->blockSignals(true);
     for (const QString& ip : networkValue(host_.NetworkInfo, QStringLiteral("QVN_IP_List")).split(u',', Qt::SkipEmptyParts))
@@ -136,6 +160,7 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
         setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     ReceiveTimeoutSec = ui.seRTO->value();
     AckTimeoutSec = ui.sePTACKTO->value();
+    service_.setAckTimeout(AckTimeoutSec);
     ui.ckAppAck->setChecked(false);
     ui.chkHiddenPI->setVisible(false);
     const bool developer = QvProgramSwitches::program().Developer;
@@ -245,6 +270,13 @@ void TfValServ::messageProcessed(const QvStatsRow& row) {
     }
 }
 
+// The receive error beeps as well; in the tray every relay text goes to the log only.
+void TfValServ::relayError(const QString& text) {
+    if (!ServiceTrayMode && text.startsWith(kReceiveErrorText))
+        QvPrompter::current().beep();
+    reportError(text);
+}
+
 void TfValServ::reportError(const QString& text) {
     if (ServiceTrayMode) {
         qCWarning(lcValServWindow).noquote() << text;
@@ -281,7 +313,8 @@ void TfValServ::FormShow() {
     ui.ckmulti->setVisible(switches.Developer || switches.ValServMultiCx);
     if (!service_.isRunning()) {
         ReceiveTimeoutSec = ui.seRTO->value();
-        AckTimeoutSec = ui.sePTACKTO->value();
+        if (!service_.isRelayRunning() && service_.setAckTimeout(ui.sePTACKTO->value()))
+            AckTimeoutSec = ui.sePTACKTO->value();
         ui.lePort->setText(host_.Settings->DefValPort);
         bool number = false;
         const int port = ui.lePort->text().trimmed().toInt(&number);
@@ -511,3 +544,41 @@ void TfValServ::SpeedButton1Click() {
     if (!path.isEmpty())
         host_.ShowTextFile(path);
 }
+
+// ---- the pass-through relay --------------------------------------------------------------------------
+
+void TfValServ::sbConnectClick() {
+    if (service_.isRelayRunning())
+        return;
+    // The core refuses an empty port or address with its beep and text.
+    if (service_.connectRelay(ui.lePTIP->text().trimmed(), ui.lePTP->text().trimmed())) {
+        ui.leSent->setText(QStringLiteral("0"));
+        ui.leAck->setText(QStringLiteral("0"));
+    }
+}
+
+void TfValServ::sbDisconClick() {
+    service_.disconnectRelay(true);
+    Timer2->stop();
+    setLamp(ui.ledPT, false);
+}
+
+void TfValServ::lePTIPChange() {
+    if (service_.isRelayRunning())
+        service_.disconnectRelay(false);
+}
+
+void TfValServ::sePTACKTOChange() {
+    const int value = ui.sePTACKTO->value();
+    if (value == AckTimeoutSec)
+        return;
+    // Refused while the client runs: the core beeps and says so, the box goes back.
+    if (!service_.setAckTimeout(value)) {
+        const QSignalBlocker block(ui.sePTACKTO);
+        ui.sePTACKTO->setValue(AckTimeoutSec);
+        return;
+    }
+    AckTimeoutSec = value;
+}
+
+void TfValServ::Timer2Timer() { setLamp(ui.ledPT, service_.isRelayRunning()); }

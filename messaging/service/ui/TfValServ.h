@@ -6,8 +6,7 @@
 // errors go to the status bar and one non-modal message (in the tray, to the log only).
 //
 // What the window reaches of the main window goes through QvValServHost; the main window fills it
-// when it makes the window. The pass-through controls and the profiling button are placed but
-// stay disabled until their cores exist.
+// when it makes the window. The pass-through controls drive the core's relay client.
 
 #include "messaging/service/QvValidationService.h"
 
@@ -111,6 +110,11 @@ public:
     void bbEndClick();
     void sbNewSessionClick();
     void SpeedButton1Click();
+    void sbConnectClick();
+    void sbDisconClick();
+    void lePTIPChange();
+    void sePTACKTOChange();
+    void Timer2Timer();
 
     static QString WellFormednessNote();
 
@@ -127,6 +131,7 @@ private:
     QvValidationServiceSetup setup() const;
     void messageProcessed(const QvStatsRow& row);
     void reportError(const QString& text);
+    void relayError(const QString& text);
     void FormClose();
     void setLamp(QLabel* lamp, bool on);
 

@@ -13,6 +13,7 @@
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvSettingsScope.h"
+#include "tests/messaging/service/RelayDownstream.h"
 #include "tests/messaging/service/ServiceProfiles.h"
 #include "tests/platform/net/MllpTestPeer.h"
 
@@ -121,10 +122,11 @@ TEST_F(TfValServTest, CreationFillsCaptionAndServiceAddressesWithoutTheLocalOnes
     EXPECT_EQ(items, (QStringList{QStringLiteral("10.1.2.3"), QStringLiteral("192.168.7.9")}));
     EXPECT_EQ(w.ui.leSIP->text(), QStringLiteral("10.1.2.3"));
     EXPECT_EQ(w.ui.sg->model()->columnCount(), 11);
-    // The relay and profiling controls are placed but wait for their cores.
+    // The relay's controls work; the profiling button waits for its core.
     for (QWidget* control : std::initializer_list<QWidget*>{w.ui.lePTP, w.ui.lePTIP, w.ui.sbConnect, w.ui.sbDiscon,
-                                                            w.ui.sePTACKTO, w.ui.leSent, w.ui.leAck, w.ui.sbProfiling})
-        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+                                                            w.ui.sePTACKTO, w.ui.leSent, w.ui.leAck})
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    EXPECT_FALSE(w.ui.sbProfiling->isEnabled());
 }
 
 TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) {
@@ -411,4 +413,127 @@ TEST_F(TfValServTest, TheWellFormednessNoteListsTheRulesOfTheCheck) {
                                                "rules:\r\r\t- Message is a list of segments begining with MSH segment\r")));
     EXPECT_EQ(note.count(QStringLiteral("\r\t- ")), 8) << "eight rules, one a line";
     EXPECT_TRUE(note.endsWith(QStringLiteral("handoff to the destination node, where full validation would be performed")));
+}
+
+// ---- the pass-through relay through the window's controls ------------------------------------------
+
+namespace {
+
+bool lit(QLabel* lamp) { return lamp->property("lit").toBool(); }
+
+}  // namespace
+
+TEST_F(TfValServTest, ConnectRelaysToTheDownstreamAndTheSenderGetsItsReply) {
+    RelayDownstream downstream;
+    ASSERT_TRUE(downstream.listen());
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    w.ui.lePTIP->setText(QStringLiteral("127.0.0.1"));
+    w.ui.lePTP->setText(QString::number(downstream.server.serverPort()));
+    w.ui.sbConnect->click();
+    EXPECT_EQ(w.ui.leSent->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.ui.leAck->text(), QStringLiteral("0"));
+    ASSERT_TRUE(waitUntil([&] { return downstream.connections > 0 && lit(w.ui.ledPT); }, 5000));
+    EXPECT_TRUE(w.Timer2->isActive());
+
+    const QByteArray message = serviceMessage("R1", kCleanPid);
+    send(message);
+    ASSERT_TRUE(waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 5000));
+    EXPECT_EQ(peer.received, '\x0B' + RelayDownstream::ackFor(message) + "\x1C\r");
+    ASSERT_TRUE(waitUntil([&] { return w.ui.leAck->text() == QStringLiteral("1"); }, 3000));
+    EXPECT_EQ(w.ui.leSent->text(), QStringLiteral("1"));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('\n').toStdString();
+
+    // Disconnect: lamp off, and with "Save session files" the session is saved, the session going on.
+    w.ui.sbDiscon->click();
+    ASSERT_TRUE(waitUntil([&] { return !w.Service().isRelayRunning(); }, 5000));
+    EXPECT_FALSE(lit(w.ui.ledPT));
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_TRUE(QFile::exists(w.Service().sessionFolder() + QStringLiteral("SessionStats0.tmp")));
+    EXPECT_TRUE(w.ListenerRunning());
+}
+
+TEST_F(TfValServTest, AddressChangeStopsTheClientAndTheAckTimeOutWaitsForIt) {
+    RelayDownstream downstream;
+    ASSERT_TRUE(downstream.listen());
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    w.ui.lePTIP->setText(QStringLiteral("127.0.0.1"));
+    w.ui.lePTP->setText(QString::number(downstream.server.serverPort()));
+    w.ui.sbConnect->click();
+    ASSERT_TRUE(waitUntil([&] { return w.Service().isRelayRunning(); }, 5000));
+
+    // Running: the ACK time-out box goes back with the core's refusal.
+    prompter.clear();
+    w.ui.sePTACKTO->setValue(5);
+    EXPECT_EQ(w.ui.sePTACKTO->value(), 30);
+    EXPECT_EQ(w.AckTimeoutSec, 30);
+    EXPECT_EQ(prompter.messages(), QStringList{kAckTimeoutLockedText});
+    EXPECT_EQ(prompter.beeps(), 1);
+
+    // The address changed: the client stops, without saving the session.
+    w.ui.lePTIP->setText(QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(waitUntil([&] { return !w.Service().isRelayRunning(); }, 5000));
+    EXPECT_FALSE(lit(w.ui.ledPT));
+    EXPECT_FALSE(QFile::exists(w.Service().sessionFolder() + QStringLiteral("SessionStats0.tmp")));
+
+    // Stopped, the time-out is taken.
+    prompter.clear();
+    w.ui.sePTACKTO->setValue(5);
+    EXPECT_EQ(w.AckTimeoutSec, 5);
+    EXPECT_EQ(w.Service().ackTimeout(), 5);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(TfValServTest, ConnectWithoutPortOrAddressIsRefused) {
+    TfValServ& w = open();
+    const struct {
+        const char* port;
+        const char* address;
+        QString text;
+    } cases[] = {
+        {"", "127.0.0.1", kEnterRelayPortText},
+        {"2323", "", kEnterRelayIpText},
+        {"", "", kEnterRelayPortText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        prompter.clear();
+        w.ui.lePTP->setText(QLatin1String(c.port));
+        w.ui.lePTIP->setText(QLatin1String(c.address));
+        w.ui.sbConnect->click();
+        EXPECT_EQ(prompter.messages(), QStringList{c.text});
+        EXPECT_EQ(prompter.beeps(), 1);
+        EXPECT_FALSE(w.Service().isRelayRunning());
+        EXPECT_TRUE(w.ui.leSent->text().isEmpty());
+    }
+}
+
+TEST_F(TfValServTest, ReceiveErrorBeepsAndShowsTheRecordWithoutAModalDialogAndOnlyLogsInTheTray) {
+    RelayDownstream downstream;
+    downstream.mode = RelayDownstream::Mode::Garbage;
+    ASSERT_TRUE(downstream.listen());
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    w.ui.sePTACKTO->setValue(1);
+    w.ui.lePTIP->setText(QStringLiteral("127.0.0.1"));
+    w.ui.lePTP->setText(QString::number(downstream.server.serverPort()));
+    w.ui.sbConnect->click();
+    ASSERT_TRUE(waitUntil([&] { return downstream.connections > 0; }, 5000));
+    prompter.clear();
+    send(serviceMessage("G1", kCleanPid));
+    ASSERT_TRUE(waitUntil([&] { return w.ErrorBox() && w.ErrorBox()->isVisible(); }, 5000));
+    EXPECT_TRUE(w.ErrorBox()->text().startsWith(kReceiveErrorText)) << w.ErrorBox()->text().toStdString();
+    EXPECT_FALSE(w.ErrorBox()->isModal());
+    EXPECT_GE(prompter.beeps(), 1);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(w.Service().isRelayRunning()) << "the connection is kept";
+
+    // In the tray the record goes to the log only.
+    w.ErrorBox()->hide();
+    w.bbHideClick();
+    prompter.clear();
+    Q_EMIT w.Service().relayError(kReceiveErrorText + QStringLiteral("late"));
+    EXPECT_FALSE(w.ErrorBox()->isVisible());
+    EXPECT_EQ(prompter.beeps(), 0);
 }
