@@ -1,5 +1,6 @@
 #include "messaging/service/ui/TfValServ.h"
 
+#include "messaging/capture/ui/TfMIProf.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
@@ -143,6 +144,8 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
         ui.leAck->setText(QString::number(acked));
     });
     connect(&service_, &QvValidationService::relayError, this, &TfValServ::relayError);
+    ui.sbProfiling->setEnabled(true);
+    connect(ui.sbProfiling, &QToolButton::clicked, this, &TfValServ::sbProfilingClick);
 
     // FormCreate: the service address, the caption, tray mode, the time-outs, developer controls.
     ui.cbSIP->blockSignals(true);
@@ -326,8 +329,14 @@ void TfValServ::FormShow() {
             return;
         }
     }
-    if (ProfilingPending)
-        ProfilingPending = false;  // the profiling set-up arrives with its core
+    // "Initiate Msg Inst Profiling": the set-up dialog follows the first show.
+    if (ProfilingPending) {
+        ProfilingPending = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!closed_)
+                sbProfilingClick();
+        });
+    }
     showTrayStatus();
 }
 
@@ -522,12 +531,11 @@ void TfValServ::bbHideClick() {
 }
 
 void TfValServ::sbNewSessionClick() {
-    // The answer matters once instance profiling has its core; until then there is nothing to save.
-    if (ui.chkHiddenPI->isChecked())
-        QvPrompter::current().askYesNo(QStringLiteral("Start new profiling session too?"));
+    const bool newProfiling =
+        ui.chkHiddenPI->isChecked() && QvPrompter::current().askYesNo(QStringLiteral("Start new profiling session too?"));
     const bool keep = ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug || ui.chkHiddenPI->isChecked();
     if (service_.isRunning())
-        service_.startNewSession(keep);
+        service_.startNewSession(keep, newProfiling);
     else
         service_.model().clear();
     ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
@@ -582,3 +590,34 @@ void TfValServ::sePTACKTOChange() {
 }
 
 void TfValServ::Timer2Timer() { setLamp(ui.ledPT, service_.isRelayRunning()); }
+
+// ---- instance profiling -------------------------------------------------------------------------------
+
+void TfValServ::sbProfilingClick() {
+    // Off: later messages are not profiled; what was collected is saved at close or a new session.
+    if (ui.chkHiddenPI->isChecked()) {
+        ui.chkHiddenPI->setChecked(false);
+        ui.sbProfiling->setText(QStringLiteral("Initialize Profiling"));
+        service_.stopProfiling();
+        return;
+    }
+    const QvProgramSwitches& switches = QvProgramSwitches::program();
+    TfMIProf setupDialog(this);
+    setupDialog.HomeFolder = host_.Settings->HomeDir;
+    setupDialog.SessionFolder = service_.sessionFolder();
+    setupDialog.CarriedIds = service_.profilingElements();
+    setupDialog.ExtractionEnabled = switches.MInstExt || switches.Developer;
+    setupDialog.Ini = host_.Ini;
+    if (host_.PrepareProfilingSetup)
+        host_.PrepareProfilingSetup(setupDialog);
+    setupDialog.open(TfMIProf::Mode::Setup);
+    const int result = host_.RunDialog ? host_.RunDialog(setupDialog) : setupDialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    ui.chkHiddenPI->setChecked(true);
+    ui.sbProfiling->setText(QStringLiteral("Disable Profiling"));
+    const QvProfilingOptions options = setupDialog.options();
+    const bool validateToo = QvPrompter::current().askYesNo(QStringLiteral("Validate message instances too?"));
+    ui.ckNoVal->setChecked(!validateToo);
+    service_.startProfiling(options, validateToo);
+}

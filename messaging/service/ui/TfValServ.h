@@ -25,6 +25,7 @@ class QTimer;
 class QvProfileLibraries;
 class QvIniFile;
 class TQVNSettings;
+class TfMIProf;
 
 // The main window's side of the service window. Settings, Ini and Libraries outlive the window.
 struct QvValServHost {
@@ -59,6 +60,10 @@ struct QvValServHost {
     std::function<void(int)> SetTrayIcon;
     std::function<void(const QString& caption, bool visible)> SetTrayStatus;
     std::function<void()> StopValidation;
+    // "Initialize Profiling": the set-up dialog gets the main window's trees and file dialogs, and
+    // is run modally (tests answer it). Unset: the dialog runs as it is.
+    std::function<void(TfMIProf&)> PrepareProfilingSetup;
+    std::function<int(QDialog&)> RunDialog;
 };
 
 class TfValServ : public QDialog {
@@ -115,6 +120,7 @@ public:
     void lePTIPChange();
     void sePTACKTOChange();
     void Timer2Timer();
+    void sbProfilingClick();
 
     static QString WellFormednessNote();
 
