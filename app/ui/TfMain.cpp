@@ -400,9 +400,8 @@ void TfMain::applyFeatureSwitches() {
     ui.muFormat->menuAction()->setVisible(sw.HAPICodeGen);
     QvEngine::programContext().RepValidDebug = sw.RepValidDebug;
     ui.miChngReg->setVisible(sw.AllowRegIdChange);
-    // "MINSTPROF" enables the instance-profiling commands; starting a profiling run stays disabled
-    // until the validation service has its window.
-    ui.miMsgInstProf->setEnabled(false);
+    // "MINSTPROF" enables the instance-profiling commands.
+    ui.miMsgInstProf->setEnabled(sw.MInstProf);
     ui.miReviewInstProf->setEnabled(sw.MInstProf);
 }
 
@@ -444,6 +443,7 @@ void TfMain::setupMenus() {
     miQVNProfileReg = ui.Tools->addAction(QStringLiteral("QVN Profile Registry"), this, &TfMain::miQVNProfileRegClick);
     miQVNProfileReg->setObjectName(QStringLiteral("miQVNProfileReg"));
     connect(ui.miReviewInstProf, &QAction::triggered, this, &TfMain::miReviewInstProfClick);
+    connect(ui.miMsgInstProf, &QAction::triggered, this, &TfMain::miMsgInstProfClick);
     connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
     setupDocumentActions();
 }

@@ -516,6 +516,9 @@ public:
     // Tools: "Review Msg Instance Profile" (HIDDEN switch MINSTPROF), the instance profile window
     // with its results tab only, modal.
     void miReviewInstProfClick();
+    // "Initiate Msg Inst Profiling": service mode with the profiling set-up at the window's first
+    // show; no profile check and no snapshot.
+    void miMsgInstProfClick();
     void muQVNUpdClick();
     void muQVNListClick();
     // Page switching: false refuses to leave page.

@@ -10,6 +10,7 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfValServ.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -109,6 +110,15 @@ TfValServ* TfMain::makeServiceWindow() {
         if (fsValServ_)
             fsValServ_->Save();
     };
+    host.PrepareProfilingSetup = [this](TfMIProf& setup) {
+        setup.ProfileTree = document_ ? &document_->MsgTree : nullptr;
+        setup.CaptureTree = &CaptureTab->Service().CaptureTree();
+        setup.FileDialog = [this](const QString& caption, const QString& folder, const QString& filter, bool save) {
+            return FileDialog({save, caption, folder, QString(), filter, QString()});
+        };
+        setup.RunDialog = [this](QDialog& child) { ExecDialog(&child); };
+    };
+    host.RunDialog = [this](QDialog& dialog) { return ExecDialog(&dialog); };
     auto* window = new TfValServ(std::move(host), this);
     fsValServ_ = std::make_unique<QvFormStorage>(*ini_, window, QStringLiteral("fValServ\\"), QvFormStorage::Keep::Size,
                                                  TfValServ::StoredProperties());
@@ -123,6 +133,8 @@ void TfMain::muValSrvClick() {
     SaveProfileSnapshot();
     ServiceMode(false);
 }
+
+void TfMain::miMsgInstProfClick() { ServiceMode(true); }
 
 void TfMain::ServiceMode(bool startProfiling) {
     TfValServ* window = makeServiceWindow();

@@ -1,5 +1,6 @@
 #include "messaging/service/ui/TfValServ.h"
 
+#include "messaging/capture/ui/TfMIProf.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
@@ -120,6 +121,32 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     connect(ui.sbNewSession, &QToolButton::clicked, this, &TfValServ::sbNewSessionClick);
     connect(ui.SpeedButton1, &QToolButton::clicked, this, &TfValServ::SpeedButton1Click);
 
+    // The pass-through relay: its controls, lamp and counts.
+    for (QWidget* control : std::initializer_list<QWidget*>{ui.lePTP, ui.lePTIP, ui.sbConnect, ui.sbDiscon, ui.sePTACKTO,
+                                                            ui.leSent, ui.leAck})
+        control->setEnabled(true);
+    ui.leSent->setReadOnly(true);
+    ui.leAck->setReadOnly(true);
+    connect(ui.sbConnect, &QToolButton::clicked, this, &TfValServ::sbConnectClick);
+    connect(ui.sbDiscon, &QToolButton::clicked, this, &TfValServ::sbDisconClick);
+    connect(ui.lePTIP, &QLineEdit::textChanged, this, &TfValServ::lePTIPChange);
+    connect(ui.sePTACKTO, &QSpinBox::valueChanged, this, &TfValServ::sePTACKTOChange);
+    connect(Timer2, &QTimer::timeout, this, &TfValServ::Timer2Timer);
+    connect(&service_, &QvValidationService::relayRunningChanged, this, [this](bool running) {
+        if (running)
+            Timer2->start();
+        else
+            Timer2->stop();
+        Timer2Timer();
+    });
+    connect(&service_, &QvValidationService::relayCountsChanged, this, [this](int sent, int acked) {
+        ui.leSent->setText(QString::number(sent));
+        ui.leAck->setText(QString::number(acked));
+    });
+    connect(&service_, &QvValidationService::relayError, this, &TfValServ::relayError);
+    ui.sbProfiling->setEnabled(true);
+    connect(ui.sbProfiling, &QToolButton::clicked, this, &TfValServ::sbProfilingClick);
+
     // FormCreate: the service address, the caption, tray mode, the time-outs, developer controls.
     ui.cbSIP->blockSignals(true);
     for (const QString& ip : networkValue(host_.NetworkInfo, QStringLiteral("QVN_IP_List")).split(u',', Qt::SkipEmptyParts))
@@ -136,6 +163,7 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
         setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     ReceiveTimeoutSec = ui.seRTO->value();
     AckTimeoutSec = ui.sePTACKTO->value();
+    service_.setAckTimeout(AckTimeoutSec);
     ui.ckAppAck->setChecked(false);
     ui.chkHiddenPI->setVisible(false);
     const bool developer = QvProgramSwitches::program().Developer;
@@ -245,6 +273,13 @@ void TfValServ::messageProcessed(const QvStatsRow& row) {
     }
 }
 
+// The receive error beeps as well; in the tray every relay text goes to the log only.
+void TfValServ::relayError(const QString& text) {
+    if (!ServiceTrayMode && text.startsWith(kReceiveErrorText))
+        QvPrompter::current().beep();
+    reportError(text);
+}
+
 void TfValServ::reportError(const QString& text) {
     if (ServiceTrayMode) {
         qCWarning(lcValServWindow).noquote() << text;
@@ -281,7 +316,8 @@ void TfValServ::FormShow() {
     ui.ckmulti->setVisible(switches.Developer || switches.ValServMultiCx);
     if (!service_.isRunning()) {
         ReceiveTimeoutSec = ui.seRTO->value();
-        AckTimeoutSec = ui.sePTACKTO->value();
+        if (!service_.isRelayRunning() && service_.setAckTimeout(ui.sePTACKTO->value()))
+            AckTimeoutSec = ui.sePTACKTO->value();
         ui.lePort->setText(host_.Settings->DefValPort);
         bool number = false;
         const int port = ui.lePort->text().trimmed().toInt(&number);
@@ -293,8 +329,14 @@ void TfValServ::FormShow() {
             return;
         }
     }
-    if (ProfilingPending)
-        ProfilingPending = false;  // the profiling set-up arrives with its core
+    // "Initiate Msg Inst Profiling": the set-up dialog follows the first show.
+    if (ProfilingPending) {
+        ProfilingPending = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!closed_)
+                sbProfilingClick();
+        });
+    }
     showTrayStatus();
 }
 
@@ -489,12 +531,11 @@ void TfValServ::bbHideClick() {
 }
 
 void TfValServ::sbNewSessionClick() {
-    // The answer matters once instance profiling has its core; until then there is nothing to save.
-    if (ui.chkHiddenPI->isChecked())
-        QvPrompter::current().askYesNo(QStringLiteral("Start new profiling session too?"));
+    const bool newProfiling =
+        ui.chkHiddenPI->isChecked() && QvPrompter::current().askYesNo(QStringLiteral("Start new profiling session too?"));
     const bool keep = ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug || ui.chkHiddenPI->isChecked();
     if (service_.isRunning())
-        service_.startNewSession(keep);
+        service_.startNewSession(keep, newProfiling);
     else
         service_.model().clear();
     ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
@@ -510,4 +551,73 @@ void TfValServ::SpeedButton1Click() {
                                         QStringLiteral("QVN session files (*.tmp);;Any File (*.*)"));
     if (!path.isEmpty())
         host_.ShowTextFile(path);
+}
+
+// ---- the pass-through relay --------------------------------------------------------------------------
+
+void TfValServ::sbConnectClick() {
+    if (service_.isRelayRunning())
+        return;
+    // The core refuses an empty port or address with its beep and text.
+    if (service_.connectRelay(ui.lePTIP->text().trimmed(), ui.lePTP->text().trimmed())) {
+        ui.leSent->setText(QStringLiteral("0"));
+        ui.leAck->setText(QStringLiteral("0"));
+    }
+}
+
+void TfValServ::sbDisconClick() {
+    service_.disconnectRelay(true);
+    Timer2->stop();
+    setLamp(ui.ledPT, false);
+}
+
+void TfValServ::lePTIPChange() {
+    if (service_.isRelayRunning())
+        service_.disconnectRelay(false);
+}
+
+void TfValServ::sePTACKTOChange() {
+    const int value = ui.sePTACKTO->value();
+    if (value == AckTimeoutSec)
+        return;
+    // Refused while the client runs: the core beeps and says so, the box goes back.
+    if (!service_.setAckTimeout(value)) {
+        const QSignalBlocker block(ui.sePTACKTO);
+        ui.sePTACKTO->setValue(AckTimeoutSec);
+        return;
+    }
+    AckTimeoutSec = value;
+}
+
+void TfValServ::Timer2Timer() { setLamp(ui.ledPT, service_.isRelayRunning()); }
+
+// ---- instance profiling -------------------------------------------------------------------------------
+
+void TfValServ::sbProfilingClick() {
+    // Off: later messages are not profiled; what was collected is saved at close or a new session.
+    if (ui.chkHiddenPI->isChecked()) {
+        ui.chkHiddenPI->setChecked(false);
+        ui.sbProfiling->setText(QStringLiteral("Initialize Profiling"));
+        service_.stopProfiling();
+        return;
+    }
+    const QvProgramSwitches& switches = QvProgramSwitches::program();
+    TfMIProf setupDialog(this);
+    setupDialog.HomeFolder = host_.Settings->HomeDir;
+    setupDialog.SessionFolder = service_.sessionFolder();
+    setupDialog.CarriedIds = service_.profilingElements();
+    setupDialog.ExtractionEnabled = switches.MInstExt || switches.Developer;
+    setupDialog.Ini = host_.Ini;
+    if (host_.PrepareProfilingSetup)
+        host_.PrepareProfilingSetup(setupDialog);
+    setupDialog.open(TfMIProf::Mode::Setup);
+    const int result = host_.RunDialog ? host_.RunDialog(setupDialog) : setupDialog.exec();
+    if (result != QDialog::Accepted)
+        return;
+    ui.chkHiddenPI->setChecked(true);
+    ui.sbProfiling->setText(QStringLiteral("Disable Profiling"));
+    const QvProfilingOptions options = setupDialog.options();
+    const bool validateToo = QvPrompter::current().askYesNo(QStringLiteral("Validate message instances too?"));
+    ui.ckNoVal->setChecked(!validateToo);
+    service_.startProfiling(options, validateToo);
 }

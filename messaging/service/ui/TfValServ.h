@@ -6,8 +6,7 @@
 // errors go to the status bar and one non-modal message (in the tray, to the log only).
 //
 // What the window reaches of the main window goes through QvValServHost; the main window fills it
-// when it makes the window. The pass-through controls and the profiling button are placed but
-// stay disabled until their cores exist.
+// when it makes the window. The pass-through controls drive the core's relay client.
 
 #include "messaging/service/QvValidationService.h"
 
@@ -26,6 +25,7 @@ class QTimer;
 class QvProfileLibraries;
 class QvIniFile;
 class TQVNSettings;
+class TfMIProf;
 
 // The main window's side of the service window. Settings, Ini and Libraries outlive the window.
 struct QvValServHost {
@@ -60,6 +60,10 @@ struct QvValServHost {
     std::function<void(int)> SetTrayIcon;
     std::function<void(const QString& caption, bool visible)> SetTrayStatus;
     std::function<void()> StopValidation;
+    // "Initialize Profiling": the set-up dialog gets the main window's trees and file dialogs, and
+    // is run modally (tests answer it). Unset: the dialog runs as it is.
+    std::function<void(TfMIProf&)> PrepareProfilingSetup;
+    std::function<int(QDialog&)> RunDialog;
 };
 
 class TfValServ : public QDialog {
@@ -111,6 +115,12 @@ public:
     void bbEndClick();
     void sbNewSessionClick();
     void SpeedButton1Click();
+    void sbConnectClick();
+    void sbDisconClick();
+    void lePTIPChange();
+    void sePTACKTOChange();
+    void Timer2Timer();
+    void sbProfilingClick();
 
     static QString WellFormednessNote();
 
@@ -127,6 +137,7 @@ private:
     QvValidationServiceSetup setup() const;
     void messageProcessed(const QvStatsRow& row);
     void reportError(const QString& text);
+    void relayError(const QString& text);
     void FormClose();
     void setLamp(QLabel* lamp, bool on);
 

@@ -303,7 +303,7 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         EXPECT_EQ(program->ui.miChngReg->isVisible(), c.regId);
         EXPECT_EQ(QvEngine::programContext().RepValidDebug, c.repValid);
         EXPECT_EQ(program->ui.miReviewInstProf->isEnabled(), c.instProf);
-        EXPECT_FALSE(program->ui.miMsgInstProf->isEnabled()) << "no service window to profile from yet";
+        EXPECT_EQ(program->ui.miMsgInstProf->isEnabled(), c.instProf);
         EXPECT_EQ(QvProgramSwitches::program().Developer, c.sendProfile);
         // The program never writes the switch sections: after the exit only its form storage and
         // the default database alias (configured at the first showing when there is none) are new.

@@ -242,6 +242,26 @@ TEST_F(TfMainServiceTest, WithoutATraySystemTrayMinimisesTheWindow) {
     EXPECT_FALSE(program->TrayActive);
 }
 
+TEST_F(TfMainServiceTest, InitiateMsgInstProfilingRunsServiceModeWithTheSetUpPendingAndNoSnapshot) {
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    bool pending = false;
+    bool snapshot = true;
+    program->ExecDialog = [&](QDialog* dialog) {
+        if (auto* window = qobject_cast<TfValServ*>(dialog)) {
+            pending = window->ProfilingPending;
+            snapshot = !program->Settings().ValidationSnapshotFile.isEmpty();
+        }
+        return 0;
+    };
+    program->ui.miMsgInstProf->setEnabled(true);
+    program->ui.miMsgInstProf->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(service(), nullptr);
+    EXPECT_TRUE(pending);
+    EXPECT_FALSE(snapshot);
+    EXPECT_TRUE(program->isVisible()) << "the modal run ended: the main window is back";
+}
+
 TEST_F(TfMainServiceTest, SetupValidationAndExitFromTheTray) {
     program->show();
     program->miValSetup->trigger();

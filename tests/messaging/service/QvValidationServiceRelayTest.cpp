@@ -3,6 +3,7 @@
 // receives, the counts and the receive-error record.
 
 #include "tests/messaging/service/ValidationServiceFixture.h"
+#include "tests/messaging/service/RelayDownstream.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,58 +15,6 @@
 #include <vector>
 
 namespace {
-
-// The downstream receiver: reads MLLP frames and answers each with an ACK naming its MSH-10.
-struct Downstream {
-    enum class Mode { Answer, Refuse, Garbage };
-    Mode mode = Mode::Answer;
-    int delayFirstMs = 0;  // the first reply comes this late
-    int delayLaterMs = 0;  // and the later ones this late
-    QTcpServer server;
-    QList<QByteArray> frames;  // as they came, VT to FS CR
-    int connections = 0;
-    QByteArray buffer;
-
-    bool listen() {
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = server.nextPendingConnection()) {
-                ++connections;
-                if (mode == Mode::Refuse) {
-                    socket->close();
-                    socket->deleteLater();
-                    continue;
-                }
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { read(socket); });
-            }
-        });
-        return server.listen(QHostAddress::LocalHost, 0);
-    }
-    static QByteArray ackFor(const QByteArray& message) {
-        const QList<QByteArray> fields = message.split('\r').first().split('|');
-        const QByteArray id = fields.size() > 9 ? fields.at(9) : QByteArray();
-        return "MSH|^~\\&|DS|DF|SND|SF|20240101120001||ACK^A01|R" + id + "|P|2.5.1\rMSA|AA|" + id + '\r';
-    }
-    void read(QTcpSocket* socket) {
-        buffer += socket->readAll();
-        qsizetype end;
-        while ((end = buffer.indexOf("\x1C\r")) >= 0) {
-            const QByteArray frame = buffer.left(end + 2);
-            buffer.remove(0, end + 2);
-            frames << frame;
-            const QByteArray message = frame.mid(1, frame.size() - 3);
-            if (mode == Mode::Garbage) {
-                socket->write("no frame at all\r\n");
-                continue;
-            }
-            const QByteArray reply = framed(ackFor(message));
-            const int delay = frames.size() == 1 ? delayFirstMs : delayLaterMs;
-            if (delay == 0)
-                socket->write(reply);
-            else
-                QTimer::singleShot(delay, socket, [socket, reply] { socket->write(reply); });
-        }
-    }
-};
 
 class ValidationServiceRelayTest : public ValidationServiceTest {
 protected:
@@ -81,7 +30,7 @@ protected:
         return !connected || waitUntil([&] { return downstream->connections > 0; }, 5000);
     }
 
-    std::unique_ptr<Downstream> downstream = std::make_unique<Downstream>();
+    std::unique_ptr<RelayDownstream> downstream = std::make_unique<RelayDownstream>();
     QStringList relayErrors;
     bool lamp = false;
 };
@@ -96,7 +45,7 @@ quint16 closedPort() {
 
 struct RelayCase {
     const char* name;
-    Downstream::Mode mode;
+    RelayDownstream::Mode mode;
     bool down;          // no endpoint on the port
     int ackTimeoutSec;
     int delayFirstMs, delayLaterMs;
@@ -106,21 +55,21 @@ struct RelayCase {
 
 TEST_F(ValidationServiceRelayTest, TheSenderGetsTheEndpointsReplyOrTheTimeOutText) {
     const QByteArray first = serviceMessage("P1", kNoPatientIdPid);
-    const QByteArray answer = Downstream::ackFor(first);
+    const QByteArray answer = RelayDownstream::ackFor(first);
     const QByteArray timedOut = kAckTimedOutText.toLatin1();
     const std::vector<RelayCase> cases = {
-        {"answering", Downstream::Mode::Answer, false, 5, 0, 0, false, answer},
-        {"answering with ACK Return on", Downstream::Mode::Answer, false, 5, 0, 0, true, answer},
-        {"down", Downstream::Mode::Answer, true, 2, 0, 0, true, timedOut},
+        {"answering", RelayDownstream::Mode::Answer, false, 5, 0, 0, false, answer},
+        {"answering with ACK Return on", RelayDownstream::Mode::Answer, false, 5, 0, 0, true, answer},
+        {"down", RelayDownstream::Mode::Answer, true, 2, 0, 0, true, timedOut},
         // The late first reply comes while the second is awaited.
-        {"slow", Downstream::Mode::Answer, false, 2, 3000, 1500, true, timedOut},
-        {"refusing", Downstream::Mode::Refuse, false, 1, 0, 0, true, timedOut},
-        {"garbage", Downstream::Mode::Garbage, false, 1, 0, 0, true, timedOut},
-        {"ACK time-out 0", Downstream::Mode::Answer, false, 0, 0, 0, true, timedOut},
+        {"slow", RelayDownstream::Mode::Answer, false, 2, 3000, 1500, true, timedOut},
+        {"refusing", RelayDownstream::Mode::Refuse, false, 1, 0, 0, true, timedOut},
+        {"garbage", RelayDownstream::Mode::Garbage, false, 1, 0, 0, true, timedOut},
+        {"ACK time-out 0", RelayDownstream::Mode::Answer, false, 0, 0, 0, true, timedOut},
     };
     for (const RelayCase& c : cases) {
         SCOPED_TRACE(c.name);
-        downstream = std::make_unique<Downstream>();
+        downstream = std::make_unique<RelayDownstream>();
         downstream->mode = c.mode;
         downstream->delayFirstMs = c.delayFirstMs;
         downstream->delayLaterMs = c.delayLaterMs;
@@ -140,18 +89,18 @@ TEST_F(ValidationServiceRelayTest, TheSenderGetsTheEndpointsReplyOrTheTimeOutTex
         EXPECT_EQ(send(first), c.expected);
         EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_EQ(lastRow().result, QStringLiteral("Fail")) << "validated as without the relay";
-        if (c.mode != Downstream::Mode::Refuse && !c.down) {
+        if (c.mode != RelayDownstream::Mode::Refuse && !c.down) {
             // The second sender gets its own reply, never the late answer to the first.
             const QByteArray second = serviceMessage("P2", kCleanPid);
             const QByteArray reply = send(second);
-            if (c.ackTimeoutSec > 0 && c.mode == Downstream::Mode::Answer)
-                EXPECT_EQ(reply, Downstream::ackFor(second));
+            if (c.ackTimeoutSec > 0 && c.mode == RelayDownstream::Mode::Answer)
+                EXPECT_EQ(reply, RelayDownstream::ackFor(second));
             else
                 EXPECT_EQ(reply, timedOut);
             EXPECT_EQ(downstream->frames.size(), 2);
             EXPECT_EQ(downstream->connections, 1) << "the connection is kept";
         }
-        EXPECT_EQ(relayErrors.isEmpty(), c.mode != Downstream::Mode::Garbage) << relayErrors.join('\n').toStdString();
+        EXPECT_EQ(relayErrors.isEmpty(), c.mode != RelayDownstream::Mode::Garbage) << relayErrors.join('\n').toStdString();
         service.disconnectRelay(false);
         EXPECT_TRUE(waitUntil([&] { return !lamp; }, 3000));
         stop();
@@ -169,12 +118,12 @@ TEST_F(ValidationServiceRelayTest, TheMessageIsRelayedTrimmedWithOneCarriageRetu
     EXPECT_EQ(lastRow().encoding, QStringLiteral("Unk"));
     EXPECT_TRUE(waitUntil([&] { return service.relaySent() == 1; }, 3000));
     EXPECT_EQ(service.relayAcked(), 0);
-    EXPECT_EQ(send(message), Downstream::ackFor(message));
+    EXPECT_EQ(send(message), RelayDownstream::ackFor(message));
     EXPECT_TRUE(waitUntil([&] { return service.relaySent() == 2 && service.relayAcked() == 1; }, 3000));
 }
 
 TEST_F(ValidationServiceRelayTest, AReceiveErrorIsRecordedAndSavedWithTheSession) {
-    downstream->mode = Downstream::Mode::Garbage;
+    downstream->mode = RelayDownstream::Mode::Garbage;
     ASSERT_TRUE(downstream->listen());
     setup.Options.AckTimeoutSec = 1;
     ASSERT_TRUE(startRelaying(downstream->server.serverPort()));

@@ -5,7 +5,9 @@
 
 #include "messaging/service/ui/TfValServ.h"
 
+#include "engine/message/TMsgInstProfileList.h"
 #include "libraries/QvActiveLibraries.h"
+#include "messaging/capture/ui/TfMIProf.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "model/program/QvProgramSwitches.h"
@@ -13,10 +15,12 @@
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvSettingsScope.h"
+#include "tests/messaging/service/RelayDownstream.h"
 #include "tests/messaging/service/ServiceProfiles.h"
 #include "tests/platform/net/MllpTestPeer.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -84,6 +88,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return window->Service().model().rowCount() > rows; }, 10000));
         waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 2000);
     }
+    // The window open and listening, its relay connected to downstream through the controls.
+    void openRelaying(RelayDownstream& downstream, int ackTimeoutSec = 30) {
+        ASSERT_TRUE(downstream.listen());
+        open();
+        ASSERT_TRUE(window->ListenerRunning());
+        window->ui.sePTACKTO->setValue(ackTimeoutSec);
+        window->ui.lePTIP->setText(QStringLiteral("127.0.0.1"));
+        window->ui.lePTP->setText(QString::number(downstream.server.serverPort()));
+        window->ui.sbConnect->click();
+        ASSERT_TRUE(waitUntil([&] { return downstream.connections > 0 && window->Service().isRelayRunning(); }, 5000));
+    }
     QString cell(int row, int column) {
         return window->ui.sg->model()->index(row, column).data().toString();
     }
@@ -121,10 +136,10 @@ TEST_F(TfValServTest, CreationFillsCaptionAndServiceAddressesWithoutTheLocalOnes
     EXPECT_EQ(items, (QStringList{QStringLiteral("10.1.2.3"), QStringLiteral("192.168.7.9")}));
     EXPECT_EQ(w.ui.leSIP->text(), QStringLiteral("10.1.2.3"));
     EXPECT_EQ(w.ui.sg->model()->columnCount(), 11);
-    // The relay and profiling controls are placed but wait for their cores.
+    // The relay's controls and the profiling button work.
     for (QWidget* control : std::initializer_list<QWidget*>{w.ui.lePTP, w.ui.lePTIP, w.ui.sbConnect, w.ui.sbDiscon,
                                                             w.ui.sePTACKTO, w.ui.leSent, w.ui.leAck, w.ui.sbProfiling})
-        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
 }
 
 TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) {
@@ -411,4 +426,225 @@ TEST_F(TfValServTest, TheWellFormednessNoteListsTheRulesOfTheCheck) {
                                                "rules:\r\r\t- Message is a list of segments begining with MSH segment\r")));
     EXPECT_EQ(note.count(QStringLiteral("\r\t- ")), 8) << "eight rules, one a line";
     EXPECT_TRUE(note.endsWith(QStringLiteral("handoff to the destination node, where full validation would be performed")));
+}
+
+// ---- the pass-through relay through the window's controls ------------------------------------------
+
+namespace {
+
+bool lit(QLabel* lamp) { return lamp->property("lit").toBool(); }
+
+}  // namespace
+
+TEST_F(TfValServTest, ConnectRelaysToTheDownstreamAndTheSenderGetsItsReply) {
+    RelayDownstream downstream;
+    openRelaying(downstream);
+    TfValServ& w = *window;
+    EXPECT_EQ(w.ui.leSent->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.ui.leAck->text(), QStringLiteral("0"));
+    EXPECT_TRUE(lit(w.ui.ledPT));
+    EXPECT_TRUE(w.Timer2->isActive());
+
+    const QByteArray message = serviceMessage("R1", kCleanPid);
+    send(message);
+    ASSERT_TRUE(waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 5000));
+    EXPECT_EQ(peer.received, '\x0B' + RelayDownstream::ackFor(message) + "\x1C\r");
+    ASSERT_TRUE(waitUntil([&] { return w.ui.leAck->text() == QStringLiteral("1"); }, 3000));
+    EXPECT_EQ(w.ui.leSent->text(), QStringLiteral("1"));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('\n').toStdString();
+
+    // Disconnect: lamp off, and with "Save session files" the session is saved, the session going on.
+    w.ui.sbDiscon->click();
+    ASSERT_TRUE(waitUntil([&] { return !w.Service().isRelayRunning(); }, 5000));
+    EXPECT_FALSE(lit(w.ui.ledPT));
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_TRUE(QFile::exists(w.Service().sessionFolder() + QStringLiteral("SessionStats0.tmp")));
+    EXPECT_TRUE(w.ListenerRunning());
+}
+
+TEST_F(TfValServTest, DisconnectThenCloseSavesTwiceTheSecondStatsWithTwoPairsOfEndLines) {
+    RelayDownstream downstream;
+    openRelaying(downstream);
+    TfValServ& w = *window;
+    send(serviceMessage("W1", kCleanPid));
+    const QString folder = w.Service().sessionFolder();
+    w.ui.sbDiscon->click();
+    w.bbEndClick();
+    const struct {
+        const char* file;
+        int endLinePairs;
+    } saves[] = {{"SessionStats0.tmp", 1}, {"SessionStats1.tmp", 2}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.file);
+        QFile stats(folder + QLatin1String(save.file));
+        ASSERT_TRUE(stats.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(stats.readAll());
+        EXPECT_EQ(text.count(QStringLiteral("End time=")), save.endLinePairs);
+        EXPECT_EQ(text.count(QStringLiteral("Session duration=")), save.endLinePairs);
+    }
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("SessionStats2.tmp")));
+}
+
+TEST_F(TfValServTest, AddressChangeStopsTheClientAndTheAckTimeOutWaitsForIt) {
+    RelayDownstream downstream;
+    openRelaying(downstream);
+    TfValServ& w = *window;
+
+    // Running: the ACK time-out box goes back with the core's refusal.
+    prompter.clear();
+    w.ui.sePTACKTO->setValue(5);
+    EXPECT_EQ(w.ui.sePTACKTO->value(), 30);
+    EXPECT_EQ(w.AckTimeoutSec, 30);
+    EXPECT_EQ(prompter.messages(), QStringList{kAckTimeoutLockedText});
+    EXPECT_EQ(prompter.beeps(), 1);
+
+    // The address changed: the client stops, without saving the session.
+    w.ui.lePTIP->setText(QStringLiteral("127.0.0.2"));
+    ASSERT_TRUE(waitUntil([&] { return !w.Service().isRelayRunning(); }, 5000));
+    EXPECT_FALSE(lit(w.ui.ledPT));
+    EXPECT_FALSE(QFile::exists(w.Service().sessionFolder() + QStringLiteral("SessionStats0.tmp")));
+
+    // Stopped, the time-out is taken.
+    prompter.clear();
+    w.ui.sePTACKTO->setValue(5);
+    EXPECT_EQ(w.AckTimeoutSec, 5);
+    EXPECT_EQ(w.Service().ackTimeout(), 5);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(TfValServTest, ConnectWithoutPortOrAddressIsRefused) {
+    TfValServ& w = open();
+    const struct {
+        const char* port;
+        const char* address;
+        QString text;
+    } cases[] = {
+        {"", "127.0.0.1", kEnterRelayPortText},
+        {"2323", "", kEnterRelayIpText},
+        {"", "", kEnterRelayPortText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        prompter.clear();
+        w.ui.lePTP->setText(QLatin1String(c.port));
+        w.ui.lePTIP->setText(QLatin1String(c.address));
+        w.ui.sbConnect->click();
+        EXPECT_EQ(prompter.messages(), QStringList{c.text});
+        EXPECT_EQ(prompter.beeps(), 1);
+        EXPECT_FALSE(w.Service().isRelayRunning());
+        EXPECT_TRUE(w.ui.leSent->text().isEmpty());
+    }
+}
+
+TEST_F(TfValServTest, ReceiveErrorBeepsAndShowsTheRecordWithoutAModalDialogAndOnlyLogsInTheTray) {
+    RelayDownstream downstream;
+    downstream.mode = RelayDownstream::Mode::Garbage;
+    openRelaying(downstream, 1);
+    TfValServ& w = *window;
+    prompter.clear();
+    send(serviceMessage("G1", kCleanPid));
+    ASSERT_TRUE(waitUntil([&] { return w.ErrorBox() && w.ErrorBox()->isVisible(); }, 5000));
+    EXPECT_TRUE(w.ErrorBox()->text().startsWith(kReceiveErrorText)) << w.ErrorBox()->text().toStdString();
+    EXPECT_FALSE(w.ErrorBox()->isModal());
+    EXPECT_GE(prompter.beeps(), 1);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(w.Service().isRelayRunning()) << "the connection is kept";
+
+    // In the tray the record goes to the log only.
+    w.ErrorBox()->hide();
+    w.bbHideClick();
+    prompter.clear();
+    Q_EMIT w.Service().relayError(kReceiveErrorText + QStringLiteral("late"));
+    EXPECT_FALSE(w.ErrorBox()->isVisible());
+    EXPECT_EQ(prompter.beeps(), 0);
+}
+
+// ---- instance profiling through the window -----------------------------------------------------------
+
+namespace {
+
+// Whether folder holds the saved instance profile of key.
+bool profileSaved(const QString& folder, const QString& key) {
+    TMsgInstProfileList list;
+    list.ExtractFolder = folder;
+    return QFileInfo::exists(list.ProfileFor(key, QString())->MipFileName());
+}
+
+}  // namespace
+
+TEST_F(TfValServTest, ProfilingSetUpAnsweredNoProfilesWithoutValidatingUntilDisabled) {
+    int setups = 0;
+    bool setupTabOnly = false;
+    host.RunDialog = [&](QDialog& dialog) {
+        ++setups;
+        auto* setup = qobject_cast<TfMIProf*>(&dialog);
+        setupTabOnly = setup && setup->ui.pc1->indexOf(setup->ui.tsIsetup) >= 0 &&
+                       setup->ui.pc1->indexOf(setup->ui.tsViewProf) < 0;
+        return int(QDialog::Accepted);
+    };
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    EXPECT_TRUE(w.ui.sbProfiling->isEnabled());
+    prompter.clear();
+    prompter.queueAnswer(QvPrompter::Answer::No);
+    w.ui.sbProfiling->click();
+    EXPECT_EQ(setups, 1);
+    EXPECT_TRUE(setupTabOnly);
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Validate message instances too?")});
+    EXPECT_TRUE(w.ui.chkHiddenPI->isChecked());
+    EXPECT_TRUE(w.ui.ckNoVal->isChecked());
+    EXPECT_EQ(w.ui.sbProfiling->text(), QStringLiteral("Disable Profiling"));
+    EXPECT_TRUE(w.Service().isProfiling());
+    send(serviceMessage("I1", kNoPatientIdPid));
+    send(serviceMessage("I2", kCleanPid));
+    EXPECT_EQ(cell(0, 4), QStringLiteral("NA"));
+    EXPECT_EQ(cell(1, 4), QStringLiteral("NA"));
+
+    // "Start new profiling session too?" Yes: the profiles go into the old folder.
+    const QString first = w.Service().sessionFolder();
+    prompter.clear();
+    prompter.queueAnswer(QvPrompter::Answer::Yes);
+    w.ui.sbNewSession->click();
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Start new profiling session too?")});
+    EXPECT_TRUE(profileSaved(first, QStringLiteral("ADT_A01:2.5.1")));
+
+    // Disabled: later messages are not profiled; nothing is asked.
+    prompter.clear();
+    w.ui.sbProfiling->click();
+    EXPECT_EQ(setups, 1);
+    EXPECT_FALSE(w.ui.chkHiddenPI->isChecked());
+    EXPECT_EQ(w.ui.sbProfiling->text(), QStringLiteral("Initialize Profiling"));
+    EXPECT_FALSE(w.Service().isProfiling());
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST_F(TfValServTest, NoToANewProfilingSessionKeepsTheProfilesForLater) {
+    host.RunDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    w.ui.sbProfiling->click();
+    send(serviceMessage("K1", kCleanPid));
+    const QString first = w.Service().sessionFolder();
+    prompter.queueAnswer(QvPrompter::Answer::No);
+    w.ui.sbNewSession->click();
+    EXPECT_FALSE(profileSaved(first, QStringLiteral("ADT_A01:2.5.1")));
+    // The same profiles go on and are saved at close, into the folder of their set-up.
+    w.bbEndClick();
+    EXPECT_TRUE(profileSaved(first, QStringLiteral("ADT_A01:2.5.1")));
+}
+
+TEST_F(TfValServTest, PendingProfilingOpensTheSetUpAtTheFirstShowAndCancelLeavesItOff) {
+    int setups = 0;
+    host.RunDialog = [&](QDialog&) {
+        ++setups;
+        return int(QDialog::Rejected);
+    };
+    window = std::make_unique<TfValServ>(host);
+    window->ProfilingPending = true;
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return setups == 1; }, 3000));
+    EXPECT_FALSE(window->ProfilingPending);
+    EXPECT_FALSE(window->ui.chkHiddenPI->isChecked());
+    EXPECT_FALSE(window->Service().isProfiling());
+    EXPECT_EQ(window->ui.sbProfiling->text(), QStringLiteral("Initialize Profiling"));
 }
