@@ -15,6 +15,7 @@
 #include "messaging/capture/ui/TfDebugParse.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfQVNProfReg.h"
+#include "messaging/service/ui/TfValServ.h"
 #include "messaging/capture/ui/TfRemedList.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
@@ -867,6 +868,9 @@ void TfMain::showRemediationWindow() {
 }
 
 TfMain::~TfMain() {
+    // A service window (also one waiting for its deferred delete) closes through this window's
+    // form storage and capture tab, so it goes while they are here.
+    qDeleteAll(findChildren<TfValServ*>(Qt::FindDirectChildrenOnly));
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

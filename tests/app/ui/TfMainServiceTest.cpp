@@ -284,3 +284,19 @@ TEST_F(TfMainServiceTest, SetupValidationAndExitFromTheTray) {
 }
 
 }  // namespace
+
+// A main window let go with its service window still open closes that window while the main
+// window's form storage and capture tab are still there: the window's options reach the ini file.
+TEST_F(TfMainServiceTest, LettingTheMainWindowGoClosesAnOpenServiceWindowFirst) {
+    const QString sample = program.showAndOpenShippedSample();
+    ASSERT_FALSE(sample.isEmpty());
+    program->miValSetup->trigger();
+    ASSERT_NE(service(), nullptr);
+    const bool discard = !service()->ui.ckDiscMsg->isChecked();
+    service()->ui.ckDiscMsg->setChecked(discard);
+    program.window.reset();
+    QFile ini(folder.iniFile());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains(discard ? "ckDiscMsg.Checked=TRUE" : "ckDiscMsg.Checked=FALSE")) << text.toStdString();
+}
