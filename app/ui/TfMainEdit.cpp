@@ -17,6 +17,7 @@
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvEventFilter.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -30,16 +31,6 @@
 #include <QTimer>
 
 namespace {
-
-// Runs a filter on a widget's events; a filter that answers true swallows the event.
-class QvEventFilter : public QObject {
-public:
-    QvEventFilter(QObject* parent, std::function<bool(QEvent*)> filter) : QObject(parent), filter_(std::move(filter)) {}
-    bool eventFilter(QObject*, QEvent* event) override { return filter_(event); }
-
-private:
-    std::function<bool(QEvent*)> filter_;
-};
 
 void onKeyPress(QWidget* widget, QObject* owner, std::function<bool(QKeyEvent*)> filter) {
     widget->installEventFilter(new QvEventFilter(owner, [filter = std::move(filter)](QEvent* event) {

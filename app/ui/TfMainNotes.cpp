@@ -29,6 +29,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
+#include "platform/widgets/QvEventFilter.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -78,23 +79,13 @@ void compareAgain(TMsgElement& e) {
         e.SetComparisonNode(e.ComparisonNode());
 }
 
-// Runs a handler on double-clicks of a widget.
-class DoubleClickFilter : public QObject {
-public:
-    DoubleClickFilter(QObject* parent, std::function<void()> onDoubleClick)
-        : QObject(parent), onDoubleClick_(std::move(onDoubleClick)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            onDoubleClick_();
-        return false;
-    }
-
-private:
-    std::function<void()> onDoubleClick_;
-};
-
+// Runs a handler on double-clicks of a widget; the widget still gets them.
 void onDoubleClick(QWidget* widget, std::function<void()> handler) {
-    widget->installEventFilter(new DoubleClickFilter(widget, std::move(handler)));
+    widget->installEventFilter(new QvEventFilter(widget, [handler = std::move(handler)](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            handler();
+        return false;
+    }));
 }
 
 // The tag of a note label: the spreadsheet column mapped onto it in this session.

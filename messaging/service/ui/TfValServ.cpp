@@ -111,7 +111,6 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     connect(ui.cbSIP, &QComboBox::currentIndexChanged, this, &TfValServ::cbSIPChange);
     connect(ui.seRTO, &QSpinBox::valueChanged, this, &TfValServ::seRTOChange);
     connect(ui.ckmulti, &QCheckBox::clicked, this, &TfValServ::ckmultiClick);
-    connect(ui.ckAppAck, &QCheckBox::clicked, this, &TfValServ::ckAppAckClick);
     connect(ui.sbFile, &QToolButton::clicked, this, &TfValServ::sbFileClick);
     connect(ui.sg, &QTableView::doubleClicked, this, &TfValServ::sgDblClick);
     connect(ui.SpeedButton2, &QToolButton::clicked, this, &TfValServ::SpeedButton2Click);
@@ -455,9 +454,6 @@ void TfValServ::ckmultiClick() {
     }
     previousMulti_ = ui.ckmulti->isChecked();
 }
-
-// The core takes its options at a start; a running listener gets the change at its next start.
-void TfValServ::ckAppAckClick() {}
 
 void TfValServ::sbFileClick() {
     if (!host_.OpenFile)

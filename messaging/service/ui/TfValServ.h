@@ -104,7 +104,6 @@ public:
     void cbSIPChange();
     void seRTOChange();
     void ckmultiClick();
-    void ckAppAckClick();
     void sbFileClick();
     void sgDblClick();
     void SpeedButton2Click();
