@@ -103,7 +103,9 @@ void QvMllpClient::socketError(QAbstractSocket::SocketError error) {
 }
 
 bool QvMllpClient::send(const QByteArray& message) {
-    if (status_ != QvMllpClientStatus::Connected)
+    // While the connection is being made the socket keeps what is written and writes it once
+    // connected: a message that comes in that moment is not lost to the peer.
+    if (status_ != QvMllpClientStatus::Connected && status_ != QvMllpClientStatus::Connecting)
         return false;
     const QByteArray frame = QvMllp::frameMessage(message);
     qCDebug(lcMllpWire).noquote() << "sent to" << host_ << frame.toHex(' ');

@@ -37,7 +37,8 @@ public:
     void stop();
     QvMllpClientStatus status() const { return status_; }
 
-    // Frames and writes the message; true when the client was connected and wrote all of it.
+    // Frames and writes the message; true when the client was connected, or connecting, and wrote
+    // all of it (what is written while connecting goes out once connected).
     bool send(const QByteArray& message);
 
     // While receiveError is emitted for a framing fault: the bytes read with it, the fault's among

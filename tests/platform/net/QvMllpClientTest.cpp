@@ -125,6 +125,18 @@ TEST(QvMllpClient, AgainstAPythonHl7Server) {
     EXPECT_FALSE(client.send(message("M9")));
 }
 
+TEST(QvMllpClient, AMessageSentWhileConnectingGoesOutOnceConnected) {
+    PythonPeerServer server;
+    ASSERT_TRUE(server.start()) << server.process.readAllStandardError().toStdString();
+    QvMllpClient client;
+    Recorder rec(client);
+    client.start(QStringLiteral("127.0.0.1"), server.port);
+    ASSERT_EQ(client.status(), QvMllpClientStatus::Connecting);
+    ASSERT_TRUE(client.send(message("C1")));
+    ASSERT_TRUE(waitUntil([&] { return !rec.messages.empty(); }, 5000));
+    EXPECT_TRUE(rec.messages[0].contains("\rMSA|AA|C1")) << rec.messages[0].toStdString();
+}
+
 TEST(QvMllpClient, UnresolvableHostIsUnusableUntilStop) {
     QvMllpClient client;
     Recorder rec(client);
