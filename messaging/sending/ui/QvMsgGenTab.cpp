@@ -299,16 +299,18 @@ void QvMsgGenTab::sbMsgBldClick() {
     startRun();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList entries;
-    if (ScriptEntries && cbUseScript->isChecked()) {
-        const std::optional<QStringList> script = ScriptEntries();
-        if (!script) {
+    if (ScriptEntries)
+        entries = ScriptEntries();
+    if (entries.isEmpty() || !cbUseScript->isChecked()) {
+        entries = {QString(QChar(0x7F)) + QStringLiteral("Local")};
+    } else {
+        scriptRun_ = true;
+        if (ConfirmScriptRun && !ConfirmScriptRun()) {
+            scriptRun_ = false;
             runFinished();
             return;
         }
-        entries = *script;
     }
-    if (entries.isEmpty())
-        entries << QString(QChar(0x7F)) + QStringLiteral("Local");
     run_.startBuild(entries, passes, runSettings());
 }
 
@@ -337,8 +339,9 @@ void QvMsgGenTab::sbResendMsgClick() {
 }
 
 void QvMsgGenTab::runFinished() {
-    if (run_.kind() == QvGenerationRun::Kind::None && ReopenProfile && cbUseScript->isChecked())
+    if (scriptRun_ && ReopenProfile)
         ReopenProfile();
+    scriptRun_ = false;
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     sbStopGen->setEnabled(false);

@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -63,10 +62,11 @@ public:
     std::function<bool(const QString& path)> OpenScriptEntry;
     // One message from the open profile, XML encoded when xml.
     std::function<QvBuiltEntry(bool xml)> GenerateMessage;
-    // The script's paths (CheckScriptFiles done) when the script is used, else empty; with paths,
-    // the save question was asked: a cancelled or failed save answers nullopt.
-    std::function<std::optional<QStringList>()> ScriptEntries;
-    // Opens the profile path remembered by a script run again, after the passes.
+    // The generation script's paths, missing files dropped (CheckScriptFiles); empty for none.
+    std::function<QStringList()> ScriptEntries;
+    // Before a script run: the save question; false ends the run (Cancel, or a failed save).
+    std::function<bool()> ConfirmScriptRun;
+    // After a script run's passes: the profile open before it opened again.
     std::function<void()> ReopenProfile;
     std::function<void(bool running)> RunningChanged;  // GenerationRunning
     std::function<void()> PassStarted;                // TrayActive and the blink
@@ -161,5 +161,5 @@ private:
     QvGenerationRun run_;
     QvGenerationSession session_;
     int selectedPane_ = 0;
-    bool filterWasEnabled_ = false;
+    bool scriptRun_ = false;
 };

@@ -107,7 +107,9 @@ TEST_F(QvMsgGenTabTest, RawTextEntryIsSentByteForByte) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(raw);
     file.close();
-    tab.ScriptEntries = [&]() -> std::optional<QStringList> { return QStringList{path}; };
+    tab.ScriptEntries = [&] { return QStringList{path}; };
+    int reopened = 0;
+    tab.ReopenProfile = [&] { ++reopened; };
     tab.cbUseScript->setEnabled(true);
     tab.cbUseScript->setChecked(true);
     tab.leSIP->setText(QStringLiteral("127.0.0.1"));
@@ -123,6 +125,7 @@ TEST_F(QvMsgGenTabTest, RawTextEntryIsSentByteForByte) {
     EXPECT_EQ(tab.stACKNo->text(), QStringLiteral("1"));
     EXPECT_TRUE(tab.memAck->toPlainText().contains(QStringLiteral("MSA|AA|RAW1")));
     EXPECT_EQ(generated, 0);
+    EXPECT_EQ(reopened, 1);
     // Resend sends the pane's messages: there are none in a blank line.
     tab.sbResendMsgClick();
     ASSERT_TRUE(runToEnd());
