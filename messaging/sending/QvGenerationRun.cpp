@@ -58,38 +58,38 @@ QString QvGenerationRun::messageText(const QStringList& lines) {
     return text;
 }
 
-bool QvGenerationRun::startBuild(const QStringList& entries, int passes, const QvGenerationRunSettings& settings) {
+bool QvGenerationRun::begin(Kind kind, const QvGenerationRunSettings& settings) {
     if (active())
         return false;
-    kind_ = Kind::Build;
+    kind_ = kind;
     settings_ = settings;
+    pass_ = entry_ = processed_ = 0;
+    return true;
+}
+
+bool QvGenerationRun::startBuild(const QStringList& entries, int passes, const QvGenerationRunSettings& settings) {
+    if (!begin(Kind::Build, settings))
+        return false;
     entries_ = entries;
     passes_ = passes;
-    pass_ = entry_ = processed_ = 0;
     schedule(0);
     return true;
 }
 
 bool QvGenerationRun::startReadSend(const QStringList& fileLines, int limit, const QvGenerationRunSettings& settings) {
-    if (active())
+    if (!begin(Kind::ReadSend, settings))
         return false;
-    kind_ = Kind::ReadSend;
-    settings_ = settings;
     messages_ = splitMessages(fileLines);
     limit_ = limit <= 0 ? 9999 : limit;
-    entry_ = processed_ = 0;
     schedule(0);
     return true;
 }
 
 bool QvGenerationRun::startResend(const QStringList& paneLines, int limit) {
-    if (active())
+    if (!begin(Kind::Resend, QvGenerationRunSettings()))
         return false;
-    kind_ = Kind::Resend;
-    settings_ = QvGenerationRunSettings();
     messages_ = splitMessages(paneLines);
     limit_ = limit <= 0 ? 99999 : limit;
-    entry_ = processed_ = 0;
     schedule(0);
     return true;
 }

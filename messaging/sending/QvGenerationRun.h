@@ -71,6 +71,8 @@ public:
 
 private:
     enum class Step { Idle, Next, Sending, AckWait, Lag, ReadSendLag };
+    // A run of kind starts unless one is active.
+    bool begin(Kind kind, const QvGenerationRunSettings& settings);
     void schedule(int ms);
     void advance();
     void buildNext();

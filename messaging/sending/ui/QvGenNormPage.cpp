@@ -14,12 +14,12 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-QvGenNormPage::QvGenNormPage(QvTree& instanceTree, QWidget* parent) : QWidget(parent), tree_(instanceTree) {
+QvGenNormPage::QvGenNormPage(QWidget* parent) : QWidget(parent), tree_(std::make_unique<QvTree>()) {
     tvGNorm = new QTreeView(this);
     tvGNorm->setObjectName(QStringLiteral("tvGNorm"));
     tvGNorm->setHeaderHidden(true);
     tvGNorm->setUniformRowHeights(true);
-    binder_ = std::make_unique<QvTreeViewBinder>(tvGNorm, tree_);
+    binder_ = std::make_unique<QvTreeViewBinder>(tvGNorm, *tree_);
     sbMGNorm = new QPushButton(QStringLiteral("Normalize Profile for MSg Gen"), this);
     sbMGNorm->setObjectName(QStringLiteral("sbMGNorm"));
     sbGNErase = new QPushButton(QStringLiteral("Erase Normalized tree"), this);
@@ -53,12 +53,12 @@ void QvGenNormPage::sbMGNormClick() {
     if (!profile)
         return;
     QvRandom random;
-    GenerateInstanceTree(*profile, tree_, Options ? Options() : QvGenerationOptions(), random);
+    GenerateInstanceTree(*profile, *tree_, Options ? Options() : QvGenerationOptions(), random);
 }
 
 void QvGenNormPage::sbGNEraseClick() {
     // Nodes without an element (a loaded tree text) are only removed.
-    FreeGenerationTree(tree_);
+    FreeGenerationTree(*tree_);
     lbGNorm->clear();
 }
 
@@ -67,8 +67,8 @@ void QvGenNormPage::sbGNLoadClick() {
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return;
-    FreeGenerationTree(tree_);
-    tree_.loadOutline(file.readAll());
+    FreeGenerationTree(*tree_);
+    tree_->loadOutline(file.readAll());
 }
 
 QStringList QvGenNormPage::nodeLines(QvTreeNode* node) {

@@ -19,9 +19,12 @@ class QvTreeViewBinder;
 class QvGenNormPage : public QWidget {
     Q_OBJECT
 public:
-    // instanceTree: the generation's instance tree, owned by the caller, outliving the page.
-    explicit QvGenNormPage(QvTree& instanceTree, QWidget* parent = nullptr);
+    explicit QvGenNormPage(QWidget* parent = nullptr);
     ~QvGenNormPage() override;
+
+    // The instance tree of the generation (tvGNorm's). Its elements point into the profile: the
+    // owner frees it (FreeGenerationTree) before the profile goes.
+    QvTree& InstanceTree() { return *tree_; }
 
     std::function<const QvTree*()> ProfileTree;
     std::function<QvGenerationOptions()> Options;
@@ -42,6 +45,6 @@ public:
     static QStringList nodeLines(QvTreeNode* node);
 
 private:
-    QvTree& tree_;
+    std::unique_ptr<QvTree> tree_;  // before the binder, which goes first
     std::unique_ptr<QvTreeViewBinder> binder_;
 };

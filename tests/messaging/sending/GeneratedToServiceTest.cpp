@@ -46,18 +46,7 @@ bool writeGenerationProfile(const QString& path) {
     profile.child(pid, QStringLiteral("Alternate Patient ID"));
     profile.child(pid, QStringLiteral("Patient Name"), QStringLiteral("ST"), meRequired);
     profile.finish();
-    TMsgStats header;
-    header.MsgTree = &profile.tree;
-    header.SpecName = QStringLiteral("Generation");
-    header.MsgType = QStringLiteral("ADT");
-    header.EventType = QStringLiteral("A01");
-    header.QVNProfileID = kProfileAId;
-    header.MsgStruct = StructureTextFromTree(profile.tree.first());
-    QvProfileSaveJob job;
-    job.header = &header;
-    job.registerFile = false;
-    QStringList inventory;
-    return SaveProfileFile(path, true, job, inventory) == QvSaveResult::Saved;
+    return saveAdtProfile(path, profile.tree, QStringLiteral("Generation"), kProfileAId);
 }
 
 class GeneratedToServiceTest : public ValidationServiceTest {};

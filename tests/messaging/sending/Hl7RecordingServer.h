@@ -2,6 +2,8 @@
 // A receiving application of our own on 127.0.0.1 for the client's tests: it records every byte
 // that arrives and answers each frame as its mode says.
 
+#include "platform/net/QvMllpFraming.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHostAddress>
@@ -24,7 +26,7 @@ struct Hl7RecordingServer {
     QList<QByteArray> frames;  // VT to FS CR
     int connections = 0;
     QList<qint64> connectTimes;  // msecs since epoch of each connection
-    QByteArray buffer;
+    QvMllpUnframer unframer;
     QList<QByteArray> held;
 
     bool listen() {
@@ -49,37 +51,38 @@ struct Hl7RecordingServer {
     void read(QTcpSocket* socket) {
         const QByteArray chunk = socket->readAll();
         bytes += chunk;
-        buffer += chunk;
-        qsizetype end;
-        while ((end = buffer.indexOf("\x1C\r")) >= 0) {
-            const QByteArray frame = buffer.left(end + 2);
-            buffer.remove(0, end + 2);
-            frames << frame;
-            const QByteArray message = frame.mid(1, frame.size() - 3);
-            switch (mode) {
-            case Mode::Answer:
+        // Our own unframer cuts the frames; bytes keeps what came, framing included.
+        for (const QvMllpEvent& event : unframer.feed(chunk)) {
+            if (!event.isFrame)
+                continue;
+            frames << QvMllp::frameMessage(event.message);
+            answer(socket, event.message);
+        }
+    }
+    void answer(QTcpSocket* socket, const QByteArray& message) {
+        switch (mode) {
+        case Mode::Answer:
+            socket->write(ackFor(message));
+            break;
+        case Mode::Silent:
+            break;
+        case Mode::Garbage:
+            socket->write("no frame at all\r\n");
+            break;
+        case Mode::CloseAfterOne:
+            if (connections == 1 && frames.size() == 1)
+                socket->disconnectFromHost();
+            else
                 socket->write(ackFor(message));
-                break;
-            case Mode::Silent:
-                break;
-            case Mode::Garbage:
-                socket->write("no frame at all\r\n");
-                break;
-            case Mode::CloseAfterOne:
-                if (connections == 1 && frames.size() == 1)
-                    socket->disconnectFromHost();
-                else
-                    socket->write(ackFor(message));
-                break;
-            case Mode::AnswerLate:
-                held << message;
-                if (held.size() == 2) {
-                    for (const QByteArray& m : held)
-                        socket->write(ackFor(m));
-                    held.clear();
-                }
-                break;
+            break;
+        case Mode::AnswerLate:
+            held << message;
+            if (held.size() == 2) {
+                for (const QByteArray& m : held)
+                    socket->write(ackFor(m));
+                held.clear();
             }
+            break;
         }
     }
 };

@@ -24,11 +24,11 @@ struct GenNormFixture {
         page.ProfileTree = [this]() -> const QvTree* { return &profile.tree; };
         page.HomeFolder = [this] { return home.path() + QStringLiteral("/"); };
     }
-    ~GenNormFixture() { FreeGenerationTree(instance); }
+    ~GenNormFixture() { FreeGenerationTree(page.InstanceTree()); }
     QvTestProfile profile;
-    QvTree instance;
     QTemporaryDir home;
-    QvGenNormPage page{instance};
+    QvGenNormPage page;
+    QvTree& instance = page.InstanceTree();
 };
 
 TEST(QvGenNormPageTest, NormaliseListsANodeAndErases) {
