@@ -216,6 +216,12 @@ TEST(QvHl7ClientTest, ConnectChecks) {
     h.client.setServerPort(QString::number(h.server.port()));
     ASSERT_TRUE(h.connect());
     EXPECT_TRUE(h.client.ClientArmed);
+    // Connect while running only re-arms: no second connection.
+    h.client.ClientArmed = false;
+    h.client.connectClicked();
+    EXPECT_TRUE(h.client.ClientArmed);
+    spin(100);
+    EXPECT_EQ(h.server.connections, 1);
     h.prompter.clear();
     EXPECT_FALSE(h.client.setAckTimeout(5));
     EXPECT_EQ(h.prompter.messages(),
