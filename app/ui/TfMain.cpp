@@ -6,6 +6,7 @@
 #include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/QvFormFont.h"
 #include "editor/ui/TfDocView.h"
+#include "engine/generation/InstanceGeneration.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
@@ -36,6 +37,8 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
+#include "messaging/sending/ui/QvGenNormPage.h"
+#include "messaging/sending/ui/QvMsgGenTab.h"
 #include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "publishing/reports/ui/QvReportTab.h"
@@ -75,7 +78,8 @@ QString messageOf(const std::exception& e) {
 }
 
 // The tray pictures: one per tray state; the icon of mode m is picture m + 3. Pictures 2, 3 and 4
-// (the validation service's) are files in the folder "Tray" beside the program.
+// (the validation service's) and 5 (message generation's) are files in the folder "Tray" beside
+// the program.
 QList<QIcon> makeTrayIcons(const QString& programFolder) {
     const QColor colours[] = {Qt::gray, Qt::darkGray, Qt::lightGray, Qt::darkBlue, QColor(0x2e, 0x8b, 0x57), QColor(0xd2, 0x69, 0x1e)};
     QList<QIcon> icons;
@@ -92,7 +96,7 @@ QList<QIcon> makeTrayIcons(const QString& programFolder) {
         p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("Q"));
         icons.append(QIcon(pm));
     }
-    for (int i = 2; i <= 4; ++i) {
+    for (int i = 2; i <= 5; ++i) {
         const QString file = programFolder + QStringLiteral("Tray/TrayIcon%1.png").arg(i);
         if (QFileInfo::exists(file))
             icons[i] = QIcon(file);
@@ -211,7 +215,6 @@ void TfMain::runCreationSteps() {
     ComparisonHeader()->HL7TableStg = tables.storage;
     setupComparison();
 
-    // The MLLP client's reply store is bound by the message-generation services.
     ui.tbSave->setEnabled(false);
     utilBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvUtil, settings_->ScratchTree);
 
@@ -439,6 +442,7 @@ void TfMain::setupMenus() {
 
     setupDataSourcesTab();
     setupCaptureTab();
+    setupMsgGenTab();
 
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
     miQVNProfileReg = ui.Tools->addAction(QStringLiteral("QVN Profile Registry"), this, &TfMain::miQVNProfileRegClick);
@@ -815,8 +819,9 @@ void TfMain::shutDown() {
     SaveProgramSettings();
     // An instance that leaves nothing to delete leaves no list of it behind.
     QvTempFiles::removeEmptyListFile(settings_->TempFileFile, settings_->TempFileList);
-    // An open generation session writes its "Parameters.txt" and the MLLP client stops: both are
-    // the message-generation services' and come with them.
+    // A recording generation session writes its "Parameters.txt"; the MLLP client stops.
+    if (MsgGenTab)
+        MsgGenTab->mainWindowClosing();
     Closing = true;
     try {
         fsQVN_->Save();
@@ -882,6 +887,9 @@ TfMain::~TfMain() {
     valRepBinder_.reset();
     utilBinder_.reset();
     msgBinder_.reset();
+    // The generation's instance tree points into the profile: it is freed while the profile is here.
+    if (GenNormPage)
+        FreeGenerationTree(GenNormPage->InstanceTree());
     // The observer unhooks itself from the document's tree, so it goes first.
     treeAdditions_.reset();
     // The page and the data-link window show the data links' trees: they go before them.

@@ -60,6 +60,9 @@ class QvCondensedTreeModel;
 class QvProfileTreeView;
 class QvIniFile;
 class QvCaptureTab;
+class QvGenNormPage;
+class QvMsgGenTab;
+struct QvBuiltEntry;
 class QvDataLinks;
 class QvDataSourcesTab;
 class TfData;
@@ -324,6 +327,24 @@ public:
     QMenu* mReports = nullptr;
     QMenu* mMsgGen = nullptr;
 
+    // ---- test-message generation (TfMainMsgGen.cpp) ----
+    // The "Msg Instance Gen" page in tsMsgGen; made with the window.
+    QvMsgGenTab* MsgGenTab = nullptr;
+    // The diagnostic page tsGenNorm over the instance tree of the runs.
+    QvGenNormPage* GenNormPage = nullptr;
+    QAction* muMsgGen = nullptr;  // "Generate Msg Instances"
+    // "Generate Msg Instances": a session named, the tab shown with a repository.
+    void muMsgGenClick();
+    // "System Tray" of the tab: tray mode 2, or minimised where there is no tray.
+    void sbGenTrayClick();
+    void pmTrayGenPopup();
+    void miGenExitClick();
+    void tmMsgGenTimer();
+    QTimer* tmMsgGen = nullptr;  // the tray's blink while a run is active, 3000 ms
+    bool BlinkPhase = false;
+    QAction* SetupMsgGen1 = nullptr;
+    QAction* miGenStatus = nullptr;  // "Processed: ..."
+
     // The alternative background picture; an empty path or one that is no picture restores the
     // program's own.
     void SetAltBackgroundPicture(const QString& file);
@@ -578,6 +599,16 @@ private:
     void setupStatusBar();
     void setupMenus();
     void setupCaptureTab();
+    void setupMsgGenTab();
+    void setupGenerationTrayMenu();
+    void closeMsgGenTab();
+    // A script entry opened as the profile (".qvn" through a copy, ".xml" imported); false for
+    // raw text.
+    bool openScriptEntry(const QString& path);
+    // A script run's save question; the profile's path is kept to be opened after the run.
+    bool confirmScriptRun();
+    QString scriptReopenPath_;
+    QvBuiltEntry generateMessage(bool xml);
     void setupDataSourcesTab();
     void setupDataLinkActions();
     void fillDataSources();

@@ -3,6 +3,7 @@
 // document's (engine/profile/QvProfileDocument.h); what is here asks for file names, moves the
 // window's editors into the header and shows what the document did.
 #include "app/ui/TfMain.h"
+
 #include "app/ui/WindowServices.h"
 
 #include "editor/ui/QvElementEditorPanel.h"
@@ -17,6 +18,7 @@
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "messaging/datalinks/QvDataLinks.h"
+#include "messaging/sending/ui/QvMsgGenTab.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
@@ -467,6 +469,9 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
 }
 
 void TfMain::DiscardDocument(bool keepGeneration) {
+    // The client sends for the document's session: it goes with the document unless kept.
+    if (!keepGeneration && MsgGenTab)
+        MsgGenTab->Client().StopHl7Client();
     ResetDocumentView(keepGeneration);
     Document().discard(keepGeneration);
     FreeUserUsageList();

@@ -15,6 +15,22 @@
 inline const QString kProfileAId = QStringLiteral("6F1D2C3B-0A4E-4E5F-9A1B-2C3D4E5F6A7B");
 inline const QString kProfileBId = QStringLiteral("0B7E9F1A-5C2D-4B3E-8F4A-1D2C3B4A5E6F");
 
+// Saves tree as an ADT^A01 profile file named specName with the identifier id; true when saved.
+inline bool saveAdtProfile(const QString& path, QvTree& tree, const QString& specName, const QString& id) {
+    TMsgStats header;
+    header.MsgTree = &tree;
+    header.SpecName = specName;
+    header.MsgType = QStringLiteral("ADT");
+    header.EventType = QStringLiteral("A01");
+    header.QVNProfileID = id;
+    header.MsgStruct = StructureTextFromTree(tree.first());
+    QvProfileSaveJob job;
+    job.header = &header;
+    job.registerFile = false;
+    QStringList inventory;
+    return SaveProfileFile(path, true, job, inventory) == QvSaveResult::Saved;
+}
+
 // Writes the profile file; true when saved.
 inline bool writeServiceProfile(const QString& path, const QString& id, bool requirePatientId) {
     QvTestProfile profile;
@@ -30,18 +46,7 @@ inline bool writeServiceProfile(const QString& path, const QString& id, bool req
     profile.child(pid, QStringLiteral("Alternate Patient ID"));
     profile.child(pid, QStringLiteral("Patient Name"), QStringLiteral("ST"), meRequired);
     profile.finish();
-    TMsgStats header;
-    header.MsgTree = &profile.tree;
-    header.SpecName = QStringLiteral("Profile ") + QFileInfo(path).completeBaseName();
-    header.MsgType = QStringLiteral("ADT");
-    header.EventType = QStringLiteral("A01");
-    header.QVNProfileID = id;
-    header.MsgStruct = StructureTextFromTree(profile.tree.first());
-    QvProfileSaveJob job;
-    job.header = &header;
-    job.registerFile = false;
-    QStringList inventory;
-    return SaveProfileFile(path, true, job, inventory) == QvSaveResult::Saved;
+    return saveAdtProfile(path, profile.tree, QStringLiteral("Profile ") + QFileInfo(path).completeBaseName(), id);
 }
 
 // Messages of the tests, segments ended by CR.

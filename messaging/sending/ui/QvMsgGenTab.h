@@ -1,0 +1,165 @@
+#pragma once
+// The "Msg Instance Gen" page of the main window: the generation run, its session, the two panes
+// and the HL7 client. The steps live in QvGenerationRun, the files in QvGenerationSession, the
+// connection in QvHl7Client; this page reads its widgets, starts them and shows what comes back.
+// What belongs to the main window (the open profile, script entries, the tray, the other tabs)
+// is reached through the hooks.
+//
+// Controls the main window's form already holds (the session and encoding switches, the client's
+// address, port and time-out, the panes) are handed in through QvMsgGenWidgets; those left null
+// are made here. The rest are made here.
+
+#include "messaging/sending/QvGenerationRun.h"
+#include "messaging/sending/QvGenerationSession.h"
+#include "messaging/sending/QvHl7Client.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QvTree;
+class TQVNSettings;
+
+struct QvMsgGenWidgets {
+    QCheckBox* chkGenSes = nullptr;
+    QCheckBox* chkMLLPtxt = nullptr;
+    QRadioButton* rgGEnc0 = nullptr;  // "ER7"
+    QRadioButton* rgGEnc1 = nullptr;  // "XML"
+    QCheckBox* cbGAck = nullptr;
+    QSpinBox* seAckTO = nullptr;
+    QCheckBox* chkDisconnect = nullptr;
+    QLineEdit* leSIP = nullptr;
+    QLineEdit* leSPRT = nullptr;
+    QPlainTextEdit* MemMsgInst = nullptr;
+    QPlainTextEdit* memAck = nullptr;
+};
+
+class QvMsgGenTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit QvMsgGenTab(const QvMsgGenWidgets& widgets = {}, QWidget* parent = nullptr);
+    ~QvMsgGenTab() override;
+
+    QvHl7Client& Client() { return client_; }
+    QvGenerationRun& Run() { return run_; }
+    QvGenerationSession& Session() { return session_; }
+
+    // ---- hooks of the main window ----
+    TQVNSettings* Settings = nullptr;
+    // The repository tree tvValRep shows; a run refuses to start while it is empty.
+    std::function<const QvTree*()> Repository;
+    // Opens a script entry's file as the open profile (".qvn" through a copy, ".xml" imported);
+    // false when the entry is raw text.
+    std::function<bool(const QString& path)> OpenScriptEntry;
+    // One message from the open profile, XML encoded when xml.
+    std::function<QvBuiltEntry(bool xml)> GenerateMessage;
+    // The generation script's paths, missing files dropped (CheckScriptFiles); empty for none.
+    std::function<QStringList()> ScriptEntries;
+    // Before a script run: the save question; false ends the run (Cancel, or a failed save).
+    std::function<bool()> ConfirmScriptRun;
+    // After a script run's passes: the profile open before it opened again.
+    std::function<void()> ReopenProfile;
+    std::function<void(bool running)> RunningChanged;  // GenerationRunning
+    std::function<void()> PassStarted;                // TrayActive and the blink
+    std::function<void()> ShowInTray;                 // ShowInTray(2); false when no tray
+    std::function<void()> ShowMainWindow;
+    // End Generation Session's window steps: the repository kept or cleared, the tab hidden,
+    // "Message Definition" active, the menu unmerged, the tool bar shown.
+    std::function<void()> CloseTab;
+    // The read-only editor with text, a title and the pane's width (the context menu).
+    std::function<void(const QString& title, const QString& text, int width)> ShowViewer;
+    // A file dialog: the chosen path, or empty when cancelled.
+    std::function<QString(bool save, const QString& title, const QString& filter, const QString& suffix)> FileDialog;
+    // "Lag time(sec) between messages sent from file" as a number (0 when it is none).
+    std::function<int()> LagSeconds;
+    // The profile's value-set tree has nodes and "Use Value Sets" is on.
+    std::function<bool()> ValueSetsInUse;
+
+    // ---- controls ----
+    QPushButton* sbMsgBld = nullptr;
+    QLineEdit* leNoMsg = nullptr;
+    QCheckBox* chkGenSes = nullptr;
+    QCheckBox* chkMLLPtxt = nullptr;
+    QRadioButton* rgGEnc0 = nullptr;
+    QRadioButton* rgGEnc1 = nullptr;
+    QCheckBox* cbUseScript = nullptr;
+    QLabel* stMsgGenCt = nullptr;
+    QLabel* stACKNo = nullptr;
+    QGroupBox* gbMsgInst = nullptr;  // "Generated Messages"
+    QGroupBox* gbAck = nullptr;      // "ACK Response"
+    QPlainTextEdit* MemMsgInst = nullptr;
+    QPlainTextEdit* memAck = nullptr;
+    QPushButton* sbClrGen = nullptr;
+    QPushButton* sbSavGenMSg = nullptr;
+    QPushButton* sbStopGen = nullptr;
+    QPushButton* sbGenTray = nullptr;
+    QPushButton* sbEndGenSes = nullptr;
+    QLabel* stVSinUse = nullptr;
+    QLineEdit* leSPRT = nullptr;
+    QLineEdit* leSIP = nullptr;
+    QSpinBox* seAckTO = nullptr;
+    QPushButton* sbHL7Connect = nullptr;
+    QPushButton* sbHL7Discon = nullptr;
+    QLabel* JvLED1 = nullptr;
+    QCheckBox* chkDisconnect = nullptr;
+    QCheckBox* cbGAck = nullptr;
+    QPushButton* sbReadSend = nullptr;
+    QPushButton* sbResendMsg = nullptr;
+
+    // ---- commands ----
+    // "Generate Msg Instances": a session folder named, the value-set label.
+    void muMsgGenClick(const QString& projectsFolder);
+    void sbMsgBldClick();
+    void sbReadSendClick();
+    void sbResendMsgClick();
+    void sbStopGenClick();
+    void sbEndGenSesClick();
+    void chkGenSesClick(bool checked);
+    void sbClrGenClick();
+    void sbSavGenMSgClick();
+    void sbGenTrayClick();
+    void UpdateValueSetLabel();
+    // Writes "Parameters.txt" and the session files when the pane has lines.
+    void EndGenerationSession();
+    // The main window's close: a recording session ends, the client stops.
+    void mainWindowClosing();
+    // "Processed: " + "#Msg Gen" + "/" + "Send #" ("1" when empty).
+    QString trayStatusText() const;
+    // The pane the erase and save buttons act on: 1 generated, 2 replies, 0 none.
+    int selectedPane() const { return selectedPane_; }
+    void selectPane(int pane);
+    // The pane's lines; none for an empty pane.
+    static QStringList paneLines(const QPlainTextEdit* pane);
+    void showPaneViewer(int pane);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QvBuiltEntry buildEntry(const QString& entry);
+    void buildControls(const QvMsgGenWidgets& widgets);
+    void connectControls();
+    QvGenerationRunSettings runSettings() const;
+    void startRun();
+    void runFinished();
+    void appendTo(QPlainTextEdit* pane, const QString& text);
+    void addToCounter(QLabel* counter);
+    static void clearPane(QPlainTextEdit* pane);
+    void flushPanes();
+    bool refuseWhileRunning();
+
+    QvHl7Client client_;
+    QvGenerationRun run_;
+    QvGenerationSession session_;
+    int selectedPane_ = 0;
+    bool scriptRun_ = false;
+};
