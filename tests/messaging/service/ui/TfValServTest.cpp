@@ -20,6 +20,7 @@
 #include "tests/platform/net/MllpTestPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QMessageBox>
@@ -752,4 +753,42 @@ TEST_F(TfValServTest, FileValidationWorksWithTheListenerStopped) {
     EXPECT_EQ(cell(1, 3), QStringLiteral("NA"));
     EXPECT_EQ(cell(1, 4), QStringLiteral("Success"));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('\n').toStdString();
+}
+
+// Messages that come faster than the window are each handed to the capture tab, in order, with the
+// profile MSH-21 chose for them.
+TEST_F(TfValServTest, EveryMessageReachesTheCaptureTabWithTheProfileItWasValidatedAgainst) {
+    const QString profileB = projects + QStringLiteral("B.qvn");
+    ASSERT_TRUE(writeServiceProfile(profileB, kProfileBId, false));
+    QvProfileRegistry registry;
+    registry.add(kProfileBId, profileB);
+    settings.ProfileDiretory = registry.commaText();
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    ASSERT_TRUE(peer.connectTo(w.Service().port()));
+    const QByteArray messages[] = {serviceMessage("B1", kCleanPid), serviceMessage("B2", kCleanPid, kProfileBId),
+                                   serviceMessage("B3", kCleanPid)};
+    QByteArray burst;
+    for (const QByteArray& m : messages)
+        burst += '\x0B' + m + "\x1C\r";
+    peer.socket.write(burst);
+    ASSERT_TRUE(peer.socket.waitForBytesWritten(3000));
+    // Blocked here until the three replies are in: the window's share of the work piles up meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (peer.received.count("\x1C\r") < 3 && clock.elapsed() < 10000)
+        peer.socket.waitForReadyRead(500);
+    ASSERT_EQ(peer.received.count("\x1C\r"), 3) << peer.received.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return captureShown.size() >= 3; }, 5000)) << captureShown.size();
+    EXPECT_EQ(captureShown, (QStringList{QString::fromLatin1(messages[0]), QString::fromLatin1(messages[1]),
+                                         QString::fromLatin1(messages[2])}));
+    // B stays for the message after the one that named it.
+    EXPECT_EQ(captureProfiles, (QStringList{QString(), profileB, profileB}));
+    EXPECT_EQ(captureValidated, (QList<bool>{true, true, true}));
+
+    // "No Validation": the tab parses only.
+    w.ui.ckNoVal->click();
+    send(serviceMessage("B4", kCleanPid));
+    ASSERT_TRUE(waitUntil([&] { return captureShown.size() == 4; }, 3000));
+    EXPECT_FALSE(captureValidated.last());
 }
