@@ -7,6 +7,7 @@
 
 #include "engine/profile/QvProfileDocument.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfValServ.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -260,6 +262,44 @@ TEST_F(TfMainServiceTest, InitiateMsgInstProfilingRunsServiceModeWithTheSetUpPen
     EXPECT_TRUE(pending);
     EXPECT_FALSE(snapshot);
     EXPECT_TRUE(program->isVisible()) << "the modal run ended: the main window is back";
+}
+
+// "Initiate Msg Inst Profiling" makes no profile check: without an open profile the service
+// listens, its set-up dialog opens, and messages are profiled.
+TEST_F(TfMainServiceTest, InitiateMsgInstProfilingWorksWithoutAnOpenProfile) {
+    program->show();
+    ASSERT_TRUE(program->Document().MsgTree.isEmpty());
+    bool listening = false;
+    int setups = 0;
+    QString result;
+    program->ExecDialog = [&](QDialog* dialog) {
+        if (qobject_cast<TfMIProf*>(dialog)) {
+            ++setups;
+            return int(QDialog::Accepted);
+        }
+        if (qobject_cast<QMessageBox*>(dialog))
+            return int(QMessageBox::Yes);
+        auto* window = qobject_cast<TfValServ*>(dialog);
+        if (!window)
+            return 0;
+        window->show();
+        waitUntil([&] { return setups > 0; }, 3000);
+        listening = window->ListenerRunning();
+        if (listening) {
+            send(kAdt);
+            result = window->Service().model().rowCount() > 0 ? window->Service().model().row(0).result : QString();
+        }
+        window->close();
+        return 0;
+    };
+    program->ui.miMsgInstProf->setEnabled(true);
+    program->ui.miMsgInstProf->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(listening) << program.prompter.messages().join('\n').toStdString();
+    EXPECT_FALSE(program.prompter.messages().contains(QStringLiteral("A profile to validate against must be opened first")));
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(result, QStringLiteral("NA"));
+    EXPECT_TRUE(program->isVisible());
 }
 
 TEST_F(TfMainServiceTest, SetupValidationAndExitFromTheTray) {
