@@ -139,9 +139,10 @@ public:
     // The listener on port (0: the system chooses); an error text, or empty with actual set.
     QString listen(int port, const QHostAddress& address, const QString& serviceIp, quint16& actual);
     void stopListening();
-    // The header block; with the session's own values when port is null.
+    // The header block, with the window's values or with the session's own.
     void activate(const QDateTime& start, const QString& port, const QString& profile, const QString& msgType,
                   const QString& eventType);
+    void activateOwn(const QDateTime& start);
     // False when the instance profiles could not be saved.
     bool end(bool keep);
     // A session starts numbering parses from 0 and, with REPVALIDDEBUG, keeps branch schema copies
@@ -345,15 +346,14 @@ void QvValidationService::Worker::prepareSession() {
 
 void QvValidationService::Worker::activate(const QDateTime& start, const QString& port, const QString& profile,
                                            const QString& msgType, const QString& eventType) {
-    if (!session_)
-        return;
-    if (!port.isNull()) {
+    if (session_)
         session_->activate(start, port, profile, msgType, eventType);
-        return;
-    }
+}
+
+void QvValidationService::Worker::activateOwn(const QDateTime& start) {
     const TMsgStats* header = current_ ? current_->CurrentHeader() : nullptr;
-    session_->activate(start, server_ ? QString::number(server_->port()) : QString(), profileName_,
-                       header ? header->MsgType : QString(), header ? header->EventType : QString());
+    activate(start, server_ ? QString::number(server_->port()) : QString(), profileName_,
+             header ? header->MsgType : QString(), header ? header->EventType : QString());
 }
 
 bool QvValidationService::Worker::end(bool keep) {
@@ -957,9 +957,10 @@ void QvValidationService::activate(const QDateTime& start, const QString& port, 
                                    const QString& msgType, const QString& eventType) {
     if (!isOpen())
         return;
-    const QString error = runOnWorker([&] { worker_->activate(start, port, profile, msgType, eventType); });
-    if (!error.isEmpty())
-        Q_EMIT errorReported(error);
+    // Queued, not awaited: a window's activation never waits for a file being validated.
+    QMetaObject::invokeMethod(worker_, [worker = worker_, start, port, profile, msgType, eventType] {
+        worker->activate(start, port, profile, msgType, eventType);
+    });
 }
 
 bool QvValidationService::start(const QvValidationServiceSetup& setup) {
@@ -971,7 +972,7 @@ bool QvValidationService::start(const QvValidationServiceSetup& setup) {
         close(false);
         return false;
     }
-    activate(QDateTime::currentDateTime(), QString(), QString(), QString(), QString());
+    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->activateOwn(QDateTime::currentDateTime()); });
     return true;
 }
 

@@ -65,8 +65,8 @@ inline constexpr qsizetype kReceiveErrorRecordMax = 64 * 1024;
 inline constexpr int kMaxAckTimeoutSec = 300;
 inline const QString kProfilingSaveFailedText = QStringLiteral("Unable to save profiling session");
 
-// What a start needs, taken as a copy: later changes of the window reach the service only by a
-// new start.
+// What a session needs, taken as a copy when it opens; later option changes reach it through
+// setOptions(), the listener's address and port through listen().
 struct QvValidationServiceSetup {
     TQVNSettings* Settings = nullptr;        // the program's; not owned, read on the service thread
     // For the profiles the service loads; not owned. Null: the service makes its own over a copy of
@@ -160,7 +160,7 @@ public:
     // acknowledgement) goes back to its sender; without one within the ACK time-out the sender
     // gets kAckTimedOutText. An empty port or host is refused (beep, kEnterRelayPortText /
     // kEnterRelayIpText through the prompter) with false. Otherwise "#Sent" and "#Ack" go to 0 and
-    // the client starts on the service thread (at the next start() when the service is stopped);
+    // the client starts on the service thread (when the next session opens, if none is open);
     // a client that cannot start gives relayError(kRelayStartupErrorText + why).
     bool connectRelay(const QString& host, const QString& port);
     // Stops the client; with saveSession and "Save session files" the session files are saved.
@@ -182,8 +182,8 @@ public:
     // at close() or at a new profiling session, never trashed with it. options is the set-up
     // dialog's; validateToo false ("Validate message instances too?" answered No) turns
     // validation off for the later messages, as "No Validation" does. Profiles of an earlier set-up
-    // are saved first (false after the beep and kProfilingSaveFailedText). While stopped, profiling
-    // begins with the next start().
+    // are saved first (false after the beep and kProfilingSaveFailedText). Without an open session,
+    // profiling begins when the next one opens.
     bool startProfiling(const QvProfilingOptions& options, bool validateToo);
     // "Disable Profiling": later messages are not profiled; what was collected is saved at close()
     // or at a new profiling session.

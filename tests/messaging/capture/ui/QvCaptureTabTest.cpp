@@ -77,13 +77,14 @@ protected:
         tab.memMsg->setTextCursor(cursor);
     }
     // MSH and a required OBX of one coded field: "OBX|1|ST|A" conforms.
-    void obxProfile() {
-        profile.messageHeader();
-        QvTreeNode* obx = profile.segment("OBX");
-        profile.child(obx, "Set ID");
-        profile.child(obx, "Value Type");
-        profile.child(obx, "Observation Identifier", "ST", meRequired);
-        profile.finish();
+    void obxProfile() { obxProfile(profile, true); }
+    static void obxProfile(QvTestProfile& into, bool identifierRequired) {
+        into.messageHeader();
+        QvTreeNode* obx = into.segment("OBX");
+        into.child(obx, "Set ID");
+        into.child(obx, "Value Type");
+        into.child(obx, "Observation Identifier", "ST", identifierRequired ? meRequired : meOptional);
+        into.finish();
     }
 
     QTemporaryDir dir;
@@ -669,12 +670,7 @@ TEST_F(QvCaptureTabTest, AServiceMessageIsValidatedAgainstTheProfileTheServiceCh
     obxProfile();
     // The chosen profile does not require the identifier the message lacks.
     QvTestProfile chosen;
-    chosen.messageHeader();
-    QvTreeNode* obx = chosen.segment("OBX");
-    chosen.child(obx, "Set ID");
-    chosen.child(obx, "Value Type");
-    chosen.child(obx, "Observation Identifier", "ST", meOptional);
-    chosen.finish();
+    obxProfile(chosen, false);
     struct Case {
         const char* name;
         bool validate;
