@@ -83,6 +83,7 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
             });
     connect(&service_, &QvValidationService::profileChanged, this,
             [this](const QString& name, const QString& type, const QString& event) {
+                chosenProfile_ = {name, type, event};
                 ui.leProf->setText(name);
                 ui.leMT->setText(type);
                 ui.leET->setText(event);
@@ -359,9 +360,12 @@ void TfValServ::FormActivate() {
     SessionStart = QDateTime::currentDateTime();
     ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
     ui.leST->setText(QLocale().toString(SessionStart, QLocale::ShortFormat));
-    ui.leProf->setText(host_.ProfileName);
-    ui.leMT->setText(host_.MsgType);
-    ui.leET->setText(host_.EventType);
+    // The main window keeps its profile when MSH-21 chose another: the boxes keep naming the one
+    // the session validates against.
+    const bool chosen = !chosenProfile_.isEmpty();
+    ui.leProf->setText(chosen ? chosenProfile_.at(0) : host_.ProfileName);
+    ui.leMT->setText(chosen ? chosenProfile_.at(1) : host_.MsgType);
+    ui.leET->setText(chosen ? chosenProfile_.at(2) : host_.EventType);
     service_.activate(SessionStart, ui.lePort->text(), ui.leProf->text(), ui.leMT->text(), ui.leET->text());
 }
 

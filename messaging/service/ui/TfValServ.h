@@ -158,4 +158,6 @@ private:
     int timingRunsLeft_ = 0;
     qint64 timingStartMs_ = 0;
     QString timingFile_;
+    // Name, message type and event of the profile MSH-21 last chose; empty: the open profile.
+    QStringList chosenProfile_;
 };

@@ -785,6 +785,9 @@ TEST_F(TfValServTest, EveryMessageReachesTheCaptureTabWithTheProfileItWasValidat
     // B stays for the message after the one that named it.
     EXPECT_EQ(captureProfiles, (QStringList{QString(), profileB, profileB}));
     EXPECT_EQ(captureValidated, (QList<bool>{true, true, true}));
+    // The main window keeps its own profile: an activation still names B.
+    w.FormActivate();
+    EXPECT_EQ(w.ui.leProf->text(), QStringLiteral("B.qvn"));
 
     // "No Validation": the tab parses only.
     w.ui.ckNoVal->click();
