@@ -743,7 +743,10 @@ private:
     // program's active library list.
     std::unique_ptr<QvActiveLibraries> serviceLibraryState_;
     std::unique_ptr<QvActiveProfileLibraries> serviceLibraries_;
-    // The profiles MSH-21 chose for the service's messages, loaded for the capture tab by path.
+    // The profiles MSH-21 chose for the service's messages, loaded for the capture tab by path on
+    // this thread, over libraries of their own (the service's are its thread's).
+    std::unique_ptr<QvActiveLibraries> chosenLibraryState_;
+    std::unique_ptr<QvActiveProfileLibraries> chosenLibraries_;
     std::map<QString, std::unique_ptr<QvProfileDocument>> serviceChosenProfiles_;
     QvProfileDocument* serviceChosenProfile(const QString& path);
     std::unique_ptr<QvFormStorage> fsValServ_;

@@ -63,6 +63,9 @@ TfValServ* TfMain::makeServiceWindow() {
     serviceLibraryState_ = std::make_unique<QvActiveLibraries>(QvActiveLibraries::program());
     serviceLibraries_ =
         std::make_unique<QvActiveProfileLibraries>(*serviceLibraryState_, QvMasterTables::program(), *settings_);
+    chosenLibraryState_ = std::make_unique<QvActiveLibraries>(QvActiveLibraries::program());
+    chosenLibraries_ =
+        std::make_unique<QvActiveProfileLibraries>(*chosenLibraryState_, QvMasterTables::program(), *settings_);
     QvValServHost host;
     host.Settings = settings_.get();
     host.Ini = ini_.get();
@@ -139,7 +142,7 @@ QvProfileDocument* TfMain::serviceChosenProfile(const QString& path) {
     if (found == serviceChosenProfiles_.end()) {
         QString error;
         found = serviceChosenProfiles_
-                    .emplace(path, QvValidationService::loadServiceProfile(path, *settings_, *serviceLibraries_, error))
+                    .emplace(path, QvValidationService::loadServiceProfile(path, *settings_, *chosenLibraries_, error))
                     .first;
     }
     return found->second.get();
