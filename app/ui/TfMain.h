@@ -30,6 +30,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -773,6 +774,12 @@ private:
     // program's active library list.
     std::unique_ptr<QvActiveLibraries> serviceLibraryState_;
     std::unique_ptr<QvActiveProfileLibraries> serviceLibraries_;
+    // The profiles MSH-21 chose for the service's messages, loaded for the capture tab by path on
+    // this thread, over libraries of their own (the service's are its thread's).
+    std::unique_ptr<QvActiveLibraries> chosenLibraryState_;
+    std::unique_ptr<QvActiveProfileLibraries> chosenLibraries_;
+    std::map<QString, std::unique_ptr<QvProfileDocument>> serviceChosenProfiles_;
+    QvProfileDocument* serviceChosenProfile(const QString& path);
     std::unique_ptr<QvFormStorage> fsValServ_;
     bool serviceModal_ = false;     // the service window's modal run is under way
     bool serviceModified_ = false;  // the profile had unsaved edits when service mode began

@@ -58,9 +58,14 @@ void TfMain::setupServiceMenus() {
 }
 
 TfValServ* TfMain::makeServiceWindow() {
+    // Loaded over the libraries replaced below.
+    serviceChosenProfiles_.clear();
     serviceLibraryState_ = std::make_unique<QvActiveLibraries>(QvActiveLibraries::program());
     serviceLibraries_ =
         std::make_unique<QvActiveProfileLibraries>(*serviceLibraryState_, QvMasterTables::program(), *settings_);
+    chosenLibraryState_ = std::make_unique<QvActiveLibraries>(QvActiveLibraries::program());
+    chosenLibraries_ =
+        std::make_unique<QvActiveProfileLibraries>(*chosenLibraryState_, QvMasterTables::program(), *settings_);
     QvValServHost host;
     host.Settings = settings_.get();
     host.Ini = ini_.get();
@@ -93,7 +98,11 @@ TfValServ* TfMain::makeServiceWindow() {
             list.add(line);
         showRemediationWindow();
     };
-    host.ShowProcessedMessage = [this](const QString& text) { CaptureTab->ShowServiceMessage(text); };
+    host.ShowProcessedMessage = [this](const QString& text, const QString& profilePath, bool validated) {
+        QvProfileDocument* chosen = profilePath.isEmpty() ? nullptr : serviceChosenProfile(profilePath);
+        CaptureTab->ShowServiceMessage(text, validated, chosen ? &chosen->MsgTree : nullptr,
+                                       chosen ? chosen->CurrentHeader() : nullptr);
+    };
     host.ClearCaptureTab = [this] { CaptureTab->ClearForService(); };
     host.ShowInTray = [this] { ShowInTray(1); };
     host.TrayAvailable = [this] { return trayObject()->isAvailable(); };
@@ -124,6 +133,19 @@ TfValServ* TfMain::makeServiceWindow() {
                                                  TfValServ::StoredProperties());
     fsValServ_->Restore();
     return window;
+}
+
+// Loaded once per service window, as the service loads it: never registered or written. A profile
+// that cannot be loaded leaves the message validated against the open one.
+QvProfileDocument* TfMain::serviceChosenProfile(const QString& path) {
+    auto found = serviceChosenProfiles_.find(path);
+    if (found == serviceChosenProfiles_.end()) {
+        QString error;
+        found = serviceChosenProfiles_
+                    .emplace(path, QvValidationService::loadServiceProfile(path, *settings_, *chosenLibraries_, error))
+                    .first;
+    }
+    return found->second.get();
 }
 
 void TfMain::muValSrvClick() {

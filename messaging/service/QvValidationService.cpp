@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -84,15 +85,64 @@ QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& set
     return setup;
 }
 
+// The options as the window last set them; the worker takes a copy at every message.
+struct QvValidationService::SharedOptions {
+    mutable QMutex mutex;
+    QvValidationServiceOptions options;
+
+    QvValidationServiceOptions get() const {
+        const QMutexLocker lock(&mutex);
+        return options;
+    }
+    void set(const QvValidationServiceOptions& value) {
+        const QMutexLocker lock(&mutex);
+        options = value;
+    }
+};
+
+std::unique_ptr<QvProfileDocument> QvValidationService::loadServiceProfile(const QString& path, TQVNSettings& settings,
+                                                                           QvProfileLibraries& libraries,
+                                                                           QString& error) {
+    auto document = std::make_unique<QvProfileDocument>(settings, libraries);
+    document->askToApplyCardinalityRules = false;
+    document->quietLibraryNotices = true;
+    document->registerOnLoad = false;
+    QvRecordingPrompter told;
+    bool loaded = false;
+    {
+        QvPrompterScope prompts(&told);
+        loaded = document->LoadProfile(path);
+        if (loaded) {
+            // Only the working values: the file is never compacted or written (finishOpen would).
+            document->ProfilePath = path;
+            document->finishOpenSettings();
+        }
+    }
+    if (!loaded || document->MsgTree.isEmpty()) {
+        error = told.messages().join(u'\r');
+        return nullptr;
+    }
+    return document;
+}
+
 // ---- the service thread's side ------------------------------------------------------------------
 
 class QvValidationService::Worker : public QObject {
 public:
-    Worker(const QvValidationServiceSetup& setup, QvValidationService* owner) : setup_(setup), owner_(owner) {}
+    Worker(const QvValidationServiceSetup& setup, std::shared_ptr<const SharedOptions> options,
+           QvValidationService* owner)
+        : setup_(setup), options_(std::move(options)), owner_(owner) {}
 
-    // On the service thread: the scope, the profile, the session and the listener. An error text,
-    // or empty with port set.
-    QString begin(quint16& port, QString& folder);
+    // On the service thread: the scope, the profile, the session and the relay client. An error
+    // text, or empty with folder set.
+    QString openSession(QString& folder);
+    // The listener on port (0: the system chooses); an error text, or empty with actual set.
+    QString listen(int port, const QHostAddress& address, const QString& serviceIp, quint16& actual);
+    void stopListening();
+    // The header block, with the window's values or with the session's own.
+    void activate(const QDateTime& start, const QString& port, const QString& profile, const QString& msgType,
+                  const QString& eventType);
+    void activateOwn(const QDateTime& start);
     // False when the instance profiles could not be saved.
     bool end(bool keep);
     // A session starts numbering parses from 0 and, with REPVALIDDEBUG, keeps branch schema copies
@@ -101,7 +151,7 @@ public:
     QString newSession(bool keep, bool newProfiling, bool& saved);  // the new folder
     // Profiling: a new list over options in the session folder (the old one saved first, false
     // when that failed), or off.
-    bool startProfiling(const QvProfilingOptions& options, bool validateToo);
+    bool startProfiling(const QvProfilingOptions& options);
     void stopProfiling() { profiling_ = false; }
     void ValidateMessagesInFile(const QString& path, int firstNumber);
     void setRegistry(const QvProfileRegistry& registry) { setup_.Registry = registry; }
@@ -117,8 +167,9 @@ private:
         QString peer;
     };
 
-    QvProfileDocument* loadProfile(const QString& path, QString& error);
-    void activate();
+    QvProfileDocument* loadProfile(const QString& path, QString& error, bool own);
+    // The options of the next message.
+    void refreshOptions();
     void arrived(quint64 connection, const QByteArray& bytes, const QString& peer);
     void schedule(int ms);
     void processNext();
@@ -148,6 +199,7 @@ private:
     QvFindingList& discrepancies() { return scope_->context().DiscrepancyList; }
 
     QvValidationServiceSetup setup_;
+    std::shared_ptr<const SharedOptions> options_;
     QPointer<QvValidationService> owner_;
     // The service's own libraries when none were handed in.
     std::unique_ptr<QvMasterTables> ownTables_;
@@ -157,7 +209,7 @@ private:
     std::unique_ptr<QvProfileDocument> own_;
     // Registered profiles loaded by MSH-21, by identifier in upper case; loaded once, never saved.
     std::map<QString, std::unique_ptr<QvProfileDocument>> loaded_;
-    QvProfileDocument* current_ = nullptr;
+    QvProfileDocument* current_ = nullptr;  // null: no profile yet (instance profiling only)
     QString currentPath_;
     // "Validation Profile": the profile's name at start, the file name once MSH-21 named a profile.
     QString profileName_;
@@ -186,76 +238,56 @@ private:
     QTimer* waitTimer_ = nullptr;  // made on the service thread
 };
 
-QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path, QString& error) {
-    auto document = std::make_unique<QvProfileDocument>(*setup_.Settings, *setup_.Libraries);
-    document->askToApplyCardinalityRules = false;
-    document->quietLibraryNotices = true;
-    document->registerOnLoad = false;
-    QvRecordingPrompter told;
-    bool loaded = false;
+QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path, QString& error, bool own) {
     // The load reports unknown data types into the thread's findings: they are the profile's, not
     // the message's being processed.
     const QvFindingList findings = discrepancies();
-    {
-        QvPrompterScope prompts(&told);
-        loaded = document->LoadProfile(path);
-        if (loaded) {
-            // Only the working values: the file is never compacted or written (finishOpen would).
-            document->ProfilePath = path;
-            document->finishOpenSettings();
-        }
-    }
+    std::unique_ptr<QvProfileDocument> document = loadServiceProfile(path, *setup_.Settings, *setup_.Libraries, error);
     discrepancies() = findings;
-    if (!loaded || document->MsgTree.isEmpty()) {
-        error = told.messages().join(u'\r');
+    if (!document)
         return nullptr;
-    }
     QvProfileDocument* kept = document.get();
-    if (!own_)
+    if (own)
         own_ = std::move(document);
     else
         loaded_[kept->CurrentHeader()->QVNProfileID.toUpper()] = std::move(document);
     return kept;
 }
 
-QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
+void QvValidationService::Worker::refreshOptions() {
+    const int ackTimeout = setup_.Options.AckTimeoutSec;
+    setup_.Options = options_->get();
+    // The ACK time-out changes only while the client is stopped (setAckTimeout).
+    setup_.Options.AckTimeoutSec = ackTimeout;
+    if (session_)
+        session_->SaveFiles = setup_.Options.SaveSessionFiles;
+}
+
+QString QvValidationService::Worker::openSession(QString& folder) {
     scope_ = std::make_unique<QvWorkerScope>(QvWorkerScope::Prompts::Silent);
     capture_ = std::make_unique<QvCaptureService>();
-    if (setup_.ProfileFile.isEmpty() || !setup_.Settings)
+    if (!setup_.Settings || (setup_.ProfileFile.isEmpty() && setup_.RequireProfile))
         return kNoProfileText;
     if (!setup_.Libraries) {
         ownTables_ = std::make_unique<QvMasterTables>();
         ownLibraries_ = std::make_unique<QvActiveProfileLibraries>(setup_.LibraryState, *ownTables_, *setup_.Settings);
         setup_.Libraries = ownLibraries_.get();
     }
-    QString error;
-    current_ = loadProfile(setup_.ProfileFile, error);
-    if (!current_)
-        return kNoProfileText + (error.isEmpty() ? QString() : u'\r' + error);
-    currentPath_ = setup_.ProfilePath.isEmpty() ? setup_.ProfileFile : setup_.ProfilePath;
-    profileName_ = current_->CurrentHeader()->SpecName;
+    if (!setup_.ProfileFile.isEmpty()) {
+        QString error;
+        current_ = loadProfile(setup_.ProfileFile, error, true);
+        if (!current_)
+            return kNoProfileText + (error.isEmpty() ? QString() : u'\r' + error);
+        currentPath_ = setup_.ProfilePath.isEmpty() ? setup_.ProfileFile : setup_.ProfilePath;
+        profileName_ = current_->CurrentHeader()->SpecName;
+    }
     capture_->Options = setup_.Walk;
     capture_->BranchFiles.projectDir = setup_.ProjectDir;
-    lockName_ = QStringLiteral("LockVal_") + QString::number(setup_.Port) + u'_' + setup_.ServiceIp;
-
-    server_ = std::make_unique<QvMllpServer>();
-    server_->setMaxConnections(setup_.Options.MultiConnect ? 32 : 1);
-    server_->setReceiveTimeout(setup_.Options.ReceiveTimeoutSec * 1000);
-    if (setup_.Port < 0 || setup_.Port > 65535 || setup_.Address.isNull())
-        return kPortRefusedText.arg(-1);
-    if (!server_->listen(setup_.Address, quint16(setup_.Port)))
-        return kPortRefusedText.arg(setup_.Port);
-    QObject::connect(server_.get(), &QvMllpServer::messageArrived, this,
-                     [this](quint64 id, const QByteArray& bytes, const QString& peer) { arrived(id, bytes, peer); });
-    port = server_->port();
-    if (setup_.Port == 0)
-        lockName_ = QStringLiteral("LockVal_") + QString::number(port) + u'_' + setup_.ServiceIp;
 
     session_ = std::make_unique<QvValidationSession>(setup_.ProjectDir);
-    session_->SaveFiles = setup_.Options.SaveSessionFiles;
+    refreshOptions();
     folder = session_->folder();
     prepareSession();
-    activate();
 
     relay_ = std::make_unique<QvMllpClient>();
     QObject::connect(relay_.get(), &QvMllpClient::statusChanged, this, [this] { relayStatusChanged(); });
@@ -269,6 +301,40 @@ QString QvValidationService::Worker::begin(quint16& port, QString& folder) {
     return {};
 }
 
+QString QvValidationService::Worker::listen(int port, const QHostAddress& address, const QString& serviceIp,
+                                            quint16& actual) {
+    refreshOptions();
+    auto server = std::make_unique<QvMllpServer>();
+    server->setMaxConnections(setup_.Options.MultiConnect ? 32 : 1);
+    server->setReceiveTimeout(setup_.Options.ReceiveTimeoutSec * 1000);
+    if (port < 0 || port > 65535 || address.isNull())
+        return kPortRefusedText.arg(-1);
+    if (!server->listen(address, quint16(port)))
+        return kPortRefusedText.arg(port);
+    QObject::connect(server.get(), &QvMllpServer::messageArrived, this,
+                     [this](quint64 id, const QByteArray& bytes, const QString& peer) { arrived(id, bytes, peer); });
+    server_ = std::move(server);
+    actual = server_->port();
+    setup_.Port = actual;
+    setup_.Address = address;
+    setup_.ServiceIp = serviceIp;
+    lockName_ = QStringLiteral("LockVal_") + QString::number(actual) + u'_' + serviceIp;
+    return {};
+}
+
+void QvValidationService::Worker::stopListening() {
+    if (waiting_) {
+        waitTimer_->stop();
+        waiting_ = false;
+        relayedText_.clear();
+        UnlockPath(lockName_);
+    }
+    queue_.clear();
+    if (server_)
+        server_->close();
+    server_.reset();
+}
+
 void QvValidationService::Worker::prepareSession() {
     capture_->ParseCounter().reset();
     if (!setup_.RepValidDebug)
@@ -278,33 +344,30 @@ void QvValidationService::Worker::prepareSession() {
     capture_->BranchFiles.debugFolder = debug;
 }
 
-// The header block of the statistics log, with what the session validates against.
-void QvValidationService::Worker::activate() {
-    const TMsgStats* header = current_->CurrentHeader();
-    session_->activate(QDateTime::currentDateTime(), QString::number(server_->port()), profileName_,
-                       header->MsgType, header->EventType);
+void QvValidationService::Worker::activate(const QDateTime& start, const QString& port, const QString& profile,
+                                           const QString& msgType, const QString& eventType) {
+    if (session_)
+        session_->activate(start, port, profile, msgType, eventType);
+}
+
+void QvValidationService::Worker::activateOwn(const QDateTime& start) {
+    const TMsgStats* header = current_ ? current_->CurrentHeader() : nullptr;
+    activate(start, server_ ? QString::number(server_->port()) : QString(), profileName_,
+             header ? header->MsgType : QString(), header ? header->EventType : QString());
 }
 
 bool QvValidationService::Worker::end(bool keep) {
-    if (waiting_) {
-        waitTimer_->stop();
-        waiting_ = false;
-        UnlockPath(lockName_);
-    }
+    stopListening();
     if (relay_) {
         relay_->disconnect(this);
         relay_->stop();
         relay_.reset();
         relayStatusChanged();
     }
-    if (server_)
-        server_->close();
-    queue_.clear();
     const bool saved = saveProfiles();
     if (session_)
         session_->close(keep, QDateTime::currentDateTime());
     session_.reset();
-    server_.reset();
     capture_.reset();
     current_ = nullptr;
     loaded_.clear();
@@ -324,22 +387,20 @@ QString QvValidationService::Worker::newSession(bool keep, bool newProfiling, bo
     session_->startNew(keep, QDateTime::currentDateTime());
     nextRow_ = 1;
     prepareSession();
-    activate();
     if (newProfiling && profiling_)
-        startProfiling(profilingOptions_, !setup_.Options.NoValidation);
+        startProfiling(profilingOptions_);
     return session_->folder();
 }
 
 // ---- instance profiling -----------------------------------------------------------------------
 
-bool QvValidationService::Worker::startProfiling(const QvProfilingOptions& options, bool validateToo) {
+bool QvValidationService::Worker::startProfiling(const QvProfilingOptions& options) {
     const bool saved = saveProfiles();
     profilingOptions_ = options;
     profiles_ = std::make_unique<TMsgInstProfileList>();
     QvExtractSelection::applyTo(options, *profiles_);
     profiles_->ExtractFolder = session_ ? session_->folder() : QString();
     profiling_ = true;
-    setup_.Options.NoValidation = !validateToo;
     if (session_)
         session_->KeepFolder = true;
     return saved;
@@ -412,6 +473,7 @@ void QvValidationService::Worker::processNext() {
     if (queue_.empty() || !server_ || waiting_)
         return;
     const Arrival item = queue_.front();
+    refreshOptions();
     bool locked = false;
     QString failure;
     try {
@@ -615,11 +677,13 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     }
     const QvStatsRow row = AddStatsRow(peer, text.size(), record);
     session_->appendStatsLine(row);
-    if (!record.Rejected && owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, text] {
+    if (!record.Rejected && owner_) {
+        const QString chosen = current_ && current_ != own_.get() ? currentPath_ : QString();
+        QMetaObject::invokeMethod(owner_, [owner = owner_, text, chosen, validated = !options.NoValidation] {
             if (owner)
-                Q_EMIT owner->messageShown(text);
+                Q_EMIT owner->messageShown(text, chosen, validated);
         });
+    }
     if (options.SaveSessionFiles && !record.Rejected) {
         if (options.SaveDiscrete)
             session_->saveDiscreteMessage(row, lines);
@@ -663,8 +727,8 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     total.start();
     record.Size = lines.join(u'\r').size();
     record.Encoding = QStringLiteral("ER7");
-    capture_->ProfileTree = &current_->MsgTree;
-    capture_->Header = current_->CurrentHeader();
+    capture_->ProfileTree = current_ ? &current_->MsgTree : nullptr;
+    capture_->Header = current_ ? current_->CurrentHeader() : nullptr;
     if (QvCaptureService::isXmlText(lines)) {
         record.Encoding = QStringLiteral("XML");
         capture_->ParseXmlMessage(false, true, lines);
@@ -682,14 +746,16 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
 void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
     QElapsedTimer clock;
     clock.start();
-    const TMsgStats* header = current_->CurrentHeader();
+    const TMsgStats* header = current_ ? current_->CurrentHeader() : nullptr;
     bool named = true;  // false when the registered profile MSH-21 names could not be loaded
-    const QvProfileChoice choice =
-        SelectProfileByMsh21(*capture_->CapturedMessage(), header->QVNProfileID, currentPath_, setup_.Registry);
+    const QvProfileChoice choice = SelectProfileByMsh21(*capture_->CapturedMessage(),
+                                                        header ? header->QVNProfileID : QString(), currentPath_,
+                                                        setup_.Registry);
     if (choice.registered) {
         const auto cached = loaded_.find(choice.id.toUpper());
         QString error;
-        QvProfileDocument* chosen = cached != loaded_.end() ? cached->second.get() : loadProfile(choice.path(), error);
+        QvProfileDocument* chosen =
+            cached != loaded_.end() ? cached->second.get() : loadProfile(choice.path(), error, false);
         named = chosen != nullptr;
         if (chosen) {
             // As the program does: the profile MSH-21 named stays for later messages.
@@ -711,6 +777,11 @@ void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
             });
     } else {
         record.ProfileUsed = u'=' + profileName_;
+    }
+    if (!current_) {
+        // No profile open and none named: the message is parsed (and profiled) only.
+        record.Result = QStringLiteral("NA");
+        return;
     }
     status(QStringLiteral("Validating against profile: ") + profileName_);
     record.MsgType = header->MsgType;
@@ -777,6 +848,7 @@ void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, in
         if (block.isEmpty())
             continue;
         const QString text = block.join(u'\r');
+        refreshOptions();
         session_->addMessage(text);
         ++messages;
         TMsgProcStats record = ParseAndValidate(block, !setup_.Options.NoValidation);
@@ -799,60 +871,52 @@ void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, in
 
 // ---- the owner's side ---------------------------------------------------------------------------
 
-QvValidationService::QvValidationService(QObject* parent) : QObject(parent) {
+QvValidationService::QvValidationService(QObject* parent)
+    : QObject(parent), options_(std::make_shared<SharedOptions>()) {
     qRegisterMetaType<QvStatsRow>("QvStatsRow");
 }
 
 QvValidationService::~QvValidationService() {
-    if (running_)
-        close(saveOnClose_);
+    if (isOpen())
+        close(options().SaveSessionFiles);
 }
 
-bool QvValidationService::start(const QvValidationServiceSetup& setup) {
-    if (running_)
+void QvValidationService::setOptions(const QvValidationServiceOptions& options) {
+    QvValidationServiceOptions value = options;
+    value.AckTimeoutSec = ackTimeoutSec_;
+    options_->set(value);
+}
+
+QvValidationServiceOptions QvValidationService::options() const { return options_->get(); }
+
+bool QvValidationService::open(const QvValidationServiceSetup& setup) {
+    if (isOpen())
         return true;
     QvPrompter& prompter = QvPrompter::current();
-    if (setup.ProfileFile.isEmpty()) {
+    if (setup.ProfileFile.isEmpty() && setup.RequireProfile) {
         prompter.beep();
         prompter.showMessage(kNoProfileText);
         return false;
     }
+    ackTimeoutSec_ = qBound(0, setup.Options.AckTimeoutSec, kMaxAckTimeoutSec);
+    setOptions(setup.Options);
     thread_ = new QThread(this);
     thread_->setObjectName(QStringLiteral("QvValidationService"));
-    worker_ = new Worker(setup, this);
+    worker_ = new Worker(setup, options_, this);
     worker_->moveToThread(thread_);
     connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_->start();
-    QString error;
-    quint16 port = 0;
-    QString folder;
-    QMetaObject::invokeMethod(
-        worker_,
-        [&] {
-            try {
-                error = worker_->begin(port, folder);
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-            }
-            if (!error.isEmpty())
-                worker_->end(false);
-        },
-        Qt::BlockingQueuedConnection);
+    QString folder, refusal;
+    const QString thrown = runOnWorker([&] { refusal = worker_->openSession(folder); });
+    const QString error = refusal.isEmpty() ? thrown : refusal;
     if (!error.isEmpty()) {
-        thread_->quit();
-        thread_->wait();
-        delete thread_;
-        thread_ = nullptr;
-        worker_ = nullptr;
+        runOnWorker([&] { worker_->end(false); });
+        ended(QString(), true);
         prompter.beep();
         prompter.showMessage(error);
         return false;
     }
-    running_ = true;
-    saveOnClose_ = setup.Options.SaveSessionFiles;
-    port_ = port;
     sessionFolder_ = folder;
-    ackTimeoutSec_ = setup.Options.AckTimeoutSec;
     if (relayWanted_)
         startRelayWorker();
     if (profilingPending_) {
@@ -862,21 +926,75 @@ bool QvValidationService::start(const QvValidationServiceSetup& setup) {
     return true;
 }
 
+bool QvValidationService::listen(int port, const QHostAddress& address, const QString& serviceIp) {
+    if (!isOpen())
+        return false;
+    if (isRunning())
+        return true;
+    quint16 actual = 0;
+    QString refusal;
+    const QString error = runOnWorker([&] { refusal = worker_->listen(port, address, serviceIp, actual); });
+    if (!refusal.isEmpty() || !error.isEmpty()) {
+        QvPrompter& prompter = QvPrompter::current();
+        prompter.beep();
+        prompter.showMessage(refusal.isEmpty() ? error : refusal);
+        return false;
+    }
+    port_ = actual;
+    return true;
+}
+
+void QvValidationService::stopListening() {
+    if (!isRunning())
+        return;
+    const QString error = runOnWorker([&] { worker_->stopListening(); });
+    port_ = 0;
+    if (!error.isEmpty())
+        Q_EMIT errorReported(error);
+}
+
+void QvValidationService::activate(const QDateTime& start, const QString& port, const QString& profile,
+                                   const QString& msgType, const QString& eventType) {
+    if (!isOpen())
+        return;
+    // Queued, not awaited: a window's activation never waits for a file being validated.
+    QMetaObject::invokeMethod(worker_, [worker = worker_, start, port, profile, msgType, eventType] {
+        worker->activate(start, port, profile, msgType, eventType);
+    });
+}
+
+bool QvValidationService::start(const QvValidationServiceSetup& setup) {
+    if (isRunning())
+        return true;
+    if (!open(setup))
+        return false;
+    if (!listen(setup.Port, setup.Address, setup.ServiceIp)) {
+        close(false);
+        return false;
+    }
+    QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->activateOwn(QDateTime::currentDateTime()); });
+    return true;
+}
+
 void QvValidationService::close(bool keep) {
-    if (!running_)
+    if (!isOpen())
         return;
     bool saved = true;
     const QString error = runOnWorker([&] { saved = worker_->end(keep); });
+    ended(error, saved);
+}
+
+// The service thread ends with the session; the relay and profiling stop with it.
+void QvValidationService::ended(const QString& error, bool saved) {
     thread_->quit();
     thread_->wait();
     delete thread_;
     thread_ = nullptr;
     worker_ = nullptr;
-    running_ = false;
     port_ = 0;
     sessionFolder_.clear();
     setRelayState(false, relaySent_, relayAcked_);
-    // The profiles were saved or lost with the worker: a new start begins without them.
+    // The profiles were saved or lost with the worker: a new session begins without them.
     profiling_ = false;
     if (!saved)
         profilingSaveFailed();
@@ -891,7 +1009,7 @@ void QvValidationService::profilingSaveFailed() {
 }
 
 void QvValidationService::startNewSession(bool keep, bool newProfiling) {
-    if (!running_)
+    if (!isOpen())
         return;
     model_.clear();
     QString folder;
@@ -906,7 +1024,7 @@ void QvValidationService::startNewSession(bool keep, bool newProfiling) {
 }
 
 void QvValidationService::validateFile(const QString& path, int firstNumber) {
-    if (!running_)
+    if (!isOpen())
         return;
     QMetaObject::invokeMethod(worker_, [worker = worker_, owner = QPointer<QvValidationService>(this), path,
                                         firstNumber] {
@@ -923,7 +1041,7 @@ void QvValidationService::validateFile(const QString& path, int firstNumber) {
 }
 
 void QvValidationService::setRegistry(const QvProfileRegistry& registry) {
-    if (running_)
+    if (isOpen())
         QMetaObject::invokeMethod(worker_, [worker = worker_, registry] { worker->setRegistry(registry); });
 }
 
@@ -953,7 +1071,7 @@ bool QvValidationService::connectRelay(const QString& host, const QString& port)
     relayPort_ = number && value > 0 && value <= 65535 ? quint16(value) : 0;
     relaySent_ = relayAcked_ = 0;
     Q_EMIT relayCountsChanged(0, 0);
-    if (running_)
+    if (isOpen())
         startRelayWorker();
     return true;
 }
@@ -968,7 +1086,7 @@ void QvValidationService::startRelayWorker() {
 
 void QvValidationService::disconnectRelay(bool saveSession) {
     relayWanted_ = false;
-    if (!running_) {
+    if (!isOpen()) {
         setRelayState(false, relaySent_, relayAcked_);
         return;
     }
@@ -985,7 +1103,7 @@ bool QvValidationService::setAckTimeout(int seconds) {
         return false;
     }
     ackTimeoutSec_ = qBound(0, seconds, kMaxAckTimeoutSec);
-    if (running_)
+    if (isOpen())
         QMetaObject::invokeMethod(worker_, [worker = worker_, timeout = ackTimeoutSec_] { worker->setAckTimeout(timeout); });
     return true;
 }
@@ -1007,12 +1125,15 @@ void QvValidationService::setRelayState(bool running, int sent, int acked) {
 bool QvValidationService::startProfiling(const QvProfilingOptions& options, bool validateToo) {
     profilingOptions_ = options;
     validateToo_ = validateToo;
-    if (!running_) {
+    if (!isOpen()) {
         profilingPending_ = true;
         return true;
     }
     bool saved = true;
-    const QString error = runOnWorker([&] { saved = worker_->startProfiling(options, validateToo); });
+    QvValidationServiceOptions current = this->options();
+    current.NoValidation = !validateToo;
+    setOptions(current);
+    const QString error = runOnWorker([&] { saved = worker_->startProfiling(options); });
     profiling_ = error.isEmpty();
     if (!saved)
         profilingSaveFailed();
@@ -1024,7 +1145,7 @@ bool QvValidationService::startProfiling(const QvProfilingOptions& options, bool
 void QvValidationService::stopProfiling() {
     profilingPending_ = false;
     profiling_ = false;
-    if (running_)
+    if (isOpen())
         QMetaObject::invokeMethod(worker_, [worker = worker_] { worker->stopProfiling(); }, Qt::BlockingQueuedConnection);
 }
 

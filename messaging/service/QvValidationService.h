@@ -8,8 +8,13 @@
 // else (the listener, the queue, the profiles, the capture trees, the session) lives on the
 // service's thread under a QvWorkerScope and is reached only through queued calls: the service
 // never touches the user's document, a widget or the program's prompter. The settings and the
-// libraries handed in are read there while the service runs; the caller must not change them
+// libraries handed in are read there while the session is open; the caller must not change them
 // meanwhile.
+//
+// Lifecycle: one session (folder, logs, grid numbering, profiles) lives from open() to close() or
+// a new session; the listener is started and stopped within it as often as the window's switch
+// asks, and file validation works whether it listens or not. The options are read afresh for
+// every message: a change while listening applies to the next message.
 //
 // A message is parsed and validated through the capture service's entry points, exactly as the
 // capture tab would (branch schemas included): the profile is chosen by the MSH-21 of the parsed
@@ -38,6 +43,7 @@
 
 class QThread;
 class QvIniFile;
+class QvProfileDocument;
 class QvProfileLibraries;
 class TQVNSettings;
 
@@ -59,8 +65,8 @@ inline constexpr qsizetype kReceiveErrorRecordMax = 64 * 1024;
 inline constexpr int kMaxAckTimeoutSec = 300;
 inline const QString kProfilingSaveFailedText = QStringLiteral("Unable to save profiling session");
 
-// What a start needs, taken as a copy: later changes of the window reach the service only by a
-// new start.
+// What a session needs, taken as a copy when it opens; later option changes reach it through
+// setOptions(), the listener's address and port through listen().
 struct QvValidationServiceSetup {
     TQVNSettings* Settings = nullptr;        // the program's; not owned, read on the service thread
     // For the profiles the service loads; not owned. Null: the service makes its own over a copy of
@@ -71,6 +77,9 @@ struct QvValidationServiceSetup {
     // The profile file the service loads as its own copy (the open profile, or a snapshot of it);
     // empty: no profile is open.
     QString ProfileFile;
+    // False: a session without a profile is opened all the same (instance profiling needs none);
+    // its messages are parsed and profiled, and validated only against a profile MSH-21 names.
+    bool RequireProfile = true;
     // The path the records name for it; empty: ProfileFile.
     QString ProfilePath;
     QvValidationServiceOptions Options;
@@ -95,30 +104,53 @@ class QvValidationService : public QObject {
     Q_OBJECT
 public:
     explicit QvValidationService(QObject* parent = nullptr);
-    // Closes a running service as close(Options.SaveSessionFiles) would.
+    // Closes an open session as close() with the current "Save session files" would.
     ~QvValidationService() override;
 
-    // Loads the profile, makes the session folder and starts the listener on the service thread.
-    // A missing or unloadable profile or a port that cannot be listened on is told through the
-    // calling thread's prompter (beep and kNoProfileText / kPortRefusedText) and gives false,
-    // leaving nothing running.
+    // Opens the session on the service thread: the profile loaded, the session folder made, the
+    // options taken. A missing (when setup.RequireProfile) or unloadable profile is told through
+    // the calling thread's prompter (beep and kNoProfileText) and gives false, leaving nothing open.
+    bool open(const QvValidationServiceSetup& setup);
+    bool isOpen() const { return worker_ != nullptr; }
+    // Starts the listener of the open session; MultiConnect and ReceiveTimeoutSec of the current
+    // options apply until it stops. A port that cannot be listened on is told (beep and
+    // kPortRefusedText) and gives false; the session stays open.
+    bool listen(int port, const QHostAddress& address, const QString& serviceIp);
+    // Stops the listener; the session goes on. A relayed message still awaiting its reply gets none.
+    void stopListening();
+    // The header block of the statistics log, at every activation of the window: the session's
+    // start moves to start.
+    void activate(const QDateTime& start, const QString& port, const QString& profile, const QString& msgType,
+                  const QString& eventType);
+    // open(), listen() and activate() with the session's own profile: the service without a window.
+    // A refusal leaves nothing open.
     bool start(const QvValidationServiceSetup& setup);
-    bool isRunning() const { return running_; }
+    // The listener runs.
+    bool isRunning() const { return port_ != 0; }
     // The port listened on (the one the system chose for 0); 0 when stopped.
     quint16 port() const { return port_; }
-    // The session folder, ending with "/"; empty when stopped.
+    // The session folder, ending with "/"; empty when no session is open.
     QString sessionFolder() const { return sessionFolder_; }
+
+    // The options the next message is processed with (the ACK time-out has setAckTimeout).
+    void setOptions(const QvValidationServiceOptions& options);
+    QvValidationServiceOptions options() const;
 
     // Stops the listener and ends the session: its files saved (keep), or its folder to the trash.
     // Waits for the message being processed.
     void close(bool keep);
+
+    // The profile the service validates against, loaded as its own copy: unregistered, never
+    // written or compacted. Null with the loader's messages in error.
+    static std::unique_ptr<QvProfileDocument> loadServiceProfile(const QString& path, TQVNSettings& settings,
+                                                                 QvProfileLibraries& libraries, QString& error);
     // New Session: rows emptied, the old folder saved into (keep) or trashed, a new folder made.
     // With newProfiling ("Start new profiling session too?" answered Yes) the instance profiles
     // are saved into the old folder and profiling goes on with the same set-up in the new one.
     // A failed save: beep and kProfilingSaveFailedText through the prompter.
     void startNewSession(bool keep, bool newProfiling = false);
-    // ValidateMessagesInFile on the service thread: rows with client "NA", no lock, no reply, no
-    // discrete files; fileValidated follows.
+    // ValidateMessagesInFile on the service thread, listening or not: rows with client "NA", no
+    // lock, no reply, no discrete files; fileValidated follows.
     void validateFile(const QString& path, int firstNumber = 0);
     // The registry as the dialog stored it, for later messages.
     void setRegistry(const QvProfileRegistry& registry);
@@ -128,7 +160,7 @@ public:
     // acknowledgement) goes back to its sender; without one within the ACK time-out the sender
     // gets kAckTimedOutText. An empty port or host is refused (beep, kEnterRelayPortText /
     // kEnterRelayIpText through the prompter) with false. Otherwise "#Sent" and "#Ack" go to 0 and
-    // the client starts on the service thread (at the next start() when the service is stopped);
+    // the client starts on the service thread (when the next session opens, if none is open);
     // a client that cannot start gives relayError(kRelayStartupErrorText + why).
     bool connectRelay(const QString& host, const QString& port);
     // Stops the client; with saveSession and "Save session files" the session files are saved.
@@ -150,8 +182,8 @@ public:
     // at close() or at a new profiling session, never trashed with it. options is the set-up
     // dialog's; validateToo false ("Validate message instances too?" answered No) turns
     // validation off for the later messages, as "No Validation" does. Profiles of an earlier set-up
-    // are saved first (false after the beep and kProfilingSaveFailedText). While stopped, profiling
-    // begins with the next start().
+    // are saved first (false after the beep and kProfilingSaveFailedText). Without an open session,
+    // profiling begins when the next one opens.
     bool startProfiling(const QvProfilingOptions& options, bool validateToo);
     // "Disable Profiling": later messages are not profiled; what was collected is saved at close()
     // or at a new profiling session.
@@ -166,8 +198,10 @@ Q_SIGNALS:
     // A row was added to model() (its number is row.number).
     void messageProcessed(const QvStatsRow& row);
     // The text of an HL7 message just processed from the network (after its row), for the capture
-    // tab to show as if it had been pasted there.
-    void messageShown(const QString& text);
+    // tab to show as if it had been pasted there; one signal per message, in order. profilePath:
+    // the file of the profile it was validated against when that is not the session's own (MSH-21
+    // named it now or earlier), else empty; validated false: it was parsed only.
+    void messageShown(const QString& text, const QString& profilePath, bool validated);
     // The status bar's activity text; empty clears it.
     void statusChanged(const QString& text);
     // MSH-21 named the profile a message was validated against (later messages without MSH-21 go
@@ -192,14 +226,15 @@ private:
     void startRelayWorker();
     void setRelayState(bool running, int sent, int acked);
     void profilingSaveFailed();
+    void ended(const QString& error, bool saved);
     // Runs work on the service thread and waits for it: the text of what it threw, else empty.
     QString runOnWorker(const std::function<void()>& work);
 
     QThread* thread_ = nullptr;
     Worker* worker_ = nullptr;  // lives on thread_
     QvValidationStatsModel model_;
-    bool running_ = false;
-    bool saveOnClose_ = true;
+    struct SharedOptions;
+    std::shared_ptr<SharedOptions> options_;  // read by the worker at every message
     quint16 port_ = 0;
     QString sessionFolder_;
     // The relay as the owner asked for it; the worker's client follows it while running.

@@ -306,7 +306,7 @@ void QvCaptureTab::sbClearClick() {
     memMsg->setFocus();
 }
 
-void QvCaptureTab::ShowServiceMessage(const QString& text) {
+void QvCaptureTab::ShowServiceMessage(const QString& text, bool validate, QvTree* chosenTree, TMsgStats* chosenHeader) {
     QvSilentPrompter quiet;
     QvPrompterScope scope(&quiet);
     {
@@ -317,8 +317,20 @@ void QvCaptureTab::ShowServiceMessage(const QString& text) {
     if (!parseText(false))
         return;
     sbValidate->setEnabled(true);
-    if (service_.ProfileTree && !service_.ProfileTree->isEmpty() && !service_.CaptureTree().isEmpty())
+    if (validate && chosenTree) {
+        // The profile MSH-21 chose for this message; the tab's own stays for the user's commands.
+        for (QvTreeNode* node = chosenTree->first(); node; node = node->next())
+            if (TMsgElement* element = TMsgElement::Of(node))
+                element->SetCapTreeNode(nullptr);
+        service_.ProfileTree = chosenTree;
+        service_.Header = chosenHeader;
+        if (chosenHeader)
+            service_.BranchFiles.tables = chosenHeader->HL7TableStg;
+    }
+    if (validate && service_.ProfileTree && !service_.ProfileTree->isEmpty() && !service_.CaptureTree().isEmpty())
         service_.ValidateCapturedMessage();
+    if (chosenTree)
+        prepareService();
     sbDisc->setEnabled(service_.DiscrepancyLogEnabled());
 }
 

@@ -91,7 +91,10 @@ public:
     void sbClearClick();
     // A message the validation service processed, shown as if pasted, parsed and validated here
     // (text, capture trees, findings), but unattended: nothing is asked or told, no tab changes.
-    void ShowServiceMessage(const QString& text);
+    // validate false: parsed only. chosenTree (with its header): the profile MSH-21 chose for the
+    // message, validated against in place of the open one; not owned, kept by the caller.
+    void ShowServiceMessage(const QString& text, bool validate = true, QvTree* chosenTree = nullptr,
+                            TMsgStats* chosenHeader = nullptr);
     // The service window closed: the capture trees, the message box and the structure box empty.
     void ClearForService();
     void sbParseClick();

@@ -52,7 +52,7 @@ QString networkValue(const QStringList& info, const QString& name) {
 TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), host_(std::move(host)) {
     ui.setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    ui.sg->setModel(&service_.model());
+    ui.sg->setModel(&grid_);
     ui.sg->setItemDelegate(new QvValServCellDelegate(ui.sg));
     ui.sg->verticalHeader()->setVisible(false);
     for (int i = 1; i <= 3; ++i) {
@@ -76,19 +76,14 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     connect(&service_, &QvValidationService::messageProcessed, this, &TfValServ::messageProcessed);
     connect(&service_, &QvValidationService::statusChanged, this, [this](const QString& text) { panels_[2]->setText(text); });
     connect(&service_, &QvValidationService::errorReported, this, &TfValServ::reportError);
-    connect(&service_, &QvValidationService::messageShown, this, [this](const QString& text) {
-        shownText_ = text;
-        if (showScheduled_ || !host_.ShowProcessedMessage)
-            return;
-        showScheduled_ = true;
-        QTimer::singleShot(0, this, [this] {
-            showScheduled_ = false;
-            if (!closed_)
-                host_.ShowProcessedMessage(shownText_);
-        });
-    });
+    connect(&service_, &QvValidationService::messageShown, this,
+            [this](const QString& text, const QString& profilePath, bool validated) {
+                if (!closed_ && host_.ShowProcessedMessage)
+                    host_.ShowProcessedMessage(text, profilePath, validated);
+            });
     connect(&service_, &QvValidationService::profileChanged, this,
             [this](const QString& name, const QString& type, const QString& event) {
+                chosenProfile_ = {name, type, event};
                 ui.leProf->setText(name);
                 ui.leMT->setText(type);
                 ui.leET->setText(event);
@@ -111,6 +106,8 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     connect(ui.cbSIP, &QComboBox::currentIndexChanged, this, &TfValServ::cbSIPChange);
     connect(ui.seRTO, &QSpinBox::valueChanged, this, &TfValServ::seRTOChange);
     connect(ui.ckmulti, &QCheckBox::clicked, this, &TfValServ::ckmultiClick);
+    for (QCheckBox* option : {ui.ckACK, ui.ckNoVal, ui.ckSF, ui.ckDiscMsg, ui.ckER7WF, ui.ckmulti, ui.ckAppAck, ui.ckSimpVal})
+        connect(option, &QCheckBox::toggled, this, [this] { service_.setOptions(optionsFromControls()); });
     connect(ui.sbFile, &QToolButton::clicked, this, &TfValServ::sbFileClick);
     connect(ui.sg, &QTableView::doubleClicked, this, &TfValServ::sgDblClick);
     connect(ui.SpeedButton2, &QToolButton::clicked, this, &TfValServ::SpeedButton2Click);
@@ -171,6 +168,8 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     setLamp(ui.LEDLis, false);
     setLamp(ui.ledPT, false);
     Timer3->start();
+    // The session lives from here to the close or "New Session".
+    openSession();
 }
 
 TfValServ::~TfValServ() {
@@ -213,45 +212,63 @@ void TfValServ::setLamp(QLabel* lamp, bool on) {
 
 // ---- the core ----------------------------------------------------------------------------------
 
+QvValidationServiceOptions TfValServ::optionsFromControls() const {
+    QvValidationServiceOptions o;
+    o.AckReturn = ui.ckACK->isChecked();
+    o.NoValidation = ui.ckNoVal->isChecked();
+    o.SaveSessionFiles = ui.ckSF->isChecked();
+    o.SaveDiscrete = ui.ckDiscMsg->isChecked();
+    o.Er7WellFormed = ui.ckER7WF->isChecked();
+    o.MultiConnect = ui.ckmulti->isChecked();
+    o.UseAppAck = ui.ckAppAck->isChecked();
+    o.ForceAccept = ui.ckSimpVal->isChecked();
+    o.ReceiveTimeoutSec = ReceiveTimeoutSec;
+    o.AckTimeoutSec = AckTimeoutSec;
+    return o;
+}
+
 QvValidationServiceSetup TfValServ::setup() const {
     QvValidationServiceSetup s = QvValidationServiceSetup::fromProgram(*host_.Settings, *host_.Ini, ui.cbSIP->currentText());
     s.Libraries = host_.Libraries;
     s.ProfileFile = host_.ProfileFile;
     s.ProfilePath = host_.ProfilePath;
+    // The main window refuses its commands without a profile, except instance profiling, which
+    // needs none.
+    s.RequireProfile = false;
     bool number = false;
     const int port = ui.lePort->text().trimmed().toInt(&number);
     s.Port = number ? port : -1;
-    s.Options.AckReturn = ui.ckACK->isChecked();
-    s.Options.NoValidation = ui.ckNoVal->isChecked();
-    s.Options.SaveSessionFiles = ui.ckSF->isChecked();
-    s.Options.SaveDiscrete = ui.ckDiscMsg->isChecked();
-    s.Options.Er7WellFormed = ui.ckER7WF->isChecked();
-    s.Options.MultiConnect = ui.ckmulti->isChecked();
-    s.Options.UseAppAck = ui.ckAppAck->isChecked();
-    s.Options.ForceAccept = ui.ckSimpVal->isChecked();
-    s.Options.ReceiveTimeoutSec = ReceiveTimeoutSec;
-    s.Options.AckTimeoutSec = AckTimeoutSec;
+    s.Options = optionsFromControls();
     s.RepValidDebug = QvProgramSwitches::program().RepValidDebug;
     return s;
 }
 
-// The core holds the session with its listener: a start begins a session (and the grid anew), a
-// stop ends it as closing the window would.
+bool TfValServ::openSession() {
+    if (service_.isOpen())
+        return true;
+    if (!service_.open(setup()))
+        return false;
+    ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
+    return true;
+}
+
+// The switch starts the listener within the session: the grid and its numbering go on.
 bool TfValServ::startListener() {
     if (service_.isRunning())
         return true;
-    service_.model().clear();
-    panels_[1]->setText(QStringLiteral("0"));
-    if (!service_.start(setup()))
+    if (!openSession())
         return false;
-    ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
+    service_.setOptions(optionsFromControls());
+    const QvValidationServiceSetup s = setup();
+    if (!service_.listen(s.Port, s.Address, s.ServiceIp))
+        return false;
     Timer1->start();
     Timer1Timer();
     return true;
 }
 
 void TfValServ::stopListener() {
-    service_.close(ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug);
+    service_.stopListening();
     // The icon rests on 4 once the listener stops, even when a message had just set it to 3.
     if (ServiceTrayMode && host_.SetTrayIcon) {
         host_.SetTrayIcon(4);
@@ -343,9 +360,13 @@ void TfValServ::FormActivate() {
     SessionStart = QDateTime::currentDateTime();
     ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
     ui.leST->setText(QLocale().toString(SessionStart, QLocale::ShortFormat));
-    ui.leProf->setText(host_.ProfileName);
-    ui.leMT->setText(host_.MsgType);
-    ui.leET->setText(host_.EventType);
+    // The main window keeps its profile when MSH-21 chose another: the boxes keep naming the one
+    // the session validates against.
+    const bool chosen = !chosenProfile_.isEmpty();
+    ui.leProf->setText(chosen ? chosenProfile_.at(0) : host_.ProfileName);
+    ui.leMT->setText(chosen ? chosenProfile_.at(1) : host_.MsgType);
+    ui.leET->setText(chosen ? chosenProfile_.at(2) : host_.EventType);
+    service_.activate(SessionStart, ui.lePort->text(), ui.leProf->text(), ui.leMT->text(), ui.leET->text());
 }
 
 void TfValServ::showTrayStatus() {
@@ -372,6 +393,7 @@ void TfValServ::FormClose() {
         host_.ClearCaptureTab();
     ListenerStoppedByUser = true;
     stopListener();
+    service_.close(ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug);
     Timer3->stop();
     if (ServiceTrayMode) {
         ServiceTrayMode = false;
@@ -461,19 +483,14 @@ void TfValServ::sbFileClick() {
     const QString path = host_.OpenFile(
         QString(), host_.Settings->ProjectDir,
         QStringLiteral("text file (*.txt);;xml file (*.xml);;HL7 ER7 file (*.er7);;Any File (*.*)"));
-    if (path.isEmpty())
+    // Listening or not: file validation belongs to the session.
+    if (path.isEmpty() || !openSession())
         return;
-    if (!service_.isRunning()) {
-        QvPrompter& prompter = QvPrompter::current();
-        prompter.beep();
-        prompter.showMessage(QStringLiteral("Select a service port first"));
-        return;
-    }
     service_.validateFile(path, 0);
 }
 
 void TfValServ::sbtstextClick() {
-    if (!host_.OpenFile || !service_.isRunning())
+    if (!host_.OpenFile || !openSession())
         return;
     timingFile_ = host_.OpenFile(
         QString(), host_.Settings->ProjectDir,
@@ -530,7 +547,7 @@ void TfValServ::sbNewSessionClick() {
     const bool newProfiling =
         ui.chkHiddenPI->isChecked() && QvPrompter::current().askYesNo(QStringLiteral("Start new profiling session too?"));
     const bool keep = ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug || ui.chkHiddenPI->isChecked();
-    if (service_.isRunning())
+    if (service_.isOpen())
         service_.startNewSession(keep, newProfiling);
     else
         service_.model().clear();

@@ -1,13 +1,15 @@
 #pragma once
 // "QVN Validation Service": the window over the headless service core (QvValidationService). The
-// window reads its controls into the core's setup, starts and stops the core with the switch, and
-// shows what the core reports: the grid over the core's row model, the status panels, the profile
+// window opens the core's session when it is made and closes it with itself (or "New Session"
+// begins the next); the switch starts and stops only the listener. Every change of an option is
+// handed to the core at once, for the next message. The window shows what the core reports: the grid over the core's row model, the status panels, the profile
 // the messages are validated against. Nothing on the network road opens a modal dialog: the core's
 // errors go to the status bar and one non-modal message (in the tray, to the log only).
 //
 // What the window reaches of the main window goes through QvValServHost; the main window fills it
 // when it makes the window. The pass-through controls drive the core's relay client.
 
+#include "messaging/service/QvValidationGridModel.h"
 #include "messaging/service/QvValidationService.h"
 
 #include "ui_fValServ.h"
@@ -46,8 +48,10 @@ struct QvValServHost {
     std::function<void(const QString& path)> ShowTextFile;
     // DiscrepancyList := findings, then the remediation list opens.
     std::function<void(const QStringList& findings)> ShowRemediationList;
-    // The latest processed message, to show in the capture tab as if pasted and validated there.
-    std::function<void(const QString& text)> ShowProcessedMessage;
+    // Each processed message in turn, to show in the capture tab as if pasted there: validated
+    // (unless validated is false) against the open profile, or against profilePath when MSH-21
+    // chose another (QvValidationService::messageShown).
+    std::function<void(const QString& text, const QString& profilePath, bool validated)> ShowProcessedMessage;
     // Closing: the capture tab is emptied.
     std::function<void()> ClearCaptureTab;
     // Tray: put the program in the tray in mode 1; set the tray icon (2, 3 or 4); the status
@@ -134,6 +138,8 @@ private:
     void stopListener();
     void showTrayStatus();
     QvValidationServiceSetup setup() const;
+    QvValidationServiceOptions optionsFromControls() const;
+    bool openSession();
     void messageProcessed(const QvStatsRow& row);
     void reportError(const QString& text);
     void relayError(const QString& text);
@@ -142,6 +148,7 @@ private:
 
     QvValServHost host_;
     QvValidationService service_;
+    QvValidationGridModel grid_{service_.model()};
     QList<QLabel*> panels_;
     QMessageBox* errorBox_ = nullptr;
     bool shownOnce_ = false;
@@ -151,7 +158,6 @@ private:
     int timingRunsLeft_ = 0;
     qint64 timingStartMs_ = 0;
     QString timingFile_;
-    // Messages can arrive faster than the capture tab parses them again: only the latest is shown.
-    QString shownText_;
-    bool showScheduled_ = false;
+    // Name, message type and event of the profile MSH-21 last chose; empty: the open profile.
+    QStringList chosenProfile_;
 };

@@ -7,18 +7,22 @@
 #include "QvRecordingTrayIcon.h"
 
 #include "engine/profile/QvProfileDocument.h"
+#include "engine/validation/QvEngineContext.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfValServ.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvIniFile.h"
 #include "platform/widgets/QvTrayIcon.h"
+#include "tests/messaging/service/ServiceProfiles.h"
 #include "tests/platform/net/MllpTestPeer.h"
 
 #include <QAction>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -237,6 +241,77 @@ TEST_F(TfMainServiceTest, InitiateMsgInstProfilingRunsServiceModeWithTheSetUpPen
     EXPECT_TRUE(pending);
     EXPECT_FALSE(snapshot);
     EXPECT_TRUE(program->isVisible()) << "the modal run ended: the main window is back";
+}
+
+// "Initiate Msg Inst Profiling" makes no profile check: without an open profile the service
+// listens, its set-up dialog opens, and messages are profiled.
+TEST_F(TfMainServiceTest, InitiateMsgInstProfilingWorksWithoutAnOpenProfile) {
+    program->show();
+    ASSERT_TRUE(program->Document().MsgTree.isEmpty());
+    bool listening = false;
+    int setups = 0;
+    QString result;
+    program->ExecDialog = [&](QDialog* dialog) {
+        if (qobject_cast<TfMIProf*>(dialog)) {
+            ++setups;
+            return int(QDialog::Accepted);
+        }
+        if (qobject_cast<QMessageBox*>(dialog))
+            return int(QMessageBox::Yes);
+        auto* window = qobject_cast<TfValServ*>(dialog);
+        if (!window)
+            return 0;
+        window->show();
+        waitUntil([&] { return setups > 0; }, 3000);
+        listening = window->ListenerRunning();
+        if (listening) {
+            send(kAdt);
+            result = window->Service().model().rowCount() > 0 ? window->Service().model().row(0).result : QString();
+        }
+        window->close();
+        return 0;
+    };
+    program->ui.miMsgInstProf->setEnabled(true);
+    program->ui.miMsgInstProf->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(listening) << program.prompter.messages().join('\n').toStdString();
+    EXPECT_FALSE(program.prompter.messages().contains(QStringLiteral("A profile to validate against must be opened first")));
+    EXPECT_EQ(setups, 1);
+    EXPECT_EQ(result, QStringLiteral("NA"));
+    EXPECT_TRUE(program->isVisible());
+}
+
+// The capture tab shows each service message validated against the profile MSH-21 chose, loaded
+// beside the main window's own, which stays open.
+TEST_F(TfMainServiceTest, TheCaptureTabValidatesAgainstTheProfileMsh21Chose) {
+    const QString a = folder.path() + QStringLiteral("A.qvn");
+    const QString b = folder.path() + QStringLiteral("B.qvn");
+    ASSERT_TRUE(writeServiceProfile(a, kProfileAId, true));
+    ASSERT_TRUE(writeServiceProfile(b, kProfileBId, false));
+    QvProfileRegistry registry;
+    registry.add(kProfileBId, b);
+    program->Settings().ProfileDiretory = registry.commaText();
+    program->show();
+    ASSERT_TRUE(program->OpenProfilePath(a, false));
+    QStringList findings;  // per message: whether the capture tab found something
+    program->ExecDialog = [&](QDialog* dialog) {
+        auto* window = qobject_cast<TfValServ*>(dialog);
+        if (!window)
+            return 0;
+        window->show();
+        // Both lack PID-3, which A requires and B does not.
+        for (const QByteArray& message : {serviceMessage("M1", kNoPatientIdPid), serviceMessage("M2", kNoPatientIdPid, kProfileBId)}) {
+            send(message);
+            const QString id = QString::fromLatin1(message).section(u'|', 9, 9);
+            waitUntil([&] { return program->CaptureTab->memMsg->toPlainText().contains(u'|' + id + u'|'); }, 3000);
+            findings << (QvEngine::context().DiscrepancyList.isEmpty() ? QStringLiteral("none") : QStringLiteral("found"));
+        }
+        window->close();
+        return 0;
+    };
+    program->ui.muValSrv->trigger();
+    EXPECT_EQ(findings, (QStringList{QStringLiteral("found"), QStringLiteral("none")}));
+    EXPECT_EQ(program->CurrentHeader()->QVNProfileID, kProfileAId) << "the main window keeps its profile";
 }
 
 TEST_F(TfMainServiceTest, SetupValidationAndExitFromTheTray) {

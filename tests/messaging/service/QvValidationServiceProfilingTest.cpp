@@ -128,3 +128,23 @@ TEST_F(ValidationServiceProfilingTest, AProfilingSessionThatCannotBeSavedIsTold)
 }
 
 }  // namespace
+
+// Instance profiling needs no open profile: its messages are parsed, profiled and answered, and
+// validated only against a profile MSH-21 names.
+TEST_F(ValidationServiceProfilingTest, ProfilingRunsWithoutAProfileWhenNoneIsRequired) {
+    setup.ProfileFile.clear();
+    setup.RequireProfile = false;
+    ASSERT_TRUE(start()) << prompter.messages().join('\n').toStdString();
+    EXPECT_TRUE(prompter.messages().isEmpty());
+    EXPECT_TRUE(service.startProfiling(QvProfilingOptions(), true));
+    sendThree();
+    EXPECT_EQ(lastRow().result, QStringLiteral("NA")) << "nothing to validate against";
+    EXPECT_TRUE(send(serviceMessage("N1", kNoPatientIdPid, kProfileBId)).contains("MSA|CA|N1"));
+    EXPECT_EQ(lastRow().result, QStringLiteral("Success")) << "validated against B, which MSH-21 names";
+    EXPECT_TRUE(send(serviceMessage("N2", kNoIdNoNamePid)).contains("MSA|CE|N2")) << "B stays";
+    const QString folder = service.sessionFolder();
+    service.close(false);
+    EXPECT_EQ(savedMessages(folder, QStringLiteral("ADT_A01:2.5")), 2);
+    EXPECT_EQ(savedMessages(folder, QStringLiteral("ADT_A04:2.5")), 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}

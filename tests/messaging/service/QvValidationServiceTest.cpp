@@ -195,6 +195,29 @@ TEST_F(ValidationServiceTest, FileValidationOfThreeMessagesGivesThreeRows) {
     EXPECT_EQ(stats.filter(QRegularExpression(QStringLiteral("^[123]\tADT\tA01\tNA\t"))).size(), 3) << stats.join('\n').toStdString();
 }
 
+// The session lives without its listener: file validation needs none.
+TEST_F(ValidationServiceTest, AnOpenSessionValidatesAFileWithoutListening) {
+    ASSERT_TRUE(service.open(setup)) << prompter.messages().join('\n').toStdString();
+    EXPECT_FALSE(service.isRunning());
+    const QString path = dir.path() + QStringLiteral("/one.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serviceMessage("F1", kNoPatientIdPid));
+    file.close();
+    service.validateFile(path);
+    ASSERT_TRUE(waitUntil([&] { return fileMessages >= 0; }, 10000));
+    EXPECT_EQ(fileMessages, 1);
+    ASSERT_EQ(service.model().rowCount(), 1);
+    EXPECT_EQ(lastRow().result, QStringLiteral("Fail"));
+    // Listening later, the numbering goes on in the same session.
+    const QString folder = service.sessionFolder();
+    ASSERT_TRUE(service.listen(0, QHostAddress::LocalHost, QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(peer.connectTo(service.port()));
+    EXPECT_TRUE(send(serviceMessage("F2", kCleanPid)).contains("MSA|CA|F2"));
+    EXPECT_EQ(lastRow().number, 2);
+    EXPECT_EQ(service.sessionFolder(), folder);
+}
+
 // ---- untrusted input, bounded waits, failures ---------------------------------------------------------
 
 TEST_F(ValidationServiceTest, XmlEntityNamingALocalFileIsNeverExpanded) {

@@ -3,6 +3,8 @@
 
 #include "messaging/service/QvValidationStatsModel.h"
 
+#include "messaging/service/QvValidationGridModel.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,32 @@ TEST(QvValidationStatsModel, KeepsTheFindingsOfTheLatestFailingRowsOnly) {
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.keptFindingsCount(), 0);
+}
+
+// The grid `sg` grows in blocks of 5 rows (titles included) whenever the next row to fill reaches
+// its row count, so an empty row always follows the last filled one.
+TEST(QvValidationGridModel, PadsTheRowsToBlocksOfFive) {
+    const struct {
+        int filled;
+        int shown;  // rows below the titles
+    } cases[] = {{0, 4}, {3, 4}, {4, 9}, {8, 9}, {9, 14}, {14, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filled);
+        QvValidationStatsModel model;
+        QvValidationGridModel grid(model);
+        for (int i = 1; i <= c.filled; ++i)
+            model.append(row(i, QStringLiteral("Success")), {});
+        EXPECT_EQ(grid.rowCount(), c.shown);
+        EXPECT_EQ(grid.columnCount(), 11);
+        if (c.filled > 0) {
+            EXPECT_EQ(grid.data(grid.index(c.filled - 1, 0)).toString(), QString::number(c.filled));
+        }
+        EXPECT_TRUE(grid.data(grid.index(c.filled, 0)).toString().isEmpty()) << "a padding row is empty";
+        EXPECT_EQ(grid.headerData(4, Qt::Horizontal).toString(), QStringLiteral("Result"));
+        // New Session: 5 rows again.
+        model.clear();
+        EXPECT_EQ(grid.rowCount(), 4);
+    }
 }
 
 }  // namespace

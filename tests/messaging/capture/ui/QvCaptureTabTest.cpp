@@ -77,13 +77,14 @@ protected:
         tab.memMsg->setTextCursor(cursor);
     }
     // MSH and a required OBX of one coded field: "OBX|1|ST|A" conforms.
-    void obxProfile() {
-        profile.messageHeader();
-        QvTreeNode* obx = profile.segment("OBX");
-        profile.child(obx, "Set ID");
-        profile.child(obx, "Value Type");
-        profile.child(obx, "Observation Identifier", "ST", meRequired);
-        profile.finish();
+    void obxProfile() { obxProfile(profile, true); }
+    static void obxProfile(QvTestProfile& into, bool identifierRequired) {
+        into.messageHeader();
+        QvTreeNode* obx = into.segment("OBX");
+        into.child(obx, "Set ID");
+        into.child(obx, "Value Type");
+        into.child(obx, "Observation Identifier", "ST", identifierRequired ? meRequired : meOptional);
+        into.finish();
     }
 
     QTemporaryDir dir;
@@ -661,4 +662,34 @@ TEST_F(QvCaptureTabTest, AServiceMessageIsShownParsedAndValidatedUnattended) {
     EXPECT_TRUE(tab.memStruct->toPlainText().isEmpty());
     EXPECT_TRUE(tab.Service().CaptureTree().isEmpty());
     EXPECT_TRUE(tab.Service().ShadowTree().isEmpty());
+}
+
+// The service hands over the profile MSH-21 chose for its message: the tab validates against it
+// (or only parses), and its own profile stays for the user's commands.
+TEST_F(QvCaptureTabTest, AServiceMessageIsValidatedAgainstTheProfileTheServiceChose) {
+    obxProfile();
+    // The chosen profile does not require the identifier the message lacks.
+    QvTestProfile chosen;
+    obxProfile(chosen, false);
+    struct Case {
+        const char* name;
+        bool validate;
+        QvTree* tree;
+        bool findings;
+    };
+    const Case cases[] = {
+        {"the open profile requires the identifier", true, nullptr, true},
+        {"the chosen profile does not", true, &chosen.tree, false},
+        {"parsed only", false, nullptr, false},
+    };
+    const QString text = kMsh + "\rOBX|1|ST\r";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.DiscrepancyList.clear();
+        tab.ShowServiceMessage(text, c.validate, c.tree, nullptr);
+        EXPECT_FALSE(tab.Service().CaptureTree().isEmpty());
+        EXPECT_EQ(!context.DiscrepancyList.isEmpty(), c.findings) << context.DiscrepancyList.lines().join('\n').toStdString();
+        EXPECT_EQ(tab.Service().ProfileTree, &profile.tree) << "the tab's own profile is back";
+        EXPECT_TRUE(prompter.messages().isEmpty());
+    }
 }

@@ -20,6 +20,7 @@
 #include "tests/platform/net/MllpTestPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QMessageBox>
@@ -58,7 +59,11 @@ protected:
                             QStringLiteral("QVN_IP_List=0.0.0.0,10.1.2.3,127.0.0.1,192.168.7.9")};
         host.ShowRemediationList = [this](const QStringList& findings) { remediation.append(findings); };
         host.ClearCaptureTab = [this] { ++captureCleared; };
-        host.ShowProcessedMessage = [this](const QString& text) { captureShown << text; };
+        host.ShowProcessedMessage = [this](const QString& text, const QString& profilePath, bool validated) {
+            captureShown << text;
+            captureProfiles << profilePath;
+            captureValidated << validated;
+        };
         host.ShowInTray = [this] { trayEvents << QStringLiteral("tray"); };
         host.SetTrayIcon = [this](int icon) { trayIcons << icon; };
         host.SetTrayStatus = [this](const QString& caption, bool visible) {
@@ -120,6 +125,8 @@ protected:
     QList<QStringList> remediation;
     int captureCleared = 0;
     QStringList captureShown;
+    QStringList captureProfiles;  // the profile MSH-21 chose for each shown message, else empty
+    QList<bool> captureValidated;
     QStringList trayEvents;
     QList<int> trayIcons;
     QString trayStatus;
@@ -161,7 +168,7 @@ TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) 
                   QStringLiteral("--port"), QString::number(port), QStringLiteral("127.0.0.1")});
     ASSERT_TRUE(waitUntil([&] { return sender.state() == QProcess::NotRunning; }, 30000));
     ASSERT_EQ(sender.exitCode(), 0) << sender.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return w.ui.sg->model()->rowCount() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return w.Service().model().rowCount() == 2; }, 10000));
 
     // The row's cells: number, type and event of the message, the client, the result, the size,
     // the encoding; the processed count in the second panel.
@@ -327,7 +334,8 @@ TEST_F(TfValServTest, NewSessionSavesTheOldFolderAndNumbersFromOneAgain) {
     w.ui.chkHiddenPI->setChecked(true);
     w.ui.sbNewSession->click();
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Start new profiling session too?")});
-    EXPECT_EQ(w.ui.sg->model()->rowCount(), 0);
+    EXPECT_EQ(w.Service().model().rowCount(), 0);
+    EXPECT_EQ(w.ui.sg->model()->rowCount(), 4) << "the grid of 5 rows, its titles included";
     EXPECT_TRUE(w.ui.leAck->text().isEmpty());
     const QString second = w.Service().sessionFolder();
     EXPECT_NE(second, first);
@@ -366,7 +374,7 @@ TEST_F(TfValServTest, FileValidationAndTheSessionFileViewer) {
     w.ui.sbFile->click();
     EXPECT_EQ(askedFolder, projects);
     EXPECT_EQ(askedFilter, QStringLiteral("text file (*.txt);;xml file (*.xml);;HL7 ER7 file (*.er7);;Any File (*.*)"));
-    ASSERT_TRUE(waitUntil([&] { return w.ui.sg->model()->rowCount() == 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return w.Service().model().rowCount() == 3; }, 10000));
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(cell(row, 3), QStringLiteral("NA"));
 
@@ -413,7 +421,7 @@ TEST_F(TfValServTest, DeveloperModeShowsTheTimingRunWhichValidatesTheFileAThousa
     ASSERT_TRUE(waitUntil([&] { return !prompter.messages().isEmpty(); }, 120000));
     EXPECT_TRUE(prompter.messages().at(0).startsWith(QStringLiteral("Elapsed time for 10010 messages = ")))
         << prompter.messages().at(0).toStdString();
-    EXPECT_EQ(w.ui.sg->model()->rowCount(), 1000) << "one row for each run of the one-message file";
+    EXPECT_EQ(w.Service().model().rowCount(), 1000) << "one row for each run of the one-message file";
 }
 
 TEST_F(TfValServTest, TheWellFormednessNoteListsTheRulesOfTheCheck) {
@@ -647,4 +655,143 @@ TEST_F(TfValServTest, PendingProfilingOpensTheSetUpAtTheFirstShowAndCancelLeaves
     EXPECT_FALSE(window->ui.chkHiddenPI->isChecked());
     EXPECT_FALSE(window->Service().isProfiling());
     EXPECT_EQ(window->ui.sbProfiling->text(), QStringLiteral("Initialize Profiling"));
+}
+
+// ---- one session from the window's creation to its close ---------------------------------------------
+
+TEST_F(TfValServTest, TheSwitchStopsOnlyTheListenerTheSessionAndItsNumberingGoOn) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    send(serviceMessage("O1", kCleanPid));
+    const QString folder = w.Service().sessionFolder();
+    w.ui.jSWLis->click();
+    ASSERT_FALSE(w.ListenerRunning());
+    EXPECT_EQ(w.Service().sessionFolder(), folder) << "the session outlives the listener";
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("SessionStats0.tmp"))) << "a stop saves nothing";
+    peer.socket.abort();
+    peer.closed = false;
+    w.ui.jSWLis->click();
+    ASSERT_TRUE(w.ListenerRunning()) << prompter.messages().join('\n').toStdString();
+    send(serviceMessage("O2", kCleanPid));
+    EXPECT_EQ(w.Service().sessionFolder(), folder);
+    ASSERT_EQ(w.Service().model().rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(cell(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(w.StatusPanel(2)->text(), QStringLiteral("2"));
+    // Two rows filled of a grid of 5 with its titles: two empty rows follow.
+    EXPECT_EQ(w.ui.sg->model()->rowCount(), 4);
+    EXPECT_TRUE(cell(2, 0).isEmpty());
+}
+
+TEST_F(TfValServTest, AnOptionChangedWhileListeningAppliesToTheNextMessage) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    struct Case {
+        const char* name;
+        QCheckBox* option;
+        QString pid;
+        const char* replyHolds;  // null: no reply at all
+        int column;
+        const char* cellText;
+    };
+    const Case cases[] = {
+        {"ACK Return off answers nothing", w.ui.ckACK, kCleanPid, nullptr, 4, "Success"},
+        {"No Validation gives NA", w.ui.ckNoVal, kNoPatientIdPid, "MSA|CA|", 4, "NA"},
+        {"Force CA/AA answers CA while the row fails", w.ui.ckSimpVal, kNoPatientIdPid, "MSA|CA|", 4, "Fail"},
+        {"Use App Ack answers AA", w.ui.ckAppAck, kCleanPid, "MSA|AA|", 4, "Success"},
+        {"ER7 Well Formedness fills its column", w.ui.ckER7WF, kCleanPid, "MSA|CA|", 10, "Yes"},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.option->click();
+        send(serviceMessage(QStringLiteral("P%1").arg(row), c.pid));
+        if (c.replyHolds)
+            EXPECT_TRUE(peer.received.contains(c.replyHolds)) << peer.received.toStdString();
+        else
+            EXPECT_TRUE(peer.received.isEmpty()) << peer.received.toStdString();
+        EXPECT_EQ(cell(row, c.column), QLatin1String(c.cellText));
+        c.option->click();
+        ++row;
+    }
+}
+
+TEST_F(TfValServTest, EveryActivationAddsAHeaderBlockToTheSessionStatistics) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    send(serviceMessage("H1", kCleanPid));
+    const QString folder = w.Service().sessionFolder();
+    // "Disconnect" saves the session files while "Save session files" is checked.
+    w.sbDisconClick();
+    const QString first = QString::fromLatin1(fileBytes(folder + QStringLiteral("SessionStats0.tmp")));
+    w.FormActivate();
+    w.FormActivate();
+    w.sbDisconClick();
+    const QString second = QString::fromLatin1(fileBytes(folder + QStringLiteral("SessionStats1.tmp")));
+    EXPECT_EQ(second.count(QStringLiteral("Service Port=")), first.count(QStringLiteral("Service Port=")) + 2)
+        << second.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("Service Port=%1\r\nSession Start=").arg(port)));
+    EXPECT_TRUE(second.contains(QStringLiteral("\r\n\r\nValidation profile=Profile A\r\nMessage Type=ADT\r\nEvent Type="
+                                               "A01\r\n\r\n#\tMT\tET\tClient\t\tStatus\t")))
+        << second.toStdString();
+}
+
+TEST_F(TfValServTest, FileValidationWorksWithTheListenerStopped) {
+    settings.DefValPort = QStringLiteral("0");
+    const QString path = dir.path() + QStringLiteral("/two.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const char* id : {"V1", "V2"})
+        file.write(serviceMessage(id, kCleanPid).replace('\r', "\n") + "\n");
+    file.close();
+    host.OpenFile = [&](const QString&, const QString&, const QString&) { return path; };
+    TfValServ& w = open();
+    ASSERT_FALSE(w.ListenerRunning());
+    w.ui.sbFile->click();
+    ASSERT_TRUE(waitUntil([&] { return w.Service().model().rowCount() == 2; }, 10000))
+        << prompter.messages().join('\n').toStdString();
+    EXPECT_EQ(cell(1, 3), QStringLiteral("NA"));
+    EXPECT_EQ(cell(1, 4), QStringLiteral("Success"));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('\n').toStdString();
+}
+
+// Messages that come faster than the window are each handed to the capture tab, in order, with the
+// profile MSH-21 chose for them.
+TEST_F(TfValServTest, EveryMessageReachesTheCaptureTabWithTheProfileItWasValidatedAgainst) {
+    const QString profileB = projects + QStringLiteral("B.qvn");
+    ASSERT_TRUE(writeServiceProfile(profileB, kProfileBId, false));
+    QvProfileRegistry registry;
+    registry.add(kProfileBId, profileB);
+    settings.ProfileDiretory = registry.commaText();
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    ASSERT_TRUE(peer.connectTo(w.Service().port()));
+    const QByteArray messages[] = {serviceMessage("B1", kCleanPid), serviceMessage("B2", kCleanPid, kProfileBId),
+                                   serviceMessage("B3", kCleanPid)};
+    QByteArray burst;
+    for (const QByteArray& m : messages)
+        burst += '\x0B' + m + "\x1C\r";
+    peer.socket.write(burst);
+    ASSERT_TRUE(peer.socket.waitForBytesWritten(3000));
+    // Blocked here until the three replies are in: the window's share of the work piles up meanwhile.
+    QElapsedTimer clock;
+    clock.start();
+    while (peer.received.count("\x1C\r") < 3 && clock.elapsed() < 10000)
+        peer.socket.waitForReadyRead(500);
+    ASSERT_EQ(peer.received.count("\x1C\r"), 3) << peer.received.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return captureShown.size() >= 3; }, 5000)) << captureShown.size();
+    EXPECT_EQ(captureShown, (QStringList{QString::fromLatin1(messages[0]), QString::fromLatin1(messages[1]),
+                                         QString::fromLatin1(messages[2])}));
+    // B stays for the message after the one that named it.
+    EXPECT_EQ(captureProfiles, (QStringList{QString(), profileB, profileB}));
+    EXPECT_EQ(captureValidated, (QList<bool>{true, true, true}));
+    // The main window keeps its own profile: an activation still names B.
+    w.FormActivate();
+    EXPECT_EQ(w.ui.leProf->text(), QStringLiteral("B.qvn"));
+
+    // "No Validation": the tab parses only.
+    w.ui.ckNoVal->click();
+    send(serviceMessage("B4", kCleanPid));
+    ASSERT_TRUE(waitUntil([&] { return captureShown.size() == 4; }, 3000));
+    EXPECT_FALSE(captureValidated.last());
 }
