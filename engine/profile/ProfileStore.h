@@ -51,12 +51,6 @@ inline const QString Reviews = QStringLiteral("Reviews");
 
 // The name a profile derived from a captured message carries until its first save.
 inline const QString kNewProfilePlaceholder = QStringLiteral("NewMsgSpec.qvn");
-// Shown when a profile that was not opened compact is to be saved compact: that save needs the
-// comparison with the standard segment libraries, which the program does not make yet.
-inline const QString kCompactSaveRefused = QStringLiteral(
-    "This profile was not opened as a compact profile and cannot be saved as one.\r"
-    "Save it as a full profile.");
-
 // ---- parts of later subsystems ----------------------------------------------------------------------
 // The data links ("DataTree", "DataNodes", "Queries") and the reviews ("Reviews") belong to windows
 // the program does not have yet. A loaded profile's parts are held here as they were read and
@@ -153,7 +147,8 @@ bool canSaveCompact(const QvTree& tree);
 //
 // Refused, before anything is touched, when the profile's lock stays taken for job.lockWaitMs ("File
 // currently locked by another process. Try later") and for a compact save of a profile not opened
-// compact (kCompactSaveRefused). A node whose element cannot be written fails the save with the
+// compact whose tree its structure and libraries cannot rebuild node for node (kCompactTreeDiffers;
+// MarkCompactDifferences marks the others first). A node whose element cannot be written fails the save with the
 // node's index as the whole message. Either every part is written and the file replaced, or the
 // file stays as it was. inventory receives the lines stored as "StreamIDList". After the parts are
 // written the tree is normalised (keeping its selected node), as every save does.
