@@ -1,5 +1,6 @@
 #include "engine/profile/CompactProfiles.h"
 
+#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvReadChecksums.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/text/ModelHelpers.h"
@@ -190,7 +191,12 @@ bool rebuildLikeLoader(const QvTree& tree, const QString& structure, const QStri
     rebuilt.setOwnsData(true);
     QvSilentPrompter silent;
     QvPrompterScope quiet(&silent);
-    return BuildTreeFromStructure(libraries, structure, rebuilt) && SameTreeShape(tree, rebuilt);
+    if (!BuildTreeFromStructure(libraries, structure, rebuilt))
+        return false;
+    // As the loader ends: normalised after the differences are laid over it. Without consolidation
+    // the normalisation moves no node, so the indexes stay those the differences are stored under.
+    NormaliseProfileTree(rebuilt, false);
+    return SameTreeShape(tree, rebuilt);
 }
 
 }  // namespace
