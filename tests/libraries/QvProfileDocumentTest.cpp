@@ -300,6 +300,22 @@ TEST_F(ProfileDocumentTest, ACompactSaveOfATreeItsStructureDoesNotRebuildIsRefus
     }
 }
 
+namespace {
+
+// Where two tree images part: the node's text before the line and both lines.
+std::string firstDifference(const QStringList& a, const QStringList& b) {
+    QString node;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (i < a.size() && !a.at(i).startsWith(u'f'))
+            node = a.at(i);
+        if (a.value(i) != b.value(i))
+            return (node + " | " + a.value(i) + " | " + b.value(i)).toStdString();
+    }
+    return {};
+}
+
+}  // namespace
+
 // The shipped full sample, edited, saved compact and opened again: every edit comes back from
 // "CNodes" over the rebuilt tree. Each edit is of a kind the attribute comparison of the library
 // check does not see or that a lost "CNodes" entry would drop.
@@ -318,23 +334,25 @@ TEST_F(ProfileDocumentTest, AnEditedFullProfileSavedCompactOpensEqualElementByEl
     family.ValueSource().SetVSExample("Smith");
     family.ValueSource().SetVSRegExp("^[A-Z][a-z]+$");
     family.ValueSource().SetVSFixedValue(true);
-    const QStringList edited = treeImage(document->MsgTree);
 
     ASSERT_TRUE(saveAs("compact.qvn", true));
+    // The save normalised the tree: the renamed node shows its new name.
+    const QStringList edited = treeImage(document->MsgTree);
+    ASSERT_EQ(fieldAt(*document, "PID.7").TreeNode()->text(), "Birth Moment");
     const QString compact = projects + "compact.qvn";
     EXPECT_EQ(document->InventoryList.mid(2, 2), QStringList({"Tree=", "Nodes="}));
     EXPECT_TRUE(document->CurrentHeader()->CondensedSpec());
     ASSERT_TRUE(open(compact));
     EXPECT_TRUE(document->CurrentHeader()->CondensedSpec());
     EXPECT_TRUE(TMsgElement::Of(document->MsgTree.first())->CompactProfile());
-    EXPECT_EQ(treeImage(document->MsgTree), edited);
+    EXPECT_TRUE(treeImage(document->MsgTree) == edited) << firstDifference(treeImage(document->MsgTree), edited);
 
     // Saved compact again, now as a compact profile, it still opens equal.
     prompter.clear();
     prompter.queueAnswer(QvPrompter::Answer::Yes);
     ASSERT_TRUE(document->save());
     ASSERT_TRUE(open(compact));
-    EXPECT_EQ(treeImage(document->MsgTree), edited);
+    EXPECT_TRUE(treeImage(document->MsgTree) == edited) << firstDifference(treeImage(document->MsgTree), edited);
 
     if (runPython("import olefile").exitCode != 0)
         GTEST_SKIP() << "python3-olefile is not installed";
@@ -371,7 +389,7 @@ TEST_F(ProfileDocumentTest, ACompactSaveIntoAFullProfileFileLeavesNoFullTreeBehi
     }
     ASSERT_TRUE(open(path));
     EXPECT_TRUE(document->CurrentHeader()->CondensedSpec());
-    EXPECT_EQ(treeImage(document->MsgTree), edited);
+    EXPECT_TRUE(treeImage(document->MsgTree) == edited) << firstDifference(treeImage(document->MsgTree), edited);
 }
 
 TEST_F(ProfileDocumentTest, ASaveThatFailsHalfWayKeepsTheFile) {
