@@ -210,6 +210,7 @@ void TfMain::runCreationSteps() {
     CurrentHeader()->HL7TableStg = tables.storage;
     ComparisonHeader()->HL7TableStg = tables.storage;
     setupComparison();
+    setupConsistencyCommands();
 
     // The MLLP client's reply store is bound by the message-generation services.
     ui.tbSave->setEnabled(false);
