@@ -1,7 +1,7 @@
 #pragma once
 // The largest message structure of the shipped 2.5 library (DFT_P11, every segment with every
 // field, component and subcomponent: about 10,400 nodes), built once per benchmark as a user would
-// build it, with its header and a settings object; saved quietly as a full profile when asked.
+// build it, with its header and a settings object; saved quietly, full or compact, when asked.
 
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/ProfileTreeOps.h"
@@ -33,11 +33,14 @@ struct LargestProfile : QvEngineFixture {
         NormaliseProfileTree(tree, false);
         header.MsgTree = &tree;
         header.SpecName = kName;
+        header.MsgStruct = structure;
         path = dir.filePath(QStringLiteral("large.qvn"));
     }
 
-    bool save() {
+    // A compact save of this tree, never opened compact, marks its differences first.
+    bool save(bool compact = false) {
         QvProfileSaveJob job;
+        job.compact = compact;
         job.header = &header;
         job.libraries = {kLib + QStringLiteral("HL7 2-5.mcf=")};
         job.registerFile = false;

@@ -1,6 +1,7 @@
 // Profile file speed: the largest message structure of the shipped 2.5 library (DFT_P11, every
 // segment with every field, component and subcomponent: about 10,400 nodes) saved as a full profile
-// and loaded again. Items are tree nodes.
+// and loaded again, and saved compact (the marking of its differences from the library included).
+// Items are tree nodes.
 #include "model/store/StorageLayer.h"
 #include "bench/QvLargestProfile.h"
 #include "platform/QvTree.h"
@@ -27,6 +28,21 @@ void BM_SaveLargestProfile(benchmark::State& state) {
     state.counters["file_MB"] = double(QFile(profile.path).size()) / (1024 * 1024);
 }
 BENCHMARK(BM_SaveLargestProfile)->Unit(benchmark::kMillisecond);
+
+void BM_SaveLargestProfileCompact(benchmark::State& state) {
+    LargeProfile profile;
+    if (!profile.ok) {
+        state.SkipWithError("the shipped 2.5 library or structure list is missing");
+        return;
+    }
+    for (auto _ : state)
+        if (!profile.save(true))
+            state.SkipWithError("the compact save failed");
+    state.SetItemsProcessed(state.iterations() * profile.tree.count());
+    state.counters["nodes"] = profile.tree.count();
+    state.counters["file_MB"] = double(QFile(profile.path).size()) / (1024 * 1024);
+}
+BENCHMARK(BM_SaveLargestProfileCompact)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLargestProfile(benchmark::State& state) {
     LargeProfile profile;

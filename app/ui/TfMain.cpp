@@ -214,6 +214,7 @@ void TfMain::runCreationSteps() {
     CurrentHeader()->HL7TableStg = tables.storage;
     ComparisonHeader()->HL7TableStg = tables.storage;
     setupComparison();
+    setupConsistencyCommands();
 
     ui.tbSave->setEnabled(false);
     utilBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvUtil, settings_->ScratchTree);

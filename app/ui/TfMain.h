@@ -480,6 +480,18 @@ public:
     void muCNDiffsClick();
     void tbUsageChkClick();
     void muMERClick();
+    // ---- the consistency check and its menu (TfMainConsistency.cpp) ----
+    // "Profile Consistency check" (also the tool button tbConsist), "Correct Msg Spec Length",
+    // "Correct Structure Spec Length" and "Code/ID Search" of the Tools menu.
+    QAction* muQualProf = nullptr;
+    QAction* tbConsist = nullptr;
+    QAction* muCorMsgL = nullptr;
+    QAction* muCorStLen = nullptr;
+    QAction* muCodeSrch = nullptr;
+    void muQualProfClick();
+    void muCorMsgLClick();
+    void muCorStLenClick();
+    void muCodeSrchClick();
     void UpdateRegexFromLibrary();
     // Shows or hides the condensed tree; hiding it selects the condensed selection in the tree.
     void aCondTreeExecute();
@@ -716,6 +728,7 @@ private:
     void showDataLinkBox(const QString& text);
     void CompareNodeAttributes(QvTreeNode* node);
     void setupComparison();  // TfMainCompare.cpp
+    void setupConsistencyCommands();  // TfMainConsistency.cpp
     void colourHeaderChoice(QWidget* control, bool different);
     // After an edit the element is judged again against its pair; in comparison mode its editors
     // are coloured again (recolour off when the details were just shown, which colours them).

@@ -1,5 +1,6 @@
 #include "engine/profile/CompactProfiles.h"
 
+#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvReadChecksums.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/text/ModelHelpers.h"
@@ -9,6 +10,7 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/Checksums.h"
 #include "model/text/TextRoutines.h"
+#include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 
@@ -145,6 +147,78 @@ void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, con
 
 bool SameElementProperties(TMsgElement& element, TMsgElement& fieldElement) {
     return propertiesWithoutSegLib(element) == propertiesWithoutSegLib(fieldElement);
+}
+
+bool SameTreeShape(const QvTree& tree, const QvTree& rebuilt) {
+    if (tree.count() != rebuilt.count())
+        return false;
+    for (QvTreeNode *a = tree.first(), *b = rebuilt.first(); a && b; a = a->next(), b = b->next()) {
+        const TMsgElement* first = TMsgElement::Of(a);
+        const TMsgElement* second = TMsgElement::Of(b);
+        if (!first || !second || a->level() != b->level() || first->Kind() != second->Kind())
+            return false;
+        if ((first->Kind() == meSeg || first->Kind() == meGrp) &&
+            QvText::trim(first->Name()).compare(QvText::trim(second->Name()), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The element as a save writes it and a load reads it back.
+std::unique_ptr<TMEField> storedForm(TMsgElement& element) {
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        element.SaveToStream(out);
+    }
+    auto stored = std::make_unique<TMEField>();
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    stored->LoadFromStream(in);
+    return stored;
+}
+
+}  // namespace
+
+namespace {
+
+// The tree the compact loader builds, before it lays the stored differences over it; false when
+// the structure cannot be built or the result differs from tree in shape.
+bool rebuildLikeLoader(const QvTree& tree, const QString& structure, const QStringList& libraries, QvTree& rebuilt) {
+    rebuilt.setOwnsData(true);
+    QvSilentPrompter silent;
+    QvPrompterScope quiet(&silent);
+    if (!BuildTreeFromStructure(libraries, structure, rebuilt))
+        return false;
+    // As the loader ends: normalised after the differences are laid over it. Without consolidation
+    // the normalisation moves no node, so the indexes stay those the differences are stored under.
+    NormaliseProfileTree(rebuilt, false);
+    return SameTreeShape(tree, rebuilt);
+}
+
+}  // namespace
+
+bool CanRebuildTree(const QvTree& tree, const QString& structure, const QStringList& libraries) {
+    QvTree rebuilt;
+    return rebuildLikeLoader(tree, structure, libraries, rebuilt);
+}
+
+QvCompactMarking MarkCompactDifferences(QvTree& tree, const QString& structure, const QStringList& libraries) {
+    QvTree rebuilt;
+    if (!rebuildLikeLoader(tree, structure, libraries, rebuilt))
+        return QvCompactMarking::NotRebuildable;
+    for (QvTreeNode *node = tree.first(), *base = rebuilt.first(); node; node = node->next(), base = base->next()) {
+        TMsgElement& element = *TMsgElement::Of(node);
+        std::unique_ptr<TMEField> stored = storedForm(element);
+        if (SameElementProperties(*TMsgElement::Of(base), *stored))
+            element.SetCompactCopy(nullptr);
+        else
+            element.SetCompactCopy(std::move(stored));
+    }
+    return QvCompactMarking::Marked;
 }
 
 namespace {

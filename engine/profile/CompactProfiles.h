@@ -32,6 +32,37 @@ bool LoadCompactProfile(const QvStorageRef& profileRoot, QvTree& tree, const QSt
 void LoadCompactNodes(const QvStorageRef& profileRoot, QvTree& tree, const TMsgStats* header,
                       QvReadChecksums* sums = nullptr);
 
+// ---- the first compact save of a profile not opened compact ---------------------------------------
+
+// What marking a tree for a compact save came to.
+enum class QvCompactMarking {
+    Marked,
+    // The structure cannot be built, or what it builds is not this tree node for node: "CNodes"
+    // are named by node index, so such a tree would load back as another one.
+    NotRebuildable,
+};
+
+// Shown, before anything is written, when a compact save meets QvCompactMarking::NotRebuildable.
+inline const QString kCompactTreeDiffers = QStringLiteral(
+    "This profile's tree differs from what its structure and libraries build and cannot be saved as a "
+    "compact profile. Save it as a full profile.");
+
+// True when rebuilt holds tree's nodes in tree order: the same count and, node for node, the same
+// level and kind and, for segments and groups, the same name. Renamed fields keep the shape;
+// repetition nodes and added or removed fields do not.
+bool SameTreeShape(const QvTree& tree, const QvTree& rebuilt);
+
+// True when the tree built from structure with libraries (as the compact loader builds it, its
+// messages kept quiet) has tree's shape (SameTreeShape).
+bool CanRebuildTree(const QvTree& tree, const QString& structure, const QStringList& libraries);
+
+// Builds a scratch tree from structure with libraries as the compact loader does (its messages
+// kept quiet) and compares tree with it: NotRebuildable changes nothing. Otherwise every element
+// the loader would not rebuild as it is (SameElementProperties of the rebuilt element and the
+// element as a save writes and a load reads it) becomes its own compact record, a copy of itself;
+// every other element drops its record. Only the elements' compact records change.
+QvCompactMarking MarkCompactDifferences(QvTree& tree, const QString& structure, const QStringList& libraries);
+
 // Writes the header's name=value lines as the list stream "MsgStats" of the profile root; when the
 // root holds an inventory ("StreamIDList") with a checksum for the header, that checksum follows,
 // so that a header the program rewrote outside a save is not taken for a damaged one. A storage

@@ -122,6 +122,9 @@ private:
     void writeCompactNodes() {
         addLine(inventory_, P::Tree);
         addLine(inventory_, P::Nodes);
+        // An earlier full save's tree would make the loader read the file as full, from old data.
+        DeleteStorageElement(root_, P::Tree);
+        DeleteStorageElement(root_, P::Nodes);
         const int count = tree_.count();
         QvStorageRef compactNodes;
         int index = 0;
@@ -336,9 +339,11 @@ bool QvProfileFile::canSaveCompact(const QvTree& tree) {
 
 QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory) {
     Q_ASSERT(job.header && job.header->MsgTree);
-    if (job.compact && !QvProfileFile::canSaveCompact(*job.header->MsgTree)) {
+    if (job.compact && !QvProfileFile::canSaveCompact(*job.header->MsgTree) &&
+        MarkCompactDifferences(*job.header->MsgTree, job.header->MsgStruct, job.libraries) !=
+            QvCompactMarking::Marked) {
         prompter().beep();
-        prompter().showMessage(kCompactSaveRefused);
+        prompter().showMessage(kCompactTreeDiffers);
         return QvSaveResult::Failed;
     }
     if (!TryLockPath(path, job.lockWaitMs)) {

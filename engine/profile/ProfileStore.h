@@ -51,12 +51,6 @@ inline const QString Reviews = QStringLiteral("Reviews");
 
 // The name a profile derived from a captured message carries until its first save.
 inline const QString kNewProfilePlaceholder = QStringLiteral("NewMsgSpec.qvn");
-// Shown when a profile that was not opened compact is to be saved compact: that save needs the
-// comparison with the standard segment libraries, which the program does not make yet.
-inline const QString kCompactSaveRefused = QStringLiteral(
-    "This profile was not opened as a compact profile and cannot be saved as one.\r"
-    "Save it as a full profile.");
-
 // ---- parts of later subsystems ----------------------------------------------------------------------
 // The data links ("DataTree", "DataNodes", "Queries") and the reviews ("Reviews") belong to windows
 // the program does not have yet. A loaded profile's parts are held here as they were read and
@@ -147,15 +141,17 @@ bool canSaveCompact(const QvTree& tree);
 }  // namespace QvProfileFile
 
 // Writes the open profile into the file at path, with the status text "Saving <path>...". Without
-// fresh the file must exist: the parts this save does not write keep their content (the "Tree" and
-// "Nodes" of an earlier full save under a compact save, a repository left unchanged). With fresh the
-// profile goes into a new, empty file that replaces any file of that name.
+// fresh the file must exist: the parts this save does not write keep their content (a repository
+// left unchanged). With fresh the profile goes into a new, empty file that replaces any file of
+// that name.
 //
 // Refused, before anything is touched, when the profile's lock stays taken for job.lockWaitMs ("File
 // currently locked by another process. Try later") and for a compact save of a profile not opened
-// compact (kCompactSaveRefused). A node whose element cannot be written fails the save with the
-// node's index as the whole message. Either every part is written and the file replaced, or the
-// file stays as it was. inventory receives the lines stored as "StreamIDList". After the parts are
+// compact whose tree its structure and libraries cannot rebuild node for node (kCompactTreeDiffers;
+// MarkCompactDifferences marks the others first). A compact save removes the "Tree" and "Nodes" of
+// an earlier full save, which would make the loader read the file as full. A node whose element
+// cannot be written fails the save with the node's index as the whole message. Either every part
+// is written and the file replaced, or the file stays as it was. inventory receives the lines stored as "StreamIDList". After the parts are
 // written the tree is normalised (keeping its selected node), as every save does.
 QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory);
 

@@ -491,8 +491,12 @@ bool QvProfileDocument::CheckSpecification(QString& missing) const {
 bool QvProfileDocument::refuseCompactSave(bool compact) {
     if (!compact || QvProfileFile::canSaveCompact(MsgTree))
         return false;
+    // The structure the save will write, as the window's editors hold it.
+    notify(hooks.beforeHeaderWrite, *currentHeader_);
+    if (CanRebuildTree(MsgTree, currentHeader_->MsgStruct, libraries_.activeLibraryList()))
+        return false;
     prompter().beep();
-    prompter().showMessage(kCompactSaveRefused);
+    prompter().showMessage(kCompactTreeDiffers);
     return true;
 }
 

@@ -177,8 +177,8 @@ public:
     // ---- saving -----------------------------------------------------------------------------------
     // True when nothing is missing; else missing holds the missing items (the header's fields).
     bool CheckSpecification(QString& missing) const;
-    // True, after a beep and kCompactSaveRefused, when a compact save is asked of a tree that was
-    // not opened compact.
+    // True, after a beep and kCompactTreeDiffers, when a compact save is asked of a tree that was
+    // not opened compact and that its structure and libraries cannot rebuild node for node.
     bool refuseCompactSave(bool compact);
     // True when a save goes into ProfilePath: it names an existing file and the name is unchanged.
     bool savesInPlace() const;

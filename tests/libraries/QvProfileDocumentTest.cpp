@@ -5,6 +5,7 @@
 // and master tables of the test's own.
 #include "editor/ElementInsertion.h"
 #include "engine/generation/QvGenerationOptions.h"
+#include "engine/profile/CompactProfiles.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/ProfileTreeOps.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -257,16 +259,137 @@ TEST_F(ProfileDocumentTest, ACompactFixtureLoadsRebuiltAndKeepsItsEditsSavedComp
     EXPECT_FALSE(document->CurrentHeader()->CondensedSpec());
 }
 
-TEST_F(ProfileDocumentTest, ACompactSaveOfAFullProfileIsRefusedBeforeAnythingChanges) {
-    newDocument("ADT_A01", "Admit");
-    ASSERT_TRUE(saveAs("full.qvn"));
-    const QString id = document->CurrentHeader()->QVNProfileID;
+// "CNodes" are named by node index: a tree with a node its structure does not build would load
+// back shifted, so such a tree is refused before anything changes.
+TEST_F(ProfileDocumentTest, ACompactSaveOfATreeItsStructureDoesNotRebuildIsRefusedBeforeAnythingChanges) {
+    struct Case {
+        const char* fault;
+        std::function<void(QvProfileDocument&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"a repetition node shifts every later index", [](QvProfileDocument& d) {
+             AddRepetitionNode(fieldAt(d, "PID.3").TreeNode());
+         }},
+        {"a removed field shifts every later index", [](QvProfileDocument& d) {
+             QvTreeNode* node = fieldAt(d, "PID.8").TreeNode();
+             TMsgElement* element = TMsgElement::Of(node);
+             d.MsgTree.remove(node);
+             delete element;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        newDocument("ADT_A01", "Admit");
+        c.edit(*document);
+        QFile::remove(projects + "full.qvn");
+        QFile::remove(projects + "compact.qvn");
+        ASSERT_TRUE(saveAs("full.qvn"));
+        const QByteArray before = fileBytes(projects + "full.qvn");
+        const QString id = document->CurrentHeader()->QVNProfileID;
+        prompter.clear();
+        EXPECT_FALSE(saveAs("compact.qvn", true));
+        EXPECT_EQ(prompter.messages(), QStringList{kCompactTreeDiffers});
+        EXPECT_EQ(document->ProfilePath, projects + "full.qvn");
+        EXPECT_EQ(document->CurrentHeader()->QVNProfileID, id);
+        EXPECT_FALSE(QFileInfo::exists(projects + "compact.qvn"));
+        // Into its own file too: the file stays as it was.
+        prompter.clear();
+        EXPECT_EQ(document->SaveProfile(projects + "full.qvn", true), QvSaveResult::Failed);
+        EXPECT_EQ(prompter.messages(), QStringList{kCompactTreeDiffers});
+        EXPECT_EQ(fileBytes(projects + "full.qvn"), before);
+    }
+}
+
+namespace {
+
+// Where two tree images part: the node's text before the line and both lines.
+std::string firstDifference(const QStringList& a, const QStringList& b) {
+    QString node;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (i < a.size() && !a.at(i).startsWith(u'f'))
+            node = a.at(i);
+        if (a.value(i) != b.value(i))
+            return (node + " | " + a.value(i) + " | " + b.value(i)).toStdString();
+    }
+    return {};
+}
+
+}  // namespace
+
+// The shipped full sample, edited, saved compact and opened again: every edit comes back from
+// "CNodes" over the rebuilt tree. Each edit is of a kind the attribute comparison of the library
+// check does not see or that a lost "CNodes" entry would drop.
+TEST_F(ProfileDocumentTest, AnEditedFullProfileSavedCompactOpensEqualElementByElement) {
+    const QString path = projects + "sample.qvn";
+    ASSERT_TRUE(QFile::copy(QvPaths::programDir() + "Projects/ADT_A01 Sample.qvn", path));
+    ASSERT_TRUE(open(path));
+    ASSERT_FALSE(document->CurrentHeader()->CondensedSpec());
+    fieldAt(*document, "PID.3").SetOptionality(meRequired);
+    fieldAt(*document, "PID.8").SetOptionality(meNotUsed);
+    fieldAt(*document, "EVN.2").SetLength(12);
+    fieldAt(*document, "PID.7").SetName("Birth Moment");
+    fieldAt(*document, "PID.3").SetUsageNote("medical record number first");
+    fieldAt(*document, "PID.11").SetDesignNote("home address only");
+    TMEField& family = fieldAt(*document, "PID.5.1.1");
+    family.ValueSource().SetVSExample("Smith");
+    family.ValueSource().SetVSRegExp("^[A-Z][a-z]+$");
+    family.ValueSource().SetVSFixedValue(true);
+
+    ASSERT_TRUE(saveAs("compact.qvn", true));
+    // The save normalised the tree: the renamed node shows its new name.
+    const QStringList edited = treeImage(document->MsgTree);
+    ASSERT_EQ(fieldAt(*document, "PID.7").TreeNode()->text(), "Birth Moment");
+    const QString compact = projects + "compact.qvn";
+    EXPECT_EQ(document->InventoryList.mid(2, 2), QStringList({"Tree=", "Nodes="}));
+    EXPECT_TRUE(document->CurrentHeader()->CondensedSpec());
+    ASSERT_TRUE(open(compact));
+    EXPECT_TRUE(document->CurrentHeader()->CondensedSpec());
+    EXPECT_TRUE(TMsgElement::Of(document->MsgTree.first())->CompactProfile());
+    EXPECT_TRUE(treeImage(document->MsgTree) == edited) << firstDifference(treeImage(document->MsgTree), edited);
+
+    // Saved compact again, now as a compact profile, it still opens equal.
     prompter.clear();
-    EXPECT_FALSE(saveAs("compact.qvn", true));
-    EXPECT_EQ(prompter.messages(), QStringList{kCompactSaveRefused});
-    EXPECT_EQ(document->ProfilePath, projects + "full.qvn");
-    EXPECT_EQ(document->CurrentHeader()->QVNProfileID, id);
-    EXPECT_FALSE(QFileInfo::exists(projects + "compact.qvn"));
+    prompter.queueAnswer(QvPrompter::Answer::Yes);
+    ASSERT_TRUE(document->save());
+    ASSERT_TRUE(open(compact));
+    EXPECT_TRUE(treeImage(document->MsgTree) == edited) << firstDifference(treeImage(document->MsgTree), edited);
+
+    if (runPython("import olefile").exitCode != 0)
+        GTEST_SKIP() << "python3-olefile is not installed";
+    const PythonRun python = runPython(QStringLiteral("import olefile,sys\n"
+                                                      "o=olefile.OleFileIO(sys.argv[1])\n"
+                                                      "names=['/'.join(e) for e in o.listdir(storages=True)]\n"
+                                                      "print(','.join(sorted(n for n in names if '/' not in n)))\n"
+                                                      "print(len([n for n in names if n.startswith('CNodes/')]))\n"),
+                                       {compact});
+    ASSERT_TRUE(python.finished);
+    ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
+    const QStringList out = python.out.split('\n');
+    EXPECT_TRUE(out.value(0).split(',').contains("CNodes")) << out.value(0).toStdString();
+    EXPECT_FALSE(out.value(0).split(',').contains("Tree")) << out.value(0).toStdString();
+    EXPECT_FALSE(out.value(0).split(',').contains("Nodes")) << out.value(0).toStdString();
+    EXPECT_GT(out.value(1).toInt(), 0);
+}
+
+// A compact save into a file an earlier full save wrote: its "Tree" and "Nodes" would make the
+// loader read the file as full, from the old tree.
+TEST_F(ProfileDocumentTest, ACompactSaveIntoAFullProfileFileLeavesNoFullTreeBehind) {
+    const QString path = projects + "sample.qvn";
+    ASSERT_TRUE(QFile::copy(QvPaths::programDir() + "Projects/ADT_A01 Sample.qvn", path));
+    ASSERT_TRUE(open(path));
+    ASSERT_TRUE(OpenStorageFile(path)->hasElement(P::Nodes));
+    fieldAt(*document, "PID.3").SetUsageNote("saved compact in place");
+    const QStringList edited = treeImage(document->MsgTree);
+    ASSERT_EQ(document->SaveProfile(path, true), QvSaveResult::Saved);
+    {
+        QvStorageRef root = OpenStorageFile(path);
+        EXPECT_FALSE(root->hasElement(P::Nodes));
+        EXPECT_FALSE(root->hasElement(P::Tree));
+        EXPECT_TRUE(root->hasElement(P::CNodes));
+    }
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(document->CurrentHeader()->CondensedSpec());
+    EXPECT_TRUE(treeImage(document->MsgTree) == edited) << firstDifference(treeImage(document->MsgTree), edited);
 }
 
 TEST_F(ProfileDocumentTest, ASaveThatFailsHalfWayKeepsTheFile) {

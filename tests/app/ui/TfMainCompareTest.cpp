@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 class MainCompareTest : public ::testing::Test {
@@ -143,6 +145,34 @@ TEST_F(MainCompareTest, HeaderChoicesTakeTheHighlightWhenTheyDifferAndLoseItWhen
     program->ui.ckQryMsg->click();
     program->ui.ckQryMsg->click();
     EXPECT_FALSE(highlighted(program->ui.ckQryMsg, QPalette::WindowText));
+}
+
+// The compact save of the full sample marks on scratch trees of its own: the comparison stays on,
+// tvComp keeps its nodes and every element its pair.
+TEST_F(MainCompareTest, ACompactSaveLeavesComparisonOnWithTheSamePairing) {
+    std::vector<QvTreeNode*> pairs;
+    program->Document().MsgTree.forEach(
+        [&pairs](QvTreeNode* n) { pairs.push_back(TMsgElement::Of(n)->ComparisonNode()); });
+    const int compared = mode().comparison().tree().count();
+    answer = QFileInfo(sample).absolutePath() + "/compact.qvn";
+    ASSERT_TRUE(program->SaveProfileAs(true));
+    EXPECT_TRUE(program->CurrentHeader()->CondensedSpec());
+    EXPECT_TRUE(mode().comparisonOn());
+    EXPECT_EQ(mode().comparison().tree().count(), compared);
+    std::vector<QvTreeNode*> after;
+    program->Document().MsgTree.forEach(
+        [&after](QvTreeNode* n) { after.push_back(TMsgElement::Of(n)->ComparisonNode()); });
+    EXPECT_EQ(after, pairs);
+}
+
+// The check replaces tvComp with its library copy: comparison is switched off before, so that no
+// later step reads the library copy as the comparison profile.
+TEST_F(MainCompareTest, TheConsistencyCheckSwitchesComparisonOffFirst) {
+    program->CurrentHeader()->SetConformanceType(mcStrict);
+    program->muQualProfClick();
+    EXPECT_FALSE(mode().comparisonOn());
+    EXPECT_FALSE(mode().pmCompOn->isChecked());
+    EXPECT_FALSE(program->CurrentHeader()->Reviewing);
 }
 
 }  // namespace

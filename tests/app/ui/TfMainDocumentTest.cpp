@@ -5,6 +5,7 @@
 // (tests/libraries/QvProfileDocumentTest.cpp).
 #include "ProgramFolder.h"
 
+#include "engine/profile/CompactProfiles.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/ProfileTreeOps.h"
@@ -157,12 +158,14 @@ TEST_F(ProfileDocumentTest, CancelOnTheCompactProfileWarningClosesTheProgram) {
     EXPECT_TRUE(program->IsClosed());
 }
 
-TEST_F(ProfileDocumentTest, ACompactSaveOfAFullProfileIsRefusedBeforeAnythingChanges) {
+// A repetition node is a node the structure does not build: "CNodes" would load back shifted.
+TEST_F(ProfileDocumentTest, ACompactSaveOfATreeItsStructureDoesNotRebuildIsRefusedBeforeTheDialog) {
     newDocument("ADT_A01", "Admit");
+    AddRepetitionNode(fieldAt(*program.window, "PID.3").TreeNode());
     ASSERT_TRUE(saveAs("full.qvn"));
     program.prompter.clear();
     EXPECT_FALSE(program->SaveProfileAs(true));
-    EXPECT_EQ(program.prompter.messages(), QStringList{kCompactSaveRefused});
+    EXPECT_EQ(program.prompter.messages(), QStringList{kCompactTreeDiffers});
     EXPECT_EQ(requests.size(), 1u);  // no second dialog
     EXPECT_EQ(program->Document().ProfilePath, projects + "full.qvn");
 }

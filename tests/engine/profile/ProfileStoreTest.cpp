@@ -5,6 +5,7 @@
 
 #include "tests/model/store/LockHolder.h"
 #include "tests/engine/QvTestProfile.h"
+#include "engine/profile/CompactProfiles.h"
 #include "engine/profile/NodeLookup.h"
 #include "model/store/Checksums.h"
 #include "model/store/NamedLocks.h"
@@ -149,12 +150,14 @@ TEST_F(ProfileStoreTest, CompactSaveWritesOnlyTheChangedElements) {
     EXPECT_TRUE(header.CondensedSpec());
 }
 
-TEST_F(ProfileStoreTest, CompactSaveOfAProfileNotOpenedCompactIsRefusedAndTouchesNothing) {
+// The fixture's tree has no structure text and its library does not exist: no loader could
+// rebuild it.
+TEST_F(ProfileStoreTest, CompactSaveOfATreeNoLoaderCanRebuildIsRefusedAndTouchesNothing) {
     ASSERT_EQ(save(path()), QvSaveResult::Saved);
     const QByteArray before = fileBytes(path());
     job.compact = true;
     EXPECT_EQ(save(path(), false), QvSaveResult::Failed);
-    EXPECT_EQ(prompter.messages(), QStringList{kCompactSaveRefused});
+    EXPECT_EQ(prompter.messages(), QStringList{kCompactTreeDiffers});
     EXPECT_EQ(fileBytes(path()), before);
 }
 

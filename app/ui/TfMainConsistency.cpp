@@ -1,0 +1,102 @@
+// The main window's part of the profile consistency check: its menu items and tool button, the
+// window's widgets and checks handed to the headless check, and the length corrections and code
+// search of the same menu.
+#include "app/ui/TfMain.h"
+
+#include "engine/validation/QvEngineContext.h"
+#include "libraries/QvActiveProfileLibraries.h"
+#include "messaging/capture/QvConsistencyCheck.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/compare/ui/QvComparisonMode.h"
+#include "model/program/TQVNSettings.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
+
+void TfMain::setupConsistencyCommands() {
+    const auto make = [this](const char* name, const QString& text, void (TfMain::*click)()) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, click);
+        return action;
+    };
+    muQualProf = make("muQualProf", QStringLiteral("Profile Consistency check"), &TfMain::muQualProfClick);
+    muCorMsgL = make("muCorMsgL", QStringLiteral("Correct Msg Spec Length"), &TfMain::muCorMsgLClick);
+    muCorStLen = make("muCorStLen", QStringLiteral("Correct Structure Spec Length"), &TfMain::muCorStLenClick);
+    muCodeSrch = make("muCodeSrch", QStringLiteral("Code/ID Search"), &TfMain::muCodeSrchClick);
+    ui.Tools->insertActions(ui.muMER, {muQualProf, muCorMsgL, muCorStLen, muCodeSrch});
+
+    tbConsist = make("tbConsist", QStringLiteral("Profile Consistency Check"), &TfMain::muQualProfClick);
+    tbConsist->setToolTip(QStringLiteral("Profile Consistency Check"));
+    ui.ControlBar1->addAction(tbConsist);
+    if (QWidget* button = ui.ControlBar1->widgetForAction(tbConsist))
+        button->setObjectName(QStringLiteral("tbConsist"));
+}
+
+void TfMain::muQualProfClick() {
+    if (!document_ || Document().MsgTree.isEmpty() || !CaptureTab || !Comparison)
+        return;
+    QvTree& tree = Document().MsgTree;
+    QvCaptureService& service = CaptureTab->Service();
+    // As the capture tab prepares its service for a validation.
+    service.ProfileTree = &tree;
+    service.Header = CurrentHeader();
+    service.Options = QvWalkOptions::fromSettings(*settings_);
+    service.BranchFiles = QvBranchFiles::fromSettings(*settings_, QvEngine::context().RepValidDebug);
+    if (CurrentHeader())
+        service.BranchFiles.tables = CurrentHeader()->HL7TableStg;
+
+    QvConsistencyCheck check;
+    QvStandardComparison& job = check.comparison;
+    job.profile = &tree;
+    job.header = CurrentHeader();
+    job.comparison = &Comparison->comparison().tree();
+    job.utility = &settings_->ScratchTree;
+    job.capture = &service;
+    job.libraries = Document().Libraries().activeLibraryList();
+    job.libDir = settings_->LibDir;
+    job.autoAdjustLengths = settings_->AutoAdjMaxLen;
+    job.consolidate = settings_->AutoSGConsol;
+    job.ignoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    job.compareAttributes = settings_->FieldCompareParams.split(u',', Qt::SkipEmptyParts);
+    job.showDebug = [this](const QStringList& lines) { ui.reDebugUtil->setPlainText(lines.join(u'\n')); };
+    check.settings = settings_.get();
+    check.comparisonOn = [this] { return Comparison->comparisonOn(); };
+    check.switchComparisonOff = [this] { Comparison->SetComparisonMode(false, false, false); };
+    check.showDetails = [this](QvTreeNode* node) { ShowElementDetails(node); };
+    check.setCaptureText = [this](const QStringList& lines) {
+        const QSignalBlocker blocker(CaptureTab->memMsg);
+        CaptureTab->memMsg->setPlainText(lines.join(u'\n'));
+    };
+    check.checkUsageCodes = [this](QvFindingList& findings) { CheckUsageCodes(&findings, false); };
+    check.checkUnknownDatatypes = [this, &tree](QvFindingList& findings) {
+        QStringList unknown;
+        libraries_->checkUnknownDatatypes(tree, unknown, findings);
+    };
+    check.showFindings = [this](const QvFindingList& findings) {
+        CaptureTab->sbDisc->setEnabled(true);
+        CaptureTab->FillDiscrepancyEditor(findings);
+        ui.pc1->setCurrentWidget(ui.tsDef);
+        CaptureTab->ShowRemediationList();
+    };
+    check.clearCapture = [this] {
+        CaptureTab->memStruct->clear();
+        CaptureTab->eMT->clear();
+        CaptureTab->eET->clear();
+    };
+    RunConsistencyCheck(check);
+}
+
+// The round-off dialog that comes first in both corrections belongs to the derivation of a
+// profile from a message and is not part of this window yet: the corrections run without it.
+void TfMain::muCorMsgLClick() { ShowMessageTreeLengths(true, false); }
+
+void TfMain::muCorStLenClick() { ShowElementLengths(true, false); }
+
+void TfMain::muCodeSrchClick() {
+    if (Comparison)
+        Comparison->muCodesClick();
+}
