@@ -3,10 +3,9 @@
 #include "model/element/TMEField.h"
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
-
-#include <QSet>
 
 #include <algorithm>
 
@@ -16,16 +15,6 @@ namespace {
 
 const QStringList kPackageBoxes = {QStringLiteral("PkgSaveSegLibs"), QStringLiteral("PkgSaveTableLib"),
                                    QStringLiteral("PkgSaveQVNFile"), QStringLiteral("PkgSaveDTLib")};
-
-QString namePart(const QString& entry) {
-    const qsizetype eq = entry.indexOf(u'=');
-    return eq < 0 ? entry : entry.left(eq);
-}
-
-QString valuePart(const QString& entry) {
-    const qsizetype eq = entry.indexOf(u'=');
-    return eq < 0 ? QString() : entry.mid(eq + 1);
-}
 
 bool containsNoCase(const QStringList& list, const QString& item) {
     return list.contains(item, Qt::CaseInsensitive);
@@ -77,7 +66,7 @@ QStringList fieldCompareEntries() {
     field.GetPropertyList(lines);
     QStringList entries;
     for (const QString& line : lines) {
-        QString key = namePart(line);
+        QString key = GetNamePart(line);
         if (key.startsWith(u'f'))
             key.remove(0, 1);
         if (!key.isEmpty() && !entries.contains(key))
@@ -109,7 +98,7 @@ QString fieldCompareParams(const QStringList& checkedEntries) {
 QList<GridRow> gridRowsFrom(const QStringList& entries) {
     QList<GridRow> rows;
     for (const QString& entry : entries)
-        rows.append({namePart(entry), valuePart(entry), false});
+        rows.append({GetNamePart(entry), GetValuePart(entry), false});
     return rows;
 }
 
@@ -154,10 +143,10 @@ QList<AnnotationTab> annotationTabs(const QString& docSetList) {
     QList<AnnotationTab> tabs;
     const QStringList chosen = QvText::fromCommaText(docSetList);
     for (const QString& entry : chosen)
-        tabs.append({namePart(entry), valuePart(entry), true});
+        tabs.append({GetNamePart(entry), GetValuePart(entry), true});
     for (const QString& entry : QvText::fromCommaText(standardElementList())) {
         if (!chosen.contains(entry))
-            tabs.append({namePart(entry), valuePart(entry), false});
+            tabs.append({GetNamePart(entry), GetValuePart(entry), false});
     }
     return tabs;
 }
@@ -186,8 +175,8 @@ QList<VersionLibraries> versionLibraries(const QStringList& tableVersions, const
     for (const QString& version : tableVersions)
         versions.append({version, {}});
     for (const QString& entry : QvText::fromCommaText(verLibAssoc)) {
-        const QString version = namePart(entry);
-        const QStringList libraries = QvText::fromCommaText(valuePart(entry));
+        const QString version = GetNamePart(entry);
+        const QStringList libraries = QvText::fromCommaText(GetValuePart(entry));
         auto at = std::find_if(versions.begin(), versions.end(),
                                [&](const VersionLibraries& v) { return v.version == version; });
         if (at == versions.end())
@@ -249,15 +238,15 @@ bool isUsableSubstitute(const QString& text) {
     });
 }
 
-QString withEntryName(const QString& entry, const QString& name) { return name + u'=' + valuePart(entry); }
+QString withEntryName(const QString& entry, const QString& name) { return name + u'=' + GetValuePart(entry); }
 
-QString withEntryValue(const QString& entry, const QString& value) { return namePart(entry) + u'=' + value; }
+QString withEntryValue(const QString& entry, const QString& value) { return GetNamePart(entry) + u'=' + value; }
 
 QStringList reconcileConstants(QvTree& dataSources, const QStringList& constants, int constantImage) {
     QStringList names;
     QvTreeNode* branch = dataSources.topLevelCount() > 0 ? dataSources.topLevel(0) : nullptr;
     for (const QString& entry : constants) {
-        const QString name = namePart(entry);
+        const QString name = GetNamePart(entry);
         names.append(name.toUpper());
         if (!branch)
             continue;
@@ -269,7 +258,7 @@ QStringList reconcileConstants(QvTree& dataSources, const QStringList& constants
         auto* data = new TDataNode;
         data->Name = name;
         data->ExtraText = name;
-        data->Value = valuePart(entry);
+        data->Value = GetValuePart(entry);
         data->Level = 2;
         data->SourceType = vsConstant;
         data->DataSetType = vsDSTConstant;
@@ -537,6 +526,8 @@ void QvOptionsModel::applyXmlOutput(TQVNSettings& s, QStringList&) { applyKeys(s
 void QvOptionsModel::applyConstantsAndRegex(TQVNSettings& s, QStringList&) {
     if (host_->ConstantsList)
         *host_->ConstantsList = constants_;
+    if (host_->ReleaseDataCopy)
+        host_->ReleaseDataCopy();
     QvTree none;
     const QStringList names =
         reconcileConstants(host_->DataSources ? *host_->DataSources : none, constants_, host_->ConstantImage);

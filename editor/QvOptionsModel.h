@@ -132,7 +132,10 @@ struct QvOptionsHost {
     QvTree* DataSources = nullptr;    // TfData.tvDsel
     int ConstantImage = 4;
     // Each may stay empty (a test, or a main window without that part).
-    std::function<void()> CopyDataTree;                  // tvData from tvDsel
+    // Before constant nodes go, trees sharing their data (tvData) let it go; after, tvData is
+    // made again from tvDsel.
+    std::function<void()> ReleaseDataCopy;
+    std::function<void()> CopyDataTree;
     std::function<void(bool)> SetIgnoreCardinalityRules;  // the profile tree and its header
     std::function<bool()> MasterTableOpen;
     std::function<bool(const QString&)> OpenMasterTable;

@@ -400,10 +400,14 @@ void TfOptSet::SpeedButton2Click() {
         ui.ebPictDir->setText(path);
 }
 
-void TfOptSet::SpeedButton3Click() {
+QString TfOptSet::askFolder(const QString& start) {
     if (!AskFolder)
-        AskFolder = [this](const QString& start) { return QFileDialog::getExistingDirectory(this, QString(), start); };
-    const QString folder = AskFolder(Model.projectDir);
+        AskFolder = [this](const QString& from) { return QFileDialog::getExistingDirectory(this, QString(), from); };
+    return AskFolder(start);
+}
+
+void TfOptSet::SpeedButton3Click() {
+    const QString folder = askFolder(Model.projectDir);
     if (folder.isEmpty())
         return;
     Model.projectDir = folder;
@@ -411,9 +415,7 @@ void TfOptSet::SpeedButton3Click() {
 }
 
 void TfOptSet::SpeedButton4Click() {
-    if (!AskFolder)
-        AskFolder = [this](const QString& start) { return QFileDialog::getExistingDirectory(this, QString(), start); };
-    const QString folder = AskFolder(Model.libDir);
+    const QString folder = askFolder(Model.libDir);
     if (folder.isEmpty())
         return;
     Model.libDir = folder;
@@ -421,30 +423,22 @@ void TfOptSet::SpeedButton4Click() {
 }
 
 void TfOptSet::SpeedButton5Click() {
-    if (!AskFolder)
-        AskFolder = [this](const QString& start) { return QFileDialog::getExistingDirectory(this, QString(), start); };
-    const QString folder = AskFolder(ui.ebHtml->text());
+    const QString folder = askFolder(ui.ebHtml->text());
     if (!folder.isEmpty())
         ui.ebHtml->setText(folder);
 }
 
-void TfOptSet::sbSpecClick() {
-    const QString path = browseFile(libraryFolder() + QStringLiteral("XSL Spec"), QStringLiteral("XML Style Sheet (*.xsl)"));
+void TfOptSet::chooseStylesheet(QLineEdit* box, const QString& subFolder) {
+    const QString path = browseFile(libraryFolder() + subFolder, QStringLiteral("XML Style Sheet (*.xsl)"));
     if (!path.isEmpty())
-        ui.ebXSLSpec->setText(path);
+        box->setText(path);
 }
 
-void TfOptSet::sbMsgClick() {
-    const QString path = browseFile(libraryFolder() + QStringLiteral("XSL Msg"), QStringLiteral("XML Style Sheet (*.xsl)"));
-    if (!path.isEmpty())
-        ui.ebXSLMsg->setText(path);
-}
+void TfOptSet::sbSpecClick() { chooseStylesheet(ui.ebXSLSpec, QStringLiteral("XSL Spec")); }
 
-void TfOptSet::sbCompClick() {
-    const QString path = browseFile(libraryFolder() + QStringLiteral("XSL Comp"), QStringLiteral("XML Style Sheet (*.xsl)"));
-    if (!path.isEmpty())
-        ui.ebXSLComp->setText(path);
-}
+void TfOptSet::sbMsgClick() { chooseStylesheet(ui.ebXSLMsg, QStringLiteral("XSL Msg")); }
+
+void TfOptSet::sbCompClick() { chooseStylesheet(ui.ebXSLComp, QStringLiteral("XSL Comp")); }
 
 void TfOptSet::cbTblDTClick() {
     if (!ui.cbTblDT->isChecked())
@@ -592,17 +586,15 @@ void TfOptSet::sbDelRegexClick() { hideCurrentRow(ui.sgRegex); }
 
 // ---- Auto Reg -------------------------------------------------------------------------------------
 
-void TfOptSet::sbHL7Click() {
+void TfOptSet::chooseTemplate(QLineEdit* box) {
     const QString path = browseFile(libraryFolder(), QStringLiteral("Text (*.txt);;All (*.*)"));
     if (!path.isEmpty())
-        ui.ebHL7Tmp->setText(path);
+        box->setText(path);
 }
 
-void TfOptSet::sbLOCClick() {
-    const QString path = browseFile(libraryFolder(), QStringLiteral("Text (*.txt);;All (*.*)"));
-    if (!path.isEmpty())
-        ui.ebLocTmp->setText(path);
-}
+void TfOptSet::sbHL7Click() { chooseTemplate(ui.ebHL7Tmp); }
+
+void TfOptSet::sbLOCClick() { chooseTemplate(ui.ebLocTmp); }
 
 void TfOptSet::rgHL7LOCClick(bool toLocal) {
     if (toLocal == Model.localRegistry)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class QLineEdit;
 class QNetworkAccessManager;
 class QTableWidget;
 class QTimer;
@@ -131,7 +132,10 @@ private:
     void showVersionLibraries();
     void storeVersionLibraries();
     void moveSelected(QListWidget* list, int step);
-    QString browseFile(const QString& subFolder, const QString& filter);
+    QString browseFile(const QString& folder, const QString& filter);
+    QString askFolder(const QString& start);
+    void chooseStylesheet(QLineEdit* box, const QString& subFolder);
+    void chooseTemplate(QLineEdit* box);
     QString libraryFolder() const;
 
     TQVNSettings& settings_;
