@@ -9,6 +9,8 @@
 #include "publishing/reports/QvReportCatalogue.h"
 #include "tests/PythonScript.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -228,6 +230,91 @@ TEST_F(OptionsDialog, EnteringTheConstantsGridWithANamedLastRowAddsTen) {
     grid->setItem(11, 0, new QTableWidgetItem(QStringLiteral("Last")));
     dialog->sgConstEnter(grid);
     EXPECT_EQ(grid->rowCount(), 22);
+}
+
+TEST_F(OptionsDialog, FontDialogPreviewsAndChoosesThePlainFont) {
+    QWidget mainWindow;
+    QFont start = mainWindow.font();
+    settings.FontName = start.family();
+    settings.FontSize = start.pointSize();
+    QString chosenName = settings.FontName;
+    int chosenSize = settings.FontSize;
+    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile);
+    dialog->FontTarget = &mainWindow;
+    dialog->ChosenFontName = &chosenName;
+    dialog->ChosenFontSize = &chosenSize;
+    dialog->FormActivate();
+    EXPECT_TRUE(dialog->ui.chkFdef->isChecked()) << "the main window shows the configured font";
+    QFont picked(start.family(), start.pointSize() + 7);
+    picked.setBold(true);
+    int previewed = 0;
+    dialog->AskFont = [&](const QFont&, const std::function<void(const QFont&)>& preview) -> std::optional<QFont> {
+        preview(picked);
+        previewed = dialog->font().pointSize();
+        return picked;
+    };
+    QTest::mouseClick(dialog->ui.sbFont, Qt::LeftButton);
+    EXPECT_EQ(previewed, picked.pointSize()) << "Apply previews on the options dialog";
+    EXPECT_EQ(mainWindow.font().pointSize(), picked.pointSize());
+    EXPECT_FALSE(mainWindow.font().bold()) << "styles are not taken";
+    EXPECT_FALSE(dialog->ui.chkFdef->isChecked());
+    EXPECT_EQ(dialog->ui.stFSize->text(), QString::number(picked.pointSize()));
+    EXPECT_EQ(chosenSize, picked.pointSize());
+    dialog->ui.chkFdef->click();
+    EXPECT_EQ(settings.FontSize, picked.pointSize()) << "checking default stores the chosen font at once";
+}
+
+TEST_F(OptionsDialog, CheckBoxesThatEnableOthers) {
+    settings.AddTblValtoDT = false;
+    settings.AutoLinkTblVals = true;
+    settings.AutoConfUsage = false;
+    auto dialog = open();
+    EXPECT_FALSE(dialog->ui.cbAutoLinkTbl->isEnabled());
+    EXPECT_FALSE(dialog->ui.cbAutoLinkTbl->isChecked());
+    dialog->ui.cbTblDT->click();
+    EXPECT_TRUE(dialog->ui.cbAutoLinkTbl->isEnabled());
+    dialog->ui.cbAutoCUsage->click();
+    EXPECT_TRUE(dialog->ui.cbAskCupdate->isChecked());
+    EXPECT_TRUE(dialog->ui.cbAlwaysCUpdate->isEnabled());
+    dialog->ui.ckPER7->click();
+    EXPECT_EQ(dialog->ui.ckPXML->isChecked(), dialog->ui.ckPER7->isChecked());
+}
+
+TEST_F(OptionsDialog, NotebookTabsAndVersionLibrariesMove) {
+    settings.DocSetList = QStringLiteral("Regex=Regex,Predicate=Predicate");
+    settings.VerLibAssoc = QStringLiteral("\"2.5=a.mcf,b.mcf\"");
+    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile);
+    dialog->TableVersions = {QStringLiteral("2.4"), QStringLiteral("2.5")};
+    dialog->FormActivate();
+    dialog->ui.cklAnnot->setCurrentRow(1);
+    QTest::mouseClick(dialog->ui.SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(dialog->ui.cklAnnot->currentRow(), 0);
+    QTest::mouseClick(dialog->ui.SpeedButton6, Qt::LeftButton);
+    EXPECT_EQ(dialog->ui.cklAnnot->currentRow(), 0) << "not past the top";
+    EXPECT_EQ(dialog->ui.lbREL->count(), 0) << "the first version, 2.4, has no libraries";
+    dialog->ui.VerCB->setCurrentIndex(1);
+    ASSERT_EQ(dialog->ui.lbREL->count(), 2);
+    dialog->ui.lbREL->setCurrentRow(1);
+    QTest::mouseClick(dialog->ui.sbRELup, Qt::LeftButton);
+    ok(*dialog);
+    EXPECT_EQ(settings.DocSetList, QStringLiteral("Predicate=Predicate,Regex=Regex"));
+    EXPECT_EQ(settings.VerLibAssoc, QStringLiteral("2.4=,\"2.5=b.mcf,a.mcf\""));
+}
+
+TEST_F(OptionsDialog, DefaultInitReadsTheTemplateOrSaysItIsMissing) {
+    auto dialog = open();
+    QTest::mouseClick(dialog->ui.sbDefInit, Qt::LeftButton);
+    const QString path = settings.LibDir + QStringLiteral("RegistryTemplates/QVNHL7NVPInit.txt");
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("File ") + path + QStringLiteral(" not found")});
+    EXPECT_FALSE(dialog->ui.ebNam->isEnabled());
+    ASSERT_TRUE(QDir().mkpath(settings.LibDir + QStringLiteral("RegistryTemplates")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Org=Acme\r\nVer=2.5\r\n");
+    file.close();
+    QTest::mouseClick(dialog->ui.sbDefInit, Qt::LeftButton);
+    ASSERT_EQ(dialog->ui.lbFrmFlds->count(), 2);
+    EXPECT_EQ(dialog->ui.lbFrmFlds->item(1)->text(), QStringLiteral("Ver=2.5"));
 }
 
 // ---- Re-init via Web ----------------------------------------------------------------------------
