@@ -406,21 +406,17 @@ QString TfOptSet::askFolder(const QString& start) {
     return AskFolder(start);
 }
 
-void TfOptSet::SpeedButton3Click() {
-    const QString folder = askFolder(Model.projectDir);
+void TfOptSet::chooseFolder(QString& choice, QLineEdit* box) {
+    const QString folder = askFolder(choice);
     if (folder.isEmpty())
         return;
-    Model.projectDir = folder;
-    ui.ebProjDir->setText(folder);
+    choice = folder;
+    box->setText(folder);
 }
 
-void TfOptSet::SpeedButton4Click() {
-    const QString folder = askFolder(Model.libDir);
-    if (folder.isEmpty())
-        return;
-    Model.libDir = folder;
-    ui.ebLibDir->setText(folder);
-}
+void TfOptSet::SpeedButton3Click() { chooseFolder(Model.projectDir, ui.ebProjDir); }
+
+void TfOptSet::SpeedButton4Click() { chooseFolder(Model.libDir, ui.ebLibDir); }
 
 void TfOptSet::SpeedButton5Click() {
     const QString folder = askFolder(ui.ebHtml->text());

@@ -134,6 +134,7 @@ private:
     void moveSelected(QListWidget* list, int step);
     QString browseFile(const QString& folder, const QString& filter);
     QString askFolder(const QString& start);
+    void chooseFolder(QString& choice, QLineEdit* box);
     void chooseStylesheet(QLineEdit* box, const QString& subFolder);
     void chooseTemplate(QLineEdit* box);
     QString libraryFolder() const;

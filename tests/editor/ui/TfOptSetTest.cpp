@@ -317,6 +317,18 @@ TEST_F(OptionsDialog, DefaultInitReadsTheTemplateOrSaysItIsMissing) {
     EXPECT_EQ(dialog->ui.lbFrmFlds->item(1)->text(), QStringLiteral("Ver=2.5"));
 }
 
+TEST_F(OptionsDialog, ChosenFoldersAreStoredAndACancelledChoiceChangesNothing) {
+    auto dialog = open();
+    QStringList answers{dir.filePath(QStringLiteral("Projects")), QString()};
+    dialog->AskFolder = [&](const QString&) { return answers.takeFirst(); };
+    dialog->SpeedButton3Click();
+    dialog->SpeedButton4Click();
+    EXPECT_EQ(dialog->ui.ebProjDir->text(), dir.filePath(QStringLiteral("Projects")));
+    ok(*dialog);
+    EXPECT_EQ(settings.ProjectDir, dir.filePath(QStringLiteral("Projects")));
+    EXPECT_EQ(settings.LibDir, dir.path() + u'/');
+}
+
 // ---- Re-init via Web ----------------------------------------------------------------------------
 
 // Answers every request with one fixed reply, or never answers when reply is empty.
