@@ -451,6 +451,7 @@ void TfMain::setupMenus() {
     connect(ui.miReviewInstProf, &QAction::triggered, this, &TfMain::miReviewInstProfClick);
     connect(ui.miMsgInstProf, &QAction::triggered, this, &TfMain::miMsgInstProfClick);
     connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
+    setupOptionsAction();
     setupDocumentActions();
 }
 
@@ -531,6 +532,8 @@ void TfMain::firstShowSteps() {
         settings_->FontName = font().family();
     if (settings_->FontSize == 0)
         settings_->FontSize = font().pointSize();
+    ChosenFontName = settings_->FontName;
+    ChosenFontSize = settings_->FontSize;
     ApplyFormFont(this, settings_.get());
     QvFormFont::setApplier([this](QWidget* form) { ApplyFormFont(form, settings_.get()); });
 

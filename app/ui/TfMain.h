@@ -12,6 +12,7 @@
 #include "editor/ElementInsertion.h"
 #include "editor/QvBatchValues.h"
 #include "editor/QvEditorState.h"
+#include "editor/QvOptionsModel.h"
 #include "editor/QvElementEditService.h"
 #include "editor/ui/QvNotebookHost.h"
 #include "engine/profile/ProfileStore.h"
@@ -292,6 +293,12 @@ public:
     // Saves the settings file with the recently-used list; makes the master table working copy
     // anew when "HL7Table" names another file now.
     void SaveProgramSettings();
+    // "&Options...": the options dialog, modal; after its OK the settings file is written.
+    QAction* DirSet = nullptr;
+    void DirSetExecute();
+    // The font "Change QVN font" chose last; "default" in the options makes it the configured one.
+    QString ChosenFontName;
+    int ChosenFontSize = 0;
 
     // Puts the program into the system tray: mode 1 validation service, 2 message generation.
     void ShowInTray(int mode);
@@ -649,6 +656,9 @@ private:
     void miSLClick();
     void miMsgStructClick();
     void setupDocumentActions();
+    void setupOptionsAction();
+    QvOptionsHost optionsHost();
+    void editCustomReports();
     void makeDocument();
     QString showFileDialog(const FileDialogRequest& request);
     void applyLoadOptions();

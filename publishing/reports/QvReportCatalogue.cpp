@@ -71,6 +71,12 @@ bool QvReports::saveCustomReports(const QString& settingsFile, const QvReportLis
     if (!OpenStorageFileQuiet(settingsFile, root))
         return false;
     DeleteStorageElement(root, kStorage);
+    // No custom reports: the storage stays away rather than lying there empty.
+    if (customReports.isEmpty()) {
+        root->commit();
+        custReportList.clear();
+        return true;
+    }
     QvStorageRef reports = CreateSubStorage(root, kStorage);
     if (!reports)
         return false;

@@ -32,7 +32,8 @@ namespace QvReports {
 
 // The entry of that name (without case); null when none.
 TRptFileParamsPtr find(const QvReportList& list, const QString& name);
-// Rewrites the storage "CustReports" of the settings file with one stream per custom report and
+// Rewrites the storage "CustReports" of the settings file with one stream per custom report (no
+// storage at all when there are none) and
 // returns the names in list order (for CustReportList). False, shown by the storage layer, when
 // the file cannot be written.
 bool saveCustomReports(const QString& settingsFile, const QvReportList& customReports, QString& custReportList);
