@@ -1,5 +1,6 @@
 #include "editor/QvStructureStore.h"
 
+#include "editor/TMStruct.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/library/THL7Table.h"
 #include "model/program/TQVNSettings.h"
@@ -205,11 +206,9 @@ QString QvStructureStore::nameRefusal(const QString& name) {
 QString QvStructureStore::noDescriptionText() { return QStringLiteral("No event description in HL7 table 0003"); }
 
 QString QvStructureStore::selectedDescription(const QvStorageRef& tables, const QString& event) {
-    const QvTableLookup found = FindTableElementByCode(tables, QStringLiteral("0003"), event);
-    if (!found.found)
+    if (!FindTableElementByCode(tables, QStringLiteral("0003"), event).found)
         return noDescriptionText();
-    const qsizetype dash = found.description.indexOf(u'-');
-    return (dash < 0 ? found.description : found.description.mid(dash + 1)).trimmed();
+    return QvMsgStructures::eventDescription(tables, event);
 }
 
 void QvStructureStore::fillDescriptions(QStringList& lines, const QvStorageRef& tables) {

@@ -21,6 +21,13 @@ namespace {
 
 QvPrompter& prompter() { return QvPrompter::current(); }
 
+QStringList itemTexts(const QListWidget& list) {
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i)
+        out << list.item(i)->text();
+    return out;
+}
+
 void refuse(const QString& text) {
     prompter().beep();
     prompter().showMessage(text);
@@ -107,24 +114,14 @@ void QvMsgStructsPage::chooseStore(const QString& name) {
     ui.cbSS->setEditText(name);
 }
 
-QStringList QvMsgStructsPage::lines() const {
-    QStringList out;
-    for (int i = 0; i < ui.lbStruct->count(); ++i)
-        out << ui.lbStruct->item(i)->text();
-    return out;
-}
+QStringList QvMsgStructsPage::lines() const { return itemTexts(*ui.lbStruct); }
 
 void QvMsgStructsPage::setLines(const QStringList& lines) {
     ui.lbStruct->clear();
     ui.lbStruct->addItems(lines);
 }
 
-QStringList QvMsgStructsPage::libraries() const {
-    QStringList out;
-    for (int i = 0; i < ui.lbSegLib->count(); ++i)
-        out << ui.lbSegLib->item(i)->text();
-    return out;
-}
+QStringList QvMsgStructsPage::libraries() const { return itemTexts(*ui.lbSegLib); }
 
 QList<int> QvMsgStructsPage::selectedRows() const {
     QList<int> rows;

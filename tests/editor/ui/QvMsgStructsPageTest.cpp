@@ -4,6 +4,7 @@
 // of "Gen Profile Rpts".
 #include "editor/ui/QvMsgStructsPage.h"
 
+#include "editor/ui/TfStructSave.h"
 #include "editor/ui/TfUseCase.h"
 #include "editor/ui/TfstructComp.h"
 #include "model/program/TQVNSettings.h"
@@ -299,6 +300,32 @@ TEST_F(MsgStructsPage, AStoreNameThatCannotBeAStreamNameChangesNothing) {
     }
     EXPECT_EQ(streamLines(QStringLiteral("Bad")).size(), 4);
     EXPECT_EQ(settings.StructStoreList, list);
+}
+
+TEST_F(MsgStructsPage, SaveAsStoresTheListUnderANewName) {
+    choose(QStringLiteral("HL7 2.5"));
+    const struct {
+        const char* name;
+        bool saved;
+    } rows[] = {{"a!b", false}, {"Copy", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        prompter.clear();
+        page.execDialog = [&r](QDialog* dialog) {
+            qobject_cast<TfStructSave*>(dialog)->ui.eName->setText(QString::fromUtf8(r.name));
+            return int(QDialog::Accepted);
+        };
+        QTest::mouseClick(page.ui.sbSaveAs, Qt::LeftButton);
+        EXPECT_EQ(page.ui.cbSS->findText(QString::fromUtf8(r.name)) >= 0, r.saved);
+        EXPECT_EQ(QvText::fromCommaText(settings.StructStoreList).contains(QString::fromUtf8(r.name)), r.saved);
+        EXPECT_EQ(prompter.messages().isEmpty(), r.saved);
+    }
+    // the store's header line first; the lines' empty descriptions were filled by the save
+    const QStringList copy = streamLines(QStringLiteral("Copy"));
+    ASSERT_EQ(copy.size(), shipped.size() + 1);
+    EXPECT_EQ(copy.first(), QStringLiteral("SEGMENTLIBS=\"HL7 2-5.mcf\"=MSGSTRUCTFILE=HL725structs.txt"));
+    EXPECT_EQ(copy.at(3), shipped.at(2));
+    EXPECT_EQ(page.ui.cbSS->currentText(), QStringLiteral("Copy"));
 }
 
 TEST_F(MsgStructsPage, DeleteStoreRemovesItsStreamAtTheNextSave) {
