@@ -44,7 +44,8 @@ QList<int> QvProfileGenerator::run(const QStringList& lines, const QList<int>& s
                                    const QStringList& libraries, const TRptCompParms& parms) {
     const QvLibraryListGuard guard(document_.Libraries());
     QList<int> passed;
-    closeAndNew();
+    if (!closeAndNew())
+        return passed;
     // A new profile starts with the default library alone: the run builds with the chosen ones.
     useLibraries(libraries);
     if (TMsgStats* header = document_.CurrentHeader()) {
@@ -75,11 +76,11 @@ QString QvProfileGenerator::outputPath(const QString& outFolder, const QString& 
     return QFileInfo(path).absolutePath() == folder ? path : QString();
 }
 
-void QvProfileGenerator::closeAndNew() {
+bool QvProfileGenerator::closeAndNew() {
     if (hooks.closeAndNew)
-        hooks.closeAndNew();
-    else
-        document_.newDocument();
+        return hooks.closeAndNew();
+    document_.newDocument();
+    return true;
 }
 
 void QvProfileGenerator::useLibraries(const QStringList& libraries) { applyLibraries(document_.Libraries(), libraries); }

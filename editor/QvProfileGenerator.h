@@ -50,8 +50,9 @@ class QvProfileGenerator {
 public:
     // What the main window does during a run; any may be left empty.
     struct Hooks {
-        // Closes the open profile and starts a new one (the document's newDocument when empty).
-        std::function<void()> closeAndNew;
+        // Closes the open profile and starts a new one (the document's newDocument when empty);
+        // false when the profile stayed open (its save question was cancelled): nothing is generated.
+        std::function<bool()> closeAndNew;
         // The header of the structure in work was filled: the window shows it in its boxes.
         std::function<void(const TMsgStats& header)> headerFilled;
         // The run reached this row of the line list (the window scrolls to it).
@@ -69,7 +70,7 @@ public:
 
     // Generates the selected rows of lines in order with libraries as the active library list;
     // answers the rows the run passed (the page deselects them). Ends with a new empty profile and
-    // the library list as it was.
+    // the library list as it was; a profile that cannot be closed ends it before anything is done.
     QList<int> run(const QStringList& lines, const QList<int>& selectedRows, const QStringList& libraries,
                    const TRptCompParms& parms);
 
@@ -78,7 +79,7 @@ public:
     static QString outputPath(const QString& outFolder, const QString& lineName, const QString& extension);
 
 private:
-    void closeAndNew();
+    bool closeAndNew();
     void useLibraries(const QStringList& libraries);
     // False when the run is to end.
     bool generate(const QString& line, const TRptCompParms& parms);

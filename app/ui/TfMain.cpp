@@ -695,7 +695,10 @@ void TfMain::connectStructurePage(QvMsgStructsPage* page) {
         ui.miChngSTLst->setEnabled(true);
     });
     QvProfileGenerator::Hooks& hooks = page->generatorHooks;
-    hooks.closeAndNew = [this] { NewDocExecute(); };
+    hooks.closeAndNew = [this] {
+        NewDocExecute();
+        return DocClosed;
+    };
     // The name box takes the whole specification name: a save copies the boxes into the header.
     hooks.headerFilled = [this](const TMsgStats& header) {
         ui.ebSpecname->setText(header.SpecName);

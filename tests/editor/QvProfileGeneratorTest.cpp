@@ -172,6 +172,18 @@ TEST_F(ProfileGeneratorTest, AFailedTranslationAsksWhetherToContinue) {
     }
 }
 
+// The open profile's save question cancelled: the profile is left as it is.
+TEST_F(ProfileGeneratorTest, AProfileThatStaysOpenIsLeftAlone) {
+    newDocument("ADT_A01", "Mine");
+    const QvTreeNode* first = document->MsgTree.first();
+    QvProfileGenerator generator(*document, settings);
+    generator.hooks.closeAndNew = [] { return false; };
+    EXPECT_EQ(generator.run(lines, {1, 2}, state.ActiveLibraryList, parms), QList<int>());
+    EXPECT_EQ(outFiles(), QStringList());
+    EXPECT_EQ(document->MsgTree.first(), first);
+    EXPECT_EQ(document->CurrentHeader()->SpecName, "Mine");
+}
+
 TEST_F(ProfileGeneratorTest, TheLibraryListComesBackWhenTheRunFails) {
     const QStringList before = state.ActiveLibraryList;
     parms.flags = "10";
