@@ -59,8 +59,8 @@ public:
     // ---- line rules -------------------------------------------------------------------------------
     // A first line whose part before the first "=", upper-cased, is "SEGMENTLIBS".
     static bool isHeaderLine(const QString& line);
-    // Takes the header line off lines into contents (libraries and, with its "MSGSTRUCTFILE"
-    // piece, the text file); nothing when the first line is no header line.
+    // Takes the header line off lines into contents (libraries and, after its "MSGSTRUCTFILE"
+    // field, the text file); nothing when the first line is no header line.
     static void takeHeaderLine(QStringList& lines, QvStoreContents& contents);
     // The header line for the libraries and the text file name.
     static QString headerLine(const QStringList& libraries, const QString& fileName);

@@ -117,8 +117,8 @@ namespace QvTableFiles {
 // be created: a beep, "Unable to create storage file", false. Also false when a table was left out
 // or the file could not be written ("Storage File Save Error: " and the reason).
 bool save(const QString& path, const QvTree& tree);
-// A profile's specification name as part of a file name: letters, digits, "-" and "_" kept, every
-// other character "_", at most 64 characters; so no folder part can come of it.
+// A profile's name (SpecName) made fit for a file name: letters, digits, "-" and "_" kept, every
+// other character "_", at most 64 characters; so it never names a folder.
 QString safeFileNamePart(const QString& text);
 
 }  // namespace QvTableFiles

@@ -699,7 +699,7 @@ void TfMain::connectStructurePage(QvMsgStructsPage* page) {
         NewDocExecute();
         return DocClosed;
     };
-    // The name box takes the whole specification name: a save copies the boxes into the header.
+    // The name box takes the whole profile name: a save copies the boxes into the header.
     hooks.headerFilled = [this](const TMsgStats& header) {
         ui.ebSpecname->setText(header.SpecName);
         ui.ebMT->setText(header.MsgType);

@@ -28,7 +28,7 @@ TEST(QvStructureStore, HeaderLineGivesLibrariesAndTextFile) {
         // a library name with a blank stays one name
         {"SEGMENTLIBS=HL7 2-5.mcf=MSGSTRUCTFILE=HL725structs.txt", {"HL7 2-5.mcf"}, "HL725structs.txt", true},
         {"segmentlibs=\"A 1.mcf\",B.mcf=msgstructfile=x.txt", {"A 1.mcf", "B.mcf"}, "x.txt", true},
-        {"SEGMENTLIBS=B.mcf=OTHER=x.txt", {"B.mcf"}, "", true},  // no text file piece
+        {"SEGMENTLIBS=B.mcf=OTHER=x.txt", {"B.mcf"}, "", true},  // no text file field
         {"SEGMENTLIBSX=B.mcf=MSGSTRUCTFILE=x.txt", {}, "", false},
         {"ADT_A01=MSH,EVN=", {}, "", false},
     };
