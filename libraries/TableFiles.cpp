@@ -75,20 +75,9 @@ bool deleteUnlessHeld(const QString& path) {
     return !heldOpen(path) && QFile::remove(path);
 }
 
-// The specification name comes from the profile: only letters, digits, "-" and "_" reach the name.
-QString safeFileNamePart(const QString& text) {
-    QString out;
-    for (QChar c : text.left(kMaxNamePart)) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                           c == u'-' || c == u'_';
-        out += plain ? c : QChar(u'_');
-    }
-    return out;
-}
-
 QString newLocalLibName(const TMsgStats* current) {
     const QString path = UniqueTempFileName(
-        libraryFolder(), QStringLiteral("LocTblLib_") + safeFileNamePart(current ? current->SpecName : QString()));
+        libraryFolder(), QStringLiteral("LocTblLib_") + QvTableFiles::safeFileNamePart(current ? current->SpecName : QString()));
     recordTemp(path);
     return path;
 }
@@ -460,4 +449,15 @@ void QvMasterTables::RemoveLocalTableLib(TMsgStats* current, TMsgStats* comparis
     removeLibEnabled = false;
     importLibEnabled = true;
     localTablesInUse = false;
+}
+
+// The specification name comes from the profile: only letters, digits, "-" and "_" reach the name.
+QString QvTableFiles::safeFileNamePart(const QString& text) {
+    QString out;
+    for (QChar c : text.left(kMaxNamePart)) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'-' || c == u'_';
+        out += plain ? c : QChar(u'_');
+    }
+    return out;
 }

@@ -117,6 +117,9 @@ namespace QvTableFiles {
 // be created: a beep, "Unable to create storage file", false. Also false when a table was left out
 // or the file could not be written ("Storage File Save Error: " and the reason).
 bool save(const QString& path, const QvTree& tree);
+// A profile's name (SpecName) made fit for a file name: letters, digits, "-" and "_" kept, every
+// other character "_", at most 64 characters; so it never names a folder.
+QString safeFileNamePart(const QString& text);
 
 }  // namespace QvTableFiles
 

@@ -5,6 +5,7 @@
 #include "app/ui/WindowServices.h"
 #include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/QvFormFont.h"
+#include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/generation/InstanceGeneration.h"
 #include "engine/validation/QvEngineContext.h"
@@ -687,6 +688,38 @@ void TfMain::SelectStructureList(const QString& name) {
     for (QAction* item : ui.miChngSTLst->actions())
         if (item->data().toString() == name)
             item->setChecked(true);
+}
+
+void TfMain::connectStructurePage(QvMsgStructsPage* page) {
+    page->document = &Document();
+    connect(page, &QvMsgStructsPage::structureMenuChanged, this, [this](const QString& name) {
+        SelectStructureList(name);
+        ui.miMsgStruct->setEnabled(true);
+    });
+    // The menu of stores checks the default store, whichever store is in use.
+    connect(page, &QvMsgStructsPage::storeMenuChanged, this, [this] {
+        QvMenus::buildStructureListMenu(ui.miChngSTLst, settings_->StructStoreList, settings_->StructStoreDefault,
+                                        [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miStLstClick); });
+        ui.miChngSTLst->setEnabled(true);
+    });
+    QvProfileGenerator::Hooks& hooks = page->generatorHooks;
+    hooks.closeAndNew = [this] {
+        NewDocExecute();
+        return DocClosed;
+    };
+    // The name box takes the whole profile name: a save copies the boxes into the header.
+    hooks.headerFilled = [this](const TMsgStats& header) {
+        ui.ebSpecname->setText(header.SpecName);
+        ui.ebMT->setText(header.MsgType);
+        ui.ebET->setText(header.EventType);
+        ui.ebEDesc->setText(header.EventDesc);
+        ui.ebStruct->setText(header.MsgStruct);
+        ui.ebVer->setText(header.Version);
+        ui.ebSver->setText(header.SpecVersion);
+        ui.ebOrg->setText(header.OrgName);
+    };
+    hooks.saveProfile = [this](const QString& path) { return SaveProfile(path, false); };
+    hooks.reportText = [this](const QStringList& lines) { ui.Editor->setPlainText(lines.join(u'\n')); };
 }
 
 void TfMain::miStLstClick() {

@@ -52,6 +52,7 @@ class TfAddFld;
 class TfAddGrp;
 class TfUsageChk;
 class QvFindingList;
+class QvMsgStructsPage;
 class QUrl;
 class QPushButton;
 class QToolButton;
@@ -290,6 +291,9 @@ public:
     void BuildStructureListMenu();
     // Makes the named list the active structure list and fills "&Load Msg Structure..." with it.
     void SelectStructureList(const QString& name);
+    // The options dialog's "Msg Structs" page: its saves rebuild the structure menus, and its
+    // profile generation works on the open profile and shows each profile in the window.
+    void connectStructurePage(QvMsgStructsPage* page);
     // Saves the settings file with the recently-used list; makes the master table working copy
     // anew when "HL7Table" names another file now.
     void SaveProgramSettings();
