@@ -755,6 +755,8 @@ private:
     void setupGenerationMenus();
     void collectNextValues();
     QString askGenerationFile(bool save, const QString& folder, const QString& filter, const QString& suffix);
+    // The repository open dialog; the chosen file is remembered (ODMVRFileName).
+    QString askRepositoryFile();
     // Declared after the trees they show (the document's trees, the settings' scratch tree), so
     // they go first.
     std::unique_ptr<QvTreeViewBinder> msgBinder_;

@@ -33,12 +33,14 @@ QMenu* submenu(QMenu* menu, const QString& title) {
 }  // namespace
 
 QString TfMain::askGenerationFile(bool save, const QString& folder, const QString& filter, const QString& suffix) {
-    FileDialogRequest request;
-    request.save = save;
-    request.folder = folder;
-    request.filter = filter;
-    request.defaultSuffix = suffix;
-    return FileDialog(request);
+    return FileDialog({save, QString(), folder, QString(), filter, suffix});
+}
+
+QString TfMain::askRepositoryFile() {
+    const QString path = askGenerationFile(false, ODMVRFolder, kRepositoryOpenFilter, QStringLiteral("mvr"));
+    if (!path.isEmpty())
+        ODMVRFileName = path;
+    return path;
 }
 
 void TfMain::setupGenerationMenus() {
@@ -107,11 +109,8 @@ void TfMain::sbMGenOptsClick() {
 }
 
 void TfMain::OpenRepositoryFile1Click() {
-    const QString path = askGenerationFile(false, ODMVRFolder, kRepositoryOpenFilter, QStringLiteral("mvr"));
-    if (path.isEmpty())
-        return;
-    ODMVRFileName = path;
-    valueRepository_->OpenRepositoryFile(path);
+    if (const QString path = askRepositoryFile(); !path.isEmpty())
+        valueRepository_->OpenRepositoryFile(path);
 }
 
 void TfMain::miSaveRFClick() {
@@ -123,11 +122,8 @@ void TfMain::miSaveRFClick() {
 void TfMain::miGetValsClick() { valueRepository_->AddValuesFromProfile(); }
 
 void TfMain::miRepImpClick() {
-    const QString path = askGenerationFile(false, ODMVRFolder, kRepositoryOpenFilter, QStringLiteral("mvr"));
-    if (path.isEmpty())
-        return;
-    ODMVRFileName = path;
-    valueRepository_->MergeRepositoryFile(path);
+    if (const QString path = askRepositoryFile(); !path.isEmpty())
+        valueRepository_->MergeRepositoryFile(path);
 }
 
 void TfMain::miInstValsClick() {

@@ -1,7 +1,7 @@
 #include "messaging/sending/ui/TfMGScript.h"
 
+#include "messaging/sending/ui/QvDialogSize.h"
 #include "model/store/FileOperations.h"
-#include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"
 
 #include <QFileDialog>
@@ -47,23 +47,15 @@ void TfMGScript::fillList() {
 }
 
 void TfMGScript::showEvent(QShowEvent* event) {
-    if (!sized_ && Ini) {
-        resize(Ini->readInteger(kSection, QStringLiteral("Width"), width()),
-               Ini->readInteger(kSection, QStringLiteral("Height"), height()));
+    if (!sized_) {
+        QvDialogSize::restore(Ini, this, kSection);
         sized_ = true;
     }
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TfMGScript::saveSize() {
-    if (!Ini)
-        return;
-    Ini->beginUpdate();
-    Ini->writeInteger(kSection, QStringLiteral("Width"), width());
-    Ini->writeInteger(kSection, QStringLiteral("Height"), height());
-    Ini->endUpdate();
-}
+void TfMGScript::saveSize() { QvDialogSize::save(Ini, this, kSection); }
 
 void TfMGScript::FormShow() {
     QList<TNameValuePair> kept;

@@ -2,8 +2,8 @@
 
 #include "engine/generation/QvGenerationOptions.h"
 #include "messaging/sending/GenerationOptionStore.h"
+#include "messaging/sending/ui/QvDialogSize.h"
 #include "model/store/FileOperations.h"
-#include "platform/QvError.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
@@ -66,14 +66,7 @@ TfMsgGenOpt::~TfMsgGenOpt() = default;
 
 void TfMsgGenOpt::FormCreate() {
     created_ = true;
-    if (!Ini)
-        return;
-    try {
-        resize(Ini->readInteger(kSection, QStringLiteral("Width"), width()),
-               Ini->readInteger(kSection, QStringLiteral("Height"), height()));
-    } catch (const QvIoError&) {
-        // An unreadable ini file keeps the designed size; the switches then say what was lost.
-    }
+    QvDialogSize::restore(Ini, this, kSection);
 }
 
 void TfMsgGenOpt::showEvent(QShowEvent* event) {
@@ -83,14 +76,7 @@ void TfMsgGenOpt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TfMsgGenOpt::saveSize() {
-    if (!Ini)
-        return;
-    Ini->beginUpdate();
-    Ini->writeInteger(kSection, QStringLiteral("Width"), width());
-    Ini->writeInteger(kSection, QStringLiteral("Height"), height());
-    Ini->endUpdate();
-}
+void TfMsgGenOpt::saveSize() { QvDialogSize::save(Ini, this, kSection); }
 
 void TfMsgGenOpt::FormActivate() {
     const quint16 bits = Ini ? LoadGenerationOptionBits(*Ini, 63) : QvGenerationOptions::kAllBits;

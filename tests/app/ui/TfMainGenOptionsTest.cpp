@@ -11,6 +11,7 @@
 #include "messaging/sending/ui/TfMsgGenOpt.h"
 #include "model/store/FileOperations.h"
 #include "platform/QvIniFile.h"
+#include "tests/messaging/sending/AdmissionMessages.h"
 
 #include <QAction>
 #include <QFile>
@@ -25,6 +26,13 @@ QAction* menuAction(QMenu* menu, const QString& text) {
         if (action->text() == text)
             return action;
     return nullptr;
+}
+
+QStringList actionTexts(const QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
 }
 
 QMenu* submenu(QMenu* menu, const QString& title) {
@@ -76,10 +84,7 @@ TEST(TfMainGenOptionsTest, TheScriptMenuMakesAScriptThroughTheScriptWindow) {
     StartedProgram program(folder);
     QMenu* script = submenu(program->mMsgGen, QStringLiteral("Script"));
     ASSERT_NE(script, nullptr);
-    QStringList texts;
-    for (QAction* action : script->actions())
-        texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"New...", "Open...", "Edit...", "Save", "SaveAs...", "View..."}));
+    EXPECT_EQ(actionTexts(script), (QStringList{"New...", "Open...", "Edit...", "Save", "SaveAs...", "View..."}));
     const QString profile = folder.path() + QStringLiteral("p.qvn");
     QFile(profile).open(QIODevice::WriteOnly);
     program->ExecDialog = [&](QDialog* dialog) {
@@ -111,10 +116,7 @@ TEST(TfMainGenOptionsTest, TheRepositoryMenuAndTheFilterWindowWorkOnTheDocuments
     StartedProgram program(folder);
     QMenu* file = submenu(program->mMsgGen, QStringLiteral("&File"));
     ASSERT_NE(file, nullptr);
-    QStringList texts;
-    for (QAction* action : file->actions())
-        texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"Open Repository File", "Save As  Repository File", "Add Element Values from Profile",
+    EXPECT_EQ(actionTexts(file), (QStringList{"Open Repository File", "Save As  Repository File", "Add Element Values from Profile",
                                   "Get Values from Message Instances", "Merge with Another Repository",
                                   "Save Repository with Profile", "Remove Repository from Profile"}));
     const QString mvr = folder.path() + QStringLiteral("r.mvr");
@@ -141,17 +143,6 @@ TEST(TfMainGenOptionsTest, TheRepositoryMenuAndTheFilterWindowWorkOnTheDocuments
 
 namespace {
 
-// Three admissions with their own SSN in PID-19: each message adds one value of its own.
-QStringList threeMessages() {
-    QStringList lines;
-    for (int i = 1; i <= 3; ++i)
-        lines << QStringLiteral("MSH|^~\\&|SND|FAC|RCV|FAC|20240101120000||ADT^A01^ADT_A01|MSG%1|P|2.5").arg(i)
-              << QStringLiteral("EVN|A01|20240101120000")
-              << QStringLiteral("PID|1||12345^^^HOSP^MR||DOE^JOHN||19800101|M|||||||||||99900%1").arg(i)
-              << QStringLiteral("PV1|1|I");
-    return lines;
-}
-
 QStringList allValues(const QvTree& tree) {
     QStringList values;
     tree.forEach([&](QvTreeNode* node) {
@@ -161,42 +152,41 @@ QStringList allValues(const QvTree& tree) {
     return values;
 }
 
-TEST(TfMainGenOptionsTest, HaltingTheCollectionAfterTheFirstMessageKeepsItsValuesOnly) {
+// A main window collecting the values of three admissions, after the first has been collected.
+class TfMainValueCollectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString file = folder.path() + QStringLiteral("msgs.txt");
+        QvFiles::writeTextLines(file, admissionMessages(3));
+        program->FileDialog = [file](const TfMain::FileDialogRequest&) { return file; };
+        program->miInstValsClick();
+        ASSERT_TRUE(program->ValueCollectionActive());
+        // The first message is collected at the first turn of the event loop.
+        QCoreApplication::processEvents();
+    }
+    QStringList values() const { return allValues(program->Document().ValueRepository); }
+
     ProgramFolder folder;
-    StartedProgram program(folder);
-    const QString file = folder.path() + QStringLiteral("msgs.txt");
-    QvFiles::writeTextLines(file, threeMessages());
-    program->FileDialog = [&](const TfMain::FileDialogRequest&) { return file; };
-    program->miInstValsClick();
-    ASSERT_TRUE(program->ValueCollectionActive());
-    // The first message is collected at the first turn of the event loop; the halt comes before
-    // the second.
-    QCoreApplication::processEvents();
+    StartedProgram program{folder};
+};
+
+TEST_F(TfMainValueCollectionTest, HaltingAfterTheFirstMessageKeepsItsValuesOnly) {
     program.prompter.queueAnswer(QvPrompter::Answer::Yes);
     program->jvSColClick();
     EXPECT_TRUE(program.prompter.messages().contains("Discontinue Repository Value Processing?"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(program->ValueCollectionActive());
-    const QStringList values = allValues(program->Document().ValueRepository);
-    EXPECT_TRUE(values.contains("999001"));
-    EXPECT_FALSE(values.contains("999002"));
+    EXPECT_TRUE(values().contains("999001"));
+    EXPECT_FALSE(values().contains("999002"));
     EXPECT_EQ(program->Document().ValueRepositoryIndex.Count(), program->Document().ValueRepository.topLevelCount());
 }
 
-TEST(TfMainGenOptionsTest, AnsweringNoToTheHaltCollectsEveryMessage) {
-    ProgramFolder folder;
-    StartedProgram program(folder);
-    const QString file = folder.path() + QStringLiteral("msgs.txt");
-    QvFiles::writeTextLines(file, threeMessages());
-    program->FileDialog = [&](const TfMain::FileDialogRequest&) { return file; };
-    program->miInstValsClick();
-    QCoreApplication::processEvents();
+TEST_F(TfMainValueCollectionTest, AnsweringNoToTheHaltCollectsEveryMessage) {
     program->jvSColClick();
     for (int turn = 0; turn < 10 && program->ValueCollectionActive(); ++turn)
         QCoreApplication::processEvents();
     EXPECT_FALSE(program->ValueCollectionActive());
-    const QStringList values = allValues(program->Document().ValueRepository);
-    EXPECT_TRUE(values.contains("999003"));
+    EXPECT_TRUE(values().contains("999003"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "messaging/compare/QvComparisonProfile.h"
 #include "model/store/FileOperations.h"
 #include "tests/libraries/FirstRunProfileFixture.h"
+#include "tests/messaging/sending/AdmissionMessages.h"
 
 #include <QSet>
 
@@ -167,21 +168,10 @@ TEST_F(QvValueRepositoryTest, ReconcileLeavesOutNotSupportedBranches) {
     EXPECT_NE(element(QStringLiteral("Administrative Sex")), nullptr);
 }
 
-// Five admissions, each with its own SSN in PID-19, so each message adds one value of its own.
-QStringList fiveMessages() {
-    QStringList lines;
-    for (int i = 1; i <= 5; ++i)
-        lines << QStringLiteral("MSH|^~\\&|SND|FAC|RCV|FAC|20240101120000||ADT^A01^ADT_A01|MSG%1|P|2.5").arg(i)
-              << QStringLiteral("EVN|A01|20240101120000")
-              << QStringLiteral("PID|1||12345^^^HOSP^MR||DOE^JOHN||19800101|M|||||||||||99900%1").arg(i)
-              << QStringLiteral("PV1|1|I");
-    return lines;
-}
-
 TEST_F(QvValueRepositoryTest, HaltingAfterTheFirstOfFiveMessagesKeepsTheFirstsValues) {
     const QString ssn = ValueKeyOfNode(FindNodeByPath(document->MsgTree, QStringLiteral("PID.19")));
     QvValueCollection collection(*repository);
-    collection.Start(fiveMessages());
+    collection.Start(admissionMessages(5));
     ASSERT_EQ(collection.Count(), 5);
     ASSERT_TRUE(collection.Next());
     EXPECT_TRUE(prompter.events().contains("status 0: Processing Message 1 of 5"));
@@ -190,7 +180,7 @@ TEST_F(QvValueRepositoryTest, HaltingAfterTheFirstOfFiveMessagesKeepsTheFirstsVa
     EXPECT_EQ(collection.Position(), 1);
     EXPECT_EQ(valuesOf(ssn), QStringList{"999001"});
     expectIndexMatchesTree("collected");
-    collection.Start(fiveMessages());
+    collection.Start(admissionMessages(5));
     while (collection.Next()) {
     }
     EXPECT_EQ(valuesOf(ssn), (QStringList{"999001", "999002", "999003", "999004", "999005"}));
@@ -209,7 +199,7 @@ TEST_F(QvValueRepositoryTest, ACollectionLeavesTheHeaderTheTreeAndAComparisonPro
     const QString encodings = header->EncodeList;
 
     QvValueCollection collection(*repository);
-    collection.Start(fiveMessages());
+    collection.Start(admissionMessages(5));
     while (collection.Next()) {
     }
     EXPECT_GT(document->ValueRepository.topLevelCount(), 3);
