@@ -5,10 +5,13 @@
 #include "engine/profile/QvProfileDocument.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
+#include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"
+#include "model/store/TempFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -113,6 +116,26 @@ void QvValueRepository::MergeRepositoryFile(const QString& path) {
     other.loadOutlineLines(QvFiles::readTextLines(path));
     Batch batch(tree_);
     MergeValueTrees(tree_, other, index_);
+}
+
+QString QvValueRepository::KeepForNextSession() {
+    TQVNSettings& settings = document_.Settings();
+    if (keptFile_.isEmpty()) {
+        keptFile_ = UniqueTempFileName(settings.ProjectDir, QStringLiteral("mvr"));
+        settings.RecordTempFile(keptFile_);
+    }
+    SaveRepositoryFile(keptFile_);
+    return keptFile_;
+}
+
+void QvValueRepository::LoadForGenerationTab() {
+    if (!tree_.isEmpty())
+        return;
+    Batch batch(tree_);
+    if (!keptFile_.isEmpty() && QFileInfo::exists(keptFile_))
+        document_.LoadValueRepositoryFile(keptFile_);
+    else
+        document_.LoadDefaultValueRepository();
 }
 
 // ---- filling ------------------------------------------------------------------------------------

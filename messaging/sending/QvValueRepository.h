@@ -47,6 +47,13 @@ public:
     void SaveRepositoryFile(const QString& path) const;
     // The ".mvr" file is read into a private tree and merged into the repository (MergeValueTrees).
     void MergeRepositoryFile(const QString& path);
+    // The end of a generation session that keeps the repository: the tree is written to a
+    // temporary file of the projects folder ("mvr" + n + ".tmp"), the same file for the model's
+    // whole life (the program run), recorded for the purge. Its path.
+    QString KeepForNextSession();
+    // The generation tab opened: an empty tree gets the repository kept at the end of an earlier
+    // session, else the default repository of the options. A tree with nodes stays.
+    void LoadForGenerationTab();
 
     // ---- filling ----
     // The example values of the open profile's leaves (CollectInstanceValues).
@@ -102,4 +109,5 @@ private:
     QHash<const QvTreeNode*, QString> keys_;  // the text each element node is indexed under
     int batchDepth_ = 0;
     bool dirty_ = false;
+    QString keptFile_;  // empty until a session kept the repository
 };

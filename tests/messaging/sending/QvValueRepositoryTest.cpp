@@ -213,3 +213,33 @@ TEST_F(QvValueRepositoryTest, ACollectionLeavesTheHeaderTheTreeAndAComparisonPro
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QvValueRepositoryTest, ARepositoryKeptAtASessionsEndComesBackWhenTheTabOpensAgain) {
+    addElement(QStringLiteral("Administrative Sex"), {QStringLiteral("F")});
+    const QString kept = repository->KeepForNextSession();
+    EXPECT_TRUE(kept.startsWith(projects + "mvr")) << kept.toStdString();
+    EXPECT_TRUE(kept.endsWith(".tmp"));
+    EXPECT_TRUE(settings.TempFileList.contains(kept)) << "recorded for the purge";
+    addElement(QStringLiteral("Marital Status"), {QStringLiteral("S")});
+    EXPECT_EQ(repository->KeepForNextSession(), kept) << "one file for the program run";
+    document->ValueRepository.clear();
+    repository->LoadForGenerationTab();
+    EXPECT_EQ(valuesOf("Administrative Sex"), QStringList{"F"});
+    EXPECT_EQ(valuesOf("Marital Status"), QStringList{"S"});
+    expectIndexMatchesTree("loaded again");
+    addElement(QStringLiteral("Extra"), {});
+    repository->LoadForGenerationTab();
+    EXPECT_NE(element("Extra"), nullptr) << "a tree with nodes stays";
+}
+
+TEST_F(QvValueRepositoryTest, WithoutAKeptRepositoryTheTabLoadsTheDefaultOne) {
+    writeMvr("default.mvr", {"Zed Default", "\tz"});
+    ASSERT_TRUE(QFile::copy(projects + "default.mvr", lib + "default.mvr"));
+    generation.Values[2] = QStringLiteral("Default Values Repository=default.mvr");
+    repository->LoadForGenerationTab();
+    EXPECT_EQ(valuesOf("Zed Default"), QStringList{"z"});
+}
+
+}  // namespace
