@@ -263,6 +263,9 @@ public:
     void miRepImpClick();
     // "Filter...": the filter window, made on first use.
     void sbFiltClick();
+    // The right mouse button released over the repository: the clipboard's lines become values of
+    // the selected element.
+    void tvValRepMouseUp();
 
     // Save: writes the open profile into its file (asking first for a compact one), else Save As.
     // True when the profile was saved.

@@ -12,7 +12,10 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"
 #include "platform/QvPrompter.h"
+#include "platform/QvText.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
 
@@ -44,6 +47,8 @@ QString TfMain::askRepositoryFile() {
 }
 
 void TfMain::setupGenerationMenus() {
+    ui.tvValRep->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui.tvValRep->viewport()->installEventFilter(this);
     QMenu* file = submenu(mMsgGen, QStringLiteral("&File"));
     auto add = [&](QAction*& slot, const char* name, const QString& text, void (TfMain::*handler)()) {
         slot = new QAction(text, file);
@@ -179,4 +184,9 @@ void TfMain::sbFiltClick() {
     }
     RepositoryFilterWindow->show();
     RepositoryFilterWindow->raise();
+}
+
+void TfMain::tvValRepMouseUp() {
+    if (valueRepository_ && valueRepository_->Tree().selected())
+        valueRepository_->PasteValues(QvText::splitLines(QGuiApplication::clipboard()->text()));
 }

@@ -15,7 +15,10 @@
 
 #include <QAction>
 #include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,29 @@ TEST_F(TfMainValueCollectionTest, AnsweringNoToTheHaltCollectsEveryMessage) {
         QCoreApplication::processEvents();
     EXPECT_FALSE(program->ValueCollectionActive());
     EXPECT_TRUE(values().contains("999003"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TfMainGenOptionsTest, ReleasingTheRightButtonOverTheRepositoryPastesTheClipboardsLines) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    const QString mvr = folder.path() + QStringLiteral("r.mvr");
+    QvFiles::writeTextLines(mvr, {"Family Name", "\tDOE"});
+    program->FileDialog = [&](const TfMain::FileDialogRequest&) { return mvr; };
+    program->OpenRepositoryFile1Click();
+    QvTree& tree = program->Document().ValueRepository;
+    QGuiApplication::clipboard()->setText(QStringLiteral("ROE\r\n  DOE\r\n\r\nPOE"));
+    QTest::mouseRelease(program->ui.tvValRep->viewport(), Qt::RightButton);
+    EXPECT_EQ(tree.count(), 2) << "nothing without a selection";
+    tree.setSelected(tree.first()->firstChild());
+    QTest::mouseRelease(program->ui.tvValRep->viewport(), Qt::RightButton);
+    QStringList values;
+    for (QvTreeNode* v = tree.first()->firstChild(); v; v = v->nextSibling())
+        values << v->text();
+    EXPECT_EQ(values, (QStringList{"DOE", "ROE", "POE"}));
 }
 
 }  // namespace
