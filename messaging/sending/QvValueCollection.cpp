@@ -57,7 +57,7 @@ bool QvValueCollection::Next() {
     return true;
 }
 
-std::unique_ptr<TMsgStats> QvValueCollection::scratchHeader(QvTree& workTree) const {
+std::unique_ptr<TMsgStats> QvValueCollection::NewCaptureHeader(QvTree& workTree) const {
     QvProfileDocument& document = repository_.Document();
     auto header = std::make_unique<TMsgStats>();
     header->MsgTree = &workTree;
@@ -81,7 +81,7 @@ void QvValueCollection::collect(const QString& message) {
         return;
 
     WorkTree workTree;
-    const std::unique_ptr<TMsgStats> header = scratchHeader(workTree);
+    const std::unique_ptr<TMsgStats> header = NewCaptureHeader(workTree);
     if (!BuildTreeFromStructure(document.Libraries().activeLibraryList(), capture.CapturedMessage()->Structure,
                                 workTree, true))
         return;

@@ -41,7 +41,9 @@ public:
 
 private:
     void collect(const QString& message);
-    std::unique_ptr<TMsgStats> scratchHeader(QvTree& workTree) const;
+    // The scratch header of one message: it shares the document's master tables, takes the
+    // settings' cardinality rule and encoding ER7, and has the work tree as its tree.
+    std::unique_ptr<TMsgStats> NewCaptureHeader(QvTree& workTree) const;
 
     QvValueRepository& repository_;
     QStringList messages_;
