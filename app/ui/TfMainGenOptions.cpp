@@ -1,4 +1,4 @@
-// The main window's part of test-message generation options, scripts and the value repository:
+// The main window's side of test-message generation options, scripts and the value repository:
 // the generation menu's "Script" and repository items, the options dialog, the repository filter
 // window and the timer that collects values from message instances.
 
