@@ -22,6 +22,10 @@
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "messaging/datalinks/ui/TfData.h"
+#include "messaging/sending/GenerationOptionStore.h"
+#include "messaging/sending/QvValueCollection.h"
+#include "messaging/sending/QvValueRepository.h"
+#include "messaging/sending/ui/TfMVRFilt.h"
 #include "model/store/FileOperations.h"
 #include "model/element/LinkStatus.h"
 #include "model/store/NamedLocks.h"
@@ -132,8 +136,8 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
         // The settings object's pattern engine is the program-wide utility engine (TQVNSettings::Regex).
         ini_ = std::make_unique<QvIniFile>(programFolder_ + kIniFile);
         applyDeveloperSwitches();
-        // The generation options of "fMsgGenOpt\MGBO_Items" and "fMsgGenOpt\vLOpts_Strings" are
-        // loaded by the message-generation services, which come with their own subsystem.
+        GenerationOptions.Bits = LoadGenerationOptionBits(*ini_);
+        GenerationOptions.Values = LoadGenerationOptionValues(*ini_);
         QvDebugLog::setEnabled(CommandLine.DebugLog());
         ServerMode = CommandLine.ServerMode();
         BatchMode = CommandLine.BatchMode();
@@ -333,6 +337,7 @@ void TfMain::makeHeaders() {
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, document_->MsgTree);
     bindProfileTree();
     valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, document_->ValueRepository);
+    valueRepository_ = std::make_unique<QvValueRepository>(*document_);
     valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, document_->ValueRelations);
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
                       ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
@@ -454,6 +459,7 @@ void TfMain::setupMenus() {
     connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
     setupOptionsAction();
     setupDocumentActions();
+    setupGenerationMenus();
 }
 
 void TfMain::setupCaptureTab() {
@@ -932,6 +938,9 @@ TfMain::~TfMain() {
     // The page and the data-link window show the data links' trees: they go before them.
     delete DataSourcesTab;
     delete fData;
+    delete RepositoryFilterWindow.data();
+    valueCollection_.reset();
+    valueRepository_.reset();
     // The document frees the profile's elements with its trees.
     document_.reset();
     if (!Closing) {

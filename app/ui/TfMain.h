@@ -19,6 +19,7 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/generation/QvGenerationOptions.h"
+#include "messaging/sending/QvGenerationScript.h"
 #include "platform/QvTree.h"
 
 #include "ui_fMain.h"
@@ -72,6 +73,9 @@ class TfData;
 class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
+class TfMVRFilt;
+class QvValueCollection;
+class QvValueRepository;
 class TfDocEd;
 class TfDocLink;
 class TfRNIndex;
@@ -237,6 +241,37 @@ public:
     // repository choice.
     QAction* miSavetoProfile = nullptr;  // "Save Repository with Profile"
     QAction* miRemRep = nullptr;         // "Remove Repository from Profile"
+
+    // ---- generation options, scripts and the value repository (TfMainGenOptions.cpp) ----
+    // The generation script; its check box is the generation tab's.
+    QvGenerationScript GenScript;
+    // The repository model over tvValRep and the document's index; made with the document.
+    QvValueRepository& ValueRepository() const { return *valueRepository_; }
+    QString ODMVRFileName;  // the file last chosen in the repository open dialog
+    QAction* OpenRepositoryFile1 = nullptr;
+    QAction* miSaveRF = nullptr;
+    QAction* miGetVals = nullptr;
+    QAction* miInstVals = nullptr;
+    QAction* miRepImp = nullptr;  // "Merge with Another Repository": enabled while the tree has nodes
+    // The filter window while it is open.
+    QPointer<TfMVRFilt> RepositoryFilterWindow;
+    // "Generation Options": the options dialog, modal.
+    void sbMGenOptsClick();
+    void OpenRepositoryFile1Click();
+    void miSaveRFClick();
+    void miGetValsClick();
+    // "Get Values from Message Instances": the messages of a file, one per timer step, until the
+    // last or until halted.
+    void miInstValsClick();
+    bool ValueCollectionActive() const;
+    // "Halt Value Collection": "Discontinue Repository Value Processing?"; Yes halts.
+    void jvSColClick();
+    void miRepImpClick();
+    // "Filter...": the filter window, made on first use.
+    void sbFiltClick();
+    // The right mouse button released over the repository: the clipboard's lines become values of
+    // the selected element.
+    void tvValRepMouseUp();
 
     // Save: writes the open profile into its file (asking first for a compact one), else Save As.
     // True when the profile was saved.
@@ -776,6 +811,14 @@ private:
     // The document reads and writes the links through it; goes after the windows that show it.
     std::unique_ptr<QvDataLinks> dataLinks_;
     std::unique_ptr<QvProfileDocument> document_;
+    // Observes the document's repository tree: made after the document, goes before it.
+    std::unique_ptr<QvValueRepository> valueRepository_;
+    std::unique_ptr<QvValueCollection> valueCollection_;
+    void setupGenerationMenus();
+    void collectNextValues();
+    QString askGenerationFile(bool save, const QString& folder, const QString& filter, const QString& suffix);
+    // The repository open dialog; the chosen file is remembered (ODMVRFileName).
+    QString askRepositoryFile();
     // Declared after the trees they show (the document's trees, the settings' scratch tree), so
     // they go first.
     std::unique_ptr<QvTreeViewBinder> msgBinder_;

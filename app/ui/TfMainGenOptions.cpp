@@ -1,0 +1,192 @@
+// The main window's side of test-message generation options, scripts and the value repository:
+// the generation menu's "Script" and repository items, the options dialog, the repository filter
+// window and the timer that collects values from message instances.
+
+#include "app/ui/TfMain.h"
+
+#include "messaging/sending/QvValueCollection.h"
+#include "messaging/sending/QvValueRepository.h"
+#include "messaging/sending/ui/TfMGScript.h"
+#include "messaging/sending/ui/TfMVRFilt.h"
+#include "messaging/sending/ui/TfMsgGenOpt.h"
+#include "model/program/TQVNSettings.h"
+#include "model/store/FileOperations.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvText.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+const QString kRepositoryOpenFilter = QStringLiteral("QVN Values Repository (*.mvr);;All Files (*.*)");
+const QString kRepositorySaveFilter = QStringLiteral("QVN Values Repository (*.mvr)");
+const QString kScriptFilter = QStringLiteral("QVN Msg Gen Script (*.mgs);;All Files (*.*)");
+const QString kMessageFilter = QStringLiteral("Text (*.txt);;XML (*.xml);;All Files(*.*)");
+
+QMenu* submenu(QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->menu()->title() == title)
+            return action->menu();
+    return menu->addMenu(title);
+}
+
+}  // namespace
+
+QString TfMain::askGenerationFile(bool save, const QString& folder, const QString& filter, const QString& suffix) {
+    return FileDialog({save, QString(), folder, QString(), filter, suffix});
+}
+
+QString TfMain::askRepositoryFile() {
+    const QString path = askGenerationFile(false, ODMVRFolder, kRepositoryOpenFilter, QStringLiteral("mvr"));
+    if (!path.isEmpty())
+        ODMVRFileName = path;
+    return path;
+}
+
+void TfMain::setupGenerationMenus() {
+    ui.tvValRep->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui.tvValRep->viewport()->installEventFilter(this);
+    QMenu* file = submenu(mMsgGen, QStringLiteral("&File"));
+    auto add = [&](QAction*& slot, const char* name, const QString& text, void (TfMain::*handler)()) {
+        slot = new QAction(text, file);
+        slot->setObjectName(QString::fromLatin1(name));
+        file->insertAction(miSavetoProfile, slot);
+        connect(slot, &QAction::triggered, this, handler);
+    };
+    add(OpenRepositoryFile1, "OpenRepositoryFile1", QStringLiteral("Open Repository File"),
+        &TfMain::OpenRepositoryFile1Click);
+    add(miSaveRF, "miSaveRF", QStringLiteral("Save As  Repository File"), &TfMain::miSaveRFClick);
+    add(miGetVals, "miGetVals", QStringLiteral("Add Element Values from Profile"), &TfMain::miGetValsClick);
+    add(miInstVals, "miInstVals", QStringLiteral("Get Values from Message Instances"), &TfMain::miInstValsClick);
+    add(miRepImp, "miRepImp", QStringLiteral("Merge with Another Repository"), &TfMain::miRepImpClick);
+    miRepImp->setEnabled(false);
+    // The merge needs a repository to merge into: enabled exactly while the tree has nodes.
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { miRepImp->setEnabled(valueRepository_ && !valueRepository_->Tree().isEmpty()); });
+    // Each choice unchecks the other.
+    connect(miSavetoProfile, &QAction::toggled, this, [this](bool on) {
+        if (on)
+            miRemRep->setChecked(false);
+    });
+    connect(miRemRep, &QAction::toggled, this, [this](bool on) {
+        if (on)
+            miSavetoProfile->setChecked(false);
+    });
+
+    QMenu* script = submenu(mMsgGen, QStringLiteral("Script"));
+    script->setObjectName(QStringLiteral("miScript"));
+    script->addAction(QStringLiteral("New..."), this, [this] { GenScript.miNewScriptClick(); });
+    script->addAction(QStringLiteral("Open..."), this, [this] { GenScript.miOpenScriptClick(); });
+    script->addAction(QStringLiteral("Edit..."), this, [this] { GenScript.miEditScriptClick(); });
+    script->addAction(QStringLiteral("Save"), this, [this] { GenScript.miSaveScriptClick(); });
+    script->addAction(QStringLiteral("SaveAs..."), this, [this] { GenScript.miSaveAsScriptClick(); });
+    script->addAction(QStringLiteral("View..."), this, [this] { GenScript.miViewScriptClick(); });
+    // The library folder is the settings', read when a dialog opens (the settings come later).
+    GenScript.ScriptFileDialog = [this](bool save, const QString&) {
+        return askGenerationFile(save, settings_->LibDir, kScriptFilter, QStringLiteral("mgs"));
+    };
+    GenScript.EditScript = [this](const QList<TNameValuePair>& entries) -> std::optional<QList<TNameValuePair>> {
+        TfMGScript window(this);
+        window.Ini = ini_.get();
+        window.ProjectFolder = settings_->ProjectDir;
+        window.HighlightColour = HighlightColour();
+        window.SetEntries(entries);
+        if (ExecDialog(&window) != QDialog::Accepted)
+            return std::nullopt;
+        return window.Entries();
+    };
+}
+
+void TfMain::sbMGenOptsClick() {
+    TfMsgGenOpt dialog(this);
+    dialog.Ini = ini_.get();
+    dialog.Options = &GenerationOptions;
+    dialog.LibraryFolder = settings_->LibDir;
+    dialog.LastRepositoryFile = ODMVRFileName;
+    dialog.LoadRepositoryWhenEmpty = [this](const QString& path) {
+        if (valueRepository_->Tree().isEmpty())
+            valueRepository_->OpenRepositoryFile(path);
+    };
+    ExecDialog(&dialog);
+}
+
+void TfMain::OpenRepositoryFile1Click() {
+    if (const QString path = askRepositoryFile(); !path.isEmpty())
+        valueRepository_->OpenRepositoryFile(path);
+}
+
+void TfMain::miSaveRFClick() {
+    const QString path = askGenerationFile(true, SDMVRFolder, kRepositorySaveFilter, QStringLiteral("mvr"));
+    if (!path.isEmpty())
+        valueRepository_->SaveRepositoryFile(path);
+}
+
+void TfMain::miGetValsClick() { valueRepository_->AddValuesFromProfile(); }
+
+void TfMain::miRepImpClick() {
+    if (const QString path = askRepositoryFile(); !path.isEmpty())
+        valueRepository_->MergeRepositoryFile(path);
+}
+
+void TfMain::miInstValsClick() {
+    if (ValueCollectionActive())
+        return;
+    const QString path = askGenerationFile(false, sdMsgFolder, kMessageFilter, QString());
+    if (path.isEmpty())
+        return;
+    const QStringList lines = QvFiles::readTextLines(path);
+    valueCollection_ = std::make_unique<QvValueCollection>(*valueRepository_);
+    valueCollection_->Start(lines);
+    QvPrompter::current().setBusy(true);
+    QTimer::singleShot(0, this, &TfMain::collectNextValues);
+}
+
+bool TfMain::ValueCollectionActive() const { return valueCollection_ && valueCollection_->Active(); }
+
+void TfMain::collectNextValues() {
+    if (!valueCollection_)
+        return;
+    // One message per turn of the event loop, so a halt is seen before the next message.
+    bool more = false;
+    try {
+        more = valueCollection_->Next() && valueCollection_->Active();
+    } catch (...) {
+        valueCollection_.reset();
+        QvPrompter::current().setStatus(QString());
+        QvPrompter::current().setBusy(false);
+        throw;
+    }
+    if (more) {
+        QTimer::singleShot(0, this, &TfMain::collectNextValues);
+        return;
+    }
+    valueCollection_.reset();
+    QvPrompter::current().setStatus(QString());
+    QvPrompter::current().setBusy(false);
+}
+
+void TfMain::jvSColClick() {
+    if (!ValueCollectionActive())
+        return;
+    QvPrompter& prompter = QvPrompter::current();
+    prompter.beep();
+    if (prompter.askYesNo(QStringLiteral("Discontinue Repository Value Processing?")))
+        valueCollection_->Halt();
+}
+
+void TfMain::sbFiltClick() {
+    if (!RepositoryFilterWindow) {
+        RepositoryFilterWindow = new TfMVRFilt(*valueRepository_, this);
+        RepositoryFilterWindow->Deactivated = [this] { mergeMenu(mMsgGen, true); };
+    }
+    RepositoryFilterWindow->show();
+    RepositoryFilterWindow->raise();
+}
+
+void TfMain::tvValRepMouseUp() {
+    if (valueRepository_ && valueRepository_->Tree().selected())
+        valueRepository_->PasteValues(QvText::splitLines(QGuiApplication::clipboard()->text()));
+}
