@@ -6,6 +6,8 @@
 #include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"
 
+#include <utility>
+
 namespace {
 const QString kSection = QStringLiteral("fRound");
 }
@@ -53,12 +55,12 @@ void TfRound::saveState() {
     if (!Ini)
         return;
     const Qt::WindowStates s = windowState();
+    const int state = s & Qt::WindowMaximized ? 2 : s & Qt::WindowMinimized ? 1 : 0;
+    const std::pair<const char*, int> keys[] = {{"WindowState", state}, {"Width", width()}, {"Height", height()}};
     try {
         Ini->beginUpdate();
-        Ini->writeInteger(kSection, QStringLiteral("WindowState"),
-                          s & Qt::WindowMaximized ? 2 : s & Qt::WindowMinimized ? 1 : 0);
-        Ini->writeInteger(kSection, QStringLiteral("Width"), width());
-        Ini->writeInteger(kSection, QStringLiteral("Height"), height());
+        for (const auto& [key, value] : keys)
+            Ini->writeInteger(kSection, QLatin1String(key), value);
         Ini->endUpdate();
     } catch (const QvIoError& e) {
         QvPrompter::current().showMessage(e.message());

@@ -38,19 +38,6 @@ bool structural(const QString& category) {
 
 QString categoryOf(const QString& line) { return line.section(u'=', 0, 0); }
 
-QvFieldInsertion valuesOf(const TMsgElement& e, const QString& datatypeFile) {
-    QvFieldInsertion values;
-    values.usage = e.Optionality();
-    values.repeatable = e.Repeatable();
-    values.quantity = e.Quantity();
-    values.quantityMin = e.QuantityMin();
-    values.length = e.StoredLength();
-    values.table = e.Table();
-    values.reference_ = e.Reference();
-    values.datatypeFile = datatypeFile;
-    return values;
-}
-
 class QvDeriveSpecificationTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     QTemporaryDir dir;
@@ -121,7 +108,7 @@ protected:
         const QString datatypeFile = libraries.ActiveDatatypeFile;
         d.Varies.ChangeElementDataType = [datatypeFile](QvTreeNode* node, const QString& type) {
             const TMsgElement& e = *TMsgElement::Of(node);
-            return ChangeElementDataType(node, type, valuesOf(e, datatypeFile), e.InUse(), false);
+            return ChangeElementDataType(node, type, QvInsertion::valuesOf(e, datatypeFile, false), e.InUse(), false);
         };
         d.fixVaries = [this](QvVariesList& list) {
             steps << "varies " + QString::number(list.entries().size());

@@ -11,6 +11,7 @@
 #include "model/library/LibraryRecords.h"
 #include "model/text/QvDelimiterSet.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/messaging/capture/QvDataTypeRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@ namespace {
 
 const QString kLib = QStringLiteral(QV_LIB_DIR "/");
 const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5.1");
-
-std::shared_ptr<const TDataTypes> record(const QString& dt, const QString& name, int length) {
-    auto r = std::make_shared<TDataTypes>();
-    r->DT = dt;
-    r->Name = name;
-    r->MaxLength = length;
-    return r;
-}
 
 class QvVariesListTest : public ::testing::Test, protected QvEngineFixture {
 protected:
@@ -37,7 +30,7 @@ protected:
     void SetUp() override {
         CurrentDelimiters() = QvDelimiterSet();
         profile.setOwnsData(true);
-        list.DataTypes = {record("CE", "Coded Element", 250), record("NM", "Numeric", 16), record("ST", "String Data", 199)};
+        list.DataTypes = testDataTypeRecords();
         // The main window's change replaces the element; here the type is set in place, which is
         // all the resolution decides.
         list.ChangeElementDataType = [this](QvTreeNode* node, const QString& type) {

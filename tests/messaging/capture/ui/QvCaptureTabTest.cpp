@@ -44,6 +44,12 @@ namespace {
 
 const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5");
 
+// The program's library state as it was before the test, restored when the scope ends.
+struct ProgramLibrariesScope {
+    const QvActiveLibraries saved = QvActiveLibraries::program();
+    ~ProgramLibrariesScope() { QvActiveLibraries::program() = saved; }
+};
+
 class QvCaptureTabTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     void SetUp() override {
@@ -588,11 +594,7 @@ TEST_F(QvCaptureTabTest, PositionShowsTheSelectedNodesReference) {
 
 TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
     QvActiveLibraries& libraries = QvActiveLibraries::program();
-    struct Restore {
-        QvActiveLibraries& libraries;
-        const QvActiveLibraries saved;
-        ~Restore() { libraries = saved; }
-    } restore{libraries, libraries};
+    const ProgramLibrariesScope restore;
     settings.LibDir = dir.path() + u'/';
     settings.ProjectDir = dir.path() + u'/';
     settings.ShowLibReminder = false;
@@ -630,11 +632,7 @@ TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
 
 TEST_F(QvCaptureTabTest, DeriveSpecificationRunsTheMainWindowsStepsAndBothDialogs) {
     QvActiveLibraries& libraries = QvActiveLibraries::program();
-    struct Restore {
-        QvActiveLibraries& libraries;
-        const QvActiveLibraries saved;
-        ~Restore() { libraries = saved; }
-    } restore{libraries, libraries};
+    const ProgramLibrariesScope restore;
     const QString library = QStringLiteral(QV_LIB_DIR "/HL7 2-5.mcf=");
     ApplyLibraryDatatypeFile(libraries, library);
     libraries.ActiveLibraryList = {library};

@@ -8,6 +8,7 @@
 #include "model/library/LibraryRecords.h"
 #include "model/text/QvDelimiterSet.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/messaging/capture/QvDataTypeRecords.h"
 #include "tests/engine/QvTestProfile.h"
 
 #include <QTest>
@@ -15,14 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-std::shared_ptr<const TDataTypes> record(const QString& dt, const QString& name, int length) {
-    auto r = std::make_shared<TDataTypes>();
-    r->DT = dt;
-    r->Name = name;
-    r->MaxLength = length;
-    return r;
-}
 
 class TfFixVariesTest : public ::testing::Test, protected QvEngineFixture {
 protected:
@@ -47,7 +40,7 @@ protected:
         profile.child(qpd, QStringLiteral("Query Tag"));
         qpd3 = profile.child(qpd, QStringLiteral("User Parameters"), QStringLiteral("VARIES"));
         profile.finish();
-        list.DataTypes = {record("CE", "Coded Element", 250), record("NM", "Numeric", 16), record("ST", "String Data", 199)};
+        list.DataTypes = testDataTypeRecords();
         list.ShowNode = [this](QvTreeNode* node) { shown << TMsgElement::Of(node)->Name(); };
         // A replacement as the main window's: a new element at the node, which is not a repetition.
         list.ChangeElementDataType = [this](QvTreeNode* node, const QString& type) {
