@@ -59,7 +59,7 @@ bool QvVariesList::fromCapturedField(const QvVariesEntry& entry, const QvTree& c
                                      const QString& field) {
     const QString type = firstValue(childWithCaption(QvVaries::captureSegment(capture, segment), field));
     QvTreeNode* node = entry.node.get();
-    if (type.isEmpty() || !node || !dataType(type))
+    if (type.isEmpty() || !node || !dataType(type) || !ChangeElementDataType)
         return false;
     if (ShowNode)
         ShowNode(node);
@@ -81,14 +81,15 @@ bool QvVariesList::AutoResolveVaries(const QvVariesEntry& entry, const QvTree& c
     // which only the user can describe.
     if (qpd->childCount() > 3)
         return false;
-    if (QvTreeNode* node = entry.node.get())
+    if (QvTreeNode* node = entry.node.get(); node && ChangeElementDataType)
         ChangeElementDataType(node, QStringLiteral("ST"));
     return true;
 }
 
 void QvVariesList::resolveFromMessage(const QvTree& capture) {
+    // A change that regroups the tree may take an entry's node with it: nothing is left to settle.
     for (qsizetype i = entries_.size() - 1; i >= 0; --i)
-        if (AutoResolveVaries(entries_.at(i), capture))
+        if (!entries_.at(i).node || AutoResolveVaries(entries_.at(i), capture))
             entries_.removeAt(i);
 }
 

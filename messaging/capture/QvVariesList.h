@@ -38,7 +38,7 @@ public:
     // Selects the profile node and shows its details (the main window); may be empty.
     std::function<void(QvTreeNode* node)> ShowNode;
     // Replaces the element at node by one of the data type (the main window's ChangeElementDataType)
-    // and returns the new node; required before AutoResolveVaries or a disposition.
+    // and returns the new node; without it nothing is changed and OBX-2 or MFE-5 settle nothing.
     std::function<QvTreeNode*(QvTreeNode* node, const QString& dataType)> ChangeElementDataType;
 
     // Walks the profile in tree order: elements in (and including) an RDT segment are left out, a
@@ -48,7 +48,8 @@ public:
     // Settles one entry from the capture tree where the message says what it holds; true when the
     // entry is resolved (the element may be unchanged: a message without QPD settles nothing to do).
     bool AutoResolveVaries(const QvVariesEntry& entry, const QvTree& capture);
-    // AutoResolveVaries from the last entry to the first; resolved entries leave the list.
+    // AutoResolveVaries from the last entry to the first; resolved entries leave the list, and so do
+    // entries whose node is gone.
     void resolveFromMessage(const QvTree& capture);
 
     QList<QvVariesEntry>& entries() { return entries_; }

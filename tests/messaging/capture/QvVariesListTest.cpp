@@ -114,6 +114,17 @@ TEST_F(QvVariesListTest, OnlyObxMfeAndQpdAreSettledFromTheMessage) {
     EXPECT_TRUE(changes.isEmpty());
 }
 
+TEST_F(QvVariesListTest, AnEntryWhoseNodeIsGoneLeavesTheList) {
+    build(QStringLiteral("MSH,OBX"));
+    parse({QStringLiteral("OBX|1|ZZ|G||5")});
+    list.CollectVariesElements(profile);
+    ASSERT_EQ(list.entries().size(), 1);
+    QvProfileTree::deleteNodeAndElements(profile, list.entries().first().node.get());
+    list.resolveFromMessage(capture.CaptureTree());
+    EXPECT_TRUE(list.entries().isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+}
+
 TEST_F(QvVariesListTest, QpdGridHasOneRowPerUserParameter) {
     struct Case {
         const char* fault;
