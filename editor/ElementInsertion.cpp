@@ -497,6 +497,20 @@ QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNo
     return made.get();
 }
 
+QvFieldInsertion QvInsertion::valuesOf(const TMsgElement& e, const QString& datatypeFile, bool ignoreCardinalityRules) {
+    QvFieldInsertion values;
+    values.usage = e.Optionality();
+    values.repeatable = e.Repeatable();
+    values.quantity = e.Quantity();
+    values.quantityMin = e.QuantityMin();
+    values.length = e.StoredLength();
+    values.table = e.Table();
+    values.reference_ = e.Reference();
+    values.datatypeFile = datatypeFile;
+    values.ignoreCardinalityRules = ignoreCardinalityRules;
+    return values;
+}
+
 QvTreeNode* QvInsertion::cloneAfter(QvTreeNode* node) {
     const TMsgElement* e = elementOf(node);
     if (!e || e->Kind() > meSeg)

@@ -154,5 +154,8 @@ namespace QvInsertion {
 // new one taking the original's attributes, made in a scratch tree and inserted directly after
 // the node; the tree is renormalised. Returns the copy; null for other kinds.
 QvTreeNode* cloneAfter(QvTreeNode* node);
+// The values a field replacing e is built from, so that it keeps what e had: usage, repetition,
+// cardinality, length, table and reference.
+QvFieldInsertion valuesOf(const TMsgElement& e, const QString& datatypeFile, bool ignoreCardinalityRules);
 
 }  // namespace QvInsertion

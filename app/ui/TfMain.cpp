@@ -14,6 +14,7 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/compare/ui/QvComparisonMode.h"
 #include "messaging/capture/ui/TfDebugParse.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfQVNProfReg.h"
@@ -489,6 +490,7 @@ void TfMain::setupCaptureTab() {
     };
     CaptureTab->ShowReportsTab = [this] { ui.pc1->setCurrentWidget(ui.tsRep); };
     CaptureTab->RemediationWindow = [this] { showRemediationWindow(); };
+    setupDeriveHooks();
     connect(ui.tvMsg, &QTreeView::doubleClicked, CaptureTab,
             [this](const QModelIndex& index) { CaptureTab->tvMsgDblClick(QvTreeItemModel::nodeAt(index)); });
     connect(ui.pc1, &QTabWidget::currentChanged, CaptureTab, [this] {
@@ -499,6 +501,44 @@ void TfMain::setupCaptureTab() {
     CaptureExternalMessage1->setObjectName(QStringLiteral("CaptureExternalMessage1"));
     ui.mnuFile->insertAction(ui.CloseDoc, CaptureExternalMessage1);
     connect(CaptureExternalMessage1, &QAction::triggered, CaptureTab, &QvCaptureTab::CaptureExternalMessage1Click);
+}
+
+void TfMain::setupDeriveHooks() {
+    CaptureTab->ProfilePath = [this] { return Document().ProfilePath; };
+    CaptureTab->ConfirmSaveBeforeClose = [this] { return ConfirmSaveBeforeClose(); };
+    CaptureTab->StartDerivedProfile = [this] {
+        if (Comparison)
+            Comparison->SetComparisonMode(false, false, false);
+        ClearProfileTrees();
+        // After ClearProfileTrees, which enables it: a derived profile is not compiled.
+        SetCompileMessageEnabled(false);
+        Document().startDerivedProfile();
+    };
+    CaptureTab->FillConstantNodes = [this] { fillConstantNodes(); };
+    CaptureTab->ShowDerivedHeader = [this](const QvDerivedHeader& shown) {
+        ShowElementDetails(Document().MsgTree.first());
+        ui.ebStruct->setText(shown.structure);
+        ui.ebMT->setText(shown.messageType);
+        ui.ebET->setText(shown.eventType);
+        ui.ebEDesc->setText(shown.eventDescription);
+        ui.ebVer->setText(shown.version);
+        ui.ebSpecname->setText(shown.specName);
+        ui.ebOrg->setText(shown.organisation);
+        ui.pc1->setCurrentWidget(ui.tsDef);
+    };
+    // The editors show the element first: the replacement takes its values from them.
+    CaptureTab->ChangeElementDataType = [this](QvTreeNode* node, const QString& dataType) {
+        Document().MsgTree.setSelected(node);
+        ShowElementDetails(node);
+        return ChangeElementDataType(node, dataType);
+    };
+    CaptureTab->CorrectLengths = [this] { ShowMessageTreeLengths(true, false); };
+    CaptureTab->SetConformance = [this](int choice) {
+        QvWindows::setRadioIndex(ui.rgConf, choice);
+        rgConfClick();
+    };
+    CaptureTab->TreeRefresh = [this] { TreeRefreshExecute(); };
+    CaptureTab->Ini = &Ini();
 }
 
 // ---- first showing and activation -----------------------------------------------------------------

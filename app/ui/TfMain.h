@@ -778,6 +778,7 @@ private:
     void CompareNodeAttributes(QvTreeNode* node);
     void setupComparison();  // TfMainCompare.cpp
     void setupConsistencyCommands();  // TfMainConsistency.cpp
+    void setupDeriveHooks();
     void colourHeaderChoice(QWidget* control, bool different);
     // After an edit the element is judged again against its pair; in comparison mode its editors
     // are coloured again (recolour off when the details were just shown, which colours them).

@@ -51,21 +51,6 @@ void setBaseColour(QWidget* editor, const QColor& colour) {
 
 bool isEnter(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
 
-// A field replaced in batch mode keeps what the old one had; the batch values follow.
-QvFieldInsertion valuesOf(const TMsgElement& e, const QString& datatypeFile, bool ignoreCardinalityRules) {
-    QvFieldInsertion values;
-    values.usage = e.Optionality();
-    values.repeatable = e.Repeatable();
-    values.quantity = e.Quantity();
-    values.quantityMin = e.QuantityMin();
-    values.length = e.StoredLength();
-    values.table = e.Table();
-    values.reference_ = e.Reference();
-    values.datatypeFile = datatypeFile;
-    values.ignoreCardinalityRules = ignoreCardinalityRules;
-    return values;
-}
-
 }  // namespace
 
 void TfMain::setupStructureCommands() {
@@ -692,7 +677,8 @@ bool TfMain::ApplyBatchParameters() {
     QvRegex regex;
     const auto changeDataType = [&](QvTreeNode* node, const QString& dataType) -> QvTreeNode* {
         const TMsgElement* e = TMsgElement::Of(node);
-        return ::ChangeElementDataType(node, dataType, valuesOf(*e, datatypeFile, ignoreRules), e->InUse(), consolidate);
+        return ::ChangeElementDataType(node, dataType, QvInsertion::valuesOf(*e, datatypeFile, ignoreRules), e->InUse(),
+                                       consolidate);
     };
     if (!::ApplyBatchParameters(tree, BatchValues(), regex, changeDataType))
         return false;

@@ -134,6 +134,16 @@ void QvProfileDocument::newDocument() {
     LoadDefaultValueRepository();
 }
 
+void QvProfileDocument::startDerivedProfile() {
+    ClearProfileTrees();
+    newHeaders();
+    currentHeader_->SetIgnoreCardinalityRules(settings_.IgnoreCardinalityRules);
+    IgnoreCardinalityRules = settings_.IgnoreCardinalityRules;
+    currentHeader_->EncodeList = QStringLiteral("ER7");
+    GetDiagramStorageFile(QString());
+    currentHeader_->QVNProfileID = NewGuidText();
+}
+
 bool QvProfileDocument::importXmlProfile(const QString& path, bool noValidate) {
     discard(false);
     newHeaders();

@@ -122,6 +122,10 @@ public:
     // settings' cardinality rule, encoding ER7, a diagram store, the default segment library as
     // the only active one, the default value repository.
     void newDocument();
+    // The fresh profile of "Derive Specification": the tree emptied, new headers with the master
+    // tables, the settings' cardinality rule, encoding ER7, a diagram store and a new identifier.
+    // Unlike newDocument it keeps the path, the active libraries and the value repository.
+    void startDerivedProfile();
     // Frees the tree's elements (the relation nodes forget them first).
     void ClearProfileTrees();
     // Empties the trees, the path and the carried parts; with keepRepository false also the value

@@ -10,6 +10,8 @@
 #include "platform/QvTree.h"
 #include "platform/xml/QvXml.h"
 
+#include <QStringList>
+
 #include <map>
 #include <memory>
 
@@ -32,6 +34,10 @@ public:
     bool TraceSegmentWalk = false;
     // Saves the XML renderings of checked repetitions ("REPVALIDDEBUG" switch).
     bool RepValidDebug = false;
+
+    // The QPD user parameters (description "=" data type "=" length) while "Derive Specification"
+    // runs; null otherwise. A derive walk builds its QPD columns from them.
+    std::unique_ptr<QStringList> QpdParameterList;
 
     // Working tree of the group branch check (GroupInstanceXml); empty between uses.
     QvTree ScratchTree;

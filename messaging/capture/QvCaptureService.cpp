@@ -330,7 +330,8 @@ void QvCaptureService::NavigateSegTree(bool validate, bool consistency, QvFindin
     QvFindingList own;
     QvFindingList& findings = list ? *list : own;
     discrepancyLog_ = false;
-    const quint8 flags = walkFlags(validate, consistency, false);
+    // Neither validating nor checking consistency, the walk derives a profile.
+    const quint8 flags = walkFlags(validate, consistency, !validate && !consistency);
     branches_.clear();
     if (validate && !consistency) {
         BuildSegmentBranchSchemas(profileTree, branches_, BranchFiles);
@@ -348,7 +349,7 @@ void QvCaptureService::NavigateSegTree(bool validate, bool consistency, QvFindin
     const QvWalkOptions options = countedOptions();
     QvValidationWalk walk(findings, Header, options);
     walk.Branches = &branches_;
-    walk.Columns = &qpdParameters_;
+    walk.Columns = context.QpdParameterList ? context.QpdParameterList.get() : &qpdParameters_;
     walk.Trace = &navTrace_;
     walk.ValidateSegments(profileTree.first(), instanceTree.first(), flags);
     context.TraceSegmentWalk = tracing;

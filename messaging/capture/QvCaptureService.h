@@ -129,7 +129,9 @@ public:
     bool ValidateInstance(bool consistency, QvTree* profileTree, QvFindingList& list, QvTree& instanceTree);
     // The walk with its option bits; validating without consistency it builds the branch schemas
     // first and, after the walk, deletes every schema file and reports each required branch
-    // element no instance repetition matched. list null: a list of its own.
+    // element no instance repetition matched. Neither validating nor checking consistency it is the
+    // derive walk, whose QPD columns come from the engine context's QpdParameterList. list null: a
+    // list of its own.
     void NavigateSegTree(bool validate, bool consistency, QvFindingList* list, QvTree& instanceTree,
                          QvTree& profileTree);
     // The option bits of a walk (1 consolidate, 2 examples, 4 validate, 8 adjust length, 0x20

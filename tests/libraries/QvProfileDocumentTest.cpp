@@ -1114,3 +1114,28 @@ TEST_F(ProfileDocumentTest, AFailedImportLeavesFreshHeadersAndAnEmptyTree) {
     EXPECT_TRUE(document->CurrentHeader()->SpecName.isEmpty());
     EXPECT_EQ(prompter.messages().size(), 1);
 }
+
+// ---- a profile derived from a message ---------------------------------------------------------------
+
+TEST_F(ProfileDocumentTest, ADerivedProfileStartsWithFreshHeadersAndKeepsThePath) {
+    newDocument("ADT_A01", "Admit Visit");
+    document->ProfilePath = projects + "message.qvn";
+    TMsgStats& before = *document->CurrentHeader();
+    before.EncodeList = QStringLiteral("ER7,XML");
+    before.SpecName = QStringLiteral("old");
+    const QString id = before.QVNProfileID;
+    const QStringList libraries = state.ActiveLibraryList;
+    document->startDerivedProfile();
+    const TMsgStats& header = *document->CurrentHeader();
+    EXPECT_TRUE(document->MsgTree.isEmpty());
+    EXPECT_EQ(header.MsgTree, &document->MsgTree);
+    EXPECT_EQ(header.SpecName, "");
+    EXPECT_EQ(header.EncodeList, "ER7");
+    EXPECT_FALSE(header.QVNProfileID.isEmpty());
+    EXPECT_NE(header.QVNProfileID, id);
+    EXPECT_TRUE(header.HL7TableStg);
+    EXPECT_TRUE(document->ComparisonHeader()->HL7TableStg);
+    EXPECT_FALSE(document->DiagramStore.isEmpty());
+    EXPECT_EQ(document->ProfilePath, projects + "message.qvn");
+    EXPECT_EQ(state.ActiveLibraryList, libraries);
+}

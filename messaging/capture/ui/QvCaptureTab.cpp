@@ -5,7 +5,9 @@
 #include "engine/validation/ValidationFindings.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/capture/ui/QvFindingLineData.h"
+#include "messaging/capture/ui/TfFixVaries.h"
 #include "messaging/capture/ui/TfMsgParams.h"
+#include "messaging/capture/ui/TfRound.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/ModelRecords.h"
 #include "model/element/TMsgElement.h"
@@ -193,6 +195,7 @@ void QvCaptureTab::buildControls() {
     connect(sbViewSep, &QPushButton::clicked, this, &QvCaptureTab::sbViewSepClick);
     connect(sbViewMC, &QPushButton::clicked, this, &QvCaptureTab::sbViewMCClick);
     connect(sbValidate, &QPushButton::clicked, this, &QvCaptureTab::sbValidateClick);
+    connect(sbDeriveSpec, &QPushButton::clicked, this, &QvCaptureTab::sbDeriveSpecClick);
     connect(sbDisc, &QPushButton::clicked, this, [this] { sbDiscMouseUp(Qt::LeftButton); });
     connect(chkCons, &QCheckBox::clicked, this, &QvCaptureTab::chkConsClick);
     connect(memMsg, &QPlainTextEdit::textChanged, this, &QvCaptureTab::memMsgChange);
@@ -459,6 +462,56 @@ void QvCaptureTab::sbValidateClick() {
     if (ShowDefinitionTab)
         ShowDefinitionTab();
     ShowRemediationList();
+}
+
+void QvCaptureTab::sbDeriveSpecClick() {
+    prepareService();
+    service_.CaptureExamples = chkExVal->isChecked();
+    service_.AdjustLength = chkAutoLen->isChecked();
+    service_.ExamplesRequired = chkREx->isChecked();
+    QvDeriveSpecification derive(service_);
+    derive.Libraries = QvActiveLibraries::program().ActiveLibraryList;
+    derive.Structure = memStruct->toPlainText();
+    derive.MessageType = eMT->text();
+    derive.EventType = eET->text();
+    derive.ProfilePath = ProfilePath ? ProfilePath() : QString();
+    derive.AdjustLength = chkAutoLen->isChecked();
+    derive.MakeImplementable = chkImplement->isChecked();
+    derive.confirmSave = ConfirmSaveBeforeClose;
+    derive.startProfile = StartDerivedProfile;
+    derive.profileTree = ProfileTree;
+    derive.header = Header;
+    derive.fillConstantNodes = FillConstantNodes;
+    derive.setProfilePath = SetProfilePath;
+    derive.showHeader = ShowDerivedHeader;
+    derive.correctLengths = CorrectLengths;
+    derive.setConformance = SetConformance;
+    derive.refreshTree = TreeRefresh;
+    derive.roundOff = [this] {
+        TfRound round(this);
+        round.Header = Header ? Header() : nullptr;
+        round.Ini = Ini;
+        runModal(round);
+    };
+    derive.Varies.DataTypes = QvActiveLibraries::program().DatatypeRecords;
+    derive.Varies.ShowNode = ShowProfileNode;
+    derive.Varies.ChangeElementDataType = ChangeElementDataType;
+    derive.fixVaries = [this](QvVariesList& list) {
+        TfFixVaries fix(this);
+        fix.Varies = &list;
+        fix.CaptureTree = &service_.CaptureTree();
+        fix.QpdParameterList = QvEngine::context().QpdParameterList.get();
+        runModal(fix);
+    };
+    derive.run();
+    sbDisc->setEnabled(service_.DiscrepancyLogEnabled());
+}
+
+void QvCaptureTab::runModal(QDialog& dialog) {
+    if (RunDialog)
+        RunDialog(dialog);
+    else
+        dialog.exec();
 }
 
 void QvCaptureTab::ShowRemediationList() {

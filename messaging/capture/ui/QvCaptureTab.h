@@ -5,6 +5,7 @@
 // tabs, the current profile path, the report editor) is reached through the hooks below.
 
 #include "messaging/capture/QvCaptureService.h"
+#include "messaging/capture/QvDeriveSpecification.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QTextEdit;
 class QTreeView;
+class QvIniFile;
 class QvTreeViewBinder;
 class TQVNSettings;
 class TMsgStats;
@@ -53,6 +55,19 @@ public:
     std::function<QString()> AskMessageFile;       // odMsg; empty when cancelled
     // The remediation list window, made once and shown; the window comes with its own work.
     std::function<void()> RemediationWindow;
+    // ---- the main window's parts of "Derive Specification" ----
+    std::function<QString()> ProfilePath;            // the current profile path; empty for none
+    std::function<bool()> ConfirmSaveBeforeClose;
+    // Compile off, comparison off, the profile trees cleared and fresh headers.
+    std::function<void()> StartDerivedProfile;
+    std::function<void()> FillConstantNodes;         // the data-link trees get their constants again
+    std::function<void(const QvDerivedHeader&)> ShowDerivedHeader;  // editors, details, definition tab
+    // TfMain.ChangeElementDataType: the new node, shown.
+    std::function<QvTreeNode*(QvTreeNode*, const QString&)> ChangeElementDataType;
+    std::function<void()> CorrectLengths;            // the message tree's lengths corrected
+    std::function<void(int choice)> SetConformance;  // rgConf
+    std::function<void()> TreeRefresh;
+    QvIniFile* Ini = nullptr;                        // form storage of the round-off dialog
 
     // ---- controls ----
     QPlainTextEdit* memMsg = nullptr;
@@ -102,6 +117,8 @@ public:
     void sbViewSepClick();
     void sbViewMCClick();
     void sbValidateClick();
+    // "Derive Specification" (QvDeriveSpecification) with the dialogs TfRound and TfFixVaries.
+    void sbDeriveSpecClick();
     void sbDiscMouseUp(Qt::MouseButton button);
     void ShowRemediationList();
     // The findings into Editor, one line each with its node pair (QvFindingLineData).
@@ -135,6 +152,8 @@ protected:
 
 private:
     void buildControls();
+    // Modal through RunDialog when set (tests script it), else exec().
+    void runModal(QDialog& dialog);
     // Parses the message box as "Parse" does, up to the version reminder; null when nothing parsed.
     THLMessage* parseText(bool ignoreReplicates);
     void enableParse();

@@ -13,6 +13,8 @@
 #include "messaging/service/ui/TfQVNProfReg.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/TableFiles.h"
+#include "model/element/ElementPaths.h"
+#include "model/element/TMsgElement.h"
 #include "model/store/FileOperations.h"
 #include "model/program/StartupServices.h"
 #include "model/store/StorageLayer.h"
@@ -494,6 +496,47 @@ TEST(ToolsMenu, TheRegistryDialogAndTheInstanceProfileReviewOpenModally) {
     program->ui.miReviewInstProf->trigger();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("registry 1 rows, current ''"), QStringLiteral("review 1 tab tsViewProf")}));
     EXPECT_EQ(program->Settings().ProfileDiretory.count(u'='), 2) << "Cancel stores nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// "Derive Specification" through the main window: a fresh profile in the document, its header in
+// the editors, OBX-5 settled by OBX-2, compile off, the definition tab shown.
+TEST(DeriveSpecification, TheMessageBecomesTheOpenProfile) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    ASSERT_FALSE(program->Terminated());
+    program->Settings().ShowLibReminder = false;
+    QStringList dialogs;
+    program->ExecDialog = [&](QDialog* dialog) {
+        dialogs << dialog->windowTitle();
+        return int(QDialog::Accepted);
+    };
+    QvCaptureTab* tab = program->CaptureTab;
+    tab->memMsg->setPlainText("MSH|^~\\&|LAB|HOSP|R|RF|20240101||ORU^R01|C1|P|2.5\nPID|1||42\nOBR|1\n"
+                              "OBX|1|NM|G^Glucose||5.5");
+    tab->sbParse->click();
+    const QString id = program->CurrentHeader()->QVNProfileID;
+    tab->sbDeriveSpec->click();
+    EXPECT_TRUE(dialogs.isEmpty()) << dialogs.join(", ").toStdString();
+    ASSERT_FALSE(program->Document().MsgTree.isEmpty());
+    const TMsgStats& header = *program->CurrentHeader();
+    EXPECT_NE(header.QVNProfileID, id);
+    EXPECT_EQ(header.EncodeList, "ER7");
+    EXPECT_EQ(program->ui.ebSpecname->text(), "LAB");
+    EXPECT_EQ(program->ui.ebOrg->text(), "HOSP");
+    EXPECT_EQ(program->ui.ebVer->text(), "2.5");
+    EXPECT_EQ(program->ui.ebMT->text(), "ORU");
+    EXPECT_EQ(program->ui.ebET->text(), "R01");
+    EXPECT_EQ(program->ui.ebEDesc->text(), "Unsolicited transmission of an observation message");
+    EXPECT_EQ(program->ui.pc1->currentWidget(), program->ui.tsDef);
+    EXPECT_FALSE(program->ui.CompileMessage1->isEnabled());
+    EXPECT_EQ(program->Document().ProfilePath, "NewMsgSpec.qvn");
+    const TMsgElement* obx5 = TMsgElement::Of(FindNodeByPosition(*TMsgElement::Of(program->Document().MsgTree.first()), "OBX.5"));
+    ASSERT_TRUE(obx5);
+    EXPECT_EQ(obx5->DataType(), "NM");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/capture/ui/QvFindingLineData.h"
+#include "messaging/capture/ui/TfFixVaries.h"
 #include "messaging/capture/ui/TfMsgParams.h"
+#include "messaging/capture/ui/TfRound.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "model/element/ModelRecords.h"
@@ -41,6 +43,12 @@
 namespace {
 
 const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5");
+
+// The program's library state as it was before the test, restored when the scope ends.
+struct ProgramLibrariesScope {
+    const QvActiveLibraries saved = QvActiveLibraries::program();
+    ~ProgramLibrariesScope() { QvActiveLibraries::program() = saved; }
+};
 
 class QvCaptureTabTest : public ::testing::Test, protected QvEngineFixture {
 protected:
@@ -587,11 +595,7 @@ TEST_F(QvCaptureTabTest, PositionShowsTheSelectedNodesReference) {
 
 TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
     QvActiveLibraries& libraries = QvActiveLibraries::program();
-    struct Restore {
-        QvActiveLibraries& libraries;
-        const QvActiveLibraries saved;
-        ~Restore() { libraries = saved; }
-    } restore{libraries, libraries};
+    const ProgramLibrariesScope restore;
     settings.LibDir = dir.path() + u'/';
     settings.ProjectDir = dir.path() + u'/';
     settings.ShowLibReminder = false;
@@ -625,6 +629,58 @@ TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
         EXPECT_EQ(libraries.ActiveLibraryList, c.active);
         EXPECT_EQ(changed, c.changed);
     }
+}
+
+TEST_F(QvCaptureTabTest, DeriveSpecificationRunsTheMainWindowsStepsAndBothDialogs) {
+    QvActiveLibraries& libraries = QvActiveLibraries::program();
+    const ProgramLibrariesScope restore;
+    const QString library = QStringLiteral(QV_LIB_DIR "/HL7 2-5.mcf=");
+    ApplyLibraryDatatypeFile(libraries, library);
+    libraries.ActiveLibraryList = {library};
+    ASSERT_TRUE(openTables(QStringLiteral(QV_LIB_DIR "/HL7TableFile25.qvt")));
+    obxProfile();
+    QStringList steps;
+    tab.Header = [this] { return &header; };
+    tab.ProfilePath = [] { return QString(); };
+    tab.StartDerivedProfile = [&] {
+        steps << "start";
+        profile.tree.clear();
+    };
+    tab.SetProfilePath = [&](const QString& path) { steps << path; };
+    tab.ShowDerivedHeader = [&](const QvDerivedHeader& shown) { steps << "header " + shown.eventDescription; };
+    tab.ChangeElementDataType = [&](QvTreeNode* node, const QString& type) {
+        steps << TMsgElement::Of(node)->Name() + u'=' + type;
+        TMsgElement::Of(node)->SetDataType(type);
+        return node;
+    };
+    tab.CorrectLengths = [&] { steps << "lengths"; };
+    tab.SetConformance = [&](int choice) { steps << "conformance " + QString::number(choice); };
+    tab.TreeRefresh = [&] { steps << "refresh"; };
+    // The round-off keeps its default; the VARIES element is ignored, answered Yes.
+    QStringList dialogs;
+    tab.RunDialog = [&](QDialog& dialog) {
+        dialogs << dialog.windowTitle();
+        dialog.show();
+        if (auto* round = dynamic_cast<TfRound*>(&dialog)) {
+            round->ui.bbOK->click();
+        } else if (auto* fix = dynamic_cast<TfFixVaries*>(&dialog)) {
+            prompter.queueAnswer(QvPrompter::Answer::Yes);
+            fix->ui.ckbIgnore->setChecked(true);
+            fix->ui.bbOK->click();
+        }
+        EXPECT_FALSE(dialog.isVisible()) << dialog.windowTitle().toStdString();
+    };
+    setText({kMsh, "OBX|1|ZZ|G^Glucose||5.5"});
+    tab.sbParse->click();
+    tab.chkAutoLen->setChecked(true);
+    tab.sbDeriveSpec->click();
+    EXPECT_EQ(dialogs, (QStringList{"QVN Round Off", "QVN Capture - Replace VARIES Data type"}));
+    EXPECT_EQ(header.RoundOffTo, 10);
+    EXPECT_EQ(steps, (QStringList{"start", "NewMsgSpec.qvn", "header Unsolicited transmission of an observation message",
+                                  "Observation Value=ST", "lengths", "conformance 0", "refresh"}));
+    ASSERT_FALSE(profile.tree.isEmpty());
+    EXPECT_EQ(TMsgElement::Of(profile.tree.first())->Name(), "MSH");
+    EXPECT_EQ(prompter.busyDepth(), 0);
 }
 
 }  // namespace
