@@ -13,12 +13,7 @@ void TfMain::sbMGConnectClick() {
     ValueSetBuilder = &window;
     window.LibraryFolder = settings_->LibDir;
     window.FileDialog = [this](const QString& folder, const QString& filter, const QString& suffix, bool save) {
-        FileDialogRequest request;
-        request.save = save;
-        request.folder = folder;
-        request.filter = filter;
-        request.defaultSuffix = suffix;
-        return FileDialog(request);
+        return FileDialog(FileDialogRequest{save, QString(), folder, QString(), filter, suffix});
     };
     keepFormPlacement(&window, QStringLiteral("ftvMsgVu\\"), QvFormStorage::Keep::Size);
     // The window closes its builder when it finishes: the profile's value set is in place here.

@@ -10,6 +10,7 @@
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
 #include "tests/engine/QvTestProfile.h"
+#include "tests/messaging/sending/ValueSetProfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,22 +25,11 @@ using Answer = QvPrompter::Answer;
 using Bit = QvGenerationOptions::Bit;
 using Source = QvValueSetBuilder::Source;
 
-// The value set's outline, the no-value text written "<none>".
-QStringList shape(const QvTree& tree) {
-    QStringList lines = tree.outlineLines();
-    for (QString& line : lines)
-        line.replace(kValueSetNoValue, QStringLiteral("<none>"));
-    return lines;
-}
+const auto shape = ValueSetProfile::shape;
 
-class ValueSetFixture {
+class ValueSetFixture : public ValueSetProfile {
 public:
     ValueSetFixture() {
-        QvTreeNode* zzz = p.segment(QStringLiteral("ZZZ"));
-        colour = p.child(zzz, QStringLiteral("Colour"));
-        sex = p.child(zzz, QStringLiteral("Sex"), QStringLiteral("ID"));
-        shade = p.child(zzz, QStringLiteral("Shade"));
-        p.finish();
         options.Bits = Bit::UseValueSets | Bit::TableValues;
         builder.open();
     }
@@ -61,10 +51,6 @@ public:
 
     QvRecordingPrompter prompter;
     QvPrompterScope scope{&prompter};
-    QvTestProfile p;
-    QvTreeNode* colour = nullptr;
-    QvTreeNode* sex = nullptr;
-    QvTreeNode* shade = nullptr;
     QvTree relations;
     QvTree repository;
     QvGenerationOptions options;

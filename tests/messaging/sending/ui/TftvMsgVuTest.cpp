@@ -4,11 +4,10 @@
 
 #include "messaging/sending/ui/TftvMsgVu.h"
 
-#include "engine/generation/MessageValues.h"
 #include "model/element/TMsgElement.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvTreeItemModel.h"
-#include "tests/engine/QvTestProfile.h"
+#include "tests/messaging/sending/ValueSetProfile.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -25,12 +24,7 @@ namespace {
 using Answer = QvPrompter::Answer;
 using Bit = QvGenerationOptions::Bit;
 
-QStringList shape(const QvTree& tree) {
-    QStringList lines = tree.outlineLines();
-    for (QString& line : lines)
-        line.replace(kValueSetNoValue, QStringLiteral("<none>"));
-    return lines;
-}
+const auto shape = ValueSetProfile::shape;
 
 QStringList listLines(const QListWidget* list) {
     QStringList lines;
@@ -39,14 +33,9 @@ QStringList listLines(const QListWidget* list) {
     return lines;
 }
 
-class TftvMsgVuTest : public ::testing::Test {
+class TftvMsgVuTest : public ::testing::Test, protected ValueSetProfile {
 protected:
     void SetUp() override {
-        QvTreeNode* zzz = p.segment(QStringLiteral("ZZZ"));
-        colour = p.child(zzz, QStringLiteral("Colour"));
-        sex = p.child(zzz, QStringLiteral("Sex"), QStringLiteral("ID"));
-        shade = p.child(zzz, QStringLiteral("Shade"));
-        p.finish();
         QvTreeNode* key = repository.addChild(nullptr, QStringLiteral("Colour"));
         repository.addChild(key, QStringLiteral("red"));
         repository.addChild(key, QStringLiteral("blue"));
@@ -83,10 +72,6 @@ protected:
     QvRecordingPrompter prompter;
     QvPrompterScope scope{&prompter};
     QTemporaryDir dir;
-    QvTestProfile p;
-    QvTreeNode* colour = nullptr;
-    QvTreeNode* sex = nullptr;
-    QvTreeNode* shade = nullptr;
     QvTree relations;
     QvTree repository;
     QvGenerationOptions options;
