@@ -241,11 +241,11 @@ void QvValueSetBuilder::relinkElement(TMsgElement* element) {
 
 // ---- values ---------------------------------------------------------------------------------------
 
-QString QvValueSetBuilder::valuePiece(const QString& line, Source source, const TMsgElement* element) {
-    const QStringList pieces = line.split(u'=');
+QString QvValueSetBuilder::valueOfLine(const QString& line, Source source, const TMsgElement* element) {
+    const QStringList sides = line.split(u'=');
     if (source == Source::Table && isCodedElement(element))
-        return pieces.value(1);
-    return pieces.value(0);
+        return sides.value(1);
+    return sides.value(0);
 }
 
 void QvValueSetBuilder::assignValues(QvTreeNode* association, const QStringList& lines, Source source) {
@@ -257,11 +257,11 @@ void QvValueSetBuilder::assignValues(QvTreeNode* association, const QStringList&
         before << v->text();
     valueSet_.beginUpdate();
     for (const QString& line : lines) {
-        const QString piece = valuePiece(line, source, element);
-        if (before.contains(piece))
+        const QString text = valueOfLine(line, source, element);
+        if (before.contains(text))
             continue;
         QvTreeNode* first = association->firstChild();
-        QvTreeNode* value = valueSet_.addChild(association, piece);
+        QvTreeNode* value = valueSet_.addChild(association, text);
         value->setImageIndex(kValueImage);
         if (first)
             for (const QvTreeNode* nested = first->firstChild(); nested; nested = nested->nextSibling())

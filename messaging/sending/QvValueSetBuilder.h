@@ -96,10 +96,10 @@ public:
     void unnest(QvTreeNode* nested);
 
     // ---- values ----
-    // The value a list line gives: the part before the first "="; for a table line of a coded
-    // element (data type ID or IS, a name without "coding system") the part after it, the code.
-    static QString valuePiece(const QString& line, Source source, const TMsgElement* element);
-    // Adds to association a value for each line whose piece it did not hold before, in order;
+    // The value a list line gives: the text before the first "="; for a table line of a coded
+    // element (data type ID or IS, a name without "coding system") the text after it, the code.
+    static QString valueOfLine(const QString& line, Source source, const TMsgElement* element);
+    // Adds to association a value for each line whose value it did not hold before, in order;
     // each new value gets copies of the nested associations below the first value (each with the
     // no-value text only, recursively); a no-value first value goes once a second one is there.
     // Nothing for a node that is not an association. One update of the tree.

@@ -42,8 +42,14 @@ protected:
 };
 
 TEST_F(MainValueSetsTest, SaveKeepsTheValueSetWithTheChangedProfile) {
-    close = [](TftvMsgVu& window) { window.bbSaveClick(); };
+    EXPECT_EQ(program->GenerationOptions.ValueSetTree, &program->Document().ValueRelations);
+    bool readsWorkingCopy = false;
+    close = [&](TftvMsgVu& window) {
+        readsWorkingCopy = program->GenerationOptions.ValueSetTree == &window.Builder().valueSet();
+        window.bbSaveClick();
+    };
     program->sbMGConnectClick();
+    EXPECT_TRUE(readsWorkingCopy);
     ASSERT_TRUE(element);
     QvTree& relations = program->Document().ValueRelations;
     ASSERT_EQ(relations.count(), 2);

@@ -283,15 +283,15 @@ TEST(QvValueSetBuilderTest, TableListsOfCodesAndOfCodingSystemComponents) {
     }
     QvTestProfile p;
     QvTreeNode* ce = p.child(p.segment(QStringLiteral("ZZZ")), QStringLiteral("Coded"), QStringLiteral("CE"));
-    std::vector<QvTreeNode*> parts;
+    std::vector<QvTreeNode*> components;
     for (const char* name : {"Identifier", "Text", "Name of Coding System"})
-        parts.push_back(p.child(ce, QString::fromLatin1(name)));
+        components.push_back(p.child(ce, QString::fromLatin1(name)));
     p.finish();
     QvTree relations, repository;
     QvGenerationOptions options;
     QvValueSetBuilder builder({&p.tree, &relations, &repository, &options, library});
-    TMsgElement& identifier = *TMsgElement::Of(parts[0]);
-    TMsgElement& system = *TMsgElement::Of(parts[2]);
+    TMsgElement& identifier = *TMsgElement::Of(components[0]);
+    TMsgElement& system = *TMsgElement::Of(components[2]);
     identifier.SetTable(QStringLiteral("0001"));
     system.SetTable(QStringLiteral("0001"));
     EXPECT_EQ(builder.tableLines(identifier), (QStringList{"Female=F", "Male=M"}));
@@ -299,7 +299,7 @@ TEST(QvValueSetBuilderTest, TableListsOfCodesAndOfCodingSystemComponents) {
     // Its own table "0396" lists every line of the table the component reads (the identifier's).
     system.SetTable(QStringLiteral("0396"));
     EXPECT_EQ(builder.tableLines(system), (QStringList{"Female=F", "Male=M"}));
-    EXPECT_EQ(builder.tableLines(*TMsgElement::Of(parts[1])), (QStringList{"Female=F", "Male=M"}));  // the second child
+    EXPECT_EQ(builder.tableLines(*TMsgElement::Of(components[1])), (QStringList{"Female=F", "Male=M"}));  // the second child
 }
 
 TEST(QvValueSetBuilderTest, TheWorkingSetReachesTheProfileOnlyWhenKept) {
