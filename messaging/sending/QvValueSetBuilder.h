@@ -113,8 +113,8 @@ public:
     // The name of the nearest field at or above the element; empty when there is none.
     static QString fieldName(const TMsgElement& element);
     // "Add Val": a non-empty text not yet in the local lines is appended; with a value-set node
-    // selected (its association when a value) the last line is selected; the selected lines are
-    // assigned to that association; an empty last line goes; the selection is cleared.
+    // selected (its association when a value) the last line joins the selected rows; the selected
+    // lines are assigned to that association; an empty last line goes; the selection is cleared.
     void addLocalValue(QStringList& lines, QList<int>& selectedRows, const QString& text, QvTreeNode* selected);
 
     // ---- editing and deleting ----

@@ -236,17 +236,18 @@ TEST(QvValueSetBuilderTest, AddValMakesTheTypedTextTheSelectedElementsValue) {
     QvTreeNode* a = f.add(f.colour);
     QStringList lines = QvValueSetBuilder::initialLocalValues();
     ASSERT_EQ(lines, (QStringList{kValueSetNoValue, QStringLiteral("\"\"")}));
+    // The typed value joins the null value already chosen; a value selects its association.
     QList<int> selected{1};
-    f.builder.addLocalValue(lines, selected, QStringLiteral("red"), a->firstChild());  // a value selects its association
+    f.builder.addLocalValue(lines, selected, QStringLiteral("red"), a->firstChild());
     EXPECT_EQ(lines, (QStringList{kValueSetNoValue, QStringLiteral("\"\""), QStringLiteral("red")}));
     EXPECT_TRUE(selected.isEmpty());
-    EXPECT_EQ(shape(f.builder.valueSet()), (QStringList{"ZZZ.1 -  Colour", "\tred"}));
+    EXPECT_EQ(shape(f.builder.valueSet()), (QStringList{"ZZZ.1 -  Colour", "\t\"\"", "\tred"}));
     // Without a value-set node the local selection is assigned to nothing; a typed text already
     // listed is not listed twice.
     selected = {0};
     f.builder.addLocalValue(lines, selected, QStringLiteral("red"), nullptr);
     EXPECT_EQ(lines.size(), 3);
-    EXPECT_EQ(shape(f.builder.valueSet()), (QStringList{"ZZZ.1 -  Colour", "\tred"}));
+    EXPECT_EQ(shape(f.builder.valueSet()), (QStringList{"ZZZ.1 -  Colour", "\t\"\"", "\tred"}));
     // An empty last line (from pasted text) goes.
     lines << QString();
     f.builder.addLocalValue(lines, selected, QString(), a);

@@ -146,6 +146,17 @@ TEST_F(TftvMsgVuTest, AddValAssignsTypedValuesAndAnEmptiedValueGoesWhenLeft) {
     EXPECT_EQ(shape(set()), (QStringList{"ZZZ.1 -  Colour", "\t<none>"}));
 }
 
+TEST_F(TftvMsgVuTest, AddValAssignsTheChosenLocalLinesWithTheTypedOne) {
+    openWindow();
+    QvTreeNode* a = drop(colour);
+    choose(a);
+    window->ui.lbLocVal->item(1)->setSelected(true);
+    window->ui.ebLocVal->setText(QStringLiteral("red"));
+    window->sbAddValClick();
+    EXPECT_EQ(shape(set()), (QStringList{"ZZZ.1 -  Colour", "\t\"\"", "\tred"}));
+    EXPECT_TRUE(window->ui.lbLocVal->selectedItems().isEmpty());
+}
+
 TEST_F(TftvMsgVuTest, NestingByDragAndDeletingThroughTheWindow) {
     openWindow();
     QvTreeNode* a = drop(colour);
