@@ -303,8 +303,8 @@ void QvValueSetBuilder::addLocalValue(QStringList& lines, QList<int>& selectedRo
     if (!text.isEmpty() && !lines.contains(text))
         lines << text;
     QvTreeNode* association = associationOf(selected);
-    if (association && !lines.isEmpty())
-        selectedRows = {int(lines.size()) - 1};
+    if (association && !lines.isEmpty() && !selectedRows.contains(int(lines.size()) - 1))
+        selectedRows << int(lines.size()) - 1;
     if (association && !selectedRows.isEmpty()) {
         QStringList chosen;
         for (int row = 0; row < lines.size(); ++row)
