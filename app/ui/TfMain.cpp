@@ -340,6 +340,8 @@ void TfMain::makeHeaders() {
     valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, document_->ValueRepository);
     valueRepository_ = std::make_unique<QvValueRepository>(*document_);
     valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, document_->ValueRelations);
+    // Generation reads the profile's value set, except while the value set builder works on a copy.
+    GenerationOptions.ValueSetTree = &document_->ValueRelations;
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
                       ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
     ValueRepositoryList.clear();

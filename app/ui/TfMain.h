@@ -82,6 +82,7 @@ class TfRNIndex;
 class TfRefVu;
 class TfRemedList;
 class TfValServ;
+class TftvMsgVu;
 class QvTrayIcon;
 struct QvActiveLibraries;
 class TfTxtSrch;
@@ -237,6 +238,11 @@ public:
     // The test-message generation options; "Default Values Repository" names the repository a
     // document starts with.
     QvGenerationOptions GenerationOptions;
+    // ---- the value set builder (TfMainValueSets.cpp) ----
+    // The builder while it is open.
+    QPointer<TftvMsgVu> ValueSetBuilder;
+    // "Value Sets": the builder over the open profile, modally; OK marks the profile changed.
+    void sbMGConnectClick();
     // The generation menu's repository choices, kept in "&Msg Gen"; they are the document's
     // repository choice.
     QAction* miSavetoProfile = nullptr;  // "Save Repository with Profile"
