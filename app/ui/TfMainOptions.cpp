@@ -2,6 +2,7 @@
 // settings file written after its OK.
 #include "app/ui/TfMain.h"
 
+#include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfOptSet.h"
 #include "editor/ui/TfPictSel.h"
 #include "engine/profile/EngineHelpers.h"
@@ -93,7 +94,20 @@ QvOptionsHost TfMain::optionsHost() {
 }
 
 void TfMain::DirSetExecute() {
-    auto* dialog = new TfOptSet(*settings_, optionsHost(), settingsPath_, this);
+    // The "Msg Structs" page is made inside the dialog, after it: its OK step reaches the page
+    // through this pointer.
+    auto structures = std::make_shared<QPointer<QvMsgStructsPage>>();
+    QvOptionsHost host = optionsHost();
+    host.ApplyStructureStores = [structures](TQVNSettings& settings) {
+        if (*structures)
+            (*structures)->apply(settings);
+    };
+    auto* dialog = new TfOptSet(*settings_, host, settingsPath_, this);
+    auto* page = new QvMsgStructsPage(dialog->ui.tsMStruct);
+    dialog->ui.tsMStructLayout->addWidget(page);
+    page->load(*settings_, settingsPath_, QvMasterTables::program().storage);
+    connectStructurePage(page);
+    *structures = page;
     dialog->TableVersions = tableVersions();
     dialog->SpellLanguages = installedLanguages();
     dialog->FontTarget = this;

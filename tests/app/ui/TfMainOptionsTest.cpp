@@ -3,6 +3,7 @@
 #include "ProgramFolder.h"
 
 #include "app/QvSettingsFile.h"
+#include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfOptSet.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/datalinks/QvDataLinks.h"
@@ -74,6 +75,21 @@ TEST_F(TfMainOptionsTest, OkWritesTheSettingsFileWhichReadsBackEqual) {
     EXPECT_EQ(written, expected);
     EXPECT_EQ(read.URLToolForum, QStringLiteral("http://forum.example/"));
     EXPECT_TRUE(read.EditorWordWrap);
+}
+
+// The "Msg Structs" page sits in the dialog with the stores of the settings file, and OK takes
+// its switches.
+TEST_F(TfMainOptionsTest, TheStructurePageIsPartOfTheDialog) {
+    const bool before = main().Settings().AutoStructCompile;
+    int stores = -1;
+    runOptions([&](TfOptSet& d) {
+        auto* page = d.ui.tsMStruct->findChild<QvMsgStructsPage*>();
+        ASSERT_TRUE(page);
+        stores = page->ui.cbSS->count();
+        page->ui.ckAutoComp->setChecked(!before);
+    });
+    EXPECT_GT(stores, 0);
+    EXPECT_EQ(main().Settings().AutoStructCompile, !before);
 }
 
 TEST_F(TfMainOptionsTest, CancelWritesNothing) {
