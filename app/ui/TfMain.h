@@ -541,6 +541,7 @@ public:
     QAction* muCorStLen = nullptr;
     QAction* muCodeSrch = nullptr;
     void muQualProfClick();
+    void askRoundOff();
     void muCorMsgLClick();
     void muCorStLenClick();
     void muCodeSrchClick();

@@ -7,6 +7,7 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "messaging/capture/QvConsistencyCheck.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/TfRound.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/program/TQVNSettings.h"
 
@@ -90,11 +91,26 @@ void TfMain::muQualProfClick() {
     RunConsistencyCheck(check);
 }
 
-// The round-off dialog that comes first in both corrections belongs to the derivation of a
-// profile from a message and is not part of this window yet: the corrections run without it.
-void TfMain::muCorMsgLClick() { ShowMessageTreeLengths(true, false); }
+// Both corrections ask first to what the lengths are rounded (the header's RoundOffTo).
+void TfMain::askRoundOff() {
+    TfRound round(this);
+    round.Header = CurrentHeader();
+    round.Ini = &Ini();
+    if (ExecDialog)
+        ExecDialog(&round);
+    else
+        round.exec();
+}
 
-void TfMain::muCorStLenClick() { ShowElementLengths(true, false); }
+void TfMain::muCorMsgLClick() {
+    askRoundOff();
+    ShowMessageTreeLengths(true, false);
+}
+
+void TfMain::muCorStLenClick() {
+    askRoundOff();
+    ShowElementLengths(true, false);
+}
 
 void TfMain::muCodeSrchClick() {
     if (Comparison)
