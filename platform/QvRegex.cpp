@@ -19,6 +19,7 @@ constexpr int kCacheSize = 256;
 
 struct QvRegex::Compiled {
     pcre2_code* code = nullptr;
+    uint32_t pairs = 1;  // the whole match and each capture group
     ~Compiled() { pcre2_code_free(code); }
 };
 
@@ -72,6 +73,9 @@ private:
         pcre2_jit_compile(re, PCRE2_JIT_COMPLETE);  // optional: falls back to the interpreter
         auto compiled = std::make_shared<QvRegex::Compiled>();
         compiled->code = re;
+        uint32_t groups = 0;
+        pcre2_pattern_info(re, PCRE2_INFO_CAPTURECOUNT, &groups);
+        compiled->pairs = groups + 1;
         return compiled;
     }
 
@@ -85,19 +89,29 @@ PatternCache& cache() {
     return instance;
 }
 
+// Pairs of the match data every thread keeps: a pattern with more groups gets data of its own.
+constexpr uint32_t kSharedPairs = 32;
+
+// A match made per value must not cost an allocation: the context and the match data are made
+// once per thread.
 struct MatchResources {
     pcre2_match_context* context;
+    pcre2_match_data* data;
     MatchResources() {
         context = pcre2_match_context_create(nullptr);
         pcre2_set_match_limit(context, kMatchLimit);
         pcre2_set_depth_limit(context, kDepthLimit);
+        data = pcre2_match_data_create(kSharedPairs, nullptr);
     }
-    ~MatchResources() { pcre2_match_context_free(context); }
+    ~MatchResources() {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
+    }
 };
 
-pcre2_match_context* matchContext() {
+MatchResources& matchResources() {
     thread_local MatchResources resources;
-    return resources.context;
+    return resources;
 }
 
 }  // namespace
@@ -114,8 +128,19 @@ void QvRegex::setSubject(const QString& subject) {
     if (subject.isSharedWith(subject_) || subject == subject_)
         return;
     subject_ = subject;
-    subjectUtf8_ = subject.toUtf8();
     byteToChar_.clear();
+    // Values are nearly always ASCII: narrowed into the buffer the last subject left.
+    const qsizetype n = subject.size();
+    const auto* from = reinterpret_cast<const char16_t*>(subject.utf16());
+    subjectUtf8_.resize(n);
+    char* to = subjectUtf8_.data();
+    for (qsizetype k = 0; k < n; ++k) {
+        if (from[k] >= 0x80) {
+            subjectUtf8_ = subject.toUtf8();
+            return;
+        }
+        to[k] = char(from[k]);
+    }
 }
 
 qsizetype QvRegex::toChar(qsizetype byteOffset) const {
@@ -159,19 +184,23 @@ bool QvRegex::matchWith(const QString& subject, qsizetype start, quint32 options
     const qsizetype byteStart = toByte(start);
     if (byteStart > subjectUtf8_.size())
         return false;
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code_->code, nullptr);
+    MatchResources& resources = matchResources();
+    const uint32_t pairs = code_->pairs;
+    pcre2_match_data* own = pairs > kSharedPairs ? pcre2_match_data_create_from_pattern(code_->code, nullptr) : nullptr;
+    pcre2_match_data* data = own ? own : resources.data;
     const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subjectUtf8_.constData()),
-                               PCRE2_SIZE(subjectUtf8_.size()), PCRE2_SIZE(byteStart), options, data, matchContext());
+                               PCRE2_SIZE(subjectUtf8_.size()), PCRE2_SIZE(byteStart), options, data, resources.context);
     if (rc > 0) {
+        // Groups that took no part in the match read as unset, whatever an earlier match left.
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
-        const uint32_t pairs = pcre2_get_ovector_count(data);
         ovector_.resize(size_t(pairs) * 2);
         for (uint32_t i = 0; i < pairs * 2; ++i)
-            ovector_[i] = ov[i] == PCRE2_UNSET ? -1 : qsizetype(ov[i]);
+            ovector_[i] = i >= uint32_t(rc) * 2 || ov[i] == PCRE2_UNSET ? -1 : qsizetype(ov[i]);
     } else if (rc != PCRE2_ERROR_NOMATCH) {
         limitHit_ = true;
     }
-    pcre2_match_data_free(data);
+    if (own)
+        pcre2_match_data_free(own);
     return rc > 0;
 }
 

@@ -26,6 +26,32 @@ TEST(QvRegex, OffsetsCountCharactersInNonAsciiText) {
     EXPECT_EQ(re.captured(), QStringLiteral("8"));
 }
 
+// Matches on one thread share their working space: a group that took no part in a match reads as
+// unset, whatever an earlier match of this or another pattern left; an ASCII subject after a
+// non-ASCII one (and back) is read afresh.
+TEST(QvRegex, AGroupOutsideTheMatchIsUnsetAfterEarlierMatches) {
+    QvRegex first(QStringLiteral("(a)|b"));
+    QvRegex other(QStringLiteral("(x)(y)(z)"));
+    ASSERT_TRUE(other.match(QStringLiteral("xyz")));
+    ASSERT_TRUE(first.match(QStringLiteral("a")));
+    EXPECT_EQ(first.captured(1), QStringLiteral("a"));
+    ASSERT_TRUE(first.match(QStringLiteral("b")));
+    EXPECT_EQ(first.capturedStart(1), -1);
+    EXPECT_EQ(first.captured(1), QString());
+    EXPECT_EQ(other.captured(3), QStringLiteral("z"));
+    QvRegex many(QStringLiteral("(1)(2)(3)(4)(5)(6)(7)(8)(9)(10)(11)(12)(13)(14)(15)(16)(17)(18)(19)(20)(21)(22)(23)"
+                                "(24)(25)(26)(27)(28)(29)(30)(31)(32)(33)(34)|z"));
+    ASSERT_TRUE(many.match(QStringLiteral("12345678910111213141516171819202122232425262728293031323334")));
+    EXPECT_EQ(many.captured(34), QStringLiteral("34"));
+    QvRegex word(QStringLiteral("\\w+$"));
+    ASSERT_TRUE(word.match(QStringLiteral("\u00E9t\u00E9 abc")));
+    EXPECT_EQ(word.captured(), QStringLiteral("abc"));
+    ASSERT_TRUE(word.match(QStringLiteral("xy")));
+    EXPECT_EQ(word.captured(), QStringLiteral("xy"));
+    ASSERT_TRUE(word.match(QStringLiteral("\u00E9\u00E9 xy")));
+    EXPECT_EQ(word.capturedStart(), 3);
+}
+
 TEST(QvRegex, ExactMatchNeedsTheWholeText) {
     QvRegex re(QStringLiteral("[0-9]{4}|[0-9]{2}"));
     EXPECT_TRUE(re.exactMatch(QStringLiteral("1234")));
