@@ -561,18 +561,20 @@ void QvMsgGenTab::flushPanes() {
 
 // ---- the value repository -------------------------------------------------------------------------
 
+QvValueRepository* QvMsgGenTab::repositoryModel() const { return RepositoryModel ? RepositoryModel() : nullptr; }
+
 void QvMsgGenTab::sbClearRepClick() {
-    if (QvValueRepository* repository = RepositoryModel ? RepositoryModel() : nullptr)
+    if (QvValueRepository* repository = repositoryModel())
         repository->Clear();
 }
 
 void QvMsgGenTab::sbDelNodeClick() {
-    if (QvValueRepository* repository = RepositoryModel ? RepositoryModel() : nullptr)
+    if (QvValueRepository* repository = repositoryModel())
         repository->DeleteNode();
 }
 
 void QvMsgGenTab::sbAddTagNodeClick() {
-    QvValueRepository* repository = RepositoryModel ? RepositoryModel() : nullptr;
+    QvValueRepository* repository = repositoryModel();
     if (!repository)
         return;
     repository->AddElementNode();
@@ -581,7 +583,7 @@ void QvMsgGenTab::sbAddTagNodeClick() {
 }
 
 void QvMsgGenTab::sbAddValNodeClick() {
-    QvValueRepository* repository = RepositoryModel ? RepositoryModel() : nullptr;
+    QvValueRepository* repository = repositoryModel();
     if (!repository || !repository->AddValueNode())
         return;
     leAddtxt->clear();
@@ -589,7 +591,7 @@ void QvMsgGenTab::sbAddValNodeClick() {
 }
 
 void QvMsgGenTab::leAddtxtChange(const QString& text) {
-    if (QvValueRepository* repository = RepositoryModel ? RepositoryModel() : nullptr)
+    if (QvValueRepository* repository = repositoryModel())
         repository->SetSelectedText(text);
 }
 
@@ -599,12 +601,12 @@ void QvMsgGenTab::tvValRepClick(QvTreeNode* node) {
 }
 
 void QvMsgGenTab::sbTHHiliteClick() {
-    if (QvValueRepository* repository = RepositoryModel ? RepositoryModel() : nullptr)
+    if (QvValueRepository* repository = repositoryModel())
         repository->Highlight(leHLT->text());
 }
 
 void QvMsgGenTab::sbPFiltClick() {
-    if (QvValueRepository* repository = RepositoryModel ? RepositoryModel() : nullptr)
+    if (QvValueRepository* repository = repositoryModel())
         repository->Reconcile();
 }
 

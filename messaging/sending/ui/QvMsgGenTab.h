@@ -191,6 +191,7 @@ private:
     static void clearPane(QPlainTextEdit* pane);
     void flushPanes();
     bool refuseWhileRunning();
+    QvValueRepository* repositoryModel() const;
 
     QvHl7Client client_;
     QvGenerationRun run_;
