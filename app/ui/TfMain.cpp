@@ -339,6 +339,7 @@ void TfMain::makeHeaders() {
     bindProfileTree();
     valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, document_->ValueRepository);
     valueRepository_ = std::make_unique<QvValueRepository>(*document_);
+    bindRepositoryControls();
     valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, document_->ValueRelations);
     // Generation reads the profile's value set, except while the value set builder works on a copy.
     GenerationOptions.ValueSetTree = &document_->ValueRelations;

@@ -668,6 +668,8 @@ private:
     void setupMsgGenTab();
     void setupGenerationTrayMenu();
     void closeMsgGenTab();
+    // The repository group's buttons follow tvValRep (its binder is made with the document).
+    void bindRepositoryControls();
     // A script entry opened as the profile (".qvn" through a copy, ".xml" imported); false for
     // raw text.
     bool openScriptEntry(const QString& path);

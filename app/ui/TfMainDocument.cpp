@@ -550,7 +550,7 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
             resize(1, 1);
             move(-10000, y());
         }
-    } else {
+    } else if (batch) {
         // Whatever happens, the run ends here; a failure is told on standard error by main().
         if (!exportPath.isEmpty()) {
             QvProfileDocument& document = Document();

@@ -6,6 +6,7 @@
 
 #include "messaging/sending/QvValueCollection.h"
 #include "messaging/sending/QvValueRepository.h"
+#include "messaging/sending/ui/QvMsgGenTab.h"
 #include "messaging/sending/ui/TfMGScript.h"
 #include "messaging/sending/ui/TfMVRFilt.h"
 #include "messaging/sending/ui/TfMsgGenOpt.h"
@@ -14,6 +15,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -110,7 +112,8 @@ void TfMain::sbMGenOptsClick() {
         if (valueRepository_->Tree().isEmpty())
             valueRepository_->OpenRepositoryFile(path);
     };
-    ExecDialog(&dialog);
+    if (ExecDialog(&dialog) == QDialog::Accepted)
+        MsgGenTab->UpdateValueSetLabel();
 }
 
 void TfMain::OpenRepositoryFile1Click() {
@@ -140,6 +143,8 @@ void TfMain::miInstValsClick() {
     const QStringList lines = QvFiles::readTextLines(path);
     valueCollection_ = std::make_unique<QvValueCollection>(*valueRepository_);
     valueCollection_->Start(lines);
+    MsgGenTab->jvSCol->setChecked(true);
+    MsgGenTab->jvSCol->show();
     QvPrompter::current().setBusy(true);
     QTimer::singleShot(0, this, &TfMain::collectNextValues);
 }
@@ -155,6 +160,7 @@ void TfMain::collectNextValues() {
         more = valueCollection_->Next() && valueCollection_->Active();
     } catch (...) {
         valueCollection_.reset();
+        MsgGenTab->jvSCol->hide();
         QvPrompter::current().setStatus(QString());
         QvPrompter::current().setBusy(false);
         throw;
@@ -164,6 +170,7 @@ void TfMain::collectNextValues() {
         return;
     }
     valueCollection_.reset();
+    MsgGenTab->jvSCol->hide();
     QvPrompter::current().setStatus(QString());
     QvPrompter::current().setBusy(false);
 }
@@ -173,8 +180,11 @@ void TfMain::jvSColClick() {
         return;
     QvPrompter& prompter = QvPrompter::current();
     prompter.beep();
-    if (prompter.askYesNo(QStringLiteral("Discontinue Repository Value Processing?")))
+    const bool halt = prompter.askYesNo(QStringLiteral("Discontinue Repository Value Processing?"));
+    if (halt)
         valueCollection_->Halt();
+    // No keeps the switch on.
+    MsgGenTab->jvSCol->setChecked(!halt);
 }
 
 void TfMain::sbFiltClick() {

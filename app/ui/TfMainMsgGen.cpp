@@ -7,16 +7,22 @@
 #include "engine/generation/InstanceGeneration.h"
 #include "engine/generation/TRuleProduction.h"
 #include "engine/generation/TRuleXML.h"
+#include "messaging/sending/QvValueRepository.h"
 #include "messaging/sending/ui/QvGenNormPage.h"
 #include "messaging/sending/ui/QvMsgGenTab.h"
+#include "messaging/sending/ui/TfMVRFilt.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvTrayIcon.h"
+#include "platform/widgets/QvTreeViewBinder.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -50,8 +56,9 @@ void TfMain::setupMsgGenTab() {
     MsgGenTab->ReopenProfile = [this] {
         const QString path = scriptReopenPath_;
         scriptReopenPath_.clear();
-        if (!path.isEmpty())
-            OpenProfilePath(path, false);
+        // The open within a run skips the steps that name the document: its path is set here.
+        if (!path.isEmpty() && OpenProfilePath(path, false))
+            Document().ProfilePath = path;
     };
     MsgGenTab->RunningChanged = [this](bool running) {
         GenerationRunning = running;
@@ -92,6 +99,28 @@ void TfMain::setupMsgGenTab() {
     MsgGenTab->ValueSetsInUse = [this] {
         return GenerationOptions.Has(QvGenerationOptions::UseValueSets) && document_ &&
                !document_->ValueRelations.isEmpty();
+    };
+    MsgGenTab->RepositoryModel = [this] { return valueRepository_.get(); };
+    MsgGenTab->CloseFilterWindow = [this] {
+        if (RepositoryFilterWindow)
+            RepositoryFilterWindow->close();
+    };
+    connect(MsgGenTab->sbFilt, &QPushButton::clicked, this, &TfMain::sbFiltClick);
+    connect(MsgGenTab->sbMGConnect, &QPushButton::clicked, this, &TfMain::sbMGConnectClick);
+    connect(MsgGenTab->sbMGenOpts, &QPushButton::clicked, this, &TfMain::sbMGenOptsClick);
+    connect(MsgGenTab->jvSCol, &QCheckBox::clicked, this, &TfMain::jvSColClick);
+
+    // The script's check box is the tab's; a run walks the script after its missing files are dropped.
+    GenScript.UseScriptChanged = [this] {
+        MsgGenTab->ShowUseScript(GenScript.UseScript.enabled, GenScript.UseScript.checked, GenScript.UseScript.caption);
+    };
+    connect(MsgGenTab->cbUseScript, &QCheckBox::toggled, this, [this](bool on) { GenScript.UseScript.checked = on; });
+    MsgGenTab->ScriptEntries = [this] {
+        GenScript.CheckScriptFiles();
+        QStringList paths;
+        for (const TNameValuePair& pair : GenScript.ScriptList.value_or(QList<TNameValuePair>()))
+            paths.append(pair.Value);
+        return paths;
     };
 
     GenNormPage = new QvGenNormPage(ui.tsGenNorm);
@@ -170,15 +199,28 @@ void TfMain::muMsgGenClick() {
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsMsgGen), true);
     MsgGenTab->Settings = settings_.get();
     MsgGenTab->muMsgGenClick(settings_->ProjectDir);
-    if (document_ && document_->ValueRepository.isEmpty())
-        document_->LoadDefaultValueRepository();
+    if (valueRepository_)
+        valueRepository_->LoadForGenerationTab();
     ui.pc1->setCurrentWidget(ui.tsMsgGen);
     pc1Change(ui.tsMsgGen);
 }
 
+void TfMain::bindRepositoryControls() {
+    connect(valRepBinder_.get(), &QvTreeViewBinder::nodeSelected, MsgGenTab, &QvMsgGenTab::tvValRepClick);
+    QAbstractItemModel* model = ui.tvValRep->model();
+    connect(model, &QAbstractItemModel::rowsInserted, MsgGenTab, &QvMsgGenTab::RepositoryChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, MsgGenTab, &QvMsgGenTab::RepositoryChanged);
+    connect(model, &QAbstractItemModel::modelReset, MsgGenTab, &QvMsgGenTab::RepositoryChanged);
+    connect(model, &QAbstractItemModel::layoutChanged, MsgGenTab, &QvMsgGenTab::RepositoryChanged);
+    MsgGenTab->RepositoryChanged();
+}
+
 void TfMain::closeMsgGenTab() {
-    if (!miSavetoProfile->isChecked() && document_)
+    if (valueRepository_ && miSavetoProfile->isChecked())
+        valueRepository_->KeepForNextSession();
+    else if (document_)
         document_->ValueRepository.clear();
+    GenScript.ClearScriptInUse();
     ui.pc1->setCurrentWidget(ui.tsDef);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsMsgGen), false);
     mergeMenu(mMsgGen, false);

@@ -1,6 +1,7 @@
 // The main window's side of the value set builder: "Value Sets" of the repository group.
 #include "app/ui/TfMain.h"
 
+#include "messaging/sending/ui/QvMsgGenTab.h"
 #include "messaging/sending/ui/TftvMsgVu.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -17,6 +18,8 @@ void TfMain::sbMGConnectClick() {
     };
     keepFormPlacement(&window, QStringLiteral("ftvMsgVu\\"), QvFormStorage::Keep::Size);
     // The window closes its builder when it finishes: the profile's value set is in place here.
-    if (ExecDialog(&window) == QDialog::Accepted)
+    if (ExecDialog(&window) == QDialog::Accepted) {
         markModified();
+        MsgGenTab->UpdateValueSetLabel();
+    }
 }

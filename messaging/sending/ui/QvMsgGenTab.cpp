@@ -1,6 +1,7 @@
 #include "messaging/sending/ui/QvMsgGenTab.h"
 
 #include "engine/generation/SessionStats.h"
+#include "messaging/sending/QvValueRepository.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"
 #include "platform/QvError.h"
@@ -38,6 +39,13 @@ W* adoptOrMake(W* given, const char* name, const QString& text, QWidget* parent)
 
 QPushButton* button(const char* name, const QString& text, QWidget* parent) {
     return adoptOrMake<QPushButton>(nullptr, name, text, parent);
+}
+
+// A button known by its hint.
+QPushButton* hinted(const char* name, const QString& hint, QWidget* parent) {
+    QPushButton* widget = button(name, hint, parent);
+    widget->setToolTip(hint);
+    return widget;
 }
 
 QLabel* label(const char* name, const QString& text, QWidget* parent) {
@@ -120,6 +128,25 @@ void QvMsgGenTab::buildControls(const QvMsgGenWidgets& w) {
     cbGAck->setChecked(true);
     sbReadSend = button("sbReadSend", QStringLiteral("Read/Send Messages"), this);
     sbResendMsg = button("sbResendMsg", QStringLiteral("Resend Gen Messages"), this);
+    sbMGenOpts = button("sbMGenOpts", QStringLiteral("Generation Options"), this);
+    leAddtxt = new QLineEdit(this);
+    leAddtxt->setObjectName(QStringLiteral("leAddtxt"));
+    sbClearRep = hinted("sbClearRep", QStringLiteral("Clear values repository"), this);
+    sbDelNode = hinted("sbDelNode", QStringLiteral("Delete Node"), this);
+    sbAddTagNode = hinted("sbAddTagNode", QStringLiteral("Add Element Node"), this);
+    sbAddValNode = hinted("sbAddValNode", QStringLiteral("Add value node"), this);
+    sbTHHilite = hinted("sbTHHilite", QStringLiteral("Hilite elements"), this);
+    leHLT = new QLineEdit(QStringLiteral("x"), this);
+    leHLT->setObjectName(QStringLiteral("leHLT"));
+    leHLT->setToolTip(QStringLiteral("Hilite elements with fewer than this many values"));
+    sbPFilt = hinted("sbPFilt", QStringLiteral("Reconcile repository list with profile"), this);
+    sbFilt = button("sbFilt", QStringLiteral("Filter..."), this);
+    sbMGConnect = button("sbMGConnect", QStringLiteral("Value Sets"), this);
+    sbFilt->setEnabled(false);
+    sbMGConnect->setEnabled(false);
+    jvSCol = adoptOrMake<QCheckBox>(nullptr, "jvSCol", QString(), this);
+    jvSCol->setToolTip(QStringLiteral("Halt Value Collection"));
+    jvSCol->setVisible(false);
 
     // Adopted controls keep their places in the main window's form; the rest go here.
     auto* layout = new QVBoxLayout(this);
@@ -137,7 +164,17 @@ void QvMsgGenTab::buildControls(const QvMsgGenWidgets& w) {
     auto* commands = new QHBoxLayout;
     for (QWidget* widget : std::initializer_list<QWidget*>{sbClrGen, sbSavGenMSg, sbStopGen, sbGenTray, sbEndGenSes})
         commands->addWidget(widget);
+    commands->addWidget(sbMGenOpts);
     layout->addLayout(commands);
+    auto* repository = new QHBoxLayout;
+    repository->addWidget(new QLabel(QStringLiteral("Add/Edit Node Text"), this));
+    for (QWidget* widget : std::initializer_list<QWidget*>{leAddtxt, sbClearRep, sbDelNode, sbAddTagNode, sbAddValNode,
+                                                           sbTHHilite})
+        repository->addWidget(widget);
+    repository->addWidget(new QLabel(QStringLiteral("HL#"), this));
+    for (QWidget* widget : std::initializer_list<QWidget*>{leHLT, sbPFilt, sbFilt, sbMGConnect, jvSCol})
+        repository->addWidget(widget);
+    layout->addLayout(repository);
     auto* client = new QGroupBox(QStringLiteral("HL7 Client"), this);
     auto* clientLayout = new QHBoxLayout(client);
     for (QWidget* widget : std::initializer_list<QWidget*>{sbHL7Connect, JvLED1, sbHL7Discon, sbReadSend, sbResendMsg})
@@ -182,6 +219,13 @@ void QvMsgGenTab::connectControls() {
     connect(sbClrGen, &QPushButton::clicked, this, &QvMsgGenTab::sbClrGenClick);
     connect(sbSavGenMSg, &QPushButton::clicked, this, &QvMsgGenTab::sbSavGenMSgClick);
     connect(sbGenTray, &QPushButton::clicked, this, &QvMsgGenTab::sbGenTrayClick);
+    connect(sbClearRep, &QPushButton::clicked, this, &QvMsgGenTab::sbClearRepClick);
+    connect(sbDelNode, &QPushButton::clicked, this, &QvMsgGenTab::sbDelNodeClick);
+    connect(sbAddTagNode, &QPushButton::clicked, this, &QvMsgGenTab::sbAddTagNodeClick);
+    connect(sbAddValNode, &QPushButton::clicked, this, &QvMsgGenTab::sbAddValNodeClick);
+    connect(leAddtxt, &QLineEdit::textEdited, this, &QvMsgGenTab::leAddtxtChange);
+    connect(sbTHHilite, &QPushButton::clicked, this, &QvMsgGenTab::sbTHHiliteClick);
+    connect(sbPFilt, &QPushButton::clicked, this, &QvMsgGenTab::sbPFiltClick);
     connect(sbHL7Connect, &QPushButton::clicked, &client_, &QvHl7Client::connectClicked);
     connect(sbHL7Discon, &QPushButton::clicked, &client_, &QvHl7Client::disconnectClicked);
     connect(cbGAck, &QCheckBox::toggled, seAckTO, &QWidget::setEnabled);
@@ -298,6 +342,11 @@ void QvMsgGenTab::sbMsgBldClick() {
     }
     startRun();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    buildRun_ = true;
+    filterWasOn_ = sbFilt->isEnabled();
+    sbFilt->setEnabled(false);
+    if (CloseFilterWindow)
+        CloseFilterWindow();
     QStringList entries;
     if (ScriptEntries)
         entries = ScriptEntries();
@@ -345,6 +394,9 @@ void QvMsgGenTab::runFinished() {
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     sbStopGen->setEnabled(false);
+    if (buildRun_)
+        sbFilt->setEnabled(filterWasOn_);
+    buildRun_ = false;
     if (RunningChanged)
         RunningChanged(false);
 }
@@ -369,6 +421,8 @@ void QvMsgGenTab::sbEndGenSesClick() {
     clearPane(memAck);
     stMsgGenCt->setText(QStringLiteral("0"));
     stACKNo->setText(QStringLiteral("0"));
+    if (CloseFilterWindow)
+        CloseFilterWindow();
     if (CloseTab)
         CloseTab();
     session_.close();
@@ -503,4 +557,72 @@ void QvMsgGenTab::flushPanes() {
     session_.flush(paneLines(MemMsgInst), paneLines(memAck), chkMLLPtxt->isChecked());
     clearPane(MemMsgInst);
     clearPane(memAck);
+}
+
+// ---- the value repository -------------------------------------------------------------------------
+
+QvValueRepository* QvMsgGenTab::repositoryModel() const { return RepositoryModel ? RepositoryModel() : nullptr; }
+
+void QvMsgGenTab::sbClearRepClick() {
+    if (QvValueRepository* repository = repositoryModel())
+        repository->Clear();
+}
+
+void QvMsgGenTab::sbDelNodeClick() {
+    if (QvValueRepository* repository = repositoryModel())
+        repository->DeleteNode();
+}
+
+void QvMsgGenTab::sbAddTagNodeClick() {
+    QvValueRepository* repository = repositoryModel();
+    if (!repository)
+        return;
+    repository->AddElementNode();
+    leAddtxt->clear();
+    leAddtxt->setFocus();
+}
+
+void QvMsgGenTab::sbAddValNodeClick() {
+    QvValueRepository* repository = repositoryModel();
+    if (!repository || !repository->AddValueNode())
+        return;
+    leAddtxt->clear();
+    leAddtxt->setFocus();
+}
+
+void QvMsgGenTab::leAddtxtChange(const QString& text) {
+    if (QvValueRepository* repository = repositoryModel())
+        repository->SetSelectedText(text);
+}
+
+void QvMsgGenTab::tvValRepClick(QvTreeNode* node) {
+    if (node)
+        leAddtxt->setText(node->text());
+}
+
+void QvMsgGenTab::sbTHHiliteClick() {
+    if (QvValueRepository* repository = repositoryModel())
+        repository->Highlight(leHLT->text());
+}
+
+void QvMsgGenTab::sbPFiltClick() {
+    if (QvValueRepository* repository = repositoryModel())
+        repository->Reconcile();
+}
+
+void QvMsgGenTab::RepositoryChanged() {
+    const QvTree* tree = Repository ? Repository() : nullptr;
+    const bool nodes = tree && !tree->isEmpty();
+    sbMGConnect->setEnabled(nodes);
+    if (buildRun_)
+        filterWasOn_ = nodes;
+    else
+        sbFilt->setEnabled(nodes);
+}
+
+void QvMsgGenTab::ShowUseScript(bool enabled, bool checked, const QString& caption) {
+    const QSignalBlocker block(cbUseScript);
+    cbUseScript->setEnabled(enabled);
+    cbUseScript->setChecked(checked);
+    cbUseScript->setText(caption.isEmpty() ? QStringLiteral("Use Message Profile Script") : caption);
 }

@@ -27,6 +27,8 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QvTree;
+class QvTreeNode;
+class QvValueRepository;
 class TQVNSettings;
 
 struct QvMsgGenWidgets {
@@ -83,6 +85,10 @@ public:
     std::function<int()> LagSeconds;
     // The profile's value-set tree has nodes and "Use Value Sets" is on.
     std::function<bool()> ValueSetsInUse;
+    // The repository model over tvValRep the repository buttons work on.
+    std::function<QvValueRepository*()> RepositoryModel;
+    // The repository filter window closed when it is open (a run's start, the session's end).
+    std::function<void()> CloseFilterWindow;
 
     // ---- controls ----
     QPushButton* sbMsgBld = nullptr;
@@ -114,6 +120,19 @@ public:
     QCheckBox* cbGAck = nullptr;
     QPushButton* sbReadSend = nullptr;
     QPushButton* sbResendMsg = nullptr;
+    QPushButton* sbMGenOpts = nullptr;  // "Generation Options"
+    // The repository group's controls (tvValRep itself is the main window's).
+    QLineEdit* leAddtxt = nullptr;  // "Add/Edit Node Text"
+    QPushButton* sbClearRep = nullptr;
+    QPushButton* sbDelNode = nullptr;
+    QPushButton* sbAddTagNode = nullptr;
+    QPushButton* sbAddValNode = nullptr;
+    QPushButton* sbTHHilite = nullptr;
+    QLineEdit* leHLT = nullptr;  // "HL#"
+    QPushButton* sbPFilt = nullptr;
+    QPushButton* sbFilt = nullptr;       // "Filter..."
+    QPushButton* sbMGConnect = nullptr;  // "Value Sets"
+    QCheckBox* jvSCol = nullptr;         // shown while values are collected from messages
 
     // ---- commands ----
     // "Generate Msg Instances": a session folder named, the value-set label.
@@ -141,6 +160,22 @@ public:
     static QStringList paneLines(const QPlainTextEdit* pane);
     void showPaneViewer(int pane);
 
+    // ---- the value repository ----
+    void sbClearRepClick();
+    void sbDelNodeClick();
+    void sbAddTagNodeClick();
+    void sbAddValNodeClick();
+    void leAddtxtChange(const QString& text);
+    // A node chosen in tvValRep: its text into leAddtxt.
+    void tvValRepClick(QvTreeNode* node);
+    void sbTHHiliteClick();
+    void sbPFiltClick();
+    // The repository tree changed: "Filter..." and "Value Sets" enabled exactly while it has
+    // nodes ("Filter..." stays off during a run).
+    void RepositoryChanged();
+    // The generation script's check box shown as the script says.
+    void ShowUseScript(bool enabled, bool checked, const QString& caption);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -156,10 +191,13 @@ private:
     static void clearPane(QPlainTextEdit* pane);
     void flushPanes();
     bool refuseWhileRunning();
+    QvValueRepository* repositoryModel() const;
 
     QvHl7Client client_;
     QvGenerationRun run_;
     QvGenerationSession session_;
     int selectedPane_ = 0;
     bool scriptRun_ = false;
+    bool buildRun_ = false;     // a Build/Send run, which keeps "Filter..." off
+    bool filterWasOn_ = false;  // "Filter..." before that run
 };
