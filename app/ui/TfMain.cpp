@@ -136,6 +136,9 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
         CommandLine = QvCommandLine(options.arguments);
         // The settings object's pattern engine is the program-wide utility engine (TQVNSettings::Regex).
         ini_ = std::make_unique<QvIniFile>(programFolder_ + kIniFile);
+        // The capture tab was made with the menus, before the ini file: the round-off dialog's
+        // form storage.
+        CaptureTab->Ini = ini_.get();
         applyDeveloperSwitches();
         GenerationOptions.Bits = LoadGenerationOptionBits(*ini_);
         GenerationOptions.Values = LoadGenerationOptionValues(*ini_);
@@ -541,7 +544,6 @@ void TfMain::setupDeriveHooks() {
         rgConfClick();
     };
     CaptureTab->TreeRefresh = [this] { TreeRefreshExecute(); };
-    CaptureTab->Ini = &Ini();
 }
 
 // ---- first showing and activation -----------------------------------------------------------------

@@ -383,7 +383,10 @@ void TftvMsgVu::done(int result) {
 bool TftvMsgVu::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == ui.tvMsgClone->viewport()) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Only mouse events are read as such: the viewport gets every other kind too.
+        const bool isMouse =
+            type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+        auto* mouse = isMouse ? static_cast<QMouseEvent*>(event) : nullptr;
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             pressPos_ = mouse->position().toPoint();
             tvMsgCloneMouseDown(QvTreeItemModel::nodeAt(ui.tvMsgClone->indexAt(pressPos_)));
