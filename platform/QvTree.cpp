@@ -2,6 +2,7 @@
 
 #include "platform/QvError.h"
 #include "platform/QvText.h"
+#include "platform/QvTreeUpdateScope.h"
 
 #include <algorithm>
 #include <bit>
@@ -39,18 +40,6 @@ void QvTree::notify(F&& f) {
 }
 
 namespace {
-
-// Keeps the tree in a batch for the scope, so observers reset once even when loading throws.
-class UpdateScope {
-public:
-    explicit UpdateScope(QvTree& tree) : tree_(tree) { tree_.beginUpdate(); }
-    ~UpdateScope() { tree_.endUpdate(); }
-    UpdateScope(const UpdateScope&) = delete;
-    UpdateScope& operator=(const UpdateScope&) = delete;
-
-private:
-    QvTree& tree_;
-};
 
 // Leading TABs and blanks alike: hand-edited outlines mix them, and each one is one level.
 int outlineLevel(const QString& line) {
@@ -688,7 +677,7 @@ void QvTree::sortChildren(QvTreeNode* parent, bool recursive,
         parents.push_back(top);
     if (parents.empty())
         return;
-    UpdateScope scope(*this);
+    QvTreeUpdateScope scope(*this);
     for (QvTreeNode* p : parents) {
         if (less)
             std::stable_sort(p->children_.begin(), p->children_.end(), less);
@@ -807,7 +796,7 @@ void QvTree::loadOutline(const QByteArray& bytes) {
 // size minus one is the level of the line before. A line goes under lastAt[level - 1].
 // A line holding only TABs or blanks is a node with empty text; only empty lines are skipped.
 void QvTree::loadOutlineLines(const QStringList& lines) {
-    UpdateScope scope(*this);
+    QvTreeUpdateScope scope(*this);
     clear();
     std::vector<QvTreeNode*> lastAt;
     for (qsizetype i = 0; i < lines.size(); ++i) {

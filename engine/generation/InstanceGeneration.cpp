@@ -5,6 +5,7 @@
 #include "model/element/TMEField.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
+#include "platform/QvTreeUpdateScope.h"
 
 #include <QHash>
 #include <QSet>
@@ -24,18 +25,6 @@ double unitDraw(QvRandom& random) {
     constexpr int kSteps = 1 << 30;
     return random.Below(kSteps) / double(kSteps);
 }
-
-// Ends the single update of the instance tree however the build ends.
-class QvUpdateGuard {
-public:
-    explicit QvUpdateGuard(QvTree& tree) : tree_(tree) { tree_.beginUpdate(); }
-    ~QvUpdateGuard() { tree_.endUpdate(); }
-    QvUpdateGuard(const QvUpdateGuard&) = delete;
-    QvUpdateGuard& operator=(const QvUpdateGuard&) = delete;
-
-private:
-    QvTree& tree_;
-};
 
 class QvInstanceBuilder {
 public:
@@ -147,7 +136,7 @@ void GenerateInstanceTree(const QvTree& profileTree, QvTree& instanceTree, const
     if (profileTree.isEmpty())
         return;
     random.Seed();
-    QvUpdateGuard update(instanceTree);
+    QvTreeUpdateScope update(instanceTree);  // ended however the build ends
     QvInstanceBuilder builder(instanceTree, options, random);
     builder.copyNodes(profileTree.first(), nullptr);
     builder.linkValueSets();

@@ -9,24 +9,13 @@
 #include "model/store/FileOperations.h"
 #include "model/store/TempFiles.h"
 #include "platform/QvPrompter.h"
+#include "platform/QvTreeUpdateScope.h"
 #include "platform/QvText.h"
 
 #include <QFileInfo>
 #include <QSet>
 
 namespace {
-
-// Keeps the tree in one batch for the scope, so the index is rebuilt once, even when it throws.
-class Batch {
-public:
-    explicit Batch(QvTree& tree) : tree_(tree) { tree_.beginUpdate(); }
-    ~Batch() { tree_.endUpdate(); }
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-
-private:
-    QvTree& tree_;
-};
 
 void selectFirst() {
     QvPrompter& prompter = QvPrompter::current();
@@ -103,7 +92,7 @@ void QvValueRepository::nodeChanged(QvTreeNode* node) {
 // ---- loading and saving ---------------------------------------------------------------------------
 
 void QvValueRepository::OpenRepositoryFile(const QString& path) {
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     document_.LoadValueRepositoryFile(path);
 }
 
@@ -114,7 +103,7 @@ void QvValueRepository::SaveRepositoryFile(const QString& path) const {
 void QvValueRepository::MergeRepositoryFile(const QString& path) {
     QvTree other;
     other.loadOutlineLines(QvFiles::readTextLines(path));
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     MergeValueTrees(tree_, other, index_);
 }
 
@@ -131,7 +120,7 @@ QString QvValueRepository::KeepForNextSession() {
 void QvValueRepository::LoadForGenerationTab() {
     if (!tree_.isEmpty())
         return;
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     if (!keptFile_.isEmpty() && QFileInfo::exists(keptFile_))
         document_.LoadValueRepositoryFile(keptFile_);
     else
@@ -143,12 +132,12 @@ void QvValueRepository::LoadForGenerationTab() {
 void QvValueRepository::AddValuesFromProfile() { AddValuesFromTree(document_.MsgTree); }
 
 void QvValueRepository::AddValuesFromTree(const QvTree& tree) {
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     CollectInstanceValues(tree, tree_, index_);
 }
 
 void QvValueRepository::PasteValues(const QStringList& lines) {
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     QvValueTrees::addValueLines(tree_, lines);
 }
 
@@ -205,7 +194,7 @@ bool QvValueRepository::Clear() {
 }
 
 void QvValueRepository::RemoveNodes(const std::vector<QvNodeRef>& nodes) {
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
         if (QvTreeNode* node = it->get())
             tree_.remove(node);
@@ -222,7 +211,7 @@ bool QvValueRepository::Highlight(const QString& threshold) {
         prompter.showMessage(QStringLiteral("Enter a values highlighting threshhold number"));
         return false;
     }
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     for (int i = 0; i < tree_.topLevelCount(); ++i) {
         QvTreeNode* node = tree_.topLevel(i);
         if (!node->hasChildren())
@@ -236,7 +225,7 @@ bool QvValueRepository::Highlight(const QString& threshold) {
 
 void QvValueRepository::Reconcile() {
     QSet<QString> keys;
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     for (QvTreeNode* node = document_.MsgTree.first(); node; node = node->next()) {
         if (node->hasChildren() || notSupportedBranch(node))
             continue;
@@ -265,7 +254,7 @@ void QvValueRepository::Reconcile() {
 
 std::vector<QvFilterReportLine> QvValueRepository::Filter(quint32 bits) {
     std::vector<QvFilterReportLine> report;
-    Batch batch(tree_);
+    QvTreeUpdateScope batch(tree_);  // the index is rebuilt once
     FilterValueRepository(document_.MsgTree, tree_, index_, bits, &report);
     return report;
 }
