@@ -3,7 +3,6 @@
 // search of the same menu.
 #include "app/ui/TfMain.h"
 
-#include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "messaging/capture/QvConsistencyCheck.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
@@ -41,14 +40,8 @@ void TfMain::muQualProfClick() {
     if (!document_ || Document().MsgTree.isEmpty() || !CaptureTab || !Comparison)
         return;
     QvTree& tree = Document().MsgTree;
+    CaptureTab->prepareService();
     QvCaptureService& service = CaptureTab->Service();
-    // As the capture tab prepares its service for a validation.
-    service.ProfileTree = &tree;
-    service.Header = CurrentHeader();
-    service.Options = QvWalkOptions::fromSettings(*settings_);
-    service.BranchFiles = QvBranchFiles::fromSettings(*settings_, QvEngine::context().RepValidDebug);
-    if (CurrentHeader())
-        service.BranchFiles.tables = CurrentHeader()->HL7TableStg;
 
     QvConsistencyCheck check;
     QvStandardComparison& job = check.comparison;

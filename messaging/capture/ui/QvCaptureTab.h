@@ -146,6 +146,8 @@ public:
     bool xmlFormat() const;
     // Forgets the captured message with its text (the profile is closed).
     void forgetMessage();
+    // The service's inputs from the main window and the settings, before a parse or a walk.
+    void prepareService();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,8 +159,6 @@ private:
     // Parses the message box as "Parse" does, up to the version reminder; null when nothing parsed.
     THLMessage* parseText(bool ignoreReplicates);
     void enableParse();
-    // The service's inputs from the main window and the settings, before a parse or a walk.
-    void prepareService();
     void applyVersionLibraries();
     QStringList textLines() const;
     QvTreeNode* boundProfileNode(const QvTreeNode* captureNode) const;
