@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -84,6 +85,8 @@ private:
     const QvGenerationOptions* options_;  // null for an example message
     QHash<QString, int> setIds_;          // parent path -> last Set ID
     QSet<QString> emptyTables_, noLookupTables_;
+    // Tables read once per build: a message draws from the same tables field after field.
+    std::unordered_map<QString, std::unique_ptr<THL7Table>> tables_;
     QString tableId_, description_, codingSystem_;
     int mshCount_ = 0, bhsCount_ = 0;
     bool inHeader_ = false;
@@ -225,8 +228,8 @@ void QvValueBuilder::drawCode(const TMEField& leaf, QString& value) {
     };
     if (emptyTables_.contains(tableId_))
         return noEntries();
-    std::unique_ptr<THL7Table> table;
-    if (!LoadTable(header_ ? header_->HL7TableStg : QvStorageRef(), tableId_, table))
+    std::unique_ptr<THL7Table>& table = tables_[tableId_];
+    if (!table && !LoadTable(header_ ? header_->HL7TableStg : QvStorageRef(), tableId_, table))
         return noEntries();
     if (table->NoLookup)
         noLookupTables_.insert(tableId_);

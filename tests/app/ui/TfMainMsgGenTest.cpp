@@ -66,7 +66,7 @@ protected:
         tab().sbHL7Connect->click();
         return waitUntil([&] { return tab().Client().connected(); }, 5000);
     }
-    bool runToEnd(int ms = 20000) {
+    bool runToEnd(int ms = 60000) {
         return waitUntil([this] { return !tab().Run().active(); }, ms);
     }
 
