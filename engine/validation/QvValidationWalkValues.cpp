@@ -140,7 +140,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         bind(*e, i);
         if ((flags & kWalkConsistency) && !e->BranchIsNS())
             consistencyRules(*e, p, i);
-        if (e->DataType() != u"CM")
+        if (e->DataType() != QLatin1StringView("CM"))
             checkByDataType(p, *e, i, flags, level);
         else if (flags & kWalkCaptureExamples)
             captureCm(*e, p, i, flags);
@@ -242,8 +242,11 @@ void QvValidationWalk::Impl::captureCm(TMsgElement& e, QvTreeNode* p, QvTreeNode
 
 // The column descriptions of an RDF segment start a new column list; true when p is one.
 bool QvValidationWalk::Impl::collectRdf(TMsgElement& e, QvTreeNode* p) {
+    // Every field passes here: the flag goes first, the name is compared only when the sizes agree.
+    if (!e.Repeatable())
+        return false;
     const TMsgElement* segment = elementOf(p->parent());
-    if (!segment || segment->Name() != u"RDF" || !e.Repeatable())
+    if (!segment || segment->Name() != QLatin1StringView("RDF"))
         return false;
     QStringList& list = columns();
     list.clear();
