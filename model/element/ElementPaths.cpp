@@ -53,11 +53,6 @@ QvTreeNode* findInTree(const TMsgElement& element, Fn&& fn) {
 
 // ---- paths ---------------------------------------------------------------------------------------
 
-TMsgElement* TMsgElement::TreeParent() const {
-    QvTreeNode* node = TreeNode();
-    return node ? elementOf(node->parent()) : FParent;
-}
-
 QString TMsgElement::GetPath(const QString& separator, bool withRepetitions) const {
     if (!TreeNode())
         return kNilNode;
@@ -125,8 +120,10 @@ QString CaptureNodePath(const TMsgElement& element, const QString& separator, co
 // ---- repetitions ---------------------------------------------------------------------------------
 
 bool HasRepetitionNodes(TMsgElement& element) {
+    if (element.Kind() >= meComp || element.IsRep())
+        return false;
     QvTreeNode* node = element.TreeNode();
-    if (element.Kind() >= meComp || element.IsRep() || !node)
+    if (!node)
         return false;
     const TMsgElement* next = elementOf(node->nextSibling());
     if (!next || !next->IsRep())

@@ -53,11 +53,6 @@ QString QvUsage::code(TMEOption usage) {
     return usage >= 0 && usage < kMEOptionCount ? QString::fromUtf16(kUsageCodes[usage]) : QString();
 }
 
-bool QvUsage::isInUse(TMEOption u) { return u == meRequired || u == meReqEmpty; }
-bool QvUsage::isNotSupported(TMEOption u) { return u == meNotUsed || u == meBackward || u == meUnknown || u == meWithdrawn; }
-bool QvUsage::isConditional(TMEOption u) { return u == meConditional || u == meCondEmpty; }
-bool QvUsage::isValueBearing(TMEOption u) { return QvUsage::isInUse(u) || QvUsage::isConditional(u); }
-
 // ---- construction and copies ---------------------------------------------------------------------
 
 TMsgElement::TMsgElement() = default;
@@ -174,13 +169,6 @@ void TMsgElement::ApplyCardinalityRules() {
         if (!FRepeatable && FQuantity <= 0)
             FQuantity = 1;
         FQuantityMin = 0;
-    }
-}
-
-void TMsgElement::refreshImageOnce() {
-    if (!FImageReady) {
-        RefreshNodeImage();
-        FImageReady = true;
     }
 }
 

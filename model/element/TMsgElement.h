@@ -64,11 +64,13 @@ namespace QvUsage {
 QString name(TMEOption usage);    // "Required", "Optional", ...
 QString code(TMEOption usage);    // "R", "O", ...
 
-// Usage groups.
-bool isInUse(TMEOption usage);         // R, RE
-bool isNotSupported(TMEOption usage);  // NS, B, U, W
-bool isConditional(TMEOption usage);   // C, CE
-bool isValueBearing(TMEOption usage);  // R, C, RE, CE
+// Usage groups. Inline: the walks ask them for every element they pass.
+inline bool isInUse(TMEOption u) { return u == meRequired || u == meReqEmpty; }  // R, RE
+inline bool isNotSupported(TMEOption u) {  // NS, B, U, W
+    return u == meNotUsed || u == meBackward || u == meUnknown || u == meWithdrawn;
+}
+inline bool isConditional(TMEOption u) { return u == meConditional || u == meCondEmpty; }  // C, CE
+inline bool isValueBearing(TMEOption u) { return isInUse(u) || isConditional(u); }         // R, C, RE, CE
 
 }  // namespace QvUsage
 
@@ -309,7 +311,11 @@ public:
     QString GroupCharacter() const;
     QString GroupCharacterDeep() const;
     // The parent element through the tree (the stored Parent when the element has no node).
-    TMsgElement* TreeParent() const;
+    // Inline: the walks climb the tree through it for every value.
+    TMsgElement* TreeParent() const {
+        const QvTreeNode* node = TreeNode();
+        return node ? Of(node->parent()) : FParent;
+    }
 
     bool stringProperty(const QString& name, QString& value) const override;
 
@@ -367,7 +373,12 @@ private:
     friend void CopyElementValues(TMsgElement& target, const TMsgElement& source);
     friend int SumChildLengths(QvTreeNode* node);
     void setTrimmedText(QString TMsgElement::*field, const QString& value);
-    void refreshImageOnce();
+    void refreshImageOnce() {
+        if (!FImageReady) {
+            RefreshNodeImage();
+            FImageReady = true;
+        }
+    }
     void recountChain(bool parentWasReset);
     void recountOwnShare();
     void shareUnlinkedChange(int delta);
