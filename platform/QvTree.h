@@ -199,6 +199,9 @@ public:
     }
     // True when the reference was bound to a node that has since been removed.
     bool expired() const { return cell_ && !get(); }
+    // As assigning QvNodeRef(node); a reference that already holds node's arena cell only moves
+    // to node (a walk rebinds thousands of elements to one parse tree).
+    void assign(QvTreeNode* node);
 
 private:
     friend class QvTreeNode;
@@ -449,6 +452,13 @@ inline QvTreeNode* QvNodeRef::get() const {
     if (arenaNode_)
         return arenaNode_->removed_ ? nullptr : arenaNode_;
     return cell_->node;
+}
+
+inline void QvNodeRef::assign(QvTreeNode* node) {
+    if (node && arenaNode_ && node->inArena_ && cell_ == node->tree_->arenaCell_)
+        arenaNode_ = node;
+    else
+        *this = QvNodeRef(node);
 }
 
 inline QvTreeNode* QvTreeNode::parent() const { return parent_ == tree_->root_ ? nullptr : parent_; }

@@ -193,7 +193,7 @@ public:
     QvTreeNode* TreeNode() const { return FTreeNode.get(); }
     void SetTreeNode(QvTreeNode* node);
     QvTreeNode* CapTreeNode() const { return FCapTreeNode.get(); }
-    void SetCapTreeNode(QvTreeNode* node) { FCapTreeNode = QvNodeRef(node); }
+    void SetCapTreeNode(QvTreeNode* node) { FCapTreeNode.assign(node); }
     QvTreeNode* ComparisonNode() const { return FComparisonNode.get(); }
     // Stores the node and compares with its element (ElementComparison.cpp): Differences tells
     // whether the difference list is not empty. Null records every own key as "(np)".

@@ -698,6 +698,50 @@ TEST(QvTree, ReferencesToArenaNodesTakeNoHeapEach) {
     EXPECT_EQ(refs[501].get(), nodes[501]);
 }
 
+// Moving a reference with assign leaves it as a new reference to the node would be: to a node of
+// the same arena, of another tree, of the tree refilled after a clear, or to none; each reads null
+// once its node or tree goes.
+TEST(QvTree, AnAssignedReferenceReadsAsANewReference) {
+    for (const bool arena : {false, true}) {
+        SCOPED_TRACE(arena ? "arena" : "heap");
+        auto first = std::make_unique<QvTree>();
+        auto second = std::make_unique<QvTree>();
+        if (arena) {
+            ASSERT_TRUE(first->useArena());
+            ASSERT_TRUE(second->useArena());
+        }
+        build(*first, "A[b c] D");
+        build(*second, "X[y]");
+        QvNodeRef ref(find(*first, "b"));
+        ref.assign(find(*first, "c"));
+        EXPECT_EQ(ref.get(), find(*first, "c"));
+        first->remove(find(*first, "c"));
+        EXPECT_FALSE(ref);
+        EXPECT_TRUE(ref.expired());
+        ref.assign(find(*first, "D"));
+        EXPECT_EQ(ref.get(), find(*first, "D"));
+        ref.assign(find(*second, "y"));
+        EXPECT_EQ(ref.get(), find(*second, "y"));
+        ref.assign(find(*first, "A"));
+        first->clear();
+        EXPECT_FALSE(ref);
+        build(*first, "E[f]");
+        EXPECT_FALSE(ref);  // the old node's memory may hold a new node
+        ref.assign(find(*first, "f"));
+        EXPECT_EQ(ref.get(), find(*first, "f"));
+        QvNodeRef other(find(*second, "X"));
+        other.assign(nullptr);
+        EXPECT_FALSE(other);
+        EXPECT_FALSE(other.expired());
+        first.reset();
+        EXPECT_FALSE(ref);
+        ref.assign(find(*second, "X"));
+        EXPECT_EQ(ref.get(), find(*second, "X"));
+        second.reset();
+        EXPECT_FALSE(ref);
+    }
+}
+
 // A parse tree has about two nodes for every value of a message, so what an arena node and its
 // place in a list cost is what a parse costs per byte of message. Unpacked nodes took 136 bytes
 // (88 with a text of their own each); a long list (a segment of thousands of fields) left each
