@@ -53,6 +53,17 @@ QString separatorOfLevel(int nodeLevel) {
 
 const QString kRequiredElement = QStringLiteral("Required Element");
 
+// s is the short word w: compared in place, as every field of the walk asks.
+template <size_t N>
+bool isWord(const QString& s, const char16_t (&w)[N]) {
+    if (s.size() != qsizetype(N - 1))
+        return false;
+    for (size_t k = 0; k + 1 < N; ++k)
+        if (s.at(qsizetype(k)).unicode() != w[k])
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // ---- instance tree questions ------------------------------------------------------------------------
@@ -140,7 +151,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         bind(*e, i);
         if ((flags & kWalkConsistency) && !e->BranchIsNS())
             consistencyRules(*e, p, i);
-        if (e->DataType() != QLatin1StringView("CM"))
+        if (!isWord(e->DataType(), u"CM"))
             checkByDataType(p, *e, i, flags, level);
         else if (flags & kWalkCaptureExamples)
             captureCm(*e, p, i, flags);
@@ -242,11 +253,11 @@ void QvValidationWalk::Impl::captureCm(TMsgElement& e, QvTreeNode* p, QvTreeNode
 
 // The column descriptions of an RDF segment start a new column list; true when p is one.
 bool QvValidationWalk::Impl::collectRdf(TMsgElement& e, QvTreeNode* p) {
-    // Every field passes here: the flag goes first, the name is compared only when the sizes agree.
+    // Every field passes here: the flag goes first.
     if (!e.Repeatable())
         return false;
     const TMsgElement* segment = elementOf(p->parent());
-    if (!segment || segment->Name() != QLatin1StringView("RDF"))
+    if (!segment || !isWord(segment->Name(), u"RDF"))
         return false;
     QStringList& list = columns();
     list.clear();
