@@ -126,6 +126,28 @@ void QvValidationWalk::Impl::bind(TMsgElement& e, QvTreeNode* i) {
     ++met[&e];
 }
 
+// The elements above a segment keep their usage while its fields are walked, except where the
+// walk makes the ancestors of example values required: then every check climbs to the top.
+bool QvValidationWalk::Impl::branchIsNS(const TMsgElement& e) const {
+    for (const TMsgElement* x = &e; x; x = x->TreeParent()) {
+        if (QvUsage::isNotSupported(x->Optionality()))
+            return true;
+        if (x == nsAnchor)
+            return nsAnchorValue;
+    }
+    return false;
+}
+
+void QvValidationWalk::Impl::walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i) {
+    const bool anchored = !(flags & kWalkExamplesRequired);
+    if (anchored) {
+        nsAnchor = &segment;
+        nsAnchorValue = segment.BranchIsNS();
+    }
+    fieldWalk(start, flags, 2, i);
+    nsAnchor = nullptr;
+}
+
 // Group and segment positions in tree order, so that "does this name come later" is a lookup. The
 // walk adds fields and field repetitions, never segments or groups, so the positions hold for the
 // whole walk.
@@ -264,6 +286,7 @@ void QvValidationWalk::Impl::countOccurrence(QvTreeNode* p, QvTreeNode* i) {
 void QvValidationWalk::Impl::walk(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
     furthest = QvNodeRef();
     furthestTaken = false;
+    nsAnchor = nullptr;
     runProfile = nullptr;
     runLast = nullptr;
     runCount = 0;
@@ -639,7 +662,7 @@ void QvValidationWalk::Impl::previousSegmentRepeats(size_t f, TMsgElement& q, qu
     trace(555, qNode, i, [&] { return QStringLiteral("MI Seg repetition (") + i->text() + u')'; });
     take(i);
     bind(q, i);
-    fieldWalk(qNode->firstChild(), flags, 2, i->child(1));
+    walkSegmentFields(q, qNode->firstChild(), flags, i->child(1));
     frames[f].i = i->nextSibling();
 }
 
@@ -658,7 +681,7 @@ void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
     trace(999, p, i, [&] { return QStringLiteral("Processing first field of ") + pathOf(p, true) + u'/' + i->text(); });
     QvTreeNode* start = (flags & kWalkConsistency) ? p->firstChild() : segmentBranchStart(p, i);
     if (start)
-        fieldWalk(start, flags, 2, i->child(1));
+        walkSegmentFields(e, start, flags, i->child(1));
 
     bool numeric = false;
     const int n = i->lastChild() ? i->lastChild()->text().toInt(&numeric) : 0;

@@ -136,6 +136,12 @@ struct QvValidationWalk::Impl {
     void take(const QvTreeNode* i);
     void countOccurrence(QvTreeNode* p, QvTreeNode* i);
     void bind(TMsgElement& e, QvTreeNode* i);
+    // The segment whose fields are being walked and whether its branch is not supported, so that
+    // a value's check climbs only up to it (null: climb to the top).
+    const TMsgElement* nsAnchor = nullptr;
+    bool nsAnchorValue = false;
+    bool branchIsNS(const TMsgElement& e) const;
+    void walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i);
     void separator() { findings.add(QString()); }
 
     // ---- trace ----

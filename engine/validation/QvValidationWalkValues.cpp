@@ -390,7 +390,7 @@ void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, i
 // ---- one value ---------------------------------------------------------------------------------------
 
 void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
-    if (e.BranchIsNS())
+    if (branchIsNS(e))
         return;
     if (flags & kWalkExamplesRequired)
         MakeAncestorsRequired(e);
