@@ -86,8 +86,7 @@ QvBranchCounters QvValidationWalk::BranchCounters(const TMsgElement* principal) 
 }
 
 int QvValidationWalk::MetCount(const TMsgElement* element) const {
-    const auto it = d->met.find(element);
-    return it == d->met.end() ? 0 : it->second;
+    return d->met.count(element);
 }
 
 void ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags, QvNodeRef& furthest,
@@ -119,6 +118,53 @@ void QvValidationWalk::Impl::reach(QvTreeNode* i) {
 void QvValidationWalk::Impl::take(const QvTreeNode* i) {
     if (i == furthest.get())
         furthestTaken = true;
+}
+
+namespace {
+
+size_t slotOf(const TMsgElement* e, size_t mask) {
+    return size_t((quint64(reinterpret_cast<quintptr>(e)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+int& QvValidationWalk::Impl::MetCounts::operator[](const TMsgElement* e) {
+    if ((used + 1) * 2 > slots.size()) {
+        std::vector<std::pair<const TMsgElement*, int>> old(std::max<size_t>(256, slots.size() * 2));
+        old.swap(slots);
+        used = 0;
+        for (const auto& [element, n] : old)
+            if (element)
+                (*this)[element] = n;
+    }
+    const size_t mask = slots.size() - 1;
+    for (size_t k = slotOf(e, mask);; k = (k + 1) & mask) {
+        auto& slot = slots[k];
+        if (slot.first == e)
+            return slot.second;
+        if (!slot.first) {
+            slot.first = e;
+            ++used;
+            return slot.second;
+        }
+    }
+}
+
+int QvValidationWalk::Impl::MetCounts::count(const TMsgElement* e) const {
+    if (slots.empty() || !e)
+        return 0;
+    const size_t mask = slots.size() - 1;
+    for (size_t k = slotOf(e, mask);; k = (k + 1) & mask) {
+        if (slots[k].first == e)
+            return slots[k].second;
+        if (!slots[k].first)
+            return 0;
+    }
+}
+
+void QvValidationWalk::Impl::MetCounts::clear() {
+    std::fill(slots.begin(), slots.end(), std::pair<const TMsgElement*, int>{});
+    used = 0;
 }
 
 void QvValidationWalk::Impl::bind(TMsgElement& e, QvTreeNode* i) {

@@ -56,7 +56,16 @@ struct QvValidationWalk::Impl {
     // ---- results ----
     QvNodeRef furthest;
     std::unordered_map<const TMsgElement*, QvBranchCounters> branchCounters;
-    std::unordered_map<const TMsgElement*, int> met;
+    // How often each element was bound: a walk binds one for every value it meets, so the counts
+    // are kept in one open-addressed table rather than a node per element.
+    struct MetCounts {
+        std::vector<std::pair<const TMsgElement*, int>> slots;  // a power of two, at most half used
+        size_t used = 0;
+        int& operator[](const TMsgElement* e);
+        int count(const TMsgElement* e) const;
+        void clear();
+    };
+    MetCounts met;
 
     // ---- segment walk ----
     enum class Step : quint8 { Enter, GroupInner, StepEnd };

@@ -431,6 +431,30 @@ TEST_F(ValidationWalkTest, SegmentCardinalityCountsTheMessagesRun) {
     }
 }
 
+// The walk counts every element it meets, a few hundred of them in a message of a full profile:
+// each element met has its count, the run of 300 OBX its 300, an element never met none.
+TEST_F(ValidationWalkTest, EveryElementMetKeepsItsCount) {
+    build(kStructure);
+    QString message = kMsh + kEvn + kPid + kPv1;
+    for (int k = 0; k < 300; ++k)
+        message += kObx;
+    ASSERT_TRUE(parseMessage(message));
+    QvValidationWalk walk(findings, &header, options);
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    int met = 0;
+    for (QvTreeNode* n = profile.first(); n; n = n->next()) {
+        const TMsgElement* e = TMsgElement::Of(n);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(walk.MetCount(e) > 0, e->CapTreeNode() != nullptr) << e->GetNamePath().toStdString();
+        met += walk.MetCount(e) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(met, 150);
+    EXPECT_EQ(walk.MetCount(TMsgElement::Of(segmentNode(profile, "OBX"))), 300);
+    EXPECT_EQ(walk.MetCount(fieldOf(profile, "OBX", 5)), 300);
+    EXPECT_EQ(walk.MetCount(TMsgElement::Of(segmentNode(profile, "PD1"))), 0);
+    EXPECT_EQ(walk.MetCount(nullptr), 0);
+}
+
 TEST_F(ValidationWalkTest, ValueChecks) {
     build(kStructure);
     // The null value is present and empty at once: no table lookup, no pattern; its two
