@@ -155,9 +155,11 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
             checkByDataType(p, *e, i, flags, level);
         else if (flags & kWalkCaptureExamples)
             captureCm(*e, p, i, flags);
-        if (collectRdf(*e, p))
+        if (e->Repeatable() && collectRdf(*e, p))
             flags |= kWalkRdfColumns;
-        dataTypeDiscrepancy(p, i);
+        // Only a segment's second and fifth fields name the data type of another.
+        if (p->index() == 1 || p->index() == 4)
+            dataTypeDiscrepancy(p, i);
 
         QvTreeNode* checked = i;
         QvTreeNode* n = i->nextSibling();
@@ -300,12 +302,14 @@ void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags
     if (!e.InUse() && !(reviewing && !value.isEmpty()))
         return;
     QvTreeNode* d = p;
-    while (elementOf(d->firstChild())) {
+    TMsgElement* below = &e;
+    while (TMsgElement* first = elementOf(d->firstChild())) {
         d = d->firstChild();
+        below = first;
         if (!reviewing)
-            elementOf(d)->SetInUse(true);
+            first->SetInUse(true);
     }
-    TMsgElement& leaf = *elementOf(d);
+    TMsgElement& leaf = *below;
     if (flags & kWalkConsistency)
         referenceCheck(leaf, i);
     checkValue(leaf, i, flags, value);
