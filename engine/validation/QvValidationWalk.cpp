@@ -128,15 +128,19 @@ size_t slotOf(const TMsgElement* e, size_t mask) {
 
 }  // namespace
 
+// Apart from the lookup, so that the lookup stays a leaf.
+__attribute__((noinline)) void QvValidationWalk::Impl::MetCounts::grow() {
+    std::vector<std::pair<const TMsgElement*, int>> old(std::max<size_t>(512, slots.size() * 2));
+    old.swap(slots);
+    used = 0;
+    for (const auto& [element, n] : old)
+        if (element)
+            (*this)[element] = n;
+}
+
 int& QvValidationWalk::Impl::MetCounts::operator[](const TMsgElement* e) {
-    if ((used + 1) * 2 > slots.size()) {
-        std::vector<std::pair<const TMsgElement*, int>> old(std::max<size_t>(256, slots.size() * 2));
-        old.swap(slots);
-        used = 0;
-        for (const auto& [element, n] : old)
-            if (element)
-                (*this)[element] = n;
-    }
+    if ((used + 1) * 2 > slots.size())
+        grow();
     const size_t mask = slots.size() - 1;
     for (size_t k = slotOf(e, mask);; k = (k + 1) & mask) {
         auto& slot = slots[k];

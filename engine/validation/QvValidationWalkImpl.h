@@ -64,6 +64,7 @@ struct QvValidationWalk::Impl {
         int& operator[](const TMsgElement* e);
         int count(const TMsgElement* e) const;
         void clear();
+        void grow();
     };
     MetCounts met;
 
