@@ -420,23 +420,25 @@ TDataLinkType TMsgElement::LinkStatus() const {
     return TDataLinkType(QvLinkStatus::lookUp(bits));
 }
 
+// The change goes on to every ancestor in turn (a loop: every value the walk toggles climbs here).
 void TMsgElement::UpdateUseCount(bool increase) {
-    QvTreeNode* node = TreeNode();
-    if (!node)
-        return;
-    FUseCount += increase ? 1 : -1;
-    if (!FInUse && FUseCount > 0)
-        SetInUse(true);
-    if (FUseCount < 0)
-        FUseCount = 0;
-    if (FIsPrimitive && FInUse && FUseCount == 0) {
-        SetInUse(false);
-    } else if (!FIsPrimitive && FInUse && FUseCount == 1 && !increase) {
-        FUseCount = 0;
-        SetInUse(false);
+    for (TMsgElement* e = this; e;) {
+        QvTreeNode* node = e->TreeNode();
+        if (!node)
+            return;
+        e->FUseCount += increase ? 1 : -1;
+        if (!e->FInUse && e->FUseCount > 0)
+            e->SetInUse(true);
+        if (e->FUseCount < 0)
+            e->FUseCount = 0;
+        if (e->FIsPrimitive && e->FInUse && e->FUseCount == 0) {
+            e->SetInUse(false);
+        } else if (!e->FIsPrimitive && e->FInUse && e->FUseCount == 1 && !increase) {
+            e->FUseCount = 0;
+            e->SetInUse(false);
+        }
+        e = Of(node->parent());
     }
-    if (TMsgElement* parent = Of(node->parent()))
-        parent->UpdateUseCount(increase);
 }
 
 void TMsgElement::AddUnlinked(int delta) {
