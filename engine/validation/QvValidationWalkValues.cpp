@@ -32,6 +32,15 @@ bool isRepetitionNode(const QvTreeNode* node) {
     return e && e->IsRep();
 }
 
+// The element after node's repetition nodes: LastRepetitionNode(node)->nextSibling(), each
+// sibling read once.
+QvTreeNode* afterRepetitions(const QvTreeNode* node) {
+    QvTreeNode* next = node->nextSibling();
+    while (next && isRepetitionNode(next))
+        next = next->nextSibling();
+    return next;
+}
+
 // Two double quotes: the value is present and null; never looked up nor matched.
 bool isNullValue(const QString& value) { return value == u"\"\""; }
 
@@ -141,7 +150,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
                 add(p, nullptr, QStringLiteral("Captured Msg missing required element - truncated"), kRequiredElement, true);
             else if (counting && e->Kind() == meFld)
                 cardinalityCheck(p, nullptr, 0);
-            p = LastRepetitionNode(p)->nextSibling();
+            p = afterRepetitions(p);
             continue;
         }
         if (e->Kind() == meFld && !(flags & kWalkConsistency) && (e->IsRep() || HasRepetitionNodes(*e))) {
@@ -177,7 +186,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         if (counting && e->Kind() == meFld)
             cardinalityCheck(p, checked, occurrences);
         occurrences = 1;
-        p = LastRepetitionNode(p)->nextSibling();
+        p = afterRepetitions(p);
     }
 }
 
