@@ -16,17 +16,12 @@
 #include "platform/QvText.h"
 
 #include <QDir>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
-
-// The name path without its first name (the whole path when it has only one).
-QString namesBelowRoot(const TMsgElement& element) {
-    const QString names = element.GetNamePath();
-    const qsizetype dot = names.indexOf(u'.');
-    return dot < 0 ? names : names.mid(dot + 1);
-}
 
 // A line without "=", such as a category heading that ArrangeFindings writes, is its own category.
 QString categoryOf(const QString& line) { return line.contains(u'=') ? GetNamePart(line) : line; }
@@ -45,6 +40,76 @@ int rootPosition(const QvTreeNode* node) {
     return node->index() + 1;
 }
 
+// Digits written straight into the line, without a string of their own.
+void appendNumber(QString& out, int n) {
+    char digits[12];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out += QLatin1StringView(digits, end - digits);
+}
+
+// Room for a number: sign and ten digits.
+constexpr qsizetype kNumberRoom = 11;
+
+void appendInstanceNodeRef(QString& out, const QvTreeNode* instanceNode) {
+    if (!instanceNode)
+        return;
+    out += u'[';
+    appendNumber(out, rootPosition(instanceNode));
+    if (instanceNode->parent()) {
+        out += u'.';
+        out += instanceNode->text();
+    }
+    out += u']';
+}
+
+// The element and its ancestors, the element first: a finding line writes its path and its
+// names from one walk up the profile tree.
+using ElementChain = QVarLengthArray<const TMsgElement*, 16>;
+
+// The repetition of the captured field, "(n)" as its node's text carries it; empty without one.
+QStringView fieldSuffixOf(const QvTreeNode* captureNode) {
+    if (!captureNode)
+        return {};
+    const QString& text = captureNode->text();
+    const qsizetype open = text.indexOf(u'(');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u')', open + 1);
+    return open >= 0 && close > open + 1 ? QStringView(text).mid(open, close - open + 1) : QStringView();
+}
+
+// CaptureNodePath with "." written onto out: names down to the segment, then sequence numbers,
+// the field's with the captured repetition.
+void appendCapturePath(QString& out, const TMsgElement& element, const ElementChain& chain, QStringView fieldSuffix) {
+    if (!element.TreeNode()) {
+        out += QLatin1StringView("nil node");
+        return;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            out += u'.';
+        const TMsgElement& e = **it;
+        if (e.Kind() >= meFld)
+            appendNumber(out, e.Sequence());
+        else
+            out += e.Name();
+        if (e.Kind() == meFld)
+            out += fieldSuffix;
+    }
+}
+
+// The name path without its first name (the whole path when it has only one), cut at the first
+// "." of the joined names as the name path itself would be.
+void appendNamesBelowRoot(QString& out, const ElementChain& chain) {
+    const qsizetype start = out.size();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            out += u'.';
+        out += (*it)->Name();
+    }
+    const qsizetype dot = out.indexOf(u'.', start);
+    if (dot >= 0)
+        out.remove(start, dot + 1 - start);
+}
+
 }  // namespace
 
 void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode* instanceNode, const QString& text,
@@ -54,21 +119,28 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
         findings.add(category + QStringLiteral("=Error: ") + text);
         return;
     }
-    // One string grown in place: the walk formats a line for every finding it keeps.
-    const QString path = CaptureNodePath(*element, QStringLiteral("."), instanceNode);
-    const QString names = namesBelowRoot(*element);
-    const QString position = GetInstanceNodeRef(instanceNode);
+    // The walk records about a hundred findings per message: the line is written in one string,
+    // sized once, with no path or number made as a string of its own.
+    ElementChain chain;
+    for (const TMsgElement* e = element; e; e = e->TreeParent())
+        chain.append(e);
+    const QStringView fieldSuffix = fieldSuffixOf(instanceNode);
+    qsizetype room = category.size() + text.size() + 2 * kNumberRoom + 32;
+    for (const TMsgElement* e : chain)
+        room += 2 * (e->Name().size() + 1) + kNumberRoom + fieldSuffix.size();
+    if (instanceNode)
+        room += instanceNode->text().size();
     QString line;
-    line.reserve(category.size() + path.size() + names.size() + position.size() + text.size() + 16);
+    line.reserve(room);
     line += category;
     line += u'=';
-    line += isError ? QLatin1String("Error: ") : QLatin1String("Warning: ");
-    line += path;
-    line += QLatin1String(" [");
-    line += names;
+    line += isError ? QLatin1StringView("Error: ") : QLatin1StringView("Warning: ");
+    appendCapturePath(line, *element, chain, fieldSuffix);
+    line += QLatin1StringView(" [");
+    appendNamesBelowRoot(line, chain);
     line += u']';
-    line += position;
-    line += QLatin1String(" - ");
+    appendInstanceNodeRef(line, instanceNode);
+    line += QLatin1StringView(" - ");
     line += text;
     auto pair = std::make_shared<TMsgValidationNodePair>();
     pair->ProfileNode = QvNodeRef(profileNode);
@@ -77,16 +149,8 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
 }
 
 QString GetInstanceNodeRef(const QvTreeNode* instanceNode) {
-    if (!instanceNode)
-        return {};
     QString ref;
-    ref += u'[';
-    ref += QString::number(rootPosition(instanceNode));
-    if (instanceNode->parent()) {
-        ref += u'.';
-        ref += instanceNode->text();
-    }
-    ref += u']';
+    appendInstanceNodeRef(ref, instanceNode);
     return ref;
 }
 
