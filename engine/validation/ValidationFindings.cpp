@@ -40,26 +40,61 @@ int rootPosition(const QvTreeNode* node) {
     return node->index() + 1;
 }
 
-// Digits written straight into the line, without a string of their own.
-void appendNumber(QString& out, int n) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out += QLatin1StringView(digits, end - digits);
-}
-
 // Room for a number: sign and ten digits.
 constexpr qsizetype kNumberRoom = 11;
 
-void appendInstanceNodeRef(QString& out, const QvTreeNode* instanceNode) {
+// Writes a line into a string made once at least as long as what is written, then cut to what
+// was written: the walk records about a hundred findings per message, and appending piece by
+// piece costs more than the copying itself.
+class LineWriter {
+public:
+    explicit LineWriter(qsizetype room) : line_(room, Qt::Uninitialized), at_(line_.data()) {}
+    void put(QChar c) { *at_++ = c; }
+    void put(QStringView s) {
+        std::copy(s.begin(), s.end(), at_);
+        at_ += s.size();
+    }
+    void put(QLatin1StringView s) {
+        for (char c : s)
+            *at_++ = QLatin1Char(c);
+    }
+    void putNumber(int n) {
+        char digits[kNumberRoom + 1];
+        const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        put(QLatin1StringView(digits, end - digits));
+    }
+    QChar* position() const { return at_; }
+    // Drops what was written from start up to and including the first c after it, if any.
+    void cutThrough(QChar* start, QChar c) {
+        QChar* found = std::find(start, at_, c);
+        if (found == at_)
+            return;
+        at_ = std::copy(found + 1, at_, start);
+    }
+    QString take() {
+        line_.truncate(at_ - line_.constData());
+        return std::move(line_);
+    }
+
+private:
+    QString line_;
+    QChar* at_;
+};
+
+qsizetype instanceNodeRefRoom(const QvTreeNode* instanceNode) {
+    return instanceNode ? kNumberRoom + 3 + instanceNode->text().size() : 0;
+}
+
+void putInstanceNodeRef(LineWriter& out, const QvTreeNode* instanceNode) {
     if (!instanceNode)
         return;
-    out += u'[';
-    appendNumber(out, rootPosition(instanceNode));
+    out.put(u'[');
+    out.putNumber(rootPosition(instanceNode));
     if (instanceNode->parent()) {
-        out += u'.';
-        out += instanceNode->text();
+        out.put(u'.');
+        out.put(QStringView(instanceNode->text()));
     }
-    out += u']';
+    out.put(u']');
 }
 
 // The element and its ancestors, the element first: a finding line writes its path and its
@@ -76,38 +111,36 @@ QStringView fieldSuffixOf(const QvTreeNode* captureNode) {
     return open >= 0 && close > open + 1 ? QStringView(text).mid(open, close - open + 1) : QStringView();
 }
 
-// CaptureNodePath with "." written onto out: names down to the segment, then sequence numbers,
-// the field's with the captured repetition.
-void appendCapturePath(QString& out, const TMsgElement& element, const ElementChain& chain, QStringView fieldSuffix) {
+// CaptureNodePath with ".": names down to the segment, then sequence numbers, the field's with
+// the captured repetition.
+void putCapturePath(LineWriter& out, const TMsgElement& element, const ElementChain& chain, QStringView fieldSuffix) {
     if (!element.TreeNode()) {
-        out += QLatin1StringView("nil node");
+        out.put(QLatin1StringView("nil node"));
         return;
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (it != chain.rbegin())
-            out += u'.';
+            out.put(u'.');
         const TMsgElement& e = **it;
         if (e.Kind() >= meFld)
-            appendNumber(out, e.Sequence());
+            out.putNumber(e.Sequence());
         else
-            out += e.Name();
+            out.put(QStringView(e.Name()));
         if (e.Kind() == meFld)
-            out += fieldSuffix;
+            out.put(fieldSuffix);
     }
 }
 
 // The name path without its first name (the whole path when it has only one), cut at the first
 // "." of the joined names as the name path itself would be.
-void appendNamesBelowRoot(QString& out, const ElementChain& chain) {
-    const qsizetype start = out.size();
+void putNamesBelowRoot(LineWriter& out, const ElementChain& chain) {
+    QChar* start = out.position();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (it != chain.rbegin())
-            out += u'.';
-        out += (*it)->Name();
+            out.put(u'.');
+        out.put(QStringView((*it)->Name()));
     }
-    const qsizetype dot = out.indexOf(u'.', start);
-    if (dot >= 0)
-        out.remove(start, dot + 1 - start);
+    out.cutThrough(start, u'.');
 }
 
 }  // namespace
@@ -119,39 +152,37 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
         findings.add(category + QStringLiteral("=Error: ") + text);
         return;
     }
-    // The walk records about a hundred findings per message: the line is written in one string,
-    // sized once, with no path or number made as a string of its own.
     ElementChain chain;
     for (const TMsgElement* e = element; e; e = e->TreeParent())
         chain.append(e);
     const QStringView fieldSuffix = fieldSuffixOf(instanceNode);
-    qsizetype room = category.size() + text.size() + 2 * kNumberRoom + 32;
+    // At least what is written: the path takes a name or a number per element, never both.
+    qsizetype room = category.size() + 16 + text.size() + instanceNodeRefRoom(instanceNode);
     for (const TMsgElement* e : chain)
         room += 2 * (e->Name().size() + 1) + kNumberRoom + fieldSuffix.size();
-    if (instanceNode)
-        room += instanceNode->text().size();
-    QString line;
-    line.reserve(room);
-    line += category;
-    line += u'=';
-    line += isError ? QLatin1StringView("Error: ") : QLatin1StringView("Warning: ");
-    appendCapturePath(line, *element, chain, fieldSuffix);
-    line += QLatin1StringView(" [");
-    appendNamesBelowRoot(line, chain);
-    line += u']';
-    appendInstanceNodeRef(line, instanceNode);
-    line += QLatin1StringView(" - ");
-    line += text;
+    LineWriter line(room);
+    line.put(QStringView(category));
+    line.put(u'=');
+    line.put(isError ? QLatin1StringView("Error: ") : QLatin1StringView("Warning: "));
+    putCapturePath(line, *element, chain, fieldSuffix);
+    line.put(QLatin1StringView(" ["));
+    putNamesBelowRoot(line, chain);
+    line.put(u']');
+    putInstanceNodeRef(line, instanceNode);
+    line.put(QLatin1StringView(" - "));
+    line.put(QStringView(text));
     auto pair = std::make_shared<TMsgValidationNodePair>();
     pair->ProfileNode = QvNodeRef(profileNode);
     pair->InstanceNode = QvNodeRef(instanceNode);
-    findings.add(line, std::move(pair));
+    findings.add(line.take(), std::move(pair));
 }
 
 QString GetInstanceNodeRef(const QvTreeNode* instanceNode) {
-    QString ref;
-    appendInstanceNodeRef(ref, instanceNode);
-    return ref;
+    if (!instanceNode)
+        return {};
+    LineWriter ref(instanceNodeRefRoom(instanceNode));
+    putInstanceNodeRef(ref, instanceNode);
+    return ref.take();
 }
 
 void ArrangeFindings(bool sort, const QvFindingList& source, QvFindingList& target) {
