@@ -1,7 +1,7 @@
 #include "engine/validation/QvFindingList.h"
 
-void QvFindingList::add(const QString& line, std::shared_ptr<TMsgValidationNodePair> pair) {
-    lines_.push_back({line, std::move(pair)});
+void QvFindingList::add(QString line, std::shared_ptr<TMsgValidationNodePair> pair) {
+    lines_.push_back({std::move(line), std::move(pair)});
 }
 
 QStringList QvFindingList::lines() const {

@@ -12,7 +12,7 @@
 
 class QvFindingList {
 public:
-    void add(const QString& line, std::shared_ptr<TMsgValidationNodePair> pair = {});
+    void add(QString line, std::shared_ptr<TMsgValidationNodePair> pair = {});
     void clear() { lines_.clear(); }
     int size() const { return int(lines_.size()); }
     bool isEmpty() const { return lines_.empty(); }

@@ -149,7 +149,11 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
                    const QString& category, bool isError) {
     const TMsgElement* element = TMsgElement::Of(profileNode);
     if (!element) {
-        findings.add(category + QStringLiteral("=Error: ") + text);
+        LineWriter line(category.size() + 8 + text.size());
+        line.put(QStringView(category));
+        line.put(QLatin1StringView("=Error: "));
+        line.put(QStringView(text));
+        findings.add(line.take());
         return;
     }
     ElementChain chain;
