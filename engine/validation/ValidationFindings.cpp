@@ -175,10 +175,7 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
     putInstanceNodeRef(line, instanceNode);
     line.put(QLatin1StringView(" - "));
     line.put(QStringView(text));
-    auto pair = std::make_shared<TMsgValidationNodePair>();
-    pair->ProfileNode = QvNodeRef(profileNode);
-    pair->InstanceNode = QvNodeRef(instanceNode);
-    findings.add(line.take(), std::move(pair));
+    findings.add(line.take(), findings.makePair(profileNode, instanceNode));
 }
 
 QString GetInstanceNodeRef(const QvTreeNode* instanceNode) {
