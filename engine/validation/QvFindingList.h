@@ -12,7 +12,17 @@
 
 class QvFindingList {
 public:
-    void add(const QString& line, std::shared_ptr<TMsgValidationNodePair> pair = {});
+    QvFindingList() = default;
+    // A copy shares the lines' pairs but makes its own pairs in blocks of its own.
+    QvFindingList(const QvFindingList& other) : lines_(other.lines_) {}
+    QvFindingList& operator=(const QvFindingList& other);
+    QvFindingList(QvFindingList&&) noexcept = default;
+    QvFindingList& operator=(QvFindingList&&) noexcept = default;
+
+    void add(QString line, std::shared_ptr<TMsgValidationNodePair> pair = {});
+    // A pair for a line of this list. The walk records a pair with nearly every finding, so pairs
+    // are made in blocks: a block lives as long as any of its pairs.
+    std::shared_ptr<TMsgValidationNodePair> makePair(QvTreeNode* profileNode, QvTreeNode* instanceNode);
     void clear() { lines_.clear(); }
     int size() const { return int(lines_.size()); }
     bool isEmpty() const { return lines_.empty(); }
@@ -31,4 +41,6 @@ public:
 
 private:
     std::vector<Line> lines_;
+    std::shared_ptr<std::vector<TMsgValidationNodePair>> pairBlock_;
+    size_t pairsUsed_ = 0;
 };

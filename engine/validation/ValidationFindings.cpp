@@ -16,17 +16,12 @@
 #include "platform/QvText.h"
 
 #include <QDir>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
-
-// The name path without its first name (the whole path when it has only one).
-QString namesBelowRoot(const TMsgElement& element) {
-    const QString names = element.GetNamePath();
-    const qsizetype dot = names.indexOf(u'.');
-    return dot < 0 ? names : names.mid(dot + 1);
-}
 
 // A line without "=", such as a category heading that ArrangeFindings writes, is its own category.
 QString categoryOf(const QString& line) { return line.contains(u'=') ? GetNamePart(line) : line; }
@@ -45,49 +40,150 @@ int rootPosition(const QvTreeNode* node) {
     return node->index() + 1;
 }
 
+// Room for a number: sign and ten digits.
+constexpr qsizetype kNumberRoom = 11;
+
+// Writes a line into a string made once at least as long as what is written, then cut to what
+// was written: the walk records about a hundred findings per message, and appending piece by
+// piece costs more than the copying itself.
+class LineWriter {
+public:
+    explicit LineWriter(qsizetype room) : line_(room, Qt::Uninitialized), at_(line_.data()) {}
+    void put(QChar c) { *at_++ = c; }
+    void put(QStringView s) {
+        std::copy(s.begin(), s.end(), at_);
+        at_ += s.size();
+    }
+    void put(QLatin1StringView s) {
+        for (char c : s)
+            *at_++ = QLatin1Char(c);
+    }
+    void putNumber(int n) {
+        char digits[kNumberRoom + 1];
+        const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        put(QLatin1StringView(digits, end - digits));
+    }
+    QChar* position() const { return at_; }
+    // Drops what was written from start up to and including the first c after it, if any.
+    void cutThrough(QChar* start, QChar c) {
+        QChar* found = std::find(start, at_, c);
+        if (found == at_)
+            return;
+        at_ = std::copy(found + 1, at_, start);
+    }
+    QString take() {
+        line_.truncate(at_ - line_.constData());
+        return std::move(line_);
+    }
+
+private:
+    QString line_;
+    QChar* at_;
+};
+
+qsizetype instanceNodeRefRoom(const QvTreeNode* instanceNode) {
+    return instanceNode ? kNumberRoom + 3 + instanceNode->text().size() : 0;
+}
+
+void putInstanceNodeRef(LineWriter& out, const QvTreeNode* instanceNode) {
+    if (!instanceNode)
+        return;
+    out.put(u'[');
+    out.putNumber(rootPosition(instanceNode));
+    if (instanceNode->parent()) {
+        out.put(u'.');
+        out.put(QStringView(instanceNode->text()));
+    }
+    out.put(u']');
+}
+
+// The element and its ancestors, the element first: a finding line writes its path and its
+// names from one walk up the profile tree.
+using ElementChain = QVarLengthArray<const TMsgElement*, 16>;
+
+// The repetition of the captured field, "(n)" as its node's text carries it; empty without one.
+QStringView fieldSuffixOf(const QvTreeNode* captureNode) {
+    if (!captureNode)
+        return {};
+    const QString& text = captureNode->text();
+    const qsizetype open = text.indexOf(u'(');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u')', open + 1);
+    return open >= 0 && close > open + 1 ? QStringView(text).mid(open, close - open + 1) : QStringView();
+}
+
+// CaptureNodePath with ".": names down to the segment, then sequence numbers, the field's with
+// the captured repetition.
+void putCapturePath(LineWriter& out, const TMsgElement& element, const ElementChain& chain, QStringView fieldSuffix) {
+    if (!element.TreeNode()) {
+        out.put(QLatin1StringView("nil node"));
+        return;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            out.put(u'.');
+        const TMsgElement& e = **it;
+        if (e.Kind() >= meFld)
+            out.putNumber(e.Sequence());
+        else
+            out.put(QStringView(e.Name()));
+        if (e.Kind() == meFld)
+            out.put(fieldSuffix);
+    }
+}
+
+// The name path without its first name (the whole path when it has only one), cut at the first
+// "." of the joined names as the name path itself would be.
+void putNamesBelowRoot(LineWriter& out, const ElementChain& chain) {
+    QChar* start = out.position();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin())
+            out.put(u'.');
+        out.put(QStringView((*it)->Name()));
+    }
+    out.cutThrough(start, u'.');
+}
+
 }  // namespace
 
 void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode* instanceNode, const QString& text,
                    const QString& category, bool isError) {
     const TMsgElement* element = TMsgElement::Of(profileNode);
     if (!element) {
-        findings.add(category + QStringLiteral("=Error: ") + text);
+        LineWriter line(category.size() + 8 + text.size());
+        line.put(QStringView(category));
+        line.put(QLatin1StringView("=Error: "));
+        line.put(QStringView(text));
+        findings.add(line.take());
         return;
     }
-    // One string grown in place: the walk formats a line for every finding it keeps.
-    const QString path = CaptureNodePath(*element, QStringLiteral("."), instanceNode);
-    const QString names = namesBelowRoot(*element);
-    const QString position = GetInstanceNodeRef(instanceNode);
-    QString line;
-    line.reserve(category.size() + path.size() + names.size() + position.size() + text.size() + 16);
-    line += category;
-    line += u'=';
-    line += isError ? QLatin1String("Error: ") : QLatin1String("Warning: ");
-    line += path;
-    line += QLatin1String(" [");
-    line += names;
-    line += u']';
-    line += position;
-    line += QLatin1String(" - ");
-    line += text;
-    auto pair = std::make_shared<TMsgValidationNodePair>();
-    pair->ProfileNode = QvNodeRef(profileNode);
-    pair->InstanceNode = QvNodeRef(instanceNode);
-    findings.add(line, std::move(pair));
+    ElementChain chain;
+    for (const TMsgElement* e = element; e; e = e->TreeParent())
+        chain.append(e);
+    const QStringView fieldSuffix = fieldSuffixOf(instanceNode);
+    // At least what is written: the path takes a name or a number per element, never both.
+    qsizetype room = category.size() + 16 + text.size() + instanceNodeRefRoom(instanceNode);
+    for (const TMsgElement* e : chain)
+        room += 2 * (e->Name().size() + 1) + kNumberRoom + fieldSuffix.size();
+    LineWriter line(room);
+    line.put(QStringView(category));
+    line.put(u'=');
+    line.put(isError ? QLatin1StringView("Error: ") : QLatin1StringView("Warning: "));
+    putCapturePath(line, *element, chain, fieldSuffix);
+    line.put(QLatin1StringView(" ["));
+    putNamesBelowRoot(line, chain);
+    line.put(u']');
+    putInstanceNodeRef(line, instanceNode);
+    line.put(QLatin1StringView(" - "));
+    line.put(QStringView(text));
+    findings.add(line.take(), findings.makePair(profileNode, instanceNode));
 }
 
 QString GetInstanceNodeRef(const QvTreeNode* instanceNode) {
     if (!instanceNode)
         return {};
-    QString ref;
-    ref += u'[';
-    ref += QString::number(rootPosition(instanceNode));
-    if (instanceNode->parent()) {
-        ref += u'.';
-        ref += instanceNode->text();
-    }
-    ref += u']';
-    return ref;
+    LineWriter ref(instanceNodeRefRoom(instanceNode));
+    putInstanceNodeRef(ref, instanceNode);
+    return ref.take();
 }
 
 void ArrangeFindings(bool sort, const QvFindingList& source, QvFindingList& target) {
