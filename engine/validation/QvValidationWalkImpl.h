@@ -29,6 +29,8 @@ bool isComposite(const QvTreeNode* node);
 // value node's record and shows long values shortened in its text; the field separator of MSH-1
 // is only in the text.
 QString value(const QvTreeNode* node);
+// The value in place, for reading only: valid while the tree stands and the node keeps its text.
+QStringView valueView(const QvTreeNode* node);
 // The value, else the instance text of the first child followed by its siblings' texts, each
 // after the separator of its level.
 QString text(const QvTreeNode* node);
@@ -160,12 +162,12 @@ struct QvValidationWalk::Impl {
     void referenceCheck(TMsgElement& e, QvTreeNode* i);
     bool requiredInTruncation(TMsgElement& e);
     void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
-    void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
-    void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
-    void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
-    void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void tableWarnings(TMsgElement& e, QvTreeNode* i, quint8 flags);
-    void valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    void valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     QStringList& columns() { return owner.Columns ? *owner.Columns : ownColumns; }
 
     // The tables this walk has asked for, from the engine context's cache: the cache keeps them

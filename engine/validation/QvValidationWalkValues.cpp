@@ -33,10 +33,10 @@ bool isRepetitionNode(const QvTreeNode* node) {
 }
 
 // Two double quotes: the value is present and null; never looked up nor matched.
-bool isNullValue(const QString& value) { return value == u"\"\""; }
+bool isNullValue(QStringView value) { return value == u"\"\""; }
 
 // Lengths count characters, not UTF-16 code units.
-int characterCount(const QString& value) {
+int characterCount(QStringView value) {
     int count = 0;
     for (const QChar c : value)
         count += c.isLowSurrogate() ? 0 : 1;
@@ -79,6 +79,20 @@ QString value(const QvTreeNode* node) {
     return v->textPending() && record->NodeKind == TCapResults::Kind::Value ? record->DisplayText() : v->text();
 }
 
+// The same cases as value(), read where the text already is.
+QStringView valueView(const QvTreeNode* node) {
+    if (!holdsValue(node))
+        return {};
+    const QvTreeNode* v = node->firstChild();
+    const TCapResults* record = TCapResults::Of(v);
+    if (!record)
+        return v->text();
+    if (!record->ValueView().isEmpty())
+        return record->ValueView();
+    return v->textPending() && record->NodeKind == TCapResults::Kind::Value ? record->DisplayView()
+                                                                           : QStringView(v->text());
+}
+
 QString text(const QvTreeNode* node) {
     if (!node || holdsValue(node))
         return value(node);
@@ -97,7 +111,7 @@ bool isEmpty(const QvTreeNode* node) {
     if (!node)
         return true;
     if (holdsValue(node))
-        return value(node).isEmpty();
+        return valueView(node).isEmpty();
     for (const QvTreeNode* c = node->firstChild(); c; c = c->nextSibling())
         if (!isEmpty(c))
             return false;
@@ -280,7 +294,8 @@ void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
 
 void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
     TMsgElement& e = *elementOf(p);
-    const QString value = QvInstance::value(i);
+    // Read in place: a copy is made only for an example or a finding.
+    const QStringView value = QvInstance::valueView(i);
     const bool reviewing = QvWalk::reviewing(header);
     e.SetInUse(!value.isEmpty());
     if (!e.InUse() && !(reviewing && !value.isEmpty()))
@@ -298,13 +313,13 @@ void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags
     if (!(flags & kWalkCaptureExamples))
         return;
     if (TMEField* f = fieldOf(d))
-        f->ValueSource().SetVSExample(value);
+        f->ValueSource().SetVSExample(value.toString());
     if ((flags & kWalkRdfColumns) && e.Kind() == meComp) {
         QStringList& list = columns();
         if (p->index() == 0 || list.isEmpty())
-            list << value;
+            list << value.toString();
         else if (p->index() <= 2)
-            list.last() += u'=' + value;
+            list.last() += u'=' + value.toString();
     }
 }
 
@@ -375,7 +390,7 @@ void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, i
 
 // ---- one value ---------------------------------------------------------------------------------------
 
-void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     if (e.BranchIsNS())
         return;
     if (flags & kWalkExamplesRequired)
@@ -388,7 +403,7 @@ void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 fl
 }
 
 // A length of 0 declares none: nothing is longer than it.
-void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     const int length = characterCount(value);
     const bool adjust = options.AutoAdjustLengths;
     if ((flags & kWalkAdjustLength) && e.Length(adjust) < length) {
@@ -400,18 +415,18 @@ void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 
     const int maximum = e.Length(adjust);
     if (maximum > 0 && length > maximum)
         add(e.TreeNode(), i,
-            QStringLiteral("specified value LENGTH (") + QString::number(maximum) + QStringLiteral(") exceeded - \"") + value +
+            QStringLiteral("specified value LENGTH (") + QString::number(maximum) + QStringLiteral(") exceeded - \"") + value.toString() +
                 QStringLiteral("\" (") + QString::number(length) + u')',
             QStringLiteral("Length"), true);
     const int minimum = e.LengthMin(adjust);
     if (!value.isEmpty() && length < minimum)
         add(e.TreeNode(), i,
             QStringLiteral("specified MINIMUM value LENGTH (") + QString::number(minimum) + QStringLiteral(") insufficient - \"") +
-                value + QStringLiteral("\" (") + QString::number(length) + u')',
+                value.toString() + QStringLiteral("\" (") + QString::number(length) + u')',
             QStringLiteral("Min Length"), true);
 }
 
-void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     if (!value.isEmpty() || FieldRepeats(e) || e.Optionality() != meRequired)
         return;
     if (((flags & kWalkConsistency) && RequiresValue(e)) || RequiresValueInTree(e, i))
@@ -430,7 +445,7 @@ const QvValidationWalk::Impl::Table* QvValidationWalk::Impl::table(const QString
 namespace {
 
 // Codes accepted without a lookup: the HL7 sets that cannot be listed in full.
-bool acceptedWithoutLookup(const THL7Table& table, const QString& value, const QString& ownPrefix) {
+bool acceptedWithoutLookup(const THL7Table& table, QStringView value, const QString& ownPrefix) {
     if (table.NoLookup)
         return true;
     if (table.TID == u"0301")
@@ -438,14 +453,16 @@ bool acceptedWithoutLookup(const THL7Table& table, const QString& value, const Q
     if (table.TID == u"0396")
         return value.startsWith(QStringLiteral("HL7")) || value.startsWith(QStringLiteral("QZ")) ||
                value.startsWith(QStringLiteral("SD")) || (!ownPrefix.isEmpty() && value.startsWith(ownPrefix));
-    if (table.TID == u"0354")
-        return value.section(u'_', 0, 0) == u"ACK";
+    if (table.TID == u"0354") {
+        const qsizetype cut = value.indexOf(u'_');  // the first section, as QString::section gives it
+        return (cut < 0 ? value : value.first(cut)) == u"ACK";
+    }
     return false;
 }
 
 }  // namespace
 
-void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     const QString& id = e.Table();
     if (id.isEmpty() || value.isEmpty() || isNullValue(value))
         return;
@@ -458,16 +475,16 @@ void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 fla
                 QStringLiteral("Non Existant Table"), true);
         return;
     }
-    if (acceptedWithoutLookup(*t->table, value, options.OwnCodePrefix) || t->codes.contains(value))
+    if (acceptedWithoutLookup(*t->table, value, options.OwnCodePrefix) || t->codes.contains(value.toString()))
         return;
     if (t->table->TType == ttHL7)
         add(e.TreeNode(), i,
-            QStringLiteral("HL7 CODE value (") + value + QStringLiteral(") not an element of HL7 table ") + id +
+            QStringLiteral("HL7 CODE value (") + value.toString() + QStringLiteral(") not an element of HL7 table ") + id +
                 QStringLiteral(" - ") + t->table->Name,
             QStringLiteral("Unknown HL7 Code"), true);
     else
         add(e.TreeNode(), i,
-            QStringLiteral("CODE value (") + value + QStringLiteral(") not an element of table ") + id + QStringLiteral(" - ") +
+            QStringLiteral("CODE value (") + value.toString() + QStringLiteral(") not an element of table ") + id + QStringLiteral(" - ") +
                 t->table->Name + QStringLiteral(" (") + t->table->TypeText() + QStringLiteral(" table type)"),
             QStringLiteral("Unknown Code"), true);
 }
@@ -495,7 +512,7 @@ void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8
 }
 
 // A search that hits the match limits finds no match: the value is reported as failing.
-void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     const auto* f = dynamic_cast<const TMEField*>(&e);
     if (!f || value.isEmpty() || isNullValue(value))
         return;
@@ -511,12 +528,12 @@ void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 
     if (!regexValid) {
         add(e.TreeNode(), i,
             QStringLiteral("Profile supplied regex: [") + pattern + QStringLiteral("] is incompetent and can") + u'\'' +
-                QStringLiteral("t be used to evaluate captured value ") + value,
+                QStringLiteral("t be used to evaluate captured value ") + value.toString(),
             QStringLiteral("Invalid Profile Regex"), flags & kWalkConsistency);
         return;
     }
-    if (!regex.match(value))
+    if (!regex.match(value.toString()))
         add(e.TreeNode(), i,
-            QStringLiteral("captured value: [") + value + QStringLiteral("] fails to match REGEX: [") + pattern + u']',
+            QStringLiteral("captured value: [") + value.toString() + QStringLiteral("] fails to match REGEX: [") + pattern + u']',
             QStringLiteral("Regex Failure"), true);
 }
