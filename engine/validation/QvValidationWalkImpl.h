@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -173,8 +174,21 @@ struct QvValidationWalk::Impl {
     // The tables this walk has asked for, from the engine context's cache: the cache keeps them
     // from walk to walk, these keep them alive for this one.
     using Table = QvTableCodeCache::Table;
-    std::unordered_map<QString, std::shared_ptr<const Table>> tables;
-    const Table* table(const QString& id);
+    // How a table's codes are accepted besides its list: decided once per table, not per value.
+    enum class Acceptance : quint8 { Listed, Any, OneOfLmn, KnownPrefix, AckType };
+    struct WalkTable {
+        std::shared_ptr<const Table> shared;
+        Acceptance acceptance = Acceptance::Listed;
+    };
+    std::unordered_map<QString, WalkTable> tables;
+    // The ids last asked for, found by their text's storage: the same element asks for every value.
+    struct TableMemo {
+        QString id;  // shares the storage it was found by, which therefore cannot change under it
+        const WalkTable* entry = nullptr;
+    };
+    std::array<TableMemo, 16> tableMemo;
+    // Null when the table cannot be loaded.
+    const WalkTable* table(const QString& id);
 
     // ---- profile extensions (ValidationColumns.cpp) ----
     void extendSegment(QvTreeNode* segment, QvTreeNode* instanceSegment);

@@ -433,41 +433,67 @@ void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8
         add(e.TreeNode(), i, QStringLiteral("MISSING required value"), kRequiredElement, true);
 }
 
-const QvValidationWalk::Impl::Table* QvValidationWalk::Impl::table(const QString& id) {
-    auto it = tables.find(id);
-    if (it == tables.end()) {
-        const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef();
-        it = tables.emplace(id, QvEngine::context().TableCodes.table(library, id)).first;
-    }
-    return it->second && it->second->table ? it->second.get() : nullptr;
-}
-
 namespace {
 
-// Codes accepted without a lookup: the HL7 sets that cannot be listed in full.
-bool acceptedWithoutLookup(const THL7Table& table, QStringView value, const QString& ownPrefix) {
+QvValidationWalk::Impl::Acceptance acceptanceOf(const THL7Table& table) {
+    using Acceptance = QvValidationWalk::Impl::Acceptance;
     if (table.NoLookup)
-        return true;
+        return Acceptance::Any;
     if (table.TID == u"0301")
-        return QStringLiteral("L,M,N").contains(value);
+        return Acceptance::OneOfLmn;
     if (table.TID == u"0396")
-        return value.startsWith(QStringLiteral("HL7")) || value.startsWith(QStringLiteral("QZ")) ||
-               value.startsWith(QStringLiteral("SD")) || (!ownPrefix.isEmpty() && value.startsWith(ownPrefix));
-    if (table.TID == u"0354") {
+        return Acceptance::KnownPrefix;
+    if (table.TID == u"0354")
+        return Acceptance::AckType;
+    return Acceptance::Listed;
+}
+
+// Codes accepted without a lookup: the HL7 sets that cannot be listed in full.
+bool acceptedWithoutLookup(QvValidationWalk::Impl::Acceptance acceptance, QStringView value, const QString& ownPrefix) {
+    using Acceptance = QvValidationWalk::Impl::Acceptance;
+    switch (acceptance) {
+    case Acceptance::Listed:
+        return false;
+    case Acceptance::Any:
+        return true;
+    case Acceptance::OneOfLmn:
+        return QStringView(u"L,M,N").contains(value);
+    case Acceptance::KnownPrefix:
+        return value.startsWith(u"HL7") || value.startsWith(u"QZ") || value.startsWith(u"SD") ||
+               (!ownPrefix.isEmpty() && value.startsWith(ownPrefix));
+    case Acceptance::AckType: {
         const qsizetype cut = value.indexOf(u'_');  // the first section, as QString::section gives it
         return (cut < 0 ? value : value.first(cut)) == u"ACK";
+    }
     }
     return false;
 }
 
 }  // namespace
 
+const QvValidationWalk::Impl::WalkTable* QvValidationWalk::Impl::table(const QString& id) {
+    TableMemo& memo = tableMemo[(quintptr(id.constData()) >> 4) % tableMemo.size()];
+    if (!memo.entry || memo.id.constData() != id.constData() || memo.id.size() != id.size()) {
+        auto it = tables.find(id);
+        if (it == tables.end()) {
+            const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef();
+            WalkTable entry{QvEngine::context().TableCodes.table(library, id)};
+            if (entry.shared && entry.shared->table)
+                entry.acceptance = acceptanceOf(*entry.shared->table);
+            it = tables.emplace(id, std::move(entry)).first;
+        }
+        memo.id = id;
+        memo.entry = &it->second;
+    }
+    return memo.entry->shared && memo.entry->shared->table ? memo.entry : nullptr;
+}
+
 void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     const QString& id = e.Table();
     if (id.isEmpty() || value.isEmpty() || isNullValue(value))
         return;
-    const Table* t = table(id);
-    if (!t) {
+    const WalkTable* walkTable = table(id);
+    if (!walkTable) {
         if (flags & kWalkConsistency)
             add(e.TreeNode(), i,
                 QStringLiteral("Specified TABLE (") + id + QStringLiteral(") does not exist in table library (") +
@@ -475,7 +501,8 @@ void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 fla
                 QStringLiteral("Non Existant Table"), true);
         return;
     }
-    if (acceptedWithoutLookup(*t->table, value, options.OwnCodePrefix) || t->codes.contains(value.toString()))
+    const Table* t = walkTable->shared.get();
+    if (acceptedWithoutLookup(walkTable->acceptance, value, options.OwnCodePrefix) || t->codes.contains(value))
         return;
     if (t->table->TType == ttHL7)
         add(e.TreeNode(), i,
@@ -501,7 +528,8 @@ void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8
                 QStringLiteral("Missing Table Ref"), false);
         return;
     }
-    const Table* t = table(id);
+    const WalkTable* walkTable = table(id);
+    const Table* t = walkTable ? walkTable->shared.get() : nullptr;
     if (!t || isFixed(e) || t->table->NoLookup || t->table->ElementCount() == 0 ||
         !t->table->ElementLine(0).contains(QStringLiteral("No suggested value")))
         return;
