@@ -11,11 +11,20 @@
 #include "platform/QvError.h"
 
 #include <functional>
+#include <typeinfo>
 
 namespace {
 
 TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
-TMEField* fieldOf(const QvTreeNode* node) { return dynamic_cast<TMEField*>(TMsgElement::Of(node)); }
+
+// Nearly every leaf is exactly a TMEField: its type is compared before a cast is paid for.
+const TMEField* asField(const TMsgElement* e) {
+    if (e && typeid(*e) == typeid(TMEField))
+        return static_cast<const TMEField*>(e);
+    return dynamic_cast<const TMEField*>(e);
+}
+
+TMEField* fieldOf(const QvTreeNode* node) { return const_cast<TMEField*>(asField(TMsgElement::Of(node))); }
 
 QString exampleOf(const QvTreeNode* node) {
     const TMEField* f = fieldOf(node);
@@ -541,14 +550,16 @@ void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8
 
 // A search that hits the match limits finds no match: the value is reported as failing.
 void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
-    const auto* f = dynamic_cast<const TMEField*>(&e);
-    if (!f || value.isEmpty() || isNullValue(value))
+    if (value.isEmpty() || isNullValue(value))
+        return;
+    const TMEField* f = asField(&e);
+    if (!f)
         return;
     const QString& pattern = f->ValueSource().VSRegExp();
     if (pattern.isEmpty())
         return;
     const bool caseless = header ? header->CaselessRegex : true;
-    if (pattern != regexPattern || caseless != regexCaseless) {
+    if (caseless != regexCaseless || (!pattern.isSharedWith(regexPattern) && pattern != regexPattern)) {
         regexValid = regex.compile(pattern, caseless);
         regexPattern = pattern;
         regexCaseless = caseless;
@@ -560,7 +571,7 @@ void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 
             QStringLiteral("Invalid Profile Regex"), flags & kWalkConsistency);
         return;
     }
-    if (!regex.match(value.toString()))
+    if (!regex.matchInPlace(value))
         add(e.TreeNode(), i,
             QStringLiteral("captured value: [") + value.toString() + QStringLiteral("] fails to match REGEX: [") + pattern + u']',
             QStringLiteral("Regex Failure"), true);
