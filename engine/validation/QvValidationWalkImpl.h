@@ -164,6 +164,11 @@ struct QvValidationWalk::Impl {
     bool requiredInTruncation(TMsgElement& e);
     void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
     void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void checkSupportedValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    // BranchIsNS of a leaf, its parent's answer kept while one field walk runs over its siblings.
+    bool leafBranchIsNS(const TMsgElement& leaf);
+    const TMsgElement* nsParent = nullptr;
+    bool nsParentAnswer = false;
     void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);

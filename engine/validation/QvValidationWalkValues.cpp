@@ -41,23 +41,49 @@ bool isRepetitionNode(const QvTreeNode* node) {
     return e && e->IsRep();
 }
 
+// Names compared for every field: their lengths are known without counting.
+constexpr QStringView kCm = u"CM";
+constexpr QStringView kRdf = u"RDF";
+constexpr QStringView kObx = u"OBX";
+constexpr QStringView kMfe = u"MFE";
+constexpr QStringView kMfa = u"MFA";
+
 // Two double quotes: the value is present and null; never looked up nor matched.
-bool isNullValue(QStringView value) { return value == u"\"\""; }
+bool isNullValue(QStringView value) {
+    static constexpr QStringView kNull = u"\"\"";
+    return value == kNull;
+}
 
 // Lengths count characters, not UTF-16 code units.
 int characterCount(QStringView value) {
-    int count = 0;
-    for (const QChar c : value)
-        count += c.isLowSurrogate() ? 0 : 1;
-    return count;
+    int lowSurrogates = 0;
+    const char16_t* units = value.utf16();
+    for (qsizetype k = 0; k < value.size(); ++k)
+        lowSurrogates += (units[k] & 0xFC00) == 0xDC00 ? 1 : 0;
+    return int(value.size()) - lowSurrogates;
 }
 
-QString separatorOfLevel(int nodeLevel) {
+QvDelimiterSet currentOrDefaultDelimiters() {
     QvDelimiterSet set = CurrentDelimiters();
-    if (!set.isLoaded())
-        set = QvDelimiterSet::defaults();
+    return set.isLoaded() ? set : QvDelimiterSet::defaults();
+}
+
+const QString& separatorOfLevel(const QvDelimiterSet& set, int nodeLevel) {
     // A parse tree has segments at level 0, fields at 1, components at 2, subcomponents at 3.
     return nodeLevel >= 3 ? set.subcomponentSep : set.componentSep;
+}
+
+// The delimiters are read once for the whole text.
+QString instanceText(const QvTreeNode* node, const QvDelimiterSet& set) {
+    if (!node || QvInstance::holdsValue(node))
+        return QvInstance::value(node);
+    const QvTreeNode* first = node->firstChild();
+    if (!first)
+        return {};
+    QString out = instanceText(first, set);
+    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling())
+        out += separatorOfLevel(set, s->level()) + instanceText(s, set);
+    return out;
 }
 
 const QString kRequiredElement = QStringLiteral("Required Element");
@@ -105,13 +131,7 @@ QStringView valueView(const QvTreeNode* node) {
 QString text(const QvTreeNode* node) {
     if (!node || holdsValue(node))
         return value(node);
-    const QvTreeNode* first = node->firstChild();
-    if (!first)
-        return {};
-    QString out = text(first);
-    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling())
-        out += separatorOfLevel(s->level()) + text(s);
-    return out;
+    return instanceText(node, currentOrDefaultDelimiters());
 }
 
 bool isRepetition(const QvTreeNode* node) { return node && node->stateIndex() >= 0; }
@@ -142,6 +162,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
     // and their number against its cardinality.
     const bool counting = (flags & kWalkInstance) && !(flags & kWalkCaptureExamples);
     int occurrences = 1;  // of the instance field checked against p, in instance validation
+    nsParent = nullptr;   // the profile may have changed since the last field walk
     while (p) {
         TMsgElement* e = elementOf(p);
         if (!e) {
@@ -163,7 +184,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         bind(*e, i);
         if ((flags & kWalkConsistency) && !e->BranchIsNS())
             consistencyRules(*e, p, i);
-        if (e->DataType() != u"CM")
+        if (e->DataType() != kCm)
             checkByDataType(p, *e, i, flags, level);
         else if (flags & kWalkCaptureExamples)
             captureCm(*e, p, i, flags);
@@ -265,8 +286,10 @@ void QvValidationWalk::Impl::captureCm(TMsgElement& e, QvTreeNode* p, QvTreeNode
 
 // The column descriptions of an RDF segment start a new column list; true when p is one.
 bool QvValidationWalk::Impl::collectRdf(TMsgElement& e, QvTreeNode* p) {
+    if (!e.Repeatable())
+        return false;
     const TMsgElement* segment = elementOf(p->parent());
-    if (!segment || segment->Name() != u"RDF" || !e.Repeatable())
+    if (!segment || segment->Name() != kRdf)
         return false;
     QStringList& list = columns();
     list.clear();
@@ -276,13 +299,16 @@ bool QvValidationWalk::Impl::collectRdf(TMsgElement& e, QvTreeNode* p) {
 
 // OBX-2, MFE-5 and MFA-5 name the data type of another field: the profile's example must agree.
 void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
+    // Every field passes here: only the second and fifth can name a data type.
+    const int at = p->index();
+    if (at != 1 && at != 4)
+        return;
     TMsgElement* segment = elementOf(p->parent());
     if (!segment)
         return;
     const QString& name = segment->Name();
-    const bool obx = p->index() == 1 && name == u"OBX";
-    const bool masterFile = p->index() == 4 && (name == u"MFE" || name == u"MFA");
-    // Every field passes here: the example is read only for the two that name a data type.
+    const bool obx = at == 1 && name == kObx;
+    const bool masterFile = at == 4 && (name == kMfe || name == kMfa);
     if (!obx && !masterFile)
         return;
     const QString example = exampleOf(p);
@@ -318,7 +344,8 @@ void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags
     TMsgElement& leaf = *elementOf(d);
     if (flags & kWalkConsistency)
         referenceCheck(leaf, i);
-    checkValue(leaf, i, flags, value);
+    if (!leafBranchIsNS(leaf))
+        checkSupportedValue(leaf, i, flags, value);
     if (!(flags & kWalkCaptureExamples))
         return;
     if (TMEField* f = fieldOf(d))
@@ -400,8 +427,26 @@ void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, i
 // ---- one value ---------------------------------------------------------------------------------------
 
 void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
-    if (e.BranchIsNS())
-        return;
+    if (!e.BranchIsNS())
+        checkSupportedValue(e, i, flags, value);
+}
+
+// Within one field walk no element is freed and no usage becomes NS (the walk only makes elements
+// required), so a parent's answer holds for all its leaves.
+bool QvValidationWalk::Impl::leafBranchIsNS(const TMsgElement& leaf) {
+    if (QvUsage::isNotSupported(leaf.Optionality()))
+        return true;
+    const TMsgElement* parent = leaf.TreeParent();
+    if (!parent)
+        return false;
+    if (parent != nsParent) {
+        nsParent = parent;
+        nsParentAnswer = parent->BranchIsNS();
+    }
+    return nsParentAnswer;
+}
+
+void QvValidationWalk::Impl::checkSupportedValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     if (flags & kWalkExamplesRequired)
         MakeAncestorsRequired(e);
     lengthChecks(e, i, flags, value);
