@@ -101,31 +101,57 @@ bool holdsValue(const QvTreeNode* node) {
 
 bool isComposite(const QvTreeNode* node) { return node && node->hasChildren() && !holdsValue(node); }
 
-QString value(const QvTreeNode* node) {
+namespace {
+
+// Where the value of a node that holds one is read.
+enum class ValueSource : quint8 { None, Record, Display, NodeText };
+
+ValueSource valueSourceOf(const QvTreeNode* node, const QvTreeNode*& v, const TCapResults*& record) {
     if (!holdsValue(node))
-        return {};
-    const QvTreeNode* v = node->firstChild();
-    const TCapResults* record = TCapResults::Of(v);
+        return ValueSource::None;
+    v = node->firstChild();
+    record = TCapResults::Of(v);
     if (!record)
-        return v->text();
+        return ValueSource::NodeText;
     if (!record->ValueView().isEmpty())
-        return record->Value();
-    // The text a value node would make is its record's display text: made without keeping it.
-    return v->textPending() && record->NodeKind == TCapResults::Kind::Value ? record->DisplayText() : v->text();
+        return ValueSource::Record;
+    // The text a value node would make is its record's display text: read without making it.
+    return v->textPending() && record->NodeKind == TCapResults::Kind::Value ? ValueSource::Display : ValueSource::NodeText;
 }
 
-// The same cases as value(), read where the text already is.
-QStringView valueView(const QvTreeNode* node) {
-    if (!holdsValue(node))
-        return {};
-    const QvTreeNode* v = node->firstChild();
-    const TCapResults* record = TCapResults::Of(v);
-    if (!record)
-        return v->text();
-    if (!record->ValueView().isEmpty())
+QStringView viewOf(ValueSource source, const QvTreeNode* v, const TCapResults* record) {
+    switch (source) {
+    case ValueSource::None:
+        break;
+    case ValueSource::Record:
         return record->ValueView();
-    return v->textPending() && record->NodeKind == TCapResults::Kind::Value ? record->DisplayView()
-                                                                           : QStringView(v->text());
+    case ValueSource::Display:
+        return record->DisplayView();
+    case ValueSource::NodeText:
+        return v->text();
+    }
+    return {};
+}
+
+}  // namespace
+
+QString value(const QvTreeNode* node) {
+    const QvTreeNode* v = nullptr;
+    const TCapResults* record = nullptr;
+    const ValueSource source = valueSourceOf(node, v, record);
+    // A text the node or the record already keeps is shared, not copied.
+    if (source == ValueSource::NodeText)
+        return v->text();
+    if (source == ValueSource::Display)
+        return record->DisplayText();
+    return viewOf(source, v, record).toString();
+}
+
+QStringView valueView(const QvTreeNode* node) {
+    const QvTreeNode* v = nullptr;
+    const TCapResults* record = nullptr;
+    const ValueSource source = valueSourceOf(node, v, record);
+    return viewOf(source, v, record);
 }
 
 QString text(const QvTreeNode* node) {
