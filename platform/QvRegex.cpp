@@ -125,13 +125,18 @@ bool QvRegex::compile(const QString& pattern, bool caseless) {
 }
 
 void QvRegex::setSubject(const QString& subject) {
-    if (subject.isSharedWith(subject_) || subject == subject_)
+    if (!subjectInPlace_ && (subject.isSharedWith(subject_) || subject == subject_))
         return;
     subject_ = subject;
+    subjectInPlace_ = false;
+    narrow(subject);
+}
+
+// Values are nearly always ASCII: narrowed into the buffer the last subject left.
+void QvRegex::narrow(QStringView subject) {
     byteToChar_.clear();
-    // Values are nearly always ASCII: narrowed into the buffer the last subject left.
     const qsizetype n = subject.size();
-    const auto* from = reinterpret_cast<const char16_t*>(subject.utf16());
+    const char16_t* from = subject.utf16();
     subjectUtf8_.resize(n);
     char* to = subjectUtf8_.data();
     for (qsizetype k = 0; k < n; ++k) {
@@ -175,6 +180,17 @@ bool QvRegex::exactMatch(const QString& subject) {
     return matchWith(subject, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED);
 }
 
+bool QvRegex::matchInPlace(QStringView subject) {
+    limitHit_ = false;
+    ovector_.clear();
+    if (!code_)
+        return false;
+    subject_.clear();
+    subjectInPlace_ = true;
+    narrow(subject);
+    return run(0, 0, false);
+}
+
 bool QvRegex::matchWith(const QString& subject, qsizetype start, quint32 options) {
     limitHit_ = false;
     ovector_.clear();
@@ -184,19 +200,23 @@ bool QvRegex::matchWith(const QString& subject, qsizetype start, quint32 options
     const qsizetype byteStart = toByte(start);
     if (byteStart > subjectUtf8_.size())
         return false;
+    return run(byteStart, options, true);
+}
+
+bool QvRegex::run(qsizetype byteStart, quint32 options, bool keepCaptures) {
     MatchResources& resources = matchResources();
     const uint32_t pairs = code_->pairs;
     pcre2_match_data* own = pairs > kSharedPairs ? pcre2_match_data_create_from_pattern(code_->code, nullptr) : nullptr;
     pcre2_match_data* data = own ? own : resources.data;
     const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subjectUtf8_.constData()),
                                PCRE2_SIZE(subjectUtf8_.size()), PCRE2_SIZE(byteStart), options, data, resources.context);
-    if (rc > 0) {
+    if (rc > 0 && keepCaptures) {
         // Groups that took no part in the match read as unset, whatever an earlier match left.
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
         ovector_.resize(size_t(pairs) * 2);
         for (uint32_t i = 0; i < pairs * 2; ++i)
             ovector_[i] = i >= uint32_t(rc) * 2 || ov[i] == PCRE2_UNSET ? -1 : qsizetype(ov[i]);
-    } else if (rc != PCRE2_ERROR_NOMATCH) {
+    } else if (rc <= 0 && rc != PCRE2_ERROR_NOMATCH) {
         limitHit_ = true;
     }
     if (own)

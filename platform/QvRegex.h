@@ -24,6 +24,9 @@ public:
     // False when nothing matches, also when the match limits were hit (matchFailed() tells).
     bool match(const QString& subject, qsizetype start = 0);
     bool matchFailed() const { return limitHit_; }
+    // The same search from the start of a subject read where it is, without copying it; no capture
+    // is kept (captured() reads none), so the subject need not outlive the call.
+    bool matchInPlace(QStringView subject);
     // True when the whole subject matches.
     bool exactMatch(const QString& subject);
     int captureCount() const;
@@ -48,9 +51,12 @@ private:
     std::vector<qsizetype> byteToChar_;  // built lazily for non-ASCII subjects
     std::vector<qsizetype> ovector_;     // byte offsets of the last match
     bool limitHit_ = false;
+    bool subjectInPlace_ = false;  // subjectUtf8_ holds a subject read in place, not subject_
 
     bool matchWith(const QString& subject, qsizetype start, quint32 options);
+    bool run(qsizetype byteStart, quint32 options, bool keepCaptures);
     void setSubject(const QString& subject);
+    void narrow(QStringView subject);
     qsizetype toChar(qsizetype byteOffset) const;
     qsizetype toByte(qsizetype charIndex) const;
 };

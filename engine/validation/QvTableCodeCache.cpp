@@ -69,7 +69,8 @@ std::shared_ptr<const QvTableCodeCache::Table> QvTableCodeCache::table(const QvS
     if (entry->table)
         for (int k = 0; k < entry->table->ElementCount(); ++k) {
             const QString& line = entry->table->ElementLine(k);
-            entry->codes.insert(line.mid(line.lastIndexOf(u'=') + 1));
+            entry->codeTexts.append(line.mid(line.lastIndexOf(u'=') + 1));
+            entry->codes.insert(entry->codeTexts.constLast());
         }
     return file.tables[id] = std::move(entry);
 }

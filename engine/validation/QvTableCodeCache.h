@@ -11,6 +11,8 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 #include <memory>
 #include <unordered_map>
@@ -20,7 +22,9 @@ class QvTableCodeCache {
 public:
     struct Table {
         std::unique_ptr<THL7Table> table;  // null: the table cannot be loaded
-        QSet<QString> codes;               // the code of every entry
+        // The code of every entry, looked up in place: views into codeTexts.
+        QSet<QStringView> codes;
+        QStringList codeTexts;
     };
 
     // The table id of library (a table file's root); its table is null when it cannot be loaded,

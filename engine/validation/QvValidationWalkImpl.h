@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <array>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,8 @@ bool isComposite(const QvTreeNode* node);
 // value node's record and shows long values shortened in its text; the field separator of MSH-1
 // is only in the text.
 QString value(const QvTreeNode* node);
+// The value in place, for reading only: valid while the tree stands and the node keeps its text.
+QStringView valueView(const QvTreeNode* node);
 // The value, else the instance text of the first child followed by its siblings' texts, each
 // after the separator of its level.
 QString text(const QvTreeNode* node);
@@ -176,19 +179,33 @@ struct QvValidationWalk::Impl {
     void referenceCheck(TMsgElement& e, QvTreeNode* i);
     bool requiredInTruncation(TMsgElement& e);
     void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
-    void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
-    void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
-    void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
-    void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void checkSupportedValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void tableWarnings(TMsgElement& e, QvTreeNode* i, quint8 flags);
-    void valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value);
+    void valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     QStringList& columns() { return owner.Columns ? *owner.Columns : ownColumns; }
 
     // The tables this walk has asked for, from the engine context's cache: the cache keeps them
     // from walk to walk, these keep them alive for this one.
     using Table = QvTableCodeCache::Table;
-    std::unordered_map<QString, std::shared_ptr<const Table>> tables;
-    const Table* table(const QString& id);
+    // How a table's codes are accepted besides its list: decided once per table, not per value.
+    enum class Acceptance : quint8 { Listed, Any, OneOfLmn, KnownPrefix, AckType };
+    struct WalkTable {
+        std::shared_ptr<const Table> shared;
+        Acceptance acceptance = Acceptance::Listed;
+    };
+    std::unordered_map<QString, WalkTable> tables;
+    // The ids last asked for, found by their text's storage: the same element asks for every value.
+    struct TableMemo {
+        QString id;  // shares the storage it was found by, which therefore cannot change under it
+        const WalkTable* entry = nullptr;
+    };
+    std::array<TableMemo, 16> tableMemo;
+    // Null when the table cannot be loaded.
+    const WalkTable* table(const QString& id);
 
     // ---- profile extensions (ValidationColumns.cpp) ----
     void extendSegment(QvTreeNode* segment, QvTreeNode* instanceSegment);

@@ -11,11 +11,20 @@
 #include "platform/QvError.h"
 
 #include <functional>
+#include <typeinfo>
 
 namespace {
 
 TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
-TMEField* fieldOf(const QvTreeNode* node) { return dynamic_cast<TMEField*>(TMsgElement::Of(node)); }
+
+// Nearly every leaf is exactly a TMEField: its type is compared before a cast is paid for.
+const TMEField* asField(const TMsgElement* e) {
+    if (e && typeid(*e) == typeid(TMEField))
+        return static_cast<const TMEField*>(e);
+    return dynamic_cast<const TMEField*>(e);
+}
+
+TMEField* fieldOf(const QvTreeNode* node) { return const_cast<TMEField*>(asField(TMsgElement::Of(node))); }
 
 QString exampleOf(const QvTreeNode* node) {
     const TMEField* f = fieldOf(node);
@@ -41,23 +50,47 @@ QvTreeNode* afterRepetitions(const QvTreeNode* node) {
     return next;
 }
 
-// Two double quotes: the value is present and null; never looked up nor matched.
-bool isNullValue(const QString& value) { return value == u"\"\""; }
+// Names compared for every field: their lengths are known without counting.
+constexpr QStringView kObx = u"OBX";
+constexpr QStringView kMfe = u"MFE";
+constexpr QStringView kMfa = u"MFA";
 
-// Lengths count characters, not UTF-16 code units.
-int characterCount(const QString& value) {
-    int count = 0;
-    for (const QChar c : value)
-        count += c.isLowSurrogate() ? 0 : 1;
-    return count;
+// Two double quotes: the value is present and null; never looked up nor matched.
+bool isNullValue(QStringView value) {
+    static constexpr QStringView kNull = u"\"\"";
+    return value == kNull;
 }
 
-QString separatorOfLevel(int nodeLevel) {
+// Lengths count characters, not UTF-16 code units.
+int characterCount(QStringView value) {
+    int lowSurrogates = 0;
+    const char16_t* units = value.utf16();
+    for (qsizetype k = 0; k < value.size(); ++k)
+        lowSurrogates += (units[k] & 0xFC00) == 0xDC00 ? 1 : 0;
+    return int(value.size()) - lowSurrogates;
+}
+
+QvDelimiterSet currentOrDefaultDelimiters() {
     QvDelimiterSet set = CurrentDelimiters();
-    if (!set.isLoaded())
-        set = QvDelimiterSet::defaults();
+    return set.isLoaded() ? set : QvDelimiterSet::defaults();
+}
+
+const QString& separatorOfLevel(const QvDelimiterSet& set, int nodeLevel) {
     // A parse tree has segments at level 0, fields at 1, components at 2, subcomponents at 3.
     return nodeLevel >= 3 ? set.subcomponentSep : set.componentSep;
+}
+
+// The delimiters are read once for the whole text.
+QString instanceText(const QvTreeNode* node, const QvDelimiterSet& set) {
+    if (!node || QvInstance::holdsValue(node))
+        return QvInstance::value(node);
+    const QvTreeNode* first = node->firstChild();
+    if (!first)
+        return {};
+    QString out = instanceText(first, set);
+    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling())
+        out += separatorOfLevel(set, s->level()) + instanceText(s, set);
+    return out;
 }
 
 const QString kRequiredElement = QStringLiteral("Required Element");
@@ -86,29 +119,63 @@ bool holdsValue(const QvTreeNode* node) {
 
 bool isComposite(const QvTreeNode* node) { return node && node->hasChildren() && !holdsValue(node); }
 
-QString value(const QvTreeNode* node) {
+namespace {
+
+// Where the value of a node that holds one is read.
+enum class ValueSource : quint8 { None, Record, Display, NodeText };
+
+ValueSource valueSourceOf(const QvTreeNode* node, const QvTreeNode*& v, const TCapResults*& record) {
     if (!holdsValue(node))
-        return {};
-    const QvTreeNode* v = node->firstChild();
-    const TCapResults* record = TCapResults::Of(v);
+        return ValueSource::None;
+    v = node->firstChild();
+    record = TCapResults::Of(v);
     if (!record)
-        return v->text();
+        return ValueSource::NodeText;
     if (!record->ValueView().isEmpty())
-        return record->Value();
-    // The text a value node would make is its record's display text: made without keeping it.
-    return v->textPending() && record->NodeKind == TCapResults::Kind::Value ? record->DisplayText() : v->text();
+        return ValueSource::Record;
+    // The text a value node would make is its record's display text: read without making it.
+    return v->textPending() && record->NodeKind == TCapResults::Kind::Value ? ValueSource::Display : ValueSource::NodeText;
+}
+
+QStringView viewOf(ValueSource source, const QvTreeNode* v, const TCapResults* record) {
+    switch (source) {
+    case ValueSource::None:
+        break;
+    case ValueSource::Record:
+        return record->ValueView();
+    case ValueSource::Display:
+        return record->DisplayView();
+    case ValueSource::NodeText:
+        return v->text();
+    }
+    return {};
+}
+
+}  // namespace
+
+QString value(const QvTreeNode* node) {
+    const QvTreeNode* v = nullptr;
+    const TCapResults* record = nullptr;
+    const ValueSource source = valueSourceOf(node, v, record);
+    // A text the node or the record already keeps is shared, not copied.
+    if (source == ValueSource::NodeText)
+        return v->text();
+    if (source == ValueSource::Display)
+        return record->DisplayText();
+    return viewOf(source, v, record).toString();
+}
+
+QStringView valueView(const QvTreeNode* node) {
+    const QvTreeNode* v = nullptr;
+    const TCapResults* record = nullptr;
+    const ValueSource source = valueSourceOf(node, v, record);
+    return viewOf(source, v, record);
 }
 
 QString text(const QvTreeNode* node) {
     if (!node || holdsValue(node))
         return value(node);
-    const QvTreeNode* first = node->firstChild();
-    if (!first)
-        return {};
-    QString out = text(first);
-    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling())
-        out += separatorOfLevel(s->level()) + text(s);
-    return out;
+    return instanceText(node, currentOrDefaultDelimiters());
 }
 
 bool isRepetition(const QvTreeNode* node) { return node && node->stateIndex() >= 0; }
@@ -117,7 +184,7 @@ bool isEmpty(const QvTreeNode* node) {
     if (!node)
         return true;
     if (holdsValue(node))
-        return value(node).isEmpty();
+        return valueView(node).isEmpty();
     for (const QvTreeNode* c = node->firstChild(); c; c = c->nextSibling())
         if (!isEmpty(c))
             return false;
@@ -278,13 +345,16 @@ bool QvValidationWalk::Impl::collectRdf(TMsgElement& e, QvTreeNode* p) {
 
 // OBX-2, MFE-5 and MFA-5 name the data type of another field: the profile's example must agree.
 void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
+    // Every field passes here: only the second and fifth can name a data type.
+    const int at = p->index();
+    if (at != 1 && at != 4)
+        return;
     TMsgElement* segment = elementOf(p->parent());
     if (!segment)
         return;
     const QString& name = segment->Name();
-    const bool obx = p->index() == 1 && name == u"OBX";
-    const bool masterFile = p->index() == 4 && (name == u"MFE" || name == u"MFA");
-    // Every field passes here: the example is read only for the two that name a data type.
+    const bool obx = at == 1 && name == kObx;
+    const bool masterFile = at == 4 && (name == kMfe || name == kMfa);
     if (!obx && !masterFile)
         return;
     const QString example = exampleOf(p);
@@ -305,7 +375,8 @@ void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
 
 void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
     TMsgElement& e = *elementOf(p);
-    const QString value = QvInstance::value(i);
+    // Read in place: a copy is made only for an example or a finding.
+    const QStringView value = QvInstance::valueView(i);
     const bool reviewing = QvWalk::reviewing(header);
     e.SetInUse(!value.isEmpty());
     if (!e.InUse() && !(reviewing && !value.isEmpty()))
@@ -325,13 +396,13 @@ void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags
     if (!(flags & kWalkCaptureExamples))
         return;
     if (TMEField* f = fieldOf(d))
-        f->ValueSource().SetVSExample(value);
+        f->ValueSource().SetVSExample(value.toString());
     if ((flags & kWalkRdfColumns) && e.Kind() == meComp) {
         QStringList& list = columns();
         if (p->index() == 0 || list.isEmpty())
-            list << value;
+            list << value.toString();
         else if (p->index() <= 2)
-            list.last() += u'=' + value;
+            list.last() += u'=' + value.toString();
     }
 }
 
@@ -402,9 +473,12 @@ void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, i
 
 // ---- one value ---------------------------------------------------------------------------------------
 
-void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
-    if (branchIsNS(e))
-        return;
+void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+    if (!branchIsNS(e))
+        checkSupportedValue(e, i, flags, value);
+}
+
+void QvValidationWalk::Impl::checkSupportedValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     if (flags & kWalkExamplesRequired)
         MakeAncestorsRequired(e);
     lengthChecks(e, i, flags, value);
@@ -415,7 +489,7 @@ void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 fl
 }
 
 // A length of 0 declares none: nothing is longer than it.
-void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     const int length = characterCount(value);
     const bool adjust = options.AutoAdjustLengths;
     if ((flags & kWalkAdjustLength) && e.Length(adjust) < length) {
@@ -427,57 +501,85 @@ void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 
     const int maximum = e.Length(adjust);
     if (maximum > 0 && length > maximum)
         add(e.TreeNode(), i,
-            QStringLiteral("specified value LENGTH (") + QString::number(maximum) + QStringLiteral(") exceeded - \"") + value +
+            QStringLiteral("specified value LENGTH (") + QString::number(maximum) + QStringLiteral(") exceeded - \"") + value.toString() +
                 QStringLiteral("\" (") + QString::number(length) + u')',
             QStringLiteral("Length"), true);
     const int minimum = e.LengthMin(adjust);
     if (!value.isEmpty() && length < minimum)
         add(e.TreeNode(), i,
             QStringLiteral("specified MINIMUM value LENGTH (") + QString::number(minimum) + QStringLiteral(") insufficient - \"") +
-                value + QStringLiteral("\" (") + QString::number(length) + u')',
+                value.toString() + QStringLiteral("\" (") + QString::number(length) + u')',
             QStringLiteral("Min Length"), true);
 }
 
-void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     if (!value.isEmpty() || FieldRepeats(e) || e.Optionality() != meRequired)
         return;
     if (((flags & kWalkConsistency) && RequiresValue(e)) || RequiresValueInTree(e, i))
         add(e.TreeNode(), i, QStringLiteral("MISSING required value"), kRequiredElement, true);
 }
 
-const QvValidationWalk::Impl::Table* QvValidationWalk::Impl::table(const QString& id) {
-    auto it = tables.find(id);
-    if (it == tables.end()) {
-        const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef();
-        it = tables.emplace(id, QvEngine::context().TableCodes.table(library, id)).first;
-    }
-    return it->second && it->second->table ? it->second.get() : nullptr;
-}
-
 namespace {
 
-// Codes accepted without a lookup: the HL7 sets that cannot be listed in full.
-bool acceptedWithoutLookup(const THL7Table& table, const QString& value, const QString& ownPrefix) {
+QvValidationWalk::Impl::Acceptance acceptanceOf(const THL7Table& table) {
+    using Acceptance = QvValidationWalk::Impl::Acceptance;
     if (table.NoLookup)
-        return true;
+        return Acceptance::Any;
     if (table.TID == u"0301")
-        return QStringLiteral("L,M,N").contains(value);
+        return Acceptance::OneOfLmn;
     if (table.TID == u"0396")
-        return value.startsWith(QStringLiteral("HL7")) || value.startsWith(QStringLiteral("QZ")) ||
-               value.startsWith(QStringLiteral("SD")) || (!ownPrefix.isEmpty() && value.startsWith(ownPrefix));
+        return Acceptance::KnownPrefix;
     if (table.TID == u"0354")
-        return value.section(u'_', 0, 0) == u"ACK";
+        return Acceptance::AckType;
+    return Acceptance::Listed;
+}
+
+// Codes accepted without a lookup: the HL7 sets that cannot be listed in full.
+bool acceptedWithoutLookup(QvValidationWalk::Impl::Acceptance acceptance, QStringView value, const QString& ownPrefix) {
+    using Acceptance = QvValidationWalk::Impl::Acceptance;
+    switch (acceptance) {
+    case Acceptance::Listed:
+        return false;
+    case Acceptance::Any:
+        return true;
+    case Acceptance::OneOfLmn:
+        return QStringView(u"L,M,N").contains(value);
+    case Acceptance::KnownPrefix:
+        return value.startsWith(u"HL7") || value.startsWith(u"QZ") || value.startsWith(u"SD") ||
+               (!ownPrefix.isEmpty() && value.startsWith(ownPrefix));
+    case Acceptance::AckType: {
+        const qsizetype cut = value.indexOf(u'_');  // the first section, as QString::section gives it
+        return (cut < 0 ? value : value.first(cut)) == u"ACK";
+    }
+    }
     return false;
 }
 
 }  // namespace
 
-void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
+const QvValidationWalk::Impl::WalkTable* QvValidationWalk::Impl::table(const QString& id) {
+    TableMemo& memo = tableMemo[(quintptr(id.constData()) >> 4) % tableMemo.size()];
+    if (!memo.entry || memo.id.constData() != id.constData() || memo.id.size() != id.size()) {
+        auto it = tables.find(id);
+        if (it == tables.end()) {
+            const QvStorageRef library = header ? header->HL7TableStg : QvStorageRef();
+            WalkTable entry{QvEngine::context().TableCodes.table(library, id)};
+            if (entry.shared && entry.shared->table)
+                entry.acceptance = acceptanceOf(*entry.shared->table);
+            it = tables.emplace(id, std::move(entry)).first;
+        }
+        memo.id = id;
+        memo.entry = &it->second;
+    }
+    return memo.entry->shared && memo.entry->shared->table ? memo.entry : nullptr;
+}
+
+void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     const QString& id = e.Table();
     if (id.isEmpty() || value.isEmpty() || isNullValue(value))
         return;
-    const Table* t = table(id);
-    if (!t) {
+    const WalkTable* walkTable = table(id);
+    if (!walkTable) {
         if (flags & kWalkConsistency)
             add(e.TreeNode(), i,
                 QStringLiteral("Specified TABLE (") + id + QStringLiteral(") does not exist in table library (") +
@@ -485,16 +587,17 @@ void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 fla
                 QStringLiteral("Non Existant Table"), true);
         return;
     }
-    if (acceptedWithoutLookup(*t->table, value, options.OwnCodePrefix) || t->codes.contains(value))
+    const Table* t = walkTable->shared.get();
+    if (acceptedWithoutLookup(walkTable->acceptance, value, options.OwnCodePrefix) || t->codes.contains(value))
         return;
     if (t->table->TType == ttHL7)
         add(e.TreeNode(), i,
-            QStringLiteral("HL7 CODE value (") + value + QStringLiteral(") not an element of HL7 table ") + id +
+            QStringLiteral("HL7 CODE value (") + value.toString() + QStringLiteral(") not an element of HL7 table ") + id +
                 QStringLiteral(" - ") + t->table->Name,
             QStringLiteral("Unknown HL7 Code"), true);
     else
         add(e.TreeNode(), i,
-            QStringLiteral("CODE value (") + value + QStringLiteral(") not an element of table ") + id + QStringLiteral(" - ") +
+            QStringLiteral("CODE value (") + value.toString() + QStringLiteral(") not an element of table ") + id + QStringLiteral(" - ") +
                 t->table->Name + QStringLiteral(" (") + t->table->TypeText() + QStringLiteral(" table type)"),
             QStringLiteral("Unknown Code"), true);
 }
@@ -511,7 +614,8 @@ void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8
                 QStringLiteral("Missing Table Ref"), false);
         return;
     }
-    const Table* t = table(id);
+    const WalkTable* walkTable = table(id);
+    const Table* t = walkTable ? walkTable->shared.get() : nullptr;
     if (!t || isFixed(e) || t->table->NoLookup || t->table->ElementCount() == 0 ||
         !t->table->ElementLine(0).contains(QStringLiteral("No suggested value")))
         return;
@@ -522,15 +626,17 @@ void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8
 }
 
 // A search that hits the match limits finds no match: the value is reported as failing.
-void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, const QString& value) {
-    const auto* f = dynamic_cast<const TMEField*>(&e);
-    if (!f || value.isEmpty() || isNullValue(value))
+void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+    if (value.isEmpty() || isNullValue(value))
+        return;
+    const TMEField* f = asField(&e);
+    if (!f)
         return;
     const QString& pattern = f->ValueSource().VSRegExp();
     if (pattern.isEmpty())
         return;
     const bool caseless = header ? header->CaselessRegex : true;
-    if (pattern != regexPattern || caseless != regexCaseless) {
+    if (caseless != regexCaseless || (!pattern.isSharedWith(regexPattern) && pattern != regexPattern)) {
         regexValid = regex.compile(pattern, caseless);
         regexPattern = pattern;
         regexCaseless = caseless;
@@ -538,12 +644,12 @@ void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 
     if (!regexValid) {
         add(e.TreeNode(), i,
             QStringLiteral("Profile supplied regex: [") + pattern + QStringLiteral("] is incompetent and can") + u'\'' +
-                QStringLiteral("t be used to evaluate captured value ") + value,
+                QStringLiteral("t be used to evaluate captured value ") + value.toString(),
             QStringLiteral("Invalid Profile Regex"), flags & kWalkConsistency);
         return;
     }
-    if (!regex.match(value))
+    if (!regex.matchInPlace(value))
         add(e.TreeNode(), i,
-            QStringLiteral("captured value: [") + value + QStringLiteral("] fails to match REGEX: [") + pattern + u']',
+            QStringLiteral("captured value: [") + value.toString() + QStringLiteral("] fails to match REGEX: [") + pattern + u']',
             QStringLiteral("Regex Failure"), true);
 }

@@ -80,3 +80,33 @@ TEST(QvRegex, BadPatternsAndRunawayMatchesFailCleanly) {
     EXPECT_FALSE(runaway.match(subject));
     EXPECT_TRUE(runaway.matchFailed());
 }
+
+// A subject read in place is searched as match() searches it, keeps no capture, and leaves no
+// trace for the next match of a copied subject, an empty one included.
+TEST(QvRegex, ASubjectReadInPlaceMatchesAsACopyDoes) {
+    struct Case {
+        const char* pattern;
+        QString subject;
+    };
+    const std::vector<Case> cases = {
+        {"^[A-Z]{2,3}$", QStringLiteral("PID")},
+        {"^[A-Z]{2,3}$", QStringLiteral("PIDX")},
+        {"^\\d+$", QString()},
+        {"caf\u00E9 \\d", QStringLiteral("x caf\u00E9 7")},
+        {"\\d", QStringLiteral("\u0663")},
+        {"(1)(2)(3)(4)(5)(6)(7)(8)(9)(10)(11)(12)(13)(14)(15)(16)(17)(18)(19)(20)(21)(22)(23)(24)(25)(26)(27)(28)(29)"
+         "(30)(31)(32)(33)(34)|z",
+         QStringLiteral("az")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern + std::string(" on ") + c.subject.toStdString());
+        QvRegex copied(QString::fromUtf8(c.pattern));
+        QvRegex inPlace(QString::fromUtf8(c.pattern));
+        const QString text = QStringLiteral("<") + c.subject + QStringLiteral(">");
+        EXPECT_EQ(inPlace.matchInPlace(QStringView(text).sliced(1, c.subject.size())), copied.match(c.subject));
+        EXPECT_EQ(inPlace.capturedStart(), -1);
+        EXPECT_EQ(inPlace.match(QString()), copied.match(QString()));
+        EXPECT_EQ(inPlace.match(c.subject), copied.match(c.subject));
+        EXPECT_EQ(inPlace.captured(), copied.captured());
+    }
+}

@@ -33,10 +33,18 @@ struct TableFile {
     }
 };
 
+// The codes as texts: the cache keeps them as views.
+QSet<QString> textsOf(const QSet<QStringView>& codes) {
+    QSet<QString> texts;
+    for (const QStringView code : codes)
+        texts.insert(code.toString());
+    return texts;
+}
+
 QSet<QString> codesOf(QvTableCodeCache& cache, const QvStorageRef& library) {
     cache.begin();
     const auto table = cache.table(library, QStringLiteral("0001"));
-    return table && table->table ? table->codes : QSet<QString>{QStringLiteral("<none>")};
+    return table && table->table ? textsOf(table->codes) : QSet<QString>{QStringLiteral("<none>")};
 }
 
 TEST(QvTableCodeCache, AWalkAfterAnotherGetsTheSameTableWithoutReadingIt) {
@@ -47,7 +55,7 @@ TEST(QvTableCodeCache, AWalkAfterAnotherGetsTheSameTableWithoutReadingIt) {
     cache.begin();
     const auto first = cache.table(library, QStringLiteral("0001"));
     ASSERT_TRUE(first && first->table);
-    EXPECT_EQ(first->codes, QSet<QString>({"F", "M"}));
+    EXPECT_EQ(textsOf(first->codes), QSet<QString>({"F", "M"}));
     cache.begin();
     EXPECT_EQ(cache.table(library, QStringLiteral("0001")), first);  // the same object: not read again
 }
@@ -93,7 +101,7 @@ TEST(QvTableCodeCache, AMissingTableStaysMissingUntilItsFileChanges) {
     cache.begin();
     const auto added = cache.table(library, QStringLiteral("0002"));
     ASSERT_TRUE(added && added->table);
-    EXPECT_EQ(added->codes, QSet<QString>({"Y"}));
+    EXPECT_EQ(textsOf(added->codes), QSet<QString>({"Y"}));
 }
 
 }  // namespace

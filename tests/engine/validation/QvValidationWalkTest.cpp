@@ -9,6 +9,7 @@
 #include "engine/message/THLMessage.h"
 #include "engine/validation/QvValidationResult.h"
 #include "engine/validation/QvValidationWalk.h"
+#include "engine/validation/QvValidationWalkImpl.h"
 #include "model/store/StorageLayer.h"
 #include "model/library/THL7Table.h"
 #include "model/element/ModelRecords.h"
@@ -551,6 +552,27 @@ TEST_F(ValidationWalkTest, EmptyValuesAreReadWithoutMakingTheirNodeTexts) {
     });
     EXPECT_GT(empty, 3);  // PID-2, PID-4 and the empty components of PID-3
     EXPECT_EQ(made, 0);
+}
+
+// The walk reads values in place: every kind of value node (MSH-1's shown separator, an escaped
+// value, one too long to show, an empty one, a composite) reads as value() gives it, and reading
+// makes no node text.
+TEST_F(ValidationWalkTest, ValuesReadInPlaceAreTheValuesWithoutMakingTexts) {
+    const QString longValue(100, u'x');
+    ASSERT_TRUE(parseMessage(kMsh + QStringLiteral("NTE|1||A\\T\\B~caf\u00E9||") + longValue + QStringLiteral("^^S&T\r")));
+    int values = 0;
+    parse.forEach([&](QvTreeNode* n) {
+        const bool pending = n->firstChild() && n->firstChild()->textPending();
+        const QStringView view = QvInstance::valueView(n);
+        EXPECT_EQ(pending, n->firstChild() && n->firstChild()->textPending()) << n->text().toStdString();
+        EXPECT_EQ(view.toString(), QvInstance::value(n)) << n->text().toStdString();
+        values += view.isEmpty() ? 0 : 1;
+    });
+    EXPECT_GT(values, 15);
+    const QvTreeNode* nte = parse.first()->nextSibling();
+    EXPECT_EQ(QvInstance::valueView(nte->child(3)), u"A&B");
+    EXPECT_EQ(QvInstance::valueView(nte->child(6)->child(0)), longValue);
+    EXPECT_EQ(QvInstance::valueView(parse.first()->child(1)), u"|");
 }
 
 TEST_F(ValidationWalkTest, ProfileConsistencyRules) {
