@@ -228,6 +228,9 @@ private:
 // made later needs of its message, which may be gone by then.
 struct Er7Delimiters {
     QChar field, component, repetition, escape, subcomponent;
+    // In a parse tree: the one record of every empty value node. Most values of a message are
+    // empty fields, their records would all be alike, and nobody writes to a parse record.
+    TCapResults* emptyValue = nullptr;
 
     static Er7Delimiters of(const THLMessage& m) {
         return {firstChar(m.FieldSep), firstChar(m.CompSep), firstChar(m.RepeatSep), firstChar(m.EscapeChr),
@@ -414,7 +417,8 @@ public:
     // and no header (such lines are never deferred).
     Er7SegmentReader(const THLMessage* message, const Er7Delimiters& delimiters, QStringView line, bool lastLine,
                      QStringList* trace, QvTree* tree)
-        : m_(message), s_(line, delimiters, lastLine), trace_(trace), escape_(delimiters.escape), tree_(tree) {}
+        : m_(message), s_(line, delimiters, lastLine), trace_(trace), escape_(delimiters.escape), tree_(tree),
+          emptyValue_(delimiters.emptyValue) {}
 
     Er7Value readValue();
     // Adds the segment node and its subtree, or only the subtree under segment when it is given.
@@ -445,6 +449,7 @@ private:
     QStringList* trace_;
     QChar escape_;
     QvTree* tree_;
+    TCapResults* emptyValue_;
     // Resolved values when no tree keeps them; views point at their characters, which stay put
     // when the vector moves them (and an empty vector costs nothing: most lines resolve none).
     std::vector<QString> kept_;
@@ -596,7 +601,8 @@ void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates, QvTree
 
 void Er7SegmentReader::addValue(QvTreeNode* parent, const Er7Value& v) {
     const int image = v.displaysEmpty() ? 9 : 4;
-    addLevel(parent, record(v, TCapResults::Kind::Value), image, image);
+    const bool empty = v.value.isNull() && v.raw.isNull() && !v.longMarker;
+    addLevel(parent, empty && emptyValue_ ? emptyValue_ : record(v, TCapResults::Kind::Value), image, image);
 }
 
 void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, size_t from, size_t to) {
@@ -855,8 +861,12 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
     if (tracing)
         trace << QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep");
     const ParseTreeUpdate update(ParseTree);
-    const Er7Delimiters delimiters = Er7Delimiters::of(*this);
-    const Er7Delimiters* keptDelimiters = nullptr;  // in the tree, once a segment is deferred
+    Er7Delimiters delimiters = Er7Delimiters::of(*this);
+    const Er7Delimiters* keptDelimiters = nullptr;  // in the tree, for the segments it defers
+    if (ParseTree) {
+        delimiters.emptyValue = newParseRecord(*ParseTree, {}, {}, false, TCapResults::Kind::Value);
+        keptDelimiters = ParseTree->arena()->makeUnmanaged<Er7Delimiters>(delimiters);
+    }
     QStringList names;
     names.reserve(Lines.size());
     for (qsizetype i = 0; i < Lines.size(); ++i) {
@@ -876,8 +886,6 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         // structure, a tab showing a few segments): their nodes are made on the first look below
         // their segment. A trace reports every value at parse, so it reads every line now.
         if (ParseTree && !tracing && deferrable(mayHoldEscapes, name.value, delimiters.escape)) {
-            if (!keptDelimiters)
-                keptDelimiters = ParseTree->arena()->makeUnmanaged<Er7Delimiters>(delimiters);
             addDeferredSegment(*ParseTree, name, text, lastLine, ignoreReplicates, keptDelimiters);
         } else {
             reader.build(name, ignoreReplicates);

@@ -762,6 +762,21 @@ TEST(THLMessage, NodesMadeAtTheFirstLookAreCountedAndLetGoWithTheTree) {
     EXPECT_TRUE(p.tree.isEmpty());
 }
 
+// Looked at, a run of field separators is a field node and a value node for each; the empty
+// values share one record (about 259 tree bytes a byte with a record each, 211 now).
+TEST(THLMessage, EmptyValuesShareOneRecord) {
+    constexpr int kFields = 100'000;
+    Parse p({kMsh, QStringLiteral("PID") + QString(kFields, u'|')});
+    ASSERT_TRUE(p.ok);
+    const QvTreeNode* pid = p.segment(1);
+    ASSERT_EQ(pid->childCount(), kFields + 1);
+    EXPECT_LE(double(p.tree.arena()->reserved()) / kFields, 215.0);
+    const TCapResults* first = recordOf(pid->child(1)->child(0));
+    EXPECT_EQ(recordOf(pid->child(kFields)->child(0)), first);
+    EXPECT_TRUE(first->Value().isNull());
+    EXPECT_EQ(first->NodeKind, TCapResults::Kind::Value);
+}
+
 TEST(THLMessage, LargeLineOfEscapesAndForeignCharactersStaysLinear) {
     // Two megabytes of escapes, valid and not, between non-ASCII characters: a scan that restarts
     // for each escape would take hours here.
