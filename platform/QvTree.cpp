@@ -17,7 +17,7 @@ void QvTree::walk(QvTreeNode* top, F&& fn) {
     int depth = 0;
     while (n) {
         fn(n, depth);
-        if (!n->children_.empty()) {
+        if (!n->kids().empty()) {
             n = n->children_.front();
             ++depth;
             continue;
@@ -313,13 +313,13 @@ void QvTreeNode::setExpanded(bool on, bool recursive) {
         apply(this, 0);
 }
 
-QvTreeNode* QvTreeNode::lastChild() const { return children_.empty() ? nullptr : children_.back(); }
+QvTreeNode* QvTreeNode::lastChild() const { return kids().empty() ? nullptr : children_.back(); }
 
 QvTreeNode* QvTreeNode::prevSibling() const {
     return parent_ && index_ > 0 ? parent_->children_[index_ - 1] : nullptr;
 }
 
-QvTreeNode* QvTreeNode::child(int i) const { return i >= 0 && i < childCount() ? children_[i] : nullptr; }
+QvTreeNode* QvTreeNode::child(int i) const { return i >= 0 && i < kids().size() ? children_[i] : nullptr; }
 
 int QvTreeNode::level() const {
     int level = 0;
@@ -336,7 +336,7 @@ int QvTreeNode::absoluteIndex() const {
 
 // Climbs only as far as the first ancestor with a later sibling: a full walk is linear.
 QvTreeNode* QvTreeNode::next() const {
-    if (!children_.empty())
+    if (!kids().empty())
         return children_.front();
     for (const QvTreeNode* n = this; n->parent_; n = n->parent_)
         if (QvTreeNode* s = n->nextSibling())
@@ -361,7 +361,7 @@ bool QvTreeNode::isDescendantOf(const QvTreeNode* ancestor) const {
 
 QvTreeNode* QvTreeNode::lastDescendant() const {
     const QvTreeNode* n = this;
-    while (!n->children_.empty())
+    while (!n->kids().empty())
         n = n->children_.back();
     return const_cast<QvTreeNode*>(n);
 }
@@ -420,8 +420,35 @@ void QvTree::releaseArena() {
     root_->children_.forget();
     arena_->release();
     count_ = 0;
+    deferred_ = 0;
     preorder_.clear();
     structureChanged();
+}
+
+void QvTree::deferChildren(QvTreeNode* node) {
+    Q_ASSERT(node && node->tree_ == this && node->children_.empty() && childSource_);
+    if (node->childrenLater_)
+        return;
+    node->childrenLater_ = true;
+    ++deferred_;
+}
+
+// Observers are not told: to them the children were there all along, and a view asking for a
+// row count must not hear of insertions while it asks.
+void QvTree::makeChildren(const QvTreeNode* node) const {
+    auto* self = const_cast<QvTree*>(this);
+    node->childrenLater_ = false;  // first: the source adds below the node
+    --self->deferred_;
+    ++self->updateDepth_;
+    struct Restore {
+        QvTree* tree;
+        ~Restore() { --tree->updateDepth_; }
+    } restore{self};
+    childSource_(const_cast<QvTreeNode*>(node));
+}
+
+void QvTree::makeAllChildren() const {
+    walk(root_, [](QvTreeNode*, int) {});
 }
 
 QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage) {
@@ -448,7 +475,8 @@ void QvTree::renumber(QvTreeNode* parent, int from) {
 }
 
 void QvTree::link(QvTreeNode* node, QvTreeNode* parent, int row) {
-    Q_ASSERT(row >= 0 && row <= parent->childCount());
+    Q_ASSERT(row >= 0 && row <= parent->childCount());  // also makes the children still to be made
+    parent->kids();
     parent->children_.insert(row, node, arena_.get());
     node->parent_ = parent;
     renumber(parent, row);
@@ -473,12 +501,20 @@ void QvTree::destroySubtree(QvTreeNode* node, bool detachData) {
     };
     std::vector<Frame> stack;
     stack.reserve(16);
-    stack.push_back({node, node->childCount() - 1});
+    // Children never made are not made to be destroyed.
+    auto frame = [this](QvTreeNode* n) {
+        if (n->childrenLater_) {
+            n->childrenLater_ = false;
+            --deferred_;
+        }
+        return Frame{n, int(n->children_.size()) - 1};
+    };
+    stack.push_back(frame(node));
     int destroyed = 0;
     while (!stack.empty()) {
         if (Frame& top = stack.back(); top.next >= 0) {
             QvTreeNode* child = top.node->children_[top.next--];
-            stack.push_back({child, child->childCount() - 1});
+            stack.push_back(frame(child));
             continue;
         }
         QvTreeNode* n = stack.back().node;
@@ -553,7 +589,11 @@ QvTreeNode* QvTree::first() const { return root_->firstChild(); }
 
 QvTreeNode* QvTree::last() const { return root_->hasChildren() ? root_->lastDescendant() : nullptr; }
 
-int QvTree::count() const { return count_; }
+int QvTree::count() const {
+    if (deferred_ > 0)
+        makeAllChildren();
+    return count_;
+}
 
 QvTreeNode* QvTree::nodeAt(int absoluteIndex) const {
     if (absDirty_)

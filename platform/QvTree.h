@@ -12,10 +12,12 @@
 // in the same blocks, and freeing the tree frees the blocks without visiting the nodes. Such a
 // tree owns its data (ownsData() is true) but never deletes it: the data of its nodes must be
 // made with arena(). A node may take its text from the tree's text source when first asked for
-// it, so that texts nobody reads are never made.
+// it, so that texts nobody reads are never made, and its children from the tree's child source
+// when anything first looks below it (deferChildren), so that subtrees nobody visits are never
+// made. Children made so are no insertion to observers: for them the nodes were always there.
 //
-// Not thread-safe: a tree is used by one thread at a time, also for reading (reading a text may
-// make it).
+// Not thread-safe: a tree is used by one thread at a time, also for reading (reading a text or
+// looking below a node may make them).
 
 #include <QByteArray>
 #include <QString>
@@ -251,8 +253,8 @@ public:
     QvTreeNode* nextSibling() const;
     QvTreeNode* prevSibling() const;
     QvTreeNode* child(int i) const;  // null when out of range
-    int childCount() const { return int(children_.size()); }
-    bool hasChildren() const { return !children_.empty(); }
+    int childCount() const { return int(kids().size()); }
+    bool hasChildren() const { return !kids().empty(); }
     int index() const { return index_; }  // among its siblings
     int level() const;                    // 0 for a top-level node
     int absoluteIndex() const;            // preorder position in the whole tree
@@ -279,6 +281,8 @@ private:
     // An arena node's end: what it holds outside the arena is let go and its weak references
     // turn null; the arena takes back its memory with the tree.
     void release();
+    // The children, made first when they are still to be made by the tree's child source.
+    const QvChildList& kids() const;
 
     // A parse tree has a node for every value of a message, so the fields are packed: image
     // indexes are held in 16 bits (an image list never holds 32,768 pictures) and the flags in
@@ -302,6 +306,7 @@ private:
     bool removed_ : 1 = false;            // an arena node taken out of its tree (its memory stays)
     mutable bool hasRefCell_ : 1 = false; // a heap node with a weak-reference cell in its tree
     mutable bool textStored_ : 1 = false; // text_ is the node's own, not the shared empty text
+    mutable bool childrenLater_ : 1 = false; // the children are made by the tree's child source when first looked for
 };
 
 // Told of every change, so an item model can follow the tree. Between beginBatch and endBatch
@@ -342,6 +347,13 @@ public:
     // Adds a last child (top level for a null parent) whose text the text source makes when
     // first read, with its images; observers hear of it like any insertion.
     QvTreeNode* addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage = -1);
+    // Makes the children of a node deferred with deferChildren, when anything first looks below
+    // it: it adds them with addLazyChild. A plain function, like the text source.
+    void setChildSource(void (*source)(QvTreeNode* node)) { childSource_ = source; }
+    // The childless node's children are made by the child source when first looked for (its
+    // child count, its children, a preorder step or count() over it, an insertion below it);
+    // removing the node first makes none.
+    void deferChildren(QvTreeNode* node);
     QvTree(const QvTree&) = delete;
     QvTree& operator=(const QvTree&) = delete;
 
@@ -350,7 +362,7 @@ public:
     QvTreeNode* first() const;          // first top-level node
     QvTreeNode* last() const;           // last node in preorder
     int count() const;                  // every node of the tree
-    bool isEmpty() const { return count() == 0; }
+    bool isEmpty() const { return root_->children_.empty(); }
     QvTreeNode* nodeAt(int absoluteIndex) const;  // null when out of range
 
     // Editing. A null parent or target means the top level.
@@ -436,6 +448,10 @@ private:
     std::vector<QvTreeObserver*> observers_;
     std::unique_ptr<QvTreeArena> arena_;
     QString (*textSource_)(const QvTreeNode*) = nullptr;
+    void (*childSource_)(QvTreeNode*) = nullptr;
+    int deferred_ = 0;  // nodes whose children are still to be made
+    void makeChildren(const QvTreeNode* node) const;
+    void makeAllChildren() const;
     void dropRefCell(const QvTreeNode* node);
     // The weak-reference cell of the arena's nodes: made on the first reference, nulled and let
     // go when the arena is released.
@@ -463,8 +479,16 @@ inline void QvNodeRef::assign(QvTreeNode* node) {
 
 inline QvTreeNode* QvTreeNode::parent() const { return parent_ == tree_->root_ ? nullptr : parent_; }
 
-inline QvTreeNode* QvTreeNode::firstChild() const { return children_.empty() ? nullptr : children_.front(); }
+// Only an empty list can be one still to be made: a node with children pays no second test.
+inline const QvChildList& QvTreeNode::kids() const {
+    if (children_.empty() && childrenLater_) [[unlikely]]
+        tree_->makeChildren(this);
+    return children_;
+}
 
+inline QvTreeNode* QvTreeNode::firstChild() const { return kids().empty() ? nullptr : children_.front(); }
+
+// A node's parent has its children made: the node is one of them.
 inline QvTreeNode* QvTreeNode::nextSibling() const {
-    return parent_ && index_ + 1 < parent_->childCount() ? parent_->children_[index_ + 1] : nullptr;
+    return parent_ && index_ + 1 < parent_->children_.size() ? parent_->children_[index_ + 1] : nullptr;
 }

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -225,6 +224,20 @@ private:
     }
 };
 
+// The five delimiters of a message as the scanner reads them: what a segment whose subtree is
+// made later needs of its message, which may be gone by then.
+struct Er7Delimiters {
+    QChar field, component, repetition, escape, subcomponent;
+    // In a parse tree: the one record of every empty value node. Most values of a message are
+    // empty fields, their records would all be alike, and nobody writes to a parse record.
+    TCapResults* emptyValue = nullptr;
+
+    static Er7Delimiters of(const THLMessage& m) {
+        return {firstChar(m.FieldSep), firstChar(m.CompSep), firstChar(m.RepeatSep), firstChar(m.EscapeChr),
+                firstChar(m.SubCompSep)};
+    }
+};
+
 // Tokens of one segment line. The working text is the line, the field separator, and a line
 // feed after the last line of the message or a carriage return after any other; the last two
 // are not copied in but read from tail_.
@@ -236,18 +249,13 @@ public:
         bool delimiter = true;      // also for the end of the working text (kind etMsg, no text)
     };
 
-    Er7Scanner(QStringView line, const THLMessage& m, bool lastLine) : line_(line), n_(line.size()) {
-        tail_[0] = firstChar(m.FieldSep);
+    Er7Scanner(QStringView line, const Er7Delimiters& d, bool lastLine) : line_(line), n_(line.size()) {
+        tail_[0] = d.field;
         tail_[1] = lastLine ? u'\n' : u'\r';
         // The order of the delimiter set: the first of two equal characters wins.
         const std::pair<QChar, TElementType> order[] = {
-            {u'\n', etMsg},
-            {firstChar(m.FieldSep), etFld},
-            {firstChar(m.CompSep), etComp},
-            {firstChar(m.RepeatSep), etRep},
-            {firstChar(m.EscapeChr), etEsc},
-            {firstChar(m.SubCompSep), etSubComp},
-            {u'\r', etSeg}};
+            {u'\n', etMsg},         {d.field, etFld},   {d.component, etComp},   {d.repetition, etRep},
+            {d.escape, etEsc},       {d.subcomponent, etSubComp}, {u'\r', etSeg}};
         ascii_.fill(etUNK);
         for (auto it = std::rbegin(order); it != std::rend(order); ++it) {
             const char16_t c = it->first.unicode();
@@ -337,6 +345,8 @@ QString parseNodeText(const QvTreeNode* node) {
     return {};
 }
 
+void makeSegmentChildren(QvTreeNode* segment);
+
 // Readies a tree to take a parse (nodes and records from its arena, texts made when first read)
 // and holds its update until the parse ends, however it ends.
 class ParseTreeUpdate {
@@ -351,6 +361,7 @@ public:
             tree_->useArena();
         }
         tree_->setTextSource(parseNodeText);
+        tree_->setChildSource(makeSegmentChildren);
         tree_->beginUpdate();
     }
     ~ParseTreeUpdate() {
@@ -387,17 +398,31 @@ void addSeparatorNodes(QvTree& tree, QvTreeNode* segment, QStringView separator)
     tree.addLazyChild(node, value, image, image);
 }
 
+// The record of a segment whose subtree is made when first looked for, with what reading its
+// line again takes; in the tree's arena, like the line and the delimiters it points at.
+struct Er7SegmentRecord : TCapResults {
+    QStringView line;
+    const Er7Delimiters* delimiters = nullptr;
+    bool lastLine = false;
+    bool ignoreReplicates = false;
+};
+
 // Reads the values of one segment line and adds its subtree. The nodes of a field occurrence
 // are added once the occurrence has ended, since only its later delimiters tell whether it has
 // components or subcomponents. Nodes and records go into the tree's arena; their texts are views
 // into the line, which the tree keeps.
 class Er7SegmentReader {
 public:
-    Er7SegmentReader(const THLMessage& message, QStringView line, bool lastLine, QStringList* trace, QvTree* tree)
-        : m_(message), s_(line, message, lastLine), trace_(trace), escape_(firstChar(message.EscapeChr)), tree_(tree) {}
+    // message: null when a deferred segment's subtree is made, which reads no escape sequence
+    // and no header (such lines are never deferred).
+    Er7SegmentReader(const THLMessage* message, const Er7Delimiters& delimiters, QStringView line, bool lastLine,
+                     QStringList* trace, QvTree* tree)
+        : m_(message), s_(line, delimiters, lastLine), trace_(trace), escape_(delimiters.escape), tree_(tree),
+          emptyValue_(delimiters.emptyValue) {}
 
     Er7Value readValue();
-    void build(const Er7Value& name, bool ignoreReplicates);
+    // Adds the segment node and its subtree, or only the subtree under segment when it is given.
+    void build(const Er7Value& name, bool ignoreReplicates, QvTreeNode* segment = nullptr);
 
 private:
     struct Pending {
@@ -419,12 +444,15 @@ private:
     void addSubcomponents(QvTreeNode* parent, size_t from, size_t to);
     void traceValue(const Er7Value& v);
 
-    const THLMessage& m_;
+    const THLMessage* m_;
     Er7Scanner s_;
     QStringList* trace_;
     QChar escape_;
     QvTree* tree_;
-    std::deque<QString> kept_;  // resolved values when no tree keeps them
+    TCapResults* emptyValue_;
+    // Resolved values when no tree keeps them; views point at their characters, which stay put
+    // when the vector moves them (and an empty vector costs nothing: most lines resolve none).
+    std::vector<QString> kept_;
 
     QvTreeNode* segment_ = nullptr;
     bool header_ = false;
@@ -473,7 +501,7 @@ Er7Value Er7SegmentReader::readValue() {
     while (isEscape(*a)) {
         const QChar* escapeEnd = a->text.data() + 1;
         const QStringView code = s_.next().text;
-        value += m_.DecodeEscapeCode(code);
+        value += m_->DecodeEscapeCode(code);
         a = &s_.next();
         if (!isEscape(*a)) {
             // The code may be the scanner's end-of-line delimiter, which is not in the line.
@@ -499,17 +527,19 @@ Er7Value Er7SegmentReader::readValue() {
 
 void Er7SegmentReader::unmatchedEscape(const QString& raw) {
     const QString text = QStringLiteral("Unmatched escape sequence at - ") + raw;
-    addParseFinding(m_, text, QStringLiteral("Unmatched ESCAPE SEQUENCE"));
-    if (!m_.Quiet) {
+    addParseFinding(*m_, text, QStringLiteral("Unmatched ESCAPE SEQUENCE"));
+    if (!m_->Quiet) {
         QvPrompter& prompter = QvPrompter::current();
         prompter.beep();
         prompter.showMessage(text + QStringLiteral("\r\r\t Parse will not be accurate"));
     }
 }
 
-void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates) {
+void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates, QvTreeNode* segment) {
     header_ = isHeaderSegment(name.value);
-    if (tree_)
+    if (segment)
+        segment_ = segment;
+    else if (tree_)
         segment_ = addLevel(nullptr, record(name, TCapResults::Kind::Segment), 0, 4);
     // Every row has the title row's columns; no node exists yet when a segment is entered.
     if (trace_)
@@ -571,7 +601,8 @@ void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates) {
 
 void Er7SegmentReader::addValue(QvTreeNode* parent, const Er7Value& v) {
     const int image = v.displaysEmpty() ? 9 : 4;
-    addLevel(parent, record(v, TCapResults::Kind::Value), image, image);
+    const bool empty = v.value.isNull() && v.raw.isNull() && !v.longMarker;
+    addLevel(parent, empty && emptyValue_ ? emptyValue_ : record(v, TCapResults::Kind::Value), image, image);
 }
 
 void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, size_t from, size_t to) {
@@ -581,7 +612,7 @@ void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, size_t from, size_t 
 
 void Er7SegmentReader::addSeparatorField() {
     if (tree_)
-        addSeparatorNodes(*tree_, segment_, keep(m_.FieldSep));
+        addSeparatorNodes(*tree_, segment_, keep(m_->FieldSep));
 }
 
 // Adds the pending field occurrence: the field node, then its components and subcomponents,
@@ -628,6 +659,34 @@ void Er7SegmentReader::traceValue(const Er7Value& v) {
                    .arg(QString::number(field_), atom, v.value.left(6).toString(), QLatin1String(kTypeNames[level]),
                         QLatin1String(kTypeNames[s_.peekKind()]), yesNo(numbered_ && repetition_ > 0),
                         yesNo(s_.peekKind() == etRep));
+}
+
+// A line whose subtree can be made later: reading it again then gives the same nodes and no
+// finding, as it holds no escape character, and it is no header (whose first field is made
+// apart from the reading).
+bool deferrable(bool mayHoldEscapes, QStringView name, QChar escape) {
+    return !mayHoldEscapes && !isHeaderSegment(name) && escape != u'\r' && escape != u'\n';
+}
+
+// The child source of parse trees: a deferred segment's subtree, read from its line.
+void makeSegmentChildren(QvTreeNode* segment) {
+    const auto* r = static_cast<const Er7SegmentRecord*>(segment->data());
+    Er7SegmentReader reader(nullptr, *r->delimiters, r->line, r->lastLine, nullptr, segment->tree());
+    reader.build(reader.readValue(), r->ignoreReplicates, segment);
+}
+
+// A segment node whose subtree waits for its first reader; the record is the one build gives it.
+void addDeferredSegment(QvTree& tree, const Er7Value& name, QStringView line, bool lastLine, bool ignoreReplicates,
+                        const Er7Delimiters* delimiters) {
+    auto* r = tree.arena()->makeUnmanaged<Er7SegmentRecord>();
+    r->SetTexts(name.value, name.raw);
+    r->SetLongMarker(name.longMarker);
+    r->NodeKind = TCapResults::Kind::Segment;
+    r->line = line;
+    r->delimiters = delimiters;
+    r->lastLine = lastLine;
+    r->ignoreReplicates = ignoreReplicates;
+    tree.deferChildren(tree.addLazyChild(nullptr, r, 0, 4));
 }
 
 }  // namespace
@@ -802,6 +861,12 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
     if (tracing)
         trace << QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep");
     const ParseTreeUpdate update(ParseTree);
+    Er7Delimiters delimiters = Er7Delimiters::of(*this);
+    const Er7Delimiters* keptDelimiters = nullptr;  // in the tree, for the segments it defers
+    if (ParseTree) {
+        delimiters.emptyValue = newParseRecord(*ParseTree, {}, {}, false, TCapResults::Kind::Value);
+        keptDelimiters = ParseTree->arena()->makeUnmanaged<Er7Delimiters>(delimiters);
+    }
     QStringList names;
     names.reserve(Lines.size());
     for (qsizetype i = 0; i < Lines.size(); ++i) {
@@ -811,12 +876,20 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         const QString line = Lines.at(i);
         // The tree keeps the line (shared, not copied): its records are views into it.
         const QStringView text = ParseTree ? QStringView(*ParseTree->arena()->make<QString>(line)) : QStringView(line);
-        Er7SegmentReader reader(*this, text, i == Lines.size() - 1, tracing, ParseTree);
+        const bool lastLine = i == Lines.size() - 1;
+        Er7SegmentReader reader(this, delimiters, text, lastLine, tracing, ParseTree);
         const Er7Value name = reader.readValue();
         names << name.value.toString();
-        checkEscapes(line, names.last());
+        const bool mayHoldEscapes = checkEscapes(line, names.last());
         checkCharacters(line, names.last());
-        reader.build(name, ignoreReplicates);
+        // Most of a parse tree is values nobody looks at (a service that only checks the
+        // structure, a tab showing a few segments): their nodes are made on the first look below
+        // their segment. A trace reports every value at parse, so it reads every line now.
+        if (ParseTree && !tracing && deferrable(mayHoldEscapes, name.value, delimiters.escape)) {
+            addDeferredSegment(*ParseTree, name, text, lastLine, ignoreReplicates, keptDelimiters);
+        } else {
+            reader.build(name, ignoreReplicates);
+        }
         if (tracing)
             trace << QString();
     }
@@ -1097,15 +1170,15 @@ bool THLMessage::ParseXmlToTree(bool ignoreReplicates) {
 // Every escape character that does not start a valid escape sequence. The first seven characters
 // of an MSH line (its delimiters) are not checked; offsets count in the text that remains once
 // the valid sequences are taken out.
-void THLMessage::checkEscapes(QStringView line, const QString& segment) const {
+bool THLMessage::checkEscapes(QStringView line, const QString& segment) const {
     if (EscapeChr.isEmpty())
-        return;
+        return line.contains(QChar());  // the scanner's escape character then
     const QChar e = EscapeChr.at(0);
     const QStringView checked = line.startsWith(u"MSH") ? line.sliced(qMin<qsizetype>(7, line.size())) : line;
     const bool caseless = hasOtherCases(e);
     const auto isEscape = [&](QChar c) { return c == e || (caseless && sameCaseless(c, e)); };
     if (std::none_of(checked.begin(), checked.end(), isEscape))
-        return;
+        return checked.size() != line.size();
     const QString rest = QvMessageText::removeValidEscapeSequences(checked, e);
     int reported = 0, more = 0;
     for (qsizetype i = 0; i < rest.size(); ++i) {
@@ -1121,6 +1194,7 @@ void THLMessage::checkEscapes(QStringView line, const QString& segment) const {
     }
     if (more > 0)
         addOverflowFinding(*this, QStringLiteral("Illegal Escape Sequences"), segment, more);
+    return true;
 }
 
 // Every character outside blank to tilde; a surrogate pair is one character.

@@ -152,7 +152,8 @@ private:
     void protectEncodingCharacters(QString& line) const;
     void readHeaderFields();
     void reportUnusableHeader(const QString& message) const;
-    void checkEscapes(QStringView line, const QString& segment) const;
+    // True unless the line surely holds no escape character.
+    bool checkEscapes(QStringView line, const QString& segment) const;
     void checkCharacters(QStringView line, const QString& segment) const;
 };
 

@@ -807,6 +807,105 @@ TEST(QvTree, ALazyTextIsMadeOnceWhenFirstRead) {
     expectConsistent(tree);
 }
 
+// Children made on demand: a top-level node gets two children, the second of them deferred again.
+int childrenMade = 0;
+
+void makeTwoChildren(QvTreeNode* node) {
+    ++childrenMade;
+    QvTree* tree = node->tree();
+    tree->addLazyChild(node, nullptr, 1, 1);
+    QvTreeNode* second = tree->addLazyChild(node, nullptr, 1, 1);
+    if (!node->parent())
+        tree->deferChildren(second);
+}
+
+QString numberedText(const QvTreeNode* n) {
+    return n->parent() ? n->parent()->text() + u'.' + QString::number(n->index() + 1)
+                       : QStringLiteral("S") + QString::number(n->index() + 1);
+}
+
+// Two top-level nodes whose children are still to be made.
+void buildDeferred(QvTree& tree) {
+    ASSERT_TRUE(tree.useArena());
+    tree.setTextSource(numberedText);
+    tree.setChildSource(makeTwoChildren);
+    tree.deferChildren(tree.addLazyChild(nullptr, nullptr, 0, 0));
+    tree.deferChildren(tree.addLazyChild(nullptr, nullptr, 0, 0));
+    childrenMade = 0;
+}
+
+// Every look below a deferred node makes its children first, as many times as it reaches
+// deferred nodes, without telling observers (to them the children were always there).
+TEST(QvTree, DeferredChildrenAreMadeAtTheFirstLookBelowTheirNode) {
+    struct Case {
+        const char* look;
+        std::function<void(QvTree&)> run;
+        int made;
+        QStringList told;
+    };
+    const auto s1 = [](QvTree& t) { return t.topLevel(0); };
+    const std::vector<Case> cases = {
+        {"childCount", [&](QvTree& t) { EXPECT_EQ(s1(t)->childCount(), 2); }, 1, {}},
+        {"hasChildren", [&](QvTree& t) { EXPECT_TRUE(s1(t)->hasChildren()); }, 1, {}},
+        {"firstChild", [&](QvTree& t) { EXPECT_EQ(s1(t)->firstChild()->text(), "S1.1"); }, 1, {}},
+        {"lastChild", [&](QvTree& t) { EXPECT_EQ(s1(t)->lastChild()->text(), "S1.2"); }, 1, {}},
+        {"child", [&](QvTree& t) { EXPECT_EQ(s1(t)->child(1)->text(), "S1.2"); }, 1, {}},
+        {"next", [&](QvTree& t) { EXPECT_EQ(s1(t)->next()->text(), "S1.1"); }, 1, {}},
+        {"lastDescendant", [&](QvTree& t) { EXPECT_EQ(s1(t)->lastDescendant()->text(), "S1.2.2"); }, 2, {}},
+        {"prev", [&](QvTree& t) { EXPECT_EQ(t.topLevel(1)->prev()->text(), "S1.2.2"); }, 2, {}},
+        {"last", [&](QvTree& t) { EXPECT_EQ(t.last()->text(), "S2.2.2"); }, 2, {}},
+        {"count", [&](QvTree& t) { EXPECT_EQ(t.count(), 10); }, 4, {}},
+        {"absoluteIndex", [&](QvTree& t) { EXPECT_EQ(t.topLevel(1)->absoluteIndex(), 5); }, 4, {}},
+        {"nodeAt", [&](QvTree& t) { EXPECT_EQ(t.nodeAt(9)->text(), "S2.2.2"); }, 4, {}},
+        {"outline", [&](QvTree& t) { EXPECT_EQ(t.outlineLines().size(), 10); }, 4, {}},
+        {"addChild", [&](QvTree& t) { EXPECT_EQ(t.addChild(s1(t), "new")->index(), 2); }, 1,
+         {"aboutToInsert S1 2", "inserted new"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        QvTree tree;
+        buildDeferred(tree);
+        LogObserver observer;
+        tree.addObserver(&observer);
+        c.run(tree);
+        EXPECT_EQ(childrenMade, c.made);
+        EXPECT_EQ(observer.log, c.told);
+        tree.removeObserver(&observer);
+        expectConsistent(tree);
+        EXPECT_EQ(childrenMade, 4);
+        EXPECT_TRUE(shapeOf(tree).startsWith("S1[S1.1 S1.2[S1.2.1 S1.2.2]"));
+    }
+}
+
+// Removing or clearing a node whose children were never made makes none; nodes made on demand
+// are let go like the others.
+TEST(QvTree, DeferredChildrenAreNotMadeToBeRemoved) {
+    QvTree tree;
+    buildDeferred(tree);
+    EXPECT_FALSE(tree.isEmpty());
+    QvNodeRef made(tree.topLevel(1)->child(0));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(childrenMade, 1);
+    tree.remove(tree.topLevel(0));
+    EXPECT_EQ(childrenMade, 1);
+    EXPECT_EQ(tree.count(), 5);  // S2, S2.1, S2.2 and S2.2's two, made now
+    EXPECT_EQ(childrenMade, 2);
+    tree.clear();
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(tree.isEmpty());
+    EXPECT_EQ(tree.count(), 0);
+    buildDeferred(tree);
+    QvNodeRef later(tree.topLevel(0)->child(1)->child(0));
+    ASSERT_TRUE(later);
+    {
+        QvTree gone;
+        buildDeferred(gone);
+        later = QvNodeRef(gone.topLevel(0)->child(1)->child(0));
+        ASSERT_TRUE(later);
+    }
+    EXPECT_FALSE(later);
+}
+
 // What an arena keeps with a destructor is destroyed at release, newest first.
 TEST(QvTree, AnArenaDestroysWhatItMadeAtRelease) {
     QStringList log;

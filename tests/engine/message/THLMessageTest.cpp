@@ -674,6 +674,109 @@ TEST(THLMessage, ARunOfFieldSeparatorsTakesAtMost260TreeBytesEach) {
     EXPECT_LE(double(p.tree.arena()->reserved()) / kFields, 260.0);
 }
 
+// A segment's values are made when something first looks below it: until then a parsed run of
+// field separators holds its line and one segment node, not a node and a record per value (about
+// 250 tree bytes a byte when they were made at parse).
+TEST(THLMessage, AParsedRunOfFieldSeparatorsTakesNoTreeBytesPerValueUntilLookedAt) {
+    constexpr int kFields = 100'000;
+    Parse p({kMsh, QStringLiteral("PID") + QString(kFields, u'|')});
+    ASSERT_TRUE(p.ok);
+    EXPECT_LE(double(p.tree.arena()->reserved()) / kFields, 0.5);
+    EXPECT_EQ(p.segment(1)->childCount(), kFields + 1);  // the name is field 0
+    EXPECT_GT(double(p.tree.arena()->reserved()) / kFields, 100.0);
+}
+
+// Every line a trace reads at parse; without one, segments are read at their first look. Both
+// trees must read alike, node for node: text, images, record.
+QStringList nodeLines(const QvTree& tree) {
+    QStringList out;
+    tree.forEach([&out](QvTreeNode* n) {
+        const TCapResults* r = recordOf(n);
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                   .arg(QString::number(n->level()), n->text(), QString::number(n->imageIndex()),
+                        QString::number(n->selectedIndex()), QString::number(n->stateIndex()), r->Value(),
+                        r->RawValue(), r->DisplayText(), r->FieldNumber()) +
+                   QStringLiteral("|%1|%2|%3|%4|%5").arg(r->Number).arg(r->RepetitionNumber).arg(r->IsRepetition).arg(int(r->NodeKind)).arg(n->absoluteIndex());
+    });
+    return out;
+}
+
+TEST(THLMessage, SegmentsReadAtTheirFirstLookReadAsSegmentsReadAtParse) {
+    const QString longValue(100, u'x');
+    const QStringList lines = {kMsh,
+                               QStringLiteral("PID|1||A~B^C~D&E^F||") + longValue + QStringLiteral("^") + longValue,
+                               QStringLiteral("NTE|1|\\F\\ escaped, \\Q\\ illegal: read at parse"),
+                               QStringLiteral("OBX|1|CE|A^B&C&D~E^F~~G|H"),
+                               QStringLiteral("ZFS") + QString(5000, u'|'),
+                               QStringLiteral("ZZZ"),
+                               QStringLiteral("PV1||~^&~|X~Y")};
+    for (const bool ignoreReplicates : {false, true}) {
+        SCOPED_TRACE(ignoreReplicates);
+        Parse later(lines, true, ignoreReplicates);
+        // The same message again, with a trace: every segment is read at parse.
+        QvEngineContext eagerContext;
+        QvTree eagerTree;
+        THLMessage eager;
+        QStringList rows;
+        eager.InputLines = lines;
+        eager.ParseTree = &eagerTree;
+        eager.Findings = &eagerContext.DiscrepancyList;
+        eager.Quiet = true;
+        eager.ParseTrace = [&rows](const QStringList& r) { rows = r; };
+        ASSERT_TRUE(eager.ParseER7ToTree(ignoreReplicates));
+        ASSERT_FALSE(rows.isEmpty());
+        // ZFS's 5,000 empty fields are made at the first look below it, not at parse.
+        const size_t atParse = later.tree.arena()->reserved();
+        EXPECT_GT(later.segment(4)->childCount(), 5000);
+        EXPECT_GT(later.tree.arena()->reserved(), atParse + 5000 * 100);
+        EXPECT_EQ(nodeLines(later.tree), nodeLines(eagerTree));
+        EXPECT_EQ(later.tree.count(), eagerTree.count());
+        EXPECT_EQ(later.findings(), eagerContext.DiscrepancyList.lines());
+        EXPECT_FALSE(later.findings().isEmpty());  // NTE's illegal escape
+        EXPECT_EQ(later.msg.SimpleMsgStruct, eager.SimpleMsgStruct);
+    }
+}
+
+// Nodes made at the first look are parse-tree nodes like the others: a weak reference to one
+// turns null when the tree is cleared, and the tree's count and preorder see them before any
+// node below is visited.
+TEST(THLMessage, NodesMadeAtTheFirstLookAreCountedAndLetGoWithTheTree) {
+    Parse p({kMsh, QStringLiteral("PID|1|A^B"), QString(QStringLiteral("OBX")) + QString(3000, u'|')});
+    ASSERT_TRUE(p.ok);
+    const size_t atParse = p.tree.arena()->reserved();
+    const int count = p.tree.count();
+    EXPECT_GT(p.tree.arena()->reserved(), atParse + 3000 * 100);
+    // Three segments; MSH: the name and 12 fields, each a node with its value, MSH-3 and MSH-9
+    // with two components and their values instead; PID: the name and two fields, PID-2 with
+    // two components; OBX: the name and 3,000 empty fields.
+    EXPECT_EQ(count, 3 + (2 * 13 + 3 * 2) + (2 * 3 + 3) + 2 * 3001);
+    QvTreeNode* last = p.tree.last();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->absoluteIndex(), count - 1);
+    EXPECT_EQ(p.tree.nodeAt(count - 1), last);
+    QvNodeRef ref(p.segment(1)->child(2)->child(1)->child(0));
+    ASSERT_TRUE(ref);
+    EXPECT_EQ(ref->text(), QStringLiteral("B"));
+    p.tree.clear();
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(p.tree.isEmpty());
+}
+
+// Looked at, a run of field separators is a field node and a value node for each; the empty
+// values share one record (about 259 tree bytes a byte with a record each, 211 now).
+TEST(THLMessage, EmptyValuesShareOneRecord) {
+    constexpr int kFields = 100'000;
+    Parse p({kMsh, QStringLiteral("PID") + QString(kFields, u'|')});
+    ASSERT_TRUE(p.ok);
+    const QvTreeNode* pid = p.segment(1);
+    ASSERT_EQ(pid->childCount(), kFields + 1);
+    EXPECT_LE(double(p.tree.arena()->reserved()) / kFields, 215.0);
+    const TCapResults* first = recordOf(pid->child(1)->child(0));
+    EXPECT_EQ(recordOf(pid->child(kFields)->child(0)), first);
+    EXPECT_TRUE(first->Value().isNull());
+    EXPECT_EQ(first->NodeKind, TCapResults::Kind::Value);
+}
+
 TEST(THLMessage, LargeLineOfEscapesAndForeignCharactersStaysLinear) {
     // Two megabytes of escapes, valid and not, between non-ASCII characters: a scan that restarts
     // for each escape would take hours here.
