@@ -12,6 +12,6 @@ PEER="$BUILD_DIR/bench-peer"
 "$HERE/scripts/install-bench-peer.sh" "$BUILD_DIR"
 echo "load before: $(cat /proc/loadavg) on $(nproc) processors"
 "$BUILD_DIR/bin/qvbench" --benchmark_min_time="$SECONDS_EACH" \
-  --benchmark_filter='BM_ParseSampleMessages|BM_ParseAndValidateSamples|BM_ParseAndValidateOruR01|BM_ParseLargeBase64Value|BM_ParseFieldSeparatorRun'
+  --benchmark_filter='BM_ParseSampleMessages|BM_ParseAndWalkSampleMessages|BM_ParseAndValidateSamples|BM_ParseAndValidateOruR01|BM_ParseLargeBase64Value|BM_ParseFieldSeparatorRun'
 NODE_PATH="$PEER/node_modules" node --expose-gc "$HERE/bench/peer/simple_hl7_bench.js" "$SAMPLES" "$SECONDS_EACH" big
 echo "load after: $(cat /proc/loadavg)"
