@@ -180,7 +180,6 @@ struct QvValidationWalk::Impl {
     bool requiredInTruncation(TMsgElement& e);
     void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
     void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
-    void checkSupportedValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);

@@ -50,11 +50,6 @@ QvTreeNode* afterRepetitions(const QvTreeNode* node) {
     return next;
 }
 
-// Names compared for every field: their lengths are known without counting.
-constexpr QStringView kObx = u"OBX";
-constexpr QStringView kMfe = u"MFE";
-constexpr QStringView kMfa = u"MFA";
-
 // Two double quotes: the value is present and null; never looked up nor matched.
 bool isNullValue(QStringView value) {
     static constexpr QStringView kNull = u"\"\"";
@@ -231,9 +226,9 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
             checkByDataType(p, *e, i, flags, level);
         else if (flags & kWalkCaptureExamples)
             captureCm(*e, p, i, flags);
+        // Tested here as well as in the calls: every field passes, and few need the call.
         if (e->Repeatable() && collectRdf(*e, p))
             flags |= kWalkRdfColumns;
-        // Only a segment's second and fifth fields name the data type of another.
         if (p->index() == 1 || p->index() == 4)
             dataTypeDiscrepancy(p, i);
 
@@ -353,8 +348,8 @@ void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
     if (!segment)
         return;
     const QString& name = segment->Name();
-    const bool obx = at == 1 && name == kObx;
-    const bool masterFile = at == 4 && (name == kMfe || name == kMfa);
+    const bool obx = at == 1 && isWord(name, u"OBX");
+    const bool masterFile = at == 4 && (isWord(name, u"MFE") || isWord(name, u"MFA"));
     if (!obx && !masterFile)
         return;
     const QString example = exampleOf(p);
@@ -474,11 +469,8 @@ void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, i
 // ---- one value ---------------------------------------------------------------------------------------
 
 void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
-    if (!branchIsNS(e))
-        checkSupportedValue(e, i, flags, value);
-}
-
-void QvValidationWalk::Impl::checkSupportedValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+    if (branchIsNS(e))
+        return;
     if (flags & kWalkExamplesRequired)
         MakeAncestorsRequired(e);
     lengthChecks(e, i, flags, value);
