@@ -219,6 +219,9 @@ struct QvValidationWalk::Impl {
     void add(QvTreeNode* p, QvTreeNode* i, const QString& text, const QString& category, bool isError) {
         FormatFinding(findings, p, i, text, category, isError);
     }
+    void add(QvTreeNode* p, QvTreeNode* i, std::initializer_list<QvFindingPiece> text, const QString& category, bool isError) {
+        FormatFinding(findings, p, i, text, category, isError);
+    }
 };
 
 namespace QvWalk {

@@ -75,17 +75,20 @@ const QString& separatorOfLevel(const QvDelimiterSet& set, int nodeLevel) {
     return nodeLevel >= 3 ? set.subcomponentSep : set.componentSep;
 }
 
-// The delimiters are read once for the whole text.
-QString instanceText(const QvTreeNode* node, const QvDelimiterSet& set) {
-    if (!node || QvInstance::holdsValue(node))
-        return QvInstance::value(node);
+// The delimiters are read once for the whole text, which is written into one string.
+void appendInstanceText(QString& out, const QvTreeNode* node, const QvDelimiterSet& set) {
+    if (!node || QvInstance::holdsValue(node)) {
+        out += QvInstance::valueView(node);
+        return;
+    }
     const QvTreeNode* first = node->firstChild();
     if (!first)
-        return {};
-    QString out = instanceText(first, set);
-    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling())
-        out += separatorOfLevel(set, s->level()) + instanceText(s, set);
-    return out;
+        return;
+    appendInstanceText(out, first, set);
+    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling()) {
+        out += separatorOfLevel(set, s->level());
+        appendInstanceText(out, s, set);
+    }
 }
 
 const QString kRequiredElement = QStringLiteral("Required Element");
@@ -170,7 +173,9 @@ QStringView valueView(const QvTreeNode* node) {
 QString text(const QvTreeNode* node) {
     if (!node || holdsValue(node))
         return value(node);
-    return instanceText(node, currentOrDefaultDelimiters());
+    QString out;
+    appendInstanceText(out, node, currentOrDefaultDelimiters());
+    return out;
 }
 
 bool isRepetition(const QvTreeNode* node) { return node && node->stateIndex() >= 0; }
@@ -292,17 +297,16 @@ void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTr
         // Further repetitions of the profile's last field are that field again, not data beyond it.
         if (i->nextSibling() && !p->nextSibling() && !QvInstance::isRepetition(i->nextSibling()))
             add(p, i,
-                QStringLiteral("Msg has data UNACCOUNTED for in profile (") + i->nextSibling()->text() +
-                    QStringLiteral("). Data elements beyond ") + i->text() + QStringLiteral(" will be ignored"),
+                {u"Msg has data UNACCOUNTED for in profile (", i->nextSibling()->text(), u"). Data elements beyond ",
+                 i->text(), u" will be ignored"},
                 QStringLiteral("Msg Data Unaccounted for in Profile"), false);
         leafStep(p, i, flags);
     } else if (primitive && QvInstance::isComposite(i)) {
         TMsgElement* parent = elementOf(p->parent());
         if (!parent || !HasRepetitionNodes(*parent))
             add(p, i,
-                QStringLiteral("Captured value (") + QvInstance::text(i) +
-                    QStringLiteral(") more complex than specified data type (") + e.DataType() +
-                    QStringLiteral(") unexpected data will be ignored"),
+                {u"Captured value (", QvInstance::text(i), u") more complex than specified data type (", e.DataType(),
+                 u") unexpected data will be ignored"},
                 QStringLiteral("Invalid Data Type"), false);
     } else if (!primitive && QvInstance::holdsValue(i)) {
         leafStep(p, i, flags);
@@ -449,20 +453,14 @@ void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, i
     if (occurrences == 1 && minimum > 0 && QvInstance::isEmpty(last))
         occurrences = 0;
     if (occurrences < minimum && (occurrences > 0 || principal->Optionality() != meRequired))
-        add(p, last,
-            QStringLiteral("Min Cardinality (") + QString::number(minimum) + QStringLiteral(") not met (") +
-                QString::number(occurrences) + u')',
-            QStringLiteral("Cardinality"), true);
+        add(p, last, {u"Min Cardinality (", minimum, u") not met (", occurrences, u')'}, QStringLiteral("Cardinality"), true);
     if (principal->Repeatable()) {
         if (principal->Quantity() > 0 && principal->Quantity() < occurrences)
-            add(p, last,
-                QStringLiteral("Max Cardinality (") + QString::number(principal->Quantity()) + QStringLiteral(") exceeded (") +
-                    QString::number(occurrences) + u')',
+            add(p, last, {u"Max Cardinality (", principal->Quantity(), u") exceeded (", occurrences, u')'},
                 QStringLiteral("Cardinality"), true);
     } else if (occurrences > 1) {
-        add(p, last,
-            QStringLiteral("Is not repeatable but has (") + QString::number(occurrences - 1) + QStringLiteral(") repetitions"),
-            QStringLiteral("Repeatability"), true);
+        add(p, last, {u"Is not repeatable but has (", occurrences - 1, u") repetitions"}, QStringLiteral("Repeatability"),
+            true);
     }
 }
 
@@ -492,15 +490,12 @@ void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 
         return;
     const int maximum = e.Length(adjust);
     if (maximum > 0 && length > maximum)
-        add(e.TreeNode(), i,
-            QStringLiteral("specified value LENGTH (") + QString::number(maximum) + QStringLiteral(") exceeded - \"") + value.toString() +
-                QStringLiteral("\" (") + QString::number(length) + u')',
+        add(e.TreeNode(), i, {u"specified value LENGTH (", maximum, u") exceeded - \"", value, u"\" (", length, u')'},
             QStringLiteral("Length"), true);
     const int minimum = e.LengthMin(adjust);
     if (!value.isEmpty() && length < minimum)
         add(e.TreeNode(), i,
-            QStringLiteral("specified MINIMUM value LENGTH (") + QString::number(minimum) + QStringLiteral(") insufficient - \"") +
-                value.toString() + QStringLiteral("\" (") + QString::number(length) + u')',
+            {u"specified MINIMUM value LENGTH (", minimum, u") insufficient - \"", value, u"\" (", length, u')'},
             QStringLiteral("Min Length"), true);
 }
 
@@ -583,14 +578,12 @@ void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 fla
     if (acceptedWithoutLookup(walkTable->acceptance, value, options.OwnCodePrefix) || t->codes.contains(value))
         return;
     if (t->table->TType == ttHL7)
-        add(e.TreeNode(), i,
-            QStringLiteral("HL7 CODE value (") + value.toString() + QStringLiteral(") not an element of HL7 table ") + id +
-                QStringLiteral(" - ") + t->table->Name,
+        add(e.TreeNode(), i, {u"HL7 CODE value (", value, u") not an element of HL7 table ", id, u" - ", t->table->Name},
             QStringLiteral("Unknown HL7 Code"), true);
     else
         add(e.TreeNode(), i,
-            QStringLiteral("CODE value (") + value.toString() + QStringLiteral(") not an element of table ") + id + QStringLiteral(" - ") +
-                t->table->Name + QStringLiteral(" (") + t->table->TypeText() + QStringLiteral(" table type)"),
+            {u"CODE value (", value, u") not an element of table ", id, u" - ", t->table->Name, u" (", t->table->TypeText(),
+             u" table type)"},
             QStringLiteral("Unknown Code"), true);
 }
 
@@ -635,13 +628,11 @@ void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 
     }
     if (!regexValid) {
         add(e.TreeNode(), i,
-            QStringLiteral("Profile supplied regex: [") + pattern + QStringLiteral("] is incompetent and can") + u'\'' +
-                QStringLiteral("t be used to evaluate captured value ") + value.toString(),
+            {u"Profile supplied regex: [", pattern, u"] is incompetent and can't be used to evaluate captured value ", value},
             QStringLiteral("Invalid Profile Regex"), flags & kWalkConsistency);
         return;
     }
     if (!regex.matchInPlace(value))
-        add(e.TreeNode(), i,
-            QStringLiteral("captured value: [") + value.toString() + QStringLiteral("] fails to match REGEX: [") + pattern + u']',
+        add(e.TreeNode(), i, {u"captured value: [", value, u"] fails to match REGEX: [", pattern, u']'},
             QStringLiteral("Regex Failure"), true);
 }
