@@ -20,6 +20,7 @@ constexpr int kCacheSize = 256;
 struct QvRegex::Compiled {
     pcre2_code* code = nullptr;
     uint32_t pairs = 1;  // the whole match and each capture group
+    bool jit = false;    // compiled to machine code: a plain match goes to it directly
     ~Compiled() { pcre2_code_free(code); }
 };
 
@@ -70,9 +71,11 @@ private:
                         .arg(key.pattern.left(80));
             return nullptr;
         }
-        pcre2_jit_compile(re, PCRE2_JIT_COMPLETE);  // optional: falls back to the interpreter
+        // Optional: falls back to the interpreter.
+        const bool jit = pcre2_jit_compile(re, PCRE2_JIT_COMPLETE) == 0;
         auto compiled = std::make_shared<QvRegex::Compiled>();
         compiled->code = re;
+        compiled->jit = jit;
         uint32_t groups = 0;
         pcre2_pattern_info(re, PCRE2_INFO_CAPTURECOUNT, &groups);
         compiled->pairs = groups + 1;
@@ -208,8 +211,14 @@ bool QvRegex::run(qsizetype byteStart, quint32 options, bool keepCaptures) {
     const uint32_t pairs = code_->pairs;
     pcre2_match_data* own = pairs > kSharedPairs ? pcre2_match_data_create_from_pattern(code_->code, nullptr) : nullptr;
     pcre2_match_data* data = own ? own : resources.data;
-    const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subjectUtf8_.constData()),
-                               PCRE2_SIZE(subjectUtf8_.size()), PCRE2_SIZE(byteStart), options, data, resources.context);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(subjectUtf8_.constData());
+    const auto length = PCRE2_SIZE(subjectUtf8_.size());
+    // The subject is always valid UTF-8 (narrowed ASCII or Qt's encoding), so the general entry's
+    // check of it on every match is skipped where the machine code can take the match alone; the
+    // anchoring options need the general entry.
+    const int rc = code_->jit && options == 0
+                       ? pcre2_jit_match(code_->code, subject, length, PCRE2_SIZE(byteStart), 0, data, resources.context)
+                       : pcre2_match(code_->code, subject, length, PCRE2_SIZE(byteStart), options, data, resources.context);
     if (rc > 0 && keepCaptures) {
         // Groups that took no part in the match read as unset, whatever an earlier match left.
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
