@@ -123,6 +123,7 @@ bool QvRegex::compile(const QString& pattern, bool caseless) {
     pattern_ = pattern;
     error_.clear();
     ovector_.clear();
+    shortAnswers_.clear();
     code_ = cache().get({pattern, caseless}, error_);
     return code_ != nullptr;
 }
@@ -183,15 +184,50 @@ bool QvRegex::exactMatch(const QString& subject) {
     return matchWith(subject, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED);
 }
 
+namespace {
+
+constexpr size_t kShortAnswers = 64;
+
+// The key of a subject of one to seven ASCII characters; 0 for any other.
+quint64 shortKey(QStringView subject) {
+    const qsizetype n = subject.size();
+    if (n < 1 || n > 7)
+        return 0;
+    quint64 key = quint64(n) << 56;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = subject.utf16()[k];
+        if (c >= 0x80)
+            return 0;
+        key |= quint64(c) << (8 * k);
+    }
+    return key;
+}
+
+}  // namespace
+
 bool QvRegex::matchInPlace(QStringView subject) {
     limitHit_ = false;
     ovector_.clear();
     if (!code_)
         return false;
+    const quint64 key = shortKey(subject);
+    ShortAnswer* slot = nullptr;
+    if (key) {
+        if (shortAnswers_.empty())
+            shortAnswers_.resize(kShortAnswers);
+        slot = &shortAnswers_[(key * 0x9E3779B97F4A7C15ull) >> 58];
+        if (slot->key == key) {
+            limitHit_ = slot->limitHit;
+            return slot->matched;
+        }
+    }
     subject_.clear();
     subjectInPlace_ = true;
     narrow(subject);
-    return run(0, 0, false);
+    const bool matched = run(0, 0, false);
+    if (slot)
+        *slot = {key, matched, limitHit_};
+    return matched;
 }
 
 bool QvRegex::matchWith(const QString& subject, qsizetype start, quint32 options) {
