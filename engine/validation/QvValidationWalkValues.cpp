@@ -110,12 +110,21 @@ bool isWord(const QString& s, const char16_t (&w)[N]) {
 
 namespace QvInstance {
 
+namespace {
+
+bool isValueNode(const QvTreeNode* first) { return first->imageIndex() == 4 || first->imageIndex() == 9; }
+
+}  // namespace
+
 bool holdsValue(const QvTreeNode* node) {
     const QvTreeNode* first = node ? node->firstChild() : nullptr;
-    return first && (first->imageIndex() == 4 || first->imageIndex() == 9);
+    return first && isValueNode(first);
 }
 
-bool isComposite(const QvTreeNode* node) { return node && node->hasChildren() && !holdsValue(node); }
+bool isComposite(const QvTreeNode* node) {
+    const QvTreeNode* first = node ? node->firstChild() : nullptr;
+    return first && !isValueNode(first);
+}
 
 namespace {
 
@@ -123,9 +132,9 @@ namespace {
 enum class ValueSource : quint8 { None, Record, Display, NodeText };
 
 ValueSource valueSourceOf(const QvTreeNode* node, const QvTreeNode*& v, const TCapResults*& record) {
-    if (!holdsValue(node))
+    v = node ? node->firstChild() : nullptr;
+    if (!v || !isValueNode(v))
         return ValueSource::None;
-    v = node->firstChild();
     record = TCapResults::Of(v);
     if (!record)
         return ValueSource::NodeText;
@@ -293,7 +302,10 @@ void QvValidationWalk::Impl::consistencyRules(TMsgElement& e, QvTreeNode* p, QvT
 
 void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level) {
     const bool primitive = e.IsPrimitive();
-    if (primitive && QvInstance::holdsValue(i)) {
+    // The instance node is asked once what it holds: a value, parts, or nothing.
+    const bool holds = QvInstance::holdsValue(i);
+    const bool composite = !holds && i && i->hasChildren();
+    if (primitive && holds) {
         // Further repetitions of the profile's last field are that field again, not data beyond it.
         if (i->nextSibling() && !p->nextSibling() && !QvInstance::isRepetition(i->nextSibling()))
             add(p, i,
@@ -301,18 +313,18 @@ void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTr
                  i->text(), u" will be ignored"},
                 QStringLiteral("Msg Data Unaccounted for in Profile"), false);
         leafStep(p, i, flags);
-    } else if (primitive && QvInstance::isComposite(i)) {
+    } else if (primitive && composite) {
         TMsgElement* parent = elementOf(p->parent());
         if (!parent || !HasRepetitionNodes(*parent))
             add(p, i,
                 {u"Captured value (", QvInstance::text(i), u") more complex than specified data type (", e.DataType(),
                  u") unexpected data will be ignored"},
                 QStringLiteral("Invalid Data Type"), false);
-    } else if (!primitive && QvInstance::holdsValue(i)) {
+    } else if (!primitive && holds) {
         leafStep(p, i, flags);
         if ((flags & kWalkConsistency) && QvUsage::isValueBearing(e.Optionality()))
             exampleValueCheck(p->firstChild(), i, QvInstance::value(i));
-    } else if (!primitive && QvInstance::isComposite(i)) {
+    } else if (!primitive && composite) {
         fieldWalk(p->firstChild(), flags, level + 1, i->firstChild());
     }
 }
@@ -480,22 +492,30 @@ void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 fl
 
 // A length of 0 declares none: nothing is longer than it.
 void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
-    const int length = characterCount(value);
+    // A character is one or two code units, so the value's size bounds its length both ways: the
+    // characters are counted only where the bounds do not settle a check.
+    const qsizetype units = value.size();
+    int counted = -1;
+    const auto length = [&] {
+        if (counted < 0)
+            counted = characterCount(value);
+        return counted;
+    };
     const bool adjust = options.AutoAdjustLengths;
-    if ((flags & kWalkAdjustLength) && e.Length(adjust) < length) {
+    if ((flags & kWalkAdjustLength) && e.Length(adjust) < length()) {
         const int m = header ? header->RoundOffTo : 0;
-        e.SetLength(m > 0 ? (length / m + 1) * m : length, adjust);
+        e.SetLength(m > 0 ? (length() / m + 1) * m : length(), adjust);
     }
     if (flags & kWalkConsistency)
         return;
     const int maximum = e.Length(adjust);
-    if (maximum > 0 && length > maximum)
-        add(e.TreeNode(), i, {u"specified value LENGTH (", maximum, u") exceeded - \"", value, u"\" (", length, u')'},
+    if (maximum > 0 && units > maximum && length() > maximum)
+        add(e.TreeNode(), i, {u"specified value LENGTH (", maximum, u") exceeded - \"", value, u"\" (", length(), u')'},
             QStringLiteral("Length"), true);
     const int minimum = e.LengthMin(adjust);
-    if (!value.isEmpty() && length < minimum)
+    if (units > 0 && units < 2 * qsizetype(minimum) && length() < minimum)
         add(e.TreeNode(), i,
-            {u"specified MINIMUM value LENGTH (", minimum, u") insufficient - \"", value, u"\" (", length, u')'},
+            {u"specified MINIMUM value LENGTH (", minimum, u") insufficient - \"", value, u"\" (", length(), u')'},
             QStringLiteral("Min Length"), true);
 }
 
