@@ -202,7 +202,7 @@ struct QvValidationWalk::Impl {
         QString id;  // shares the storage it was found by, which therefore cannot change under it
         const WalkTable* entry = nullptr;
     };
-    std::array<TableMemo, 16> tableMemo;
+    std::array<TableMemo, 64> tableMemo;
     // Null when the table cannot be loaded.
     const WalkTable* table(const QString& id);
 

@@ -641,7 +641,7 @@ void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 
     if (pattern.isEmpty())
         return;
     const bool caseless = header ? header->CaselessRegex : true;
-    if (caseless != regexCaseless || (!pattern.isSharedWith(regexPattern) && pattern != regexPattern)) {
+    if (caseless != regexCaseless || (!pattern.isSharedWith(regexPattern) && QStringView(pattern) != regexPattern)) {
         regexValid = regex.compile(pattern, caseless);
         regexPattern = pattern;
         regexCaseless = caseless;
