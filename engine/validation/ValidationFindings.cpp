@@ -77,14 +77,6 @@ public:
                 break;
             }
     }
-    QChar* position() const { return at_; }
-    // Drops what was written from start up to and including the first c after it, if any.
-    void cutThrough(QChar* start, QChar c) {
-        QChar* found = std::find(start, at_, c);
-        if (found == at_)
-            return;
-        at_ = std::copy(found + 1, at_, start);
-    }
     QString take() {
         line_.truncate(at_ - line_.constData());
         return std::move(line_);
@@ -154,15 +146,19 @@ void putCapturePath(LineWriter& out, const TMsgElement& element, const ElementCh
 }
 
 // The name path without its first name (the whole path when it has only one), cut at the first
-// "." of the joined names as the name path itself would be.
+// "." of the joined names as the name path itself would be: written from just after that ".".
 void putNamesBelowRoot(LineWriter& out, const ElementChain& chain) {
-    QChar* start = out.position();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (it != chain.rbegin())
+    const QStringView root((*chain.rbegin())->Name());
+    const qsizetype dot = root.indexOf(u'.');
+    if (dot >= 0)
+        out.put(root.sliced(dot + 1));
+    else if (chain.size() == 1)
+        out.put(root);
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        if (dot >= 0 || it != chain.rbegin() + 1)
             out.put(u'.');
         out.put(QStringView((*it)->Name()));
     }
-    out.cutThrough(start, u'.');
 }
 
 }  // namespace
