@@ -75,15 +75,21 @@ const QString& separatorOfLevel(const QvDelimiterSet& set, int nodeLevel) {
     return nodeLevel >= 3 ? set.subcomponentSep : set.componentSep;
 }
 
+// A parse tree marks a value node by its picture.
+bool isValueNode(const QvTreeNode* first) { return first->imageIndex() == 4 || first->imageIndex() == 9; }
+
+// Most instance texts a finding quotes fit without growing.
+constexpr qsizetype kInstanceTextRoom = 64;
+
 // The delimiters are read once for the whole text, which is written into one string.
 void appendInstanceText(QString& out, const QvTreeNode* node, const QvDelimiterSet& set) {
-    if (!node || QvInstance::holdsValue(node)) {
+    const QvTreeNode* first = node ? node->firstChild() : nullptr;
+    if (!first)
+        return;
+    if (isValueNode(first)) {
         out += QvInstance::valueView(node);
         return;
     }
-    const QvTreeNode* first = node->firstChild();
-    if (!first)
-        return;
     appendInstanceText(out, first, set);
     for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling()) {
         out += separatorOfLevel(set, s->level());
@@ -109,12 +115,6 @@ bool isWord(const QString& s, const char16_t (&w)[N]) {
 // ---- instance tree questions ------------------------------------------------------------------------
 
 namespace QvInstance {
-
-namespace {
-
-bool isValueNode(const QvTreeNode* first) { return first->imageIndex() == 4 || first->imageIndex() == 9; }
-
-}  // namespace
 
 bool holdsValue(const QvTreeNode* node) {
     const QvTreeNode* first = node ? node->firstChild() : nullptr;
@@ -183,6 +183,7 @@ QString text(const QvTreeNode* node) {
     if (!node || holdsValue(node))
         return value(node);
     QString out;
+    out.reserve(kInstanceTextRoom);
     appendInstanceText(out, node, currentOrDefaultDelimiters());
     return out;
 }
