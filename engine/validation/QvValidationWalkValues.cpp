@@ -449,9 +449,9 @@ void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
 // A field absent at the end of its segment that must be there: one that requires a value, or a
 // required composite field (its parts cannot be there without it).
 bool QvValidationWalk::Impl::requiredInTruncation(TMsgElement& e) {
-    if (FieldRepeats(e))
-        return false;
-    return RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive() && e.Optionality() == meRequired);
+    // Few absent fields are required: that is asked before the dearer question of repetition.
+    const bool required = RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive() && e.Optionality() == meRequired);
+    return required && !FieldRepeats(e);
 }
 
 // The occurrences of a field in the message against its cardinality; last is the last occurrence
