@@ -20,6 +20,7 @@ constexpr int kCacheSize = 256;
 struct QvRegex::Compiled {
     pcre2_code* code = nullptr;
     uint32_t pairs = 1;  // the whole match and each capture group
+    bool jit = false;    // compiled to machine code: a plain match goes to it directly
     ~Compiled() { pcre2_code_free(code); }
 };
 
@@ -70,9 +71,11 @@ private:
                         .arg(key.pattern.left(80));
             return nullptr;
         }
-        pcre2_jit_compile(re, PCRE2_JIT_COMPLETE);  // optional: falls back to the interpreter
+        // Optional: falls back to the interpreter.
+        const bool jit = pcre2_jit_compile(re, PCRE2_JIT_COMPLETE) == 0;
         auto compiled = std::make_shared<QvRegex::Compiled>();
         compiled->code = re;
+        compiled->jit = jit;
         uint32_t groups = 0;
         pcre2_pattern_info(re, PCRE2_INFO_CAPTURECOUNT, &groups);
         compiled->pairs = groups + 1;
@@ -120,6 +123,7 @@ bool QvRegex::compile(const QString& pattern, bool caseless) {
     pattern_ = pattern;
     error_.clear();
     ovector_.clear();
+    shortAnswers_.clear();
     code_ = cache().get({pattern, caseless}, error_);
     return code_ != nullptr;
 }
@@ -180,15 +184,50 @@ bool QvRegex::exactMatch(const QString& subject) {
     return matchWith(subject, 0, PCRE2_ANCHORED | PCRE2_ENDANCHORED);
 }
 
+namespace {
+
+constexpr size_t kShortAnswers = 64;
+
+// The key of a subject of one to seven ASCII characters; 0 for any other.
+quint64 shortKey(QStringView subject) {
+    const qsizetype n = subject.size();
+    if (n < 1 || n > 7)
+        return 0;
+    quint64 key = quint64(n) << 56;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = subject.utf16()[k];
+        if (c >= 0x80)
+            return 0;
+        key |= quint64(c) << (8 * k);
+    }
+    return key;
+}
+
+}  // namespace
+
 bool QvRegex::matchInPlace(QStringView subject) {
     limitHit_ = false;
     ovector_.clear();
     if (!code_)
         return false;
+    const quint64 key = shortKey(subject);
+    ShortAnswer* slot = nullptr;
+    if (key) {
+        if (shortAnswers_.empty())
+            shortAnswers_.resize(kShortAnswers);
+        slot = &shortAnswers_[(key * 0x9E3779B97F4A7C15ull) >> 58];
+        if (slot->key == key) {
+            limitHit_ = slot->limitHit;
+            return slot->matched;
+        }
+    }
     subject_.clear();
     subjectInPlace_ = true;
     narrow(subject);
-    return run(0, 0, false);
+    const bool matched = run(0, 0, false);
+    if (slot)
+        *slot = {key, matched, limitHit_};
+    return matched;
 }
 
 bool QvRegex::matchWith(const QString& subject, qsizetype start, quint32 options) {
@@ -208,8 +247,14 @@ bool QvRegex::run(qsizetype byteStart, quint32 options, bool keepCaptures) {
     const uint32_t pairs = code_->pairs;
     pcre2_match_data* own = pairs > kSharedPairs ? pcre2_match_data_create_from_pattern(code_->code, nullptr) : nullptr;
     pcre2_match_data* data = own ? own : resources.data;
-    const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(subjectUtf8_.constData()),
-                               PCRE2_SIZE(subjectUtf8_.size()), PCRE2_SIZE(byteStart), options, data, resources.context);
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(subjectUtf8_.constData());
+    const auto length = PCRE2_SIZE(subjectUtf8_.size());
+    // The subject is always valid UTF-8 (narrowed ASCII or Qt's encoding), so the general entry's
+    // check of it on every match is skipped where the machine code can take the match alone; the
+    // anchoring options need the general entry.
+    const int rc = code_->jit && options == 0
+                       ? pcre2_jit_match(code_->code, subject, length, PCRE2_SIZE(byteStart), 0, data, resources.context)
+                       : pcre2_match(code_->code, subject, length, PCRE2_SIZE(byteStart), options, data, resources.context);
     if (rc > 0 && keepCaptures) {
         // Groups that took no part in the match read as unset, whatever an earlier match left.
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);

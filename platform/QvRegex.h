@@ -25,7 +25,9 @@ public:
     bool match(const QString& subject, qsizetype start = 0);
     bool matchFailed() const { return limitHit_; }
     // The same search from the start of a subject read where it is, without copying it; no capture
-    // is kept (captured() reads none), so the subject need not outlive the call.
+    // is kept (captured() reads none), so the subject need not outlive the call. The answers for
+    // short subjects are kept until the next compile: a pattern checked against every value of a
+    // message meets the same few characters again and again.
     bool matchInPlace(QStringView subject);
     // True when the whole subject matches.
     bool exactMatch(const QString& subject);
@@ -52,6 +54,14 @@ private:
     std::vector<qsizetype> ovector_;     // byte offsets of the last match
     bool limitHit_ = false;
     bool subjectInPlace_ = false;  // subjectUtf8_ holds a subject read in place, not subject_
+    // matchInPlace's answers by subject, for subjects of up to seven ASCII characters; a slot
+    // remembers the last subject that fell on it. Empty until the first such match.
+    struct ShortAnswer {
+        quint64 key = 0;  // the length in the top byte, the characters below it; 0: unused
+        bool matched = false;
+        bool limitHit = false;
+    };
+    std::vector<ShortAnswer> shortAnswers_;
 
     bool matchWith(const QString& subject, qsizetype start, quint32 options);
     bool run(qsizetype byteStart, quint32 options, bool keepCaptures);

@@ -202,7 +202,7 @@ struct QvValidationWalk::Impl {
         QString id;  // shares the storage it was found by, which therefore cannot change under it
         const WalkTable* entry = nullptr;
     };
-    std::array<TableMemo, 16> tableMemo;
+    std::array<TableMemo, 64> tableMemo;
     // Null when the table cannot be loaded.
     const WalkTable* table(const QString& id);
 
@@ -217,6 +217,9 @@ struct QvValidationWalk::Impl {
     bool hasBranches() const { return owner.Branches && !owner.Branches->isEmpty(); }
 
     void add(QvTreeNode* p, QvTreeNode* i, const QString& text, const QString& category, bool isError) {
+        FormatFinding(findings, p, i, text, category, isError);
+    }
+    void add(QvTreeNode* p, QvTreeNode* i, std::initializer_list<QvFindingPiece> text, const QString& category, bool isError) {
         FormatFinding(findings, p, i, text, category, isError);
     }
 };

@@ -75,17 +75,26 @@ const QString& separatorOfLevel(const QvDelimiterSet& set, int nodeLevel) {
     return nodeLevel >= 3 ? set.subcomponentSep : set.componentSep;
 }
 
-// The delimiters are read once for the whole text.
-QString instanceText(const QvTreeNode* node, const QvDelimiterSet& set) {
-    if (!node || QvInstance::holdsValue(node))
-        return QvInstance::value(node);
-    const QvTreeNode* first = node->firstChild();
+// A parse tree marks a value node by its picture.
+bool isValueNode(const QvTreeNode* first) { return first->imageIndex() == 4 || first->imageIndex() == 9; }
+
+// Most instance texts a finding quotes fit without growing.
+constexpr qsizetype kInstanceTextRoom = 64;
+
+// The delimiters are read once for the whole text, which is written into one string.
+void appendInstanceText(QString& out, const QvTreeNode* node, const QvDelimiterSet& set) {
+    const QvTreeNode* first = node ? node->firstChild() : nullptr;
     if (!first)
-        return {};
-    QString out = instanceText(first, set);
-    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling())
-        out += separatorOfLevel(set, s->level()) + instanceText(s, set);
-    return out;
+        return;
+    if (isValueNode(first)) {
+        out += QvInstance::valueView(node);
+        return;
+    }
+    appendInstanceText(out, first, set);
+    for (const QvTreeNode* s = first->nextSibling(); s; s = s->nextSibling()) {
+        out += separatorOfLevel(set, s->level());
+        appendInstanceText(out, s, set);
+    }
 }
 
 const QString kRequiredElement = QStringLiteral("Required Element");
@@ -109,10 +118,13 @@ namespace QvInstance {
 
 bool holdsValue(const QvTreeNode* node) {
     const QvTreeNode* first = node ? node->firstChild() : nullptr;
-    return first && (first->imageIndex() == 4 || first->imageIndex() == 9);
+    return first && isValueNode(first);
 }
 
-bool isComposite(const QvTreeNode* node) { return node && node->hasChildren() && !holdsValue(node); }
+bool isComposite(const QvTreeNode* node) {
+    const QvTreeNode* first = node ? node->firstChild() : nullptr;
+    return first && !isValueNode(first);
+}
 
 namespace {
 
@@ -120,9 +132,9 @@ namespace {
 enum class ValueSource : quint8 { None, Record, Display, NodeText };
 
 ValueSource valueSourceOf(const QvTreeNode* node, const QvTreeNode*& v, const TCapResults*& record) {
-    if (!holdsValue(node))
+    v = node ? node->firstChild() : nullptr;
+    if (!v || !isValueNode(v))
         return ValueSource::None;
-    v = node->firstChild();
     record = TCapResults::Of(v);
     if (!record)
         return ValueSource::NodeText;
@@ -170,7 +182,10 @@ QStringView valueView(const QvTreeNode* node) {
 QString text(const QvTreeNode* node) {
     if (!node || holdsValue(node))
         return value(node);
-    return instanceText(node, currentOrDefaultDelimiters());
+    QString out;
+    out.reserve(kInstanceTextRoom);
+    appendInstanceText(out, node, currentOrDefaultDelimiters());
+    return out;
 }
 
 bool isRepetition(const QvTreeNode* node) { return node && node->stateIndex() >= 0; }
@@ -288,27 +303,29 @@ void QvValidationWalk::Impl::consistencyRules(TMsgElement& e, QvTreeNode* p, QvT
 
 void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level) {
     const bool primitive = e.IsPrimitive();
-    if (primitive && QvInstance::holdsValue(i)) {
+    // The instance node is asked once what it holds: a value, parts, or nothing.
+    const bool holds = QvInstance::holdsValue(i);
+    const bool composite = !holds && i && i->hasChildren();
+    if (primitive && holds) {
         // Further repetitions of the profile's last field are that field again, not data beyond it.
         if (i->nextSibling() && !p->nextSibling() && !QvInstance::isRepetition(i->nextSibling()))
             add(p, i,
-                QStringLiteral("Msg has data UNACCOUNTED for in profile (") + i->nextSibling()->text() +
-                    QStringLiteral("). Data elements beyond ") + i->text() + QStringLiteral(" will be ignored"),
+                {u"Msg has data UNACCOUNTED for in profile (", i->nextSibling()->text(), u"). Data elements beyond ",
+                 i->text(), u" will be ignored"},
                 QStringLiteral("Msg Data Unaccounted for in Profile"), false);
         leafStep(p, i, flags);
-    } else if (primitive && QvInstance::isComposite(i)) {
+    } else if (primitive && composite) {
         TMsgElement* parent = elementOf(p->parent());
         if (!parent || !HasRepetitionNodes(*parent))
             add(p, i,
-                QStringLiteral("Captured value (") + QvInstance::text(i) +
-                    QStringLiteral(") more complex than specified data type (") + e.DataType() +
-                    QStringLiteral(") unexpected data will be ignored"),
+                {u"Captured value (", QvInstance::text(i), u") more complex than specified data type (", e.DataType(),
+                 u") unexpected data will be ignored"},
                 QStringLiteral("Invalid Data Type"), false);
-    } else if (!primitive && QvInstance::holdsValue(i)) {
+    } else if (!primitive && holds) {
         leafStep(p, i, flags);
         if ((flags & kWalkConsistency) && QvUsage::isValueBearing(e.Optionality()))
             exampleValueCheck(p->firstChild(), i, QvInstance::value(i));
-    } else if (!primitive && QvInstance::isComposite(i)) {
+    } else if (!primitive && composite) {
         fieldWalk(p->firstChild(), flags, level + 1, i->firstChild());
     }
 }
@@ -432,9 +449,9 @@ void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
 // A field absent at the end of its segment that must be there: one that requires a value, or a
 // required composite field (its parts cannot be there without it).
 bool QvValidationWalk::Impl::requiredInTruncation(TMsgElement& e) {
-    if (FieldRepeats(e))
-        return false;
-    return RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive() && e.Optionality() == meRequired);
+    // Few absent fields are required: that is asked before the dearer question of repetition.
+    const bool required = RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive() && e.Optionality() == meRequired);
+    return required && !FieldRepeats(e);
 }
 
 // The occurrences of a field in the message against its cardinality; last is the last occurrence
@@ -449,20 +466,14 @@ void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, i
     if (occurrences == 1 && minimum > 0 && QvInstance::isEmpty(last))
         occurrences = 0;
     if (occurrences < minimum && (occurrences > 0 || principal->Optionality() != meRequired))
-        add(p, last,
-            QStringLiteral("Min Cardinality (") + QString::number(minimum) + QStringLiteral(") not met (") +
-                QString::number(occurrences) + u')',
-            QStringLiteral("Cardinality"), true);
+        add(p, last, {u"Min Cardinality (", minimum, u") not met (", occurrences, u')'}, QStringLiteral("Cardinality"), true);
     if (principal->Repeatable()) {
         if (principal->Quantity() > 0 && principal->Quantity() < occurrences)
-            add(p, last,
-                QStringLiteral("Max Cardinality (") + QString::number(principal->Quantity()) + QStringLiteral(") exceeded (") +
-                    QString::number(occurrences) + u')',
+            add(p, last, {u"Max Cardinality (", principal->Quantity(), u") exceeded (", occurrences, u')'},
                 QStringLiteral("Cardinality"), true);
     } else if (occurrences > 1) {
-        add(p, last,
-            QStringLiteral("Is not repeatable but has (") + QString::number(occurrences - 1) + QStringLiteral(") repetitions"),
-            QStringLiteral("Repeatability"), true);
+        add(p, last, {u"Is not repeatable but has (", occurrences - 1, u") repetitions"}, QStringLiteral("Repeatability"),
+            true);
     }
 }
 
@@ -482,25 +493,30 @@ void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 fl
 
 // A length of 0 declares none: nothing is longer than it.
 void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
-    const int length = characterCount(value);
+    // A character is one or two code units, so the value's size bounds its length both ways: the
+    // characters are counted only where the bounds do not settle a check.
+    const qsizetype units = value.size();
+    int counted = -1;
+    const auto length = [&] {
+        if (counted < 0)
+            counted = characterCount(value);
+        return counted;
+    };
     const bool adjust = options.AutoAdjustLengths;
-    if ((flags & kWalkAdjustLength) && e.Length(adjust) < length) {
+    if ((flags & kWalkAdjustLength) && e.Length(adjust) < length()) {
         const int m = header ? header->RoundOffTo : 0;
-        e.SetLength(m > 0 ? (length / m + 1) * m : length, adjust);
+        e.SetLength(m > 0 ? (length() / m + 1) * m : length(), adjust);
     }
     if (flags & kWalkConsistency)
         return;
     const int maximum = e.Length(adjust);
-    if (maximum > 0 && length > maximum)
-        add(e.TreeNode(), i,
-            QStringLiteral("specified value LENGTH (") + QString::number(maximum) + QStringLiteral(") exceeded - \"") + value.toString() +
-                QStringLiteral("\" (") + QString::number(length) + u')',
+    if (maximum > 0 && units > maximum && length() > maximum)
+        add(e.TreeNode(), i, {u"specified value LENGTH (", maximum, u") exceeded - \"", value, u"\" (", length(), u')'},
             QStringLiteral("Length"), true);
     const int minimum = e.LengthMin(adjust);
-    if (!value.isEmpty() && length < minimum)
+    if (units > 0 && units < 2 * qsizetype(minimum) && length() < minimum)
         add(e.TreeNode(), i,
-            QStringLiteral("specified MINIMUM value LENGTH (") + QString::number(minimum) + QStringLiteral(") insufficient - \"") +
-                value.toString() + QStringLiteral("\" (") + QString::number(length) + u')',
+            {u"specified MINIMUM value LENGTH (", minimum, u") insufficient - \"", value, u"\" (", length(), u')'},
             QStringLiteral("Min Length"), true);
 }
 
@@ -583,14 +599,12 @@ void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 fla
     if (acceptedWithoutLookup(walkTable->acceptance, value, options.OwnCodePrefix) || t->codes.contains(value))
         return;
     if (t->table->TType == ttHL7)
-        add(e.TreeNode(), i,
-            QStringLiteral("HL7 CODE value (") + value.toString() + QStringLiteral(") not an element of HL7 table ") + id +
-                QStringLiteral(" - ") + t->table->Name,
+        add(e.TreeNode(), i, {u"HL7 CODE value (", value, u") not an element of HL7 table ", id, u" - ", t->table->Name},
             QStringLiteral("Unknown HL7 Code"), true);
     else
         add(e.TreeNode(), i,
-            QStringLiteral("CODE value (") + value.toString() + QStringLiteral(") not an element of table ") + id + QStringLiteral(" - ") +
-                t->table->Name + QStringLiteral(" (") + t->table->TypeText() + QStringLiteral(" table type)"),
+            {u"CODE value (", value, u") not an element of table ", id, u" - ", t->table->Name, u" (", t->table->TypeText(),
+             u" table type)"},
             QStringLiteral("Unknown Code"), true);
 }
 
@@ -628,20 +642,18 @@ void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 
     if (pattern.isEmpty())
         return;
     const bool caseless = header ? header->CaselessRegex : true;
-    if (caseless != regexCaseless || (!pattern.isSharedWith(regexPattern) && pattern != regexPattern)) {
+    if (caseless != regexCaseless || (!pattern.isSharedWith(regexPattern) && QStringView(pattern) != regexPattern)) {
         regexValid = regex.compile(pattern, caseless);
         regexPattern = pattern;
         regexCaseless = caseless;
     }
     if (!regexValid) {
         add(e.TreeNode(), i,
-            QStringLiteral("Profile supplied regex: [") + pattern + QStringLiteral("] is incompetent and can") + u'\'' +
-                QStringLiteral("t be used to evaluate captured value ") + value.toString(),
+            {u"Profile supplied regex: [", pattern, u"] is incompetent and can't be used to evaluate captured value ", value},
             QStringLiteral("Invalid Profile Regex"), flags & kWalkConsistency);
         return;
     }
     if (!regex.matchInPlace(value))
-        add(e.TreeNode(), i,
-            QStringLiteral("captured value: [") + value.toString() + QStringLiteral("] fails to match REGEX: [") + pattern + u']',
+        add(e.TreeNode(), i, {u"captured value: [", value, u"] fails to match REGEX: [", pattern, u']'},
             QStringLiteral("Regex Failure"), true);
 }

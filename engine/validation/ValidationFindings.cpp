@@ -63,13 +63,19 @@ public:
         const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
         put(QLatin1StringView(digits, end - digits));
     }
-    QChar* position() const { return at_; }
-    // Drops what was written from start up to and including the first c after it, if any.
-    void cutThrough(QChar* start, QChar c) {
-        QChar* found = std::find(start, at_, c);
-        if (found == at_)
-            return;
-        at_ = std::copy(found + 1, at_, start);
+    void put(std::initializer_list<QvFindingPiece> pieces) {
+        for (const QvFindingPiece& piece : pieces)
+            switch (piece.kind()) {
+            case QvFindingPiece::Kind::Text:
+                put(piece.text());
+                break;
+            case QvFindingPiece::Kind::Character:
+                put(QChar(piece.character()));
+                break;
+            case QvFindingPiece::Kind::Number:
+                putNumber(piece.number());
+                break;
+            }
     }
     QString take() {
         line_.truncate(at_ - line_.constData());
@@ -80,6 +86,14 @@ private:
     QString line_;
     QChar* at_;
 };
+
+// At least what the pieces write.
+qsizetype roomFor(std::initializer_list<QvFindingPiece> pieces) {
+    qsizetype room = 0;
+    for (const QvFindingPiece& piece : pieces)
+        room += piece.kind() == QvFindingPiece::Kind::Text ? piece.text().size() : kNumberRoom;
+    return room;
+}
 
 qsizetype instanceNodeRefRoom(const QvTreeNode* instanceNode) {
     return instanceNode ? kNumberRoom + 3 + instanceNode->text().size() : 0;
@@ -132,27 +146,37 @@ void putCapturePath(LineWriter& out, const TMsgElement& element, const ElementCh
 }
 
 // The name path without its first name (the whole path when it has only one), cut at the first
-// "." of the joined names as the name path itself would be.
+// "." of the joined names as the name path itself would be: written from just after that ".".
 void putNamesBelowRoot(LineWriter& out, const ElementChain& chain) {
-    QChar* start = out.position();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (it != chain.rbegin())
+    const QStringView root((*chain.rbegin())->Name());
+    const qsizetype dot = root.indexOf(u'.');
+    if (dot >= 0)
+        out.put(root.sliced(dot + 1));
+    else if (chain.size() == 1)
+        out.put(root);
+    for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+        if (dot >= 0 || it != chain.rbegin() + 1)
             out.put(u'.');
         out.put(QStringView((*it)->Name()));
     }
-    out.cutThrough(start, u'.');
 }
 
 }  // namespace
 
 void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode* instanceNode, const QString& text,
                    const QString& category, bool isError) {
+    FormatFinding(findings, profileNode, instanceNode, {QvFindingPiece(text)}, category, isError);
+}
+
+void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode* instanceNode,
+                   std::initializer_list<QvFindingPiece> text, const QString& category, bool isError) {
     const TMsgElement* element = TMsgElement::Of(profileNode);
+    const qsizetype textRoom = roomFor(text);
     if (!element) {
-        LineWriter line(category.size() + 8 + text.size());
+        LineWriter line(category.size() + 8 + textRoom);
         line.put(QStringView(category));
         line.put(QLatin1StringView("=Error: "));
-        line.put(QStringView(text));
+        line.put(text);
         findings.add(line.take());
         return;
     }
@@ -161,7 +185,7 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
         chain.append(e);
     const QStringView fieldSuffix = fieldSuffixOf(instanceNode);
     // At least what is written: the path takes a name or a number per element, never both.
-    qsizetype room = category.size() + 16 + text.size() + instanceNodeRefRoom(instanceNode);
+    qsizetype room = category.size() + 16 + textRoom + instanceNodeRefRoom(instanceNode);
     for (const TMsgElement* e : chain)
         room += 2 * (e->Name().size() + 1) + kNumberRoom + fieldSuffix.size();
     LineWriter line(room);
@@ -174,7 +198,7 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
     line.put(u']');
     putInstanceNodeRef(line, instanceNode);
     line.put(QLatin1StringView(" - "));
-    line.put(QStringView(text));
+    line.put(text);
     findings.add(line.take(), findings.makePair(profileNode, instanceNode));
 }
 

@@ -3,6 +3,7 @@
 // the repetition branch check against branch schemas, and the trace of the segment walk.
 
 #include "engine/validation/QvFindingList.h"
+#include "engine/validation/QvFindingPiece.h"
 #include "platform/QvTree.h"
 
 class QvWalkOptions;
@@ -11,12 +12,16 @@ class QvWalkOptions;
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // Appends one finding: category "=" "Error: "/"Warning: " path " [" names "]" position " - " text.
 // Without a profile node the line is category "=" "Error: " text, with no node pair.
 void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode* instanceNode, const QString& text,
                    const QString& category, bool isError);
+// The same line with its text given in pieces, written one after the other.
+void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode* instanceNode,
+                   std::initializer_list<QvFindingPiece> text, const QString& category, bool isError);
 // "[" root position "." node text "]" for a node with a parent, "[" root position "]" for a root;
 // empty without a node. Positions count from 1.
 QString GetInstanceNodeRef(const QvTreeNode* instanceNode);
