@@ -91,6 +91,36 @@ bool sameCaseless(QChar a, QChar b) {
 // Whether any other character counts as the escape character: only a letter has other cases.
 bool hasOtherCases(QChar c) { return c.isLetter(); }
 
+// What one pass over a line tells the escape and the character checks: whether it may hold the
+// escape character and whether it may hold a character outside blank to tilde. A "no" is sure;
+// the checks read a line again only on a "yes", which most lines never give.
+struct LineLook {
+    bool escape = true;
+    bool outside = true;
+};
+
+// Branch-free over the whole line, so that the compiler runs it over many characters at once:
+// message lines can be megabytes of base64.
+LineLook lookAt(QStringView line, QChar escape) {
+    const char16_t e = escape.unicode();
+    const bool letter = hasOtherCases(escape);
+    // A letter beyond ASCII may match an ASCII one without case: no quick answer for it.
+    if (letter && e >= 128)
+        return {};
+    // An ASCII letter's other case; the other characters it matches without case (U+212A KELVIN
+    // SIGN for "k") lie outside blank to tilde, which the look sees anyway.
+    const char16_t other = letter ? char16_t(e ^ 0x20) : e;
+    const char16_t* p = line.utf16();
+    const qsizetype n = line.size();
+    char16_t outside = 0, seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        outside |= char16_t(c - 0x20) > 0x5e ? 0xffff : 0;
+        seen |= (c == e) | (c == other) ? 0xffff : 0;
+    }
+    return {seen != 0 || (letter && outside != 0), outside != 0};
+}
+
 // The text from two characters before a match to two after it, clipped to the text.
 QString matchContext(QStringView text, qsizetype pos, qsizetype len) {
     const qsizetype from = qMax<qsizetype>(0, pos - 2);
@@ -880,8 +910,9 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         Er7SegmentReader reader(this, delimiters, text, lastLine, tracing, ParseTree);
         const Er7Value name = reader.readValue();
         names << name.value.toString();
-        const bool mayHoldEscapes = checkEscapes(line, names.last());
-        checkCharacters(line, names.last());
+        const LineLook look = lookAt(line, delimiters.escape);
+        const bool mayHoldEscapes = checkEscapes(line, names.last(), look.escape);
+        checkCharacters(line, names.last(), look.outside);
         // Most of a parse tree is values nobody looks at (a service that only checks the
         // structure, a tab showing a few segments): their nodes are made on the first look below
         // their segment. A trace reports every value at parse, so it reads every line now.
@@ -1170,14 +1201,14 @@ bool THLMessage::ParseXmlToTree(bool ignoreReplicates) {
 // Every escape character that does not start a valid escape sequence. The first seven characters
 // of an MSH line (its delimiters) are not checked; offsets count in the text that remains once
 // the valid sequences are taken out.
-bool THLMessage::checkEscapes(QStringView line, const QString& segment) const {
+bool THLMessage::checkEscapes(QStringView line, const QString& segment, bool maySee) const {
     if (EscapeChr.isEmpty())
         return line.contains(QChar());  // the scanner's escape character then
     const QChar e = EscapeChr.at(0);
     const QStringView checked = line.startsWith(u"MSH") ? line.sliced(qMin<qsizetype>(7, line.size())) : line;
     const bool caseless = hasOtherCases(e);
     const auto isEscape = [&](QChar c) { return c == e || (caseless && sameCaseless(c, e)); };
-    if (std::none_of(checked.begin(), checked.end(), isEscape))
+    if (!maySee || std::none_of(checked.begin(), checked.end(), isEscape))
         return checked.size() != line.size();
     const QString rest = QvMessageText::removeValidEscapeSequences(checked, e);
     int reported = 0, more = 0;
@@ -1198,7 +1229,9 @@ bool THLMessage::checkEscapes(QStringView line, const QString& segment) const {
 }
 
 // Every character outside blank to tilde; a surrogate pair is one character.
-void THLMessage::checkCharacters(QStringView line, const QString& segment) const {
+void THLMessage::checkCharacters(QStringView line, const QString& segment, bool maySee) const {
+    if (!maySee)
+        return;
     qsizetype b = 0, e = line.size();
     while (b < e && isBlank(line[b]))
         ++b;

@@ -384,6 +384,35 @@ TEST(THLMessage, CharactersOutsideTheBmpAreOneFinding) {
                                 "4(context= E|\xf0\x9f\x98\x80")}));
 }
 
+// A letter as the escape character matches its other cases too; the lines are looked at once
+// before they are checked, and that look must not miss them.
+TEST(THLMessage, AnEscapeLetterIsFoundInEveryCase) {
+    struct Case {
+        const char* fault;
+        QChar escape;
+        QString line;
+        QStringList findings;  // those of the NTE line
+    };
+    const QChar kelvin(0x212A);
+    const std::vector<Case> cases = {
+        {"the other ASCII case missed", u'Q', QStringLiteral("NTE|aqb"),
+         {"PARSE=Error: Illegal Escape Sequence(q) detected in NTE at offset 5(context= |aqb"}},
+        {"a case beyond ASCII of an ASCII letter missed", u'K', QStringLiteral("NTE|a") + kelvin + u'b',
+         {QStringLiteral("PARSE=Error: Illegal Escape Sequence(") + kelvin +
+              QStringLiteral(") detected in NTE at offset 5(context= |a") + kelvin + u'b',
+          QStringLiteral("PARSE=Error: Illegal Character(") + kelvin +
+              QStringLiteral(",#8490) detected in NTEat offset 5(context= |a") + kelvin + u'b'}},
+        {"an ASCII case of a letter beyond ASCII missed", kelvin, QStringLiteral("NTE|aKb"),
+         {"PARSE=Error: Illegal Escape Sequence(K) detected in NTE at offset 5(context= |aKb"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Parse p({QStringLiteral("MSH|^~") + c.escape + QStringLiteral("&|A"), c.line});
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.findings().filter(QStringLiteral(" NTE")), c.findings);
+    }
+}
+
 TEST(THLMessage, UnmatchedEscapeLeavesTheValueEmptyAndGoesOn) {
     const QString line = QStringLiteral("PID|A\\X7C^B|C");
     const QString finding = QStringLiteral("Unmatched escape sequence at - A\\X7C^");
