@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -1627,6 +1628,35 @@ bool namesUtf8(const char* data, qsizetype size) {
     return false;
 }
 
+// The next c at or after from in p[0, n), else n.
+qsizetype nextOf(const char* p, qsizetype n, qsizetype from, char c) {
+    const void* at = std::memchr(p + from, c, size_t(n - from));
+    return at ? static_cast<const char*>(at) - p : n;
+}
+qsizetype nextOf(const QChar* p, qsizetype n, qsizetype from, char c) {
+    const qsizetype at = QStringView(p, n).indexOf(QLatin1Char(c), from);
+    return at < 0 ? n : at;
+}
+
+// Calls line(start, length) for each line of p[0, n): lines end at CR, LF or CR LF. The next CR
+// and the next LF are each searched once past the last, so a text of one kind of line end is
+// not read again for the other.
+template <typename Char, typename Line>
+void forEachLine(const Char* p, qsizetype n, Line line) {
+    qsizetype cr = -1, lf = -1;
+    for (qsizetype start = 0; start < n;) {
+        if (cr < start)
+            cr = nextOf(p, n, start, '\r');
+        if (lf < start)
+            lf = nextOf(p, n, start, '\n');
+        qsizetype end = qMin(cr, lf);
+        line(start, end - start);
+        if (end + 1 < n && end == cr && end + 1 == lf)
+            ++end;
+        start = end + 1;
+    }
+}
+
 bool isBlankLine(const QString& line) {
     for (QChar c : line)
         if (!isBlank(c))
@@ -1643,18 +1673,18 @@ QStringList QvMessageText::split(const QByteArray& bytes) {
         data += 3;
         size -= 3;
     }
-    const QByteArrayView view(data, size);
-    const QString text = namesUtf8(data, size) ? QString::fromUtf8(view) : QString::fromLatin1(view);
     QStringList lines;
-    const qsizetype n = text.size();
-    for (qsizetype start = 0; start < n;) {
-        qsizetype end = start;
-        while (end < n && text.at(end) != u'\r' && text.at(end) != u'\n')
-            ++end;
-        lines << text.mid(start, end - start);
-        if (end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
-            ++end;
-        start = end + 1;
+    if (namesUtf8(data, size)) {
+        // Decoded as a whole: an invalid sequence cut by a line end decodes as it did.
+        const QString text = QString::fromUtf8(QByteArrayView(data, size));
+        forEachLine(text.constData(), text.size(), [&](qsizetype start, qsizetype length) {
+            lines << text.mid(start, length);
+        });
+    } else {
+        // A Latin-1 byte is one character: each line is decoded on its own, in one pass.
+        forEachLine(data, size, [&](qsizetype start, qsizetype length) {
+            lines << QString::fromLatin1(QByteArrayView(data + start, length));
+        });
     }
     while (!lines.isEmpty() && isBlankLine(lines.last()))
         lines.removeLast();

@@ -638,6 +638,10 @@ TEST(THLMessage, MessageTextSplitsAtEveryLineEnd) {
         {"byte-order mark", "\xef\xbb\xbfMSH|^~\\&|A\rPID|1", {msh, "PID|1"}},
         {"trailing blank lines", "MSH|^~\\&|A\r\nPID|1\r\n\r\n  \r\n\n", {msh, "PID|1"}},
         {"blank line between messages kept", "MSH|^~\\&|A\r\rMSH|^~\\&|A\r", {msh, "", msh}},
+        // CR and LF are each looked for once past the last line end: mixed ends must not be missed.
+        {"each kind of line end in one text", "MSH|^~\\&|A\nB\rC\r\nD\n\rE", {msh, "B", "C", "D", "", "E"}},
+        {"each kind of line end in UTF-8 text", "MSH|^~\\&|A|||||||||||||||UNICODE UTF-8\nB\rC\r\nD\n\rE",
+         {"MSH|^~\\&|A|||||||||||||||UNICODE UTF-8", "B", "C", "D", "", "E"}},
         {"Latin-1 by default", "MSH|^~\\&|A\rPID|\xe9", {msh, QString::fromUtf8("PID|\xc3\xa9")}},
         {"UTF-8 named in MSH-18",
          "MSH|^~\\&|A|||||||||||||||UNICODE UTF-8\rPID|\xc3\xa9",
