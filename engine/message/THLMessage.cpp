@@ -110,16 +110,20 @@ LineLook lookAt(QStringView line, QChar escape) {
         return {};
     // An ASCII letter's other case; the other characters it matches without case (U+212A KELVIN
     // SIGN for "k") lie outside blank to tilde, which the look sees anyway.
-    const char16_t other = letter ? char16_t(e ^ 0x20) : e;
-    const char16_t* p = line.utf16();
+    const qint16 a = qint16(e), b = qint16(letter ? e ^ 0x20 : e);
+    // Read as signed: a character from U+8000 up is below blank then, so the least and the
+    // greatest character tell alone whether one lies outside.
+    const auto* p = reinterpret_cast<const qint16*>(line.utf16());
     const qsizetype n = line.size();
-    char16_t outside = 0, seen = 0;
+    qint16 least = u' ', greatest = u'~', seen = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
-        outside |= char16_t(c - 0x20) > 0x5e ? 0xffff : 0;
-        seen |= (c == e) | (c == other) ? 0xffff : 0;
+        const qint16 c = p[i];
+        least = qMin(least, c);
+        greatest = qMax(greatest, c);
+        seen |= qint16(-((c == a) | (c == b)));
     }
-    return {seen != 0 || (letter && outside != 0), outside != 0};
+    const bool outside = least < u' ' || greatest > u'~';
+    return {seen != 0 || (letter && outside), outside};
 }
 
 // The text from two characters before a match to two after it, clipped to the text.
