@@ -1271,19 +1271,42 @@ void THLMessage::checkCharacters(QStringView line, const QString& segment, bool 
 QString THLMessage::ConsolidateStructure(const QString& structure) {
     if (structure.isEmpty())
         return {};
+    // One name of the structure. Flag w-1 marks a member of a folded run of width w (a TMapBits
+    // row of kStructureFlags in one word); braces are counted and written at the end, as they
+    // only ever go before or after the name.
     struct Item {
-        QString text;
-        TMapBits flags{kStructureFlags};
+        QStringView name;
+        quint64 key;  // the name's characters and length when it has at most three, else 0
+        quint64 flags = 0;
+        bool toBeRemoved = false;
+        int open = 0, close = 0;
+    };
+    static_assert(kStructureFlags <= 64 && kMaxRunWidth <= kStructureFlags);
+    const auto keyOf = [](QStringView name) -> quint64 {
+        if (name.size() > 3)
+            return 0;
+        quint64 key = quint64(name.size() + 1) << 48;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            key |= quint64(name[i].unicode()) << (16 * i);
+        return key;
     };
     std::vector<Item> items;
-    for (const QString& name : structure.split(u','))
-        items.push_back({name});
+    const QStringView all(structure);
+    for (qsizetype from = 0;;) {
+        const qsizetype comma = all.indexOf(u',', from);
+        const QStringView name = all.sliced(from, (comma < 0 ? all.size() : comma) - from);
+        items.push_back({name, keyOf(name)});
+        if (comma < 0)
+            break;
+        from = comma + 1;
+    }
     // Names are compared item by item, so "A" never matches the start of "AB".
+    const auto same = [](const Item& a, const Item& b) { return a.key && b.key ? a.key == b.key : a.name == b.name; };
     for (int w = 1; w <= kMaxRunWidth; ++w) {
         const qsizetype n = qsizetype(items.size());
         const auto sameRun = [&](qsizetype a, qsizetype b) {
             for (qsizetype k = 0; k < w; ++k)
-                if (items[a + k].text != items[b + k].text)
+                if (!same(items[a + k], items[b + k]))
                     return false;
             return true;
         };
@@ -1291,9 +1314,9 @@ QString THLMessage::ConsolidateStructure(const QString& structure) {
         for (qsizetype i = 0; i + w <= n;) {
             if (i + 2 * w <= n && sameRun(i, i + w)) {
                 for (qsizetype k = 0; k < 2 * w; ++k)
-                    items[i + k].flags.set(w - 1);
+                    items[i + k].flags |= quint64(1) << (w - 1);
                 for (qsizetype k = w; k < 2 * w; ++k)
-                    items[i + k].flags.ToBeRemoved = true;
+                    items[i + k].toBeRemoved = true;
                 removing = true;
                 i += w;
             } else {
@@ -1304,33 +1327,44 @@ QString THLMessage::ConsolidateStructure(const QString& structure) {
             continue;
         // From the end, so that a copy merged into a copy that goes too passes its flags on.
         for (qsizetype k = n - 1; k >= w; --k)
-            if (items[k].flags.ToBeRemoved)
-                items[k - w].flags.orMerge(items[k].flags);
-        std::erase_if(items, [](const Item& item) { return item.flags.ToBeRemoved; });
+            if (items[k].toBeRemoved)
+                items[k - w].flags |= items[k].flags;
+        std::erase_if(items, [](const Item& item) { return item.toBeRemoved; });
     }
     for (int f = 0; f < kStructureFlags; ++f) {
-        if (std::none_of(items.begin(), items.end(), [](const Item& item) { return item.flags.any(); }))
+        if (std::none_of(items.begin(), items.end(), [](const Item& item) { return item.flags != 0; }))
             break;
         int run = 0;
         for (Item& item : items) {
-            if (!item.flags.test(f)) {
+            const quint64 bit = quint64(1) << f;
+            if (!(item.flags & bit)) {
                 run = 0;
                 continue;
             }
             if (run == 0)
-                item.text.prepend(u'{');
-            item.flags.clear(f);
+                ++item.open;
+            item.flags &= ~bit;
             if (++run > f) {
-                item.text += u'}';
+                ++item.close;
                 run = 0;
             }
         }
     }
-    QStringList texts;
-    texts.reserve(qsizetype(items.size()));
+    qsizetype length = qsizetype(items.size()) - 1;
     for (const Item& item : items)
-        texts << item.text;
-    return texts.join(u',');
+        length += item.open + item.name.size() + item.close;
+    QString text;
+    text.reserve(length);
+    for (const Item& item : items) {
+        if (&item != &items.front())
+            text += u',';
+        for (int k = 0; k < item.open; ++k)
+            text += u'{';
+        text += item.name;
+        for (int k = 0; k < item.close; ++k)
+            text += u'}';
+    }
+    return text;
 }
 
 // ---- escape sequences ----

@@ -478,6 +478,12 @@ TEST(THLMessage, ConsolidateStructureFoldsRepeatedRuns) {
         {"MSH,A,A,B,A,A,B", "MSH,{{A},B}"},
         {"MSH,A,A,B,B", "MSH,{A},{B}"},
         {"MSH,AB,A,A", "MSH,AB,{A}"},
+        // Short names are compared as numbers: longer and empty names must still compare whole.
+        {"MSH,ZABC,ZABD", "MSH,ZABC,ZABD"},
+        {"MSH,ZABC,ZABD,ZABC,ZABD", "MSH,{ZABC,ZABD}"},
+        {"MSH,,,A,", "MSH,{},A,"},
+        {"MSH,A,B,C,D,E,F,G,H,I,J,K,A,B,C,D,E,F,G,H,I,J,K", "MSH,{A,B,C,D,E,F,G,H,I,J,K}"},
+        {"MSH,A,B,C,D,E,F,G,H,I,J,K,L,A,B,C,D,E,F,G,H,I,J,K,L", "MSH,A,B,C,D,E,F,G,H,I,J,K,L,A,B,C,D,E,F,G,H,I,J,K,L"},
         {"MSH", "MSH"},
         {"", ""},
     };
