@@ -16,6 +16,8 @@
 #include "platform/QvRegex.h"
 #include "platform/QvTree.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -127,10 +129,10 @@ LineLook lookAt(QStringView line, QChar escape) {
 }
 
 // The text from two characters before a match to two after it, clipped to the text.
-QString matchContext(QStringView text, qsizetype pos, qsizetype len) {
+QStringView matchContext(QStringView text, qsizetype pos, qsizetype len) {
     const qsizetype from = qMax<qsizetype>(0, pos - 2);
     const qsizetype to = qMin(text.size(), pos + len + 2);
-    return text.sliced(from, to - from).toString();
+    return text.sliced(from, to - from);
 }
 
 void addParseFinding(const THLMessage& message, const QString& text, const QString& category = kParseCategory) {
@@ -1224,9 +1226,10 @@ bool THLMessage::checkEscapes(QStringView line, const QString& segment, bool may
             ++more;
             continue;
         }
-        addParseFinding(*this, QStringLiteral("Illegal Escape Sequence(") + rest.at(i) + QStringLiteral(") detected in ") +
-                        segment + QStringLiteral(" at offset ") + QString::number(i) +
-                        QStringLiteral("(context= ") + matchContext(rest, i, 1));
+        // Built in one piece: a line of random bytes can give a thousand of these.
+        addParseFinding(*this, QLatin1String("Illegal Escape Sequence(") % rest.at(i) % QLatin1String(") detected in ") %
+                                   segment % QLatin1String(" at offset ") % QString::number(i) %
+                                   QLatin1String("(context= ") % matchContext(rest, i, 1));
     }
     if (more > 0)
         addOverflowFinding(*this, QStringLiteral("Illegal Escape Sequences"), segment, more);
@@ -1257,10 +1260,10 @@ void THLMessage::checkCharacters(QStringView line, const QString& segment, bool 
         if (reported++ >= kMaxFindingsPerCheck) {
             ++more;
         } else {
-            addParseFinding(*this, QStringLiteral("Illegal Character(") + checked.sliced(i, len).toString() + QStringLiteral(",#") +
-                            QString::number(code) + QStringLiteral(") detected in ") + segment +
-                            QStringLiteral("at offset ") + QString::number(i) + QStringLiteral("(context= ") +
-                            matchContext(checked, i, len));
+            addParseFinding(*this, QLatin1String("Illegal Character(") % checked.sliced(i, len) % QLatin1String(",#") %
+                                       QString::number(code) % QLatin1String(") detected in ") % segment %
+                                       QLatin1String("at offset ") % QString::number(i) % QLatin1String("(context= ") %
+                                       matchContext(checked, i, len));
         }
         i += len - 1;
     }
