@@ -809,9 +809,18 @@ void THLMessage::protectEncodingCharacters(QString& line) const {
 
 void THLMessage::readHeaderFields() {
     const QChar sep = FieldSep.at(0);
-    const QString& header = Lines.first();
-    // MSH-n is section n-1 of the line: the separator itself is MSH-1.
-    const auto field = [&](int n) { return sectionOf(header, sep, n - 1).toString(); };
+    const QStringView header = Lines.first();
+    // MSH-n is section n-1 of the line: the separator itself is MSH-1. The sections as sectionOf
+    // gives them (empty beyond the end), found in one pass.
+    std::array<QStringView, 21> sections;
+    for (qsizetype start = 0, i = 0; i < qsizetype(sections.size()); ++i) {
+        const qsizetype end = header.indexOf(sep, start);
+        sections[i] = header.sliced(start, (end < 0 ? header.size() : end) - start);
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    const auto field = [&](int n) { return sections[n - 1].toString(); };
     SendApp = FormatHDName(field(3));
     SendFac = FormatHDName(field(4));
     RecApp = FormatHDName(field(5));
