@@ -140,10 +140,10 @@ void addParseFinding(const THLMessage& message, const QString& text, const QStri
                   category, true);
 }
 
-void addOverflowFinding(const THLMessage& message, const QString& what, const QString& segment, int more) {
-    addParseFinding(message, what + QStringLiteral(" detected in ") + segment + QStringLiteral(" beyond the first ") +
-                    QString::number(kMaxFindingsPerCheck) + QStringLiteral(" not listed: ") + QString::number(more) +
-                    QStringLiteral(" more"));
+void addOverflowFinding(const THLMessage& message, const QString& what, QStringView segment, int more) {
+    addParseFinding(message, what % QLatin1String(" detected in ") % segment % QLatin1String(" beyond the first ") %
+                                 QString::number(kMaxFindingsPerCheck) % QLatin1String(" not listed: ") %
+                                 QString::number(more) % QLatin1String(" more"));
 }
 
 // Finds the valid escape sequence that starts at an escape character. Written out rather than
@@ -913,8 +913,8 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         delimiters.emptyValue = newParseRecord(*ParseTree, {}, {}, false, TCapResults::Kind::Value);
         keptDelimiters = ParseTree->arena()->makeUnmanaged<Er7Delimiters>(delimiters);
     }
-    QStringList names;
-    names.reserve(Lines.size());
+    QString names;  // the simple structure, written as the names are read
+    names.reserve(4 * Lines.size());
     for (qsizetype i = 0; i < Lines.size(); ++i) {
         if (i > 0 && Lines.at(i).size() >= 8 && Lines.at(i).at(3) == FieldSep.at(0) &&
             isHeaderSegment(QStringView(Lines.at(i)).left(3)))
@@ -925,10 +925,12 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         const bool lastLine = i == Lines.size() - 1;
         Er7SegmentReader reader(this, delimiters, text, lastLine, tracing, ParseTree);
         const Er7Value name = reader.readValue();
-        names << name.value.toString();
+        if (i > 0)
+            names += u',';
+        names += name.value;
         const LineLook look = lookAt(line, delimiters.escape);
-        const bool mayHoldEscapes = checkEscapes(line, names.last(), look.escape);
-        checkCharacters(line, names.last(), look.outside);
+        const bool mayHoldEscapes = checkEscapes(line, name.value, look.escape);
+        checkCharacters(line, name.value, look.outside);
         // Most of a parse tree is values nobody looks at (a service that only checks the
         // structure, a tab showing a few segments): their nodes are made on the first look below
         // their segment. A trace reports every value at parse, so it reads every line now.
@@ -940,7 +942,7 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         if (tracing)
             trace << QString();
     }
-    SimpleMsgStruct = names.join(u',');
+    SimpleMsgStruct = std::move(names);
     ConsMsgStruct = ConsolidateStructure(SimpleMsgStruct);
     Structure = Consolidated ? ConsMsgStruct : SimpleMsgStruct;
     if (tracing)
@@ -1217,7 +1219,7 @@ bool THLMessage::ParseXmlToTree(bool ignoreReplicates) {
 // Every escape character that does not start a valid escape sequence. The first seven characters
 // of an MSH line (its delimiters) are not checked; offsets count in the text that remains once
 // the valid sequences are taken out.
-bool THLMessage::checkEscapes(QStringView line, const QString& segment, bool maySee) const {
+bool THLMessage::checkEscapes(QStringView line, QStringView segment, bool maySee) const {
     if (EscapeChr.isEmpty())
         return line.contains(QChar());  // the scanner's escape character then
     const QChar e = EscapeChr.at(0);
@@ -1246,7 +1248,7 @@ bool THLMessage::checkEscapes(QStringView line, const QString& segment, bool may
 }
 
 // Every character outside blank to tilde; a surrogate pair is one character.
-void THLMessage::checkCharacters(QStringView line, const QString& segment, bool maySee) const {
+void THLMessage::checkCharacters(QStringView line, QStringView segment, bool maySee) const {
     if (!maySee)
         return;
     qsizetype b = 0, e = line.size();
