@@ -50,7 +50,13 @@ QString trimmed(const QString& text) {
     return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
 }
 
-bool isHeaderSegment(QStringView name) { return name == u"MSH" || name == u"BHS" || name == u"FHS"; }
+// MSH, BHS or FHS; asked of every line, so compared in place.
+bool isHeaderSegment(QStringView name) {
+    if (name.size() != 3)
+        return false;
+    const char16_t a = name[0].unicode(), b = name[1].unicode(), c = name[2].unicode();
+    return (a == u'M' && b == u'S' && c == u'H') || ((a == u'B' || a == u'F') && b == u'H' && c == u'S');
+}
 
 QChar firstChar(const QString& text) { return text.isEmpty() ? QChar() : text.at(0); }
 
