@@ -300,6 +300,8 @@ public:
             {u'\n', etMsg},         {d.field, etFld},   {d.component, etComp},   {d.repetition, etRep},
             {d.escape, etEsc},       {d.subcomponent, etSubComp}, {u'\r', etSeg}};
         ascii_.fill(etUNK);
+        for (size_t i = 0; i < std::size(order); ++i)
+            set_[i] = order[i].first.unicode();
         for (auto it = std::rbegin(order); it != std::rend(order); ++it) {
             const char16_t c = it->first.unicode();
             if (c < 128)
@@ -322,9 +324,7 @@ public:
             atom_ = {pos_ < n_ ? line_.sliced(pos_, 1) : QStringView(&tail_[pos_ - n_], 1), k, true};
             return atom_;
         }
-        qsizetype end = pos_ + 1;
-        while (end < n_ && kindOf(line_[end]) == etUNK)
-            ++end;
+        const qsizetype end = textEnd(pos_ + 1);
         atom_ = {line_.sliced(pos_, end - pos_), kindOf(charAt(end)), false};
         pos_ = end - 1;
         return atom_;
@@ -335,6 +335,32 @@ public:
     qsizetype position() const { return pos_ + 1; }
 
 private:
+    static constexpr qsizetype kBlock = 16;
+
+    // The first delimiter of the line from from on, else the line's end. Past the first block of
+    // a text, whole blocks without a delimiter are stepped over: a value can be megabytes of
+    // base64, and comparing a block with each delimiter runs many characters at once.
+    qsizetype textEnd(qsizetype from) const {
+        qsizetype end = from;
+        const qsizetype scalar = qMin(n_, from + kBlock);
+        while (end < scalar && kindOf(line_[end]) == etUNK)
+            ++end;
+        if (end < scalar || end == n_)
+            return end;
+        const auto* p = reinterpret_cast<const char16_t*>(line_.utf16());
+        for (; end + kBlock <= n_ && !blockHasDelimiter(p + end); end += kBlock) {
+        }
+        while (end < n_ && kindOf(line_[end]) == etUNK)
+            ++end;
+        return end;
+    }
+    bool blockHasDelimiter(const char16_t* p) const {
+        char16_t hit = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            for (char16_t d : set_)
+                hit |= p[k] == d ? 0xffff : 0;
+        return hit != 0;
+    }
     QChar charAt(qsizetype p) const { return p < n_ ? line_[p] : tail_[p - n_]; }
     TElementType kindOf(QChar c) const {
         if (c.unicode() < 128)
@@ -350,6 +376,7 @@ private:
     qsizetype pos_ = -1;
     QChar tail_[2];
     std::array<quint8, 128> ascii_{};
+    std::array<char16_t, 7> set_{};  // every delimiter, for the block test
     std::vector<std::pair<QChar, TElementType>> high_;  // delimiters outside ASCII, in set order
     Atom atom_;
 };

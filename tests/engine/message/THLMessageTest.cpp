@@ -683,6 +683,34 @@ TEST(THLMessage, LineEndsDoNotChangeTheTree) {
     }
 }
 
+// Long texts are scanned a block of characters at a time: a delimiter is found at every place
+// in or after the first block, and the character after the block still counts.
+TEST(THLMessage, ADelimiterEndsALongTextWhereverItStands) {
+    struct Case {
+        const char* fault;
+        QString delimiter;
+        QStringList leaves;  // %1 the text before the delimiter
+    };
+    const std::vector<Case> cases = {
+        {"a field separator missed", QStringLiteral("|"), {"0=NTE", "1=%1", "2=y"}},
+        {"a component separator missed", QStringLiteral("^"), {"0=NTE", "1/1.1=%1", "1/1.2=y"}},
+        {"a repetition separator missed", QStringLiteral("~"), {"0=NTE", "1=%1", "1(1)=y"}},
+        {"a subcomponent separator missed", QStringLiteral("&"), {"0=NTE", "1/1.1/1.1.1=%1", "1/1.1/1.1.2=y"}},
+        {"an escape sequence missed", QStringLiteral("\\F\\"), {"0=NTE", "1=%1|y"}},
+    };
+    for (const Case& c : cases)
+        for (int length = 1; length <= 50; ++length) {
+            SCOPED_TRACE(std::string(c.fault) + " after " + std::to_string(length) + " characters");
+            const QString text(length, u'x');
+            Parse p({kMsh, QStringLiteral("NTE|") + text + c.delimiter + u'y'});
+            ASSERT_TRUE(p.ok);
+            QStringList expected;
+            for (const QString& leaf : c.leaves)
+                expected << (leaf.contains(u'%') ? leaf.arg(text) : leaf);
+            EXPECT_EQ(leaves(p.segment(1)), expected);
+        }
+}
+
 TEST(THLMessage, TenMegabyteBase64ValueParses) {
     const qsizetype size = 10 * 1024 * 1024;
     static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
