@@ -98,9 +98,9 @@ void BM_ParseLargeBase64Value(benchmark::State& state) {
         big[i] = kBase64[(i * 7 + i / 64) % 64];
     const QByteArray message = "MSH|^~\\&|A|B|C|D|20240101||ORU^R01|1|P|2.5.1\rPID|1\rOBX|1|ED|PDF^Report||^application^pdf^Base64^" +
                                big + "||||||F\r";
-    runParse(state, {message});
+    runParse(state, {message}, state.range(0) != 0);
 }
-BENCHMARK(BM_ParseLargeBase64Value)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLargeBase64Value)->Arg(0)->Arg(1)->ArgName("walked")->Unit(benchmark::kMillisecond);
 
 // Every byte a field: the densest tree a message can give.
 void BM_ParseFieldSeparatorRun(benchmark::State& state) {

@@ -16,8 +16,11 @@
 #include "platform/QvRegex.h"
 #include "platform/QvTree.h"
 
+#include <QStringBuilder>
+
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -47,7 +50,13 @@ QString trimmed(const QString& text) {
     return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
 }
 
-bool isHeaderSegment(QStringView name) { return name == u"MSH" || name == u"BHS" || name == u"FHS"; }
+// MSH, BHS or FHS; asked of every line, so compared in place.
+bool isHeaderSegment(QStringView name) {
+    if (name.size() != 3)
+        return false;
+    const char16_t a = name[0].unicode(), b = name[1].unicode(), c = name[2].unicode();
+    return (a == u'M' && b == u'S' && c == u'H') || ((a == u'B' || a == u'F') && b == u'H' && c == u'S');
+}
 
 QChar firstChar(const QString& text) { return text.isEmpty() ? QChar() : text.at(0); }
 
@@ -91,11 +100,45 @@ bool sameCaseless(QChar a, QChar b) {
 // Whether any other character counts as the escape character: only a letter has other cases.
 bool hasOtherCases(QChar c) { return c.isLetter(); }
 
+// What one pass over a line tells the escape and the character checks: whether it may hold the
+// escape character and whether it may hold a character outside blank to tilde. A "no" is sure;
+// the checks read a line again only on a "yes", which most lines never give.
+struct LineLook {
+    bool escape = true;
+    bool outside = true;
+};
+
+// Branch-free over the whole line, so that the compiler runs it over many characters at once:
+// message lines can be megabytes of base64.
+LineLook lookAt(QStringView line, QChar escape) {
+    const char16_t e = escape.unicode();
+    const bool letter = hasOtherCases(escape);
+    // A letter beyond ASCII may match an ASCII one without case: no quick answer for it.
+    if (letter && e >= 128)
+        return {};
+    // An ASCII letter's other case; the other characters it matches without case (U+212A KELVIN
+    // SIGN for "k") lie outside blank to tilde, which the look sees anyway.
+    const qint16 a = qint16(e), b = qint16(letter ? e ^ 0x20 : e);
+    // Read as signed: a character from U+8000 up is below blank then, so the least and the
+    // greatest character tell alone whether one lies outside.
+    const auto* p = reinterpret_cast<const qint16*>(line.utf16());
+    const qsizetype n = line.size();
+    qint16 least = u' ', greatest = u'~', seen = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint16 c = p[i];
+        least = qMin(least, c);
+        greatest = qMax(greatest, c);
+        seen |= qint16(-((c == a) | (c == b)));
+    }
+    const bool outside = least < u' ' || greatest > u'~';
+    return {seen != 0 || (letter && outside), outside};
+}
+
 // The text from two characters before a match to two after it, clipped to the text.
-QString matchContext(QStringView text, qsizetype pos, qsizetype len) {
+QStringView matchContext(QStringView text, qsizetype pos, qsizetype len) {
     const qsizetype from = qMax<qsizetype>(0, pos - 2);
     const qsizetype to = qMin(text.size(), pos + len + 2);
-    return text.sliced(from, to - from).toString();
+    return text.sliced(from, to - from);
 }
 
 void addParseFinding(const THLMessage& message, const QString& text, const QString& category = kParseCategory) {
@@ -103,10 +146,10 @@ void addParseFinding(const THLMessage& message, const QString& text, const QStri
                   category, true);
 }
 
-void addOverflowFinding(const THLMessage& message, const QString& what, const QString& segment, int more) {
-    addParseFinding(message, what + QStringLiteral(" detected in ") + segment + QStringLiteral(" beyond the first ") +
-                    QString::number(kMaxFindingsPerCheck) + QStringLiteral(" not listed: ") + QString::number(more) +
-                    QStringLiteral(" more"));
+void addOverflowFinding(const THLMessage& message, const QString& what, QStringView segment, int more) {
+    addParseFinding(message, what % QLatin1String(" detected in ") % segment % QLatin1String(" beyond the first ") %
+                                 QString::number(kMaxFindingsPerCheck) % QLatin1String(" not listed: ") %
+                                 QString::number(more) % QLatin1String(" more"));
 }
 
 // Finds the valid escape sequence that starts at an escape character. Written out rather than
@@ -257,6 +300,8 @@ public:
             {u'\n', etMsg},         {d.field, etFld},   {d.component, etComp},   {d.repetition, etRep},
             {d.escape, etEsc},       {d.subcomponent, etSubComp}, {u'\r', etSeg}};
         ascii_.fill(etUNK);
+        for (size_t i = 0; i < std::size(order); ++i)
+            set_[i] = order[i].first.unicode();
         for (auto it = std::rbegin(order); it != std::rend(order); ++it) {
             const char16_t c = it->first.unicode();
             if (c < 128)
@@ -279,9 +324,7 @@ public:
             atom_ = {pos_ < n_ ? line_.sliced(pos_, 1) : QStringView(&tail_[pos_ - n_], 1), k, true};
             return atom_;
         }
-        qsizetype end = pos_ + 1;
-        while (end < n_ && kindOf(line_[end]) == etUNK)
-            ++end;
+        const qsizetype end = textEnd(pos_ + 1);
         atom_ = {line_.sliced(pos_, end - pos_), kindOf(charAt(end)), false};
         pos_ = end - 1;
         return atom_;
@@ -292,6 +335,32 @@ public:
     qsizetype position() const { return pos_ + 1; }
 
 private:
+    static constexpr qsizetype kBlock = 16;
+
+    // The first delimiter of the line from from on, else the line's end. Past the first block of
+    // a text, whole blocks without a delimiter are stepped over: a value can be megabytes of
+    // base64, and comparing a block with each delimiter runs many characters at once.
+    qsizetype textEnd(qsizetype from) const {
+        qsizetype end = from;
+        const qsizetype scalar = qMin(n_, from + kBlock);
+        while (end < scalar && kindOf(line_[end]) == etUNK)
+            ++end;
+        if (end < scalar || end == n_)
+            return end;
+        const auto* p = reinterpret_cast<const char16_t*>(line_.utf16());
+        for (; end + kBlock <= n_ && !blockHasDelimiter(p + end); end += kBlock) {
+        }
+        while (end < n_ && kindOf(line_[end]) == etUNK)
+            ++end;
+        return end;
+    }
+    bool blockHasDelimiter(const char16_t* p) const {
+        char16_t hit = 0;
+        for (qsizetype k = 0; k < kBlock; ++k)
+            for (char16_t d : set_)
+                hit |= p[k] == d ? 0xffff : 0;
+        return hit != 0;
+    }
     QChar charAt(qsizetype p) const { return p < n_ ? line_[p] : tail_[p - n_]; }
     TElementType kindOf(QChar c) const {
         if (c.unicode() < 128)
@@ -307,6 +376,7 @@ private:
     qsizetype pos_ = -1;
     QChar tail_[2];
     std::array<quint8, 128> ascii_{};
+    std::array<char16_t, 7> set_{};  // every delimiter, for the block test
     std::vector<std::pair<QChar, TElementType>> high_;  // delimiters outside ASCII, in set order
     Atom atom_;
 };
@@ -772,9 +842,18 @@ void THLMessage::protectEncodingCharacters(QString& line) const {
 
 void THLMessage::readHeaderFields() {
     const QChar sep = FieldSep.at(0);
-    const QString& header = Lines.first();
-    // MSH-n is section n-1 of the line: the separator itself is MSH-1.
-    const auto field = [&](int n) { return sectionOf(header, sep, n - 1).toString(); };
+    const QStringView header = Lines.first();
+    // MSH-n is section n-1 of the line: the separator itself is MSH-1. The sections as sectionOf
+    // gives them (empty beyond the end), found in one pass.
+    std::array<QStringView, 21> sections;
+    for (qsizetype start = 0, i = 0; i < qsizetype(sections.size()); ++i) {
+        const qsizetype end = header.indexOf(sep, start);
+        sections[i] = header.sliced(start, (end < 0 ? header.size() : end) - start);
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    const auto field = [&](int n) { return sections[n - 1].toString(); };
     SendApp = FormatHDName(field(3));
     SendFac = FormatHDName(field(4));
     RecApp = FormatHDName(field(5));
@@ -867,8 +946,8 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         delimiters.emptyValue = newParseRecord(*ParseTree, {}, {}, false, TCapResults::Kind::Value);
         keptDelimiters = ParseTree->arena()->makeUnmanaged<Er7Delimiters>(delimiters);
     }
-    QStringList names;
-    names.reserve(Lines.size());
+    QString names;  // the simple structure, written as the names are read
+    names.reserve(4 * Lines.size());
     for (qsizetype i = 0; i < Lines.size(); ++i) {
         if (i > 0 && Lines.at(i).size() >= 8 && Lines.at(i).at(3) == FieldSep.at(0) &&
             isHeaderSegment(QStringView(Lines.at(i)).left(3)))
@@ -879,9 +958,12 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         const bool lastLine = i == Lines.size() - 1;
         Er7SegmentReader reader(this, delimiters, text, lastLine, tracing, ParseTree);
         const Er7Value name = reader.readValue();
-        names << name.value.toString();
-        const bool mayHoldEscapes = checkEscapes(line, names.last());
-        checkCharacters(line, names.last());
+        if (i > 0)
+            names += u',';
+        names += name.value;
+        const LineLook look = lookAt(line, delimiters.escape);
+        const bool mayHoldEscapes = checkEscapes(line, name.value, look.escape);
+        checkCharacters(line, name.value, look.outside);
         // Most of a parse tree is values nobody looks at (a service that only checks the
         // structure, a tab showing a few segments): their nodes are made on the first look below
         // their segment. A trace reports every value at parse, so it reads every line now.
@@ -893,7 +975,7 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         if (tracing)
             trace << QString();
     }
-    SimpleMsgStruct = names.join(u',');
+    SimpleMsgStruct = std::move(names);
     ConsMsgStruct = ConsolidateStructure(SimpleMsgStruct);
     Structure = Consolidated ? ConsMsgStruct : SimpleMsgStruct;
     if (tracing)
@@ -1170,14 +1252,14 @@ bool THLMessage::ParseXmlToTree(bool ignoreReplicates) {
 // Every escape character that does not start a valid escape sequence. The first seven characters
 // of an MSH line (its delimiters) are not checked; offsets count in the text that remains once
 // the valid sequences are taken out.
-bool THLMessage::checkEscapes(QStringView line, const QString& segment) const {
+bool THLMessage::checkEscapes(QStringView line, QStringView segment, bool maySee) const {
     if (EscapeChr.isEmpty())
         return line.contains(QChar());  // the scanner's escape character then
     const QChar e = EscapeChr.at(0);
     const QStringView checked = line.startsWith(u"MSH") ? line.sliced(qMin<qsizetype>(7, line.size())) : line;
     const bool caseless = hasOtherCases(e);
     const auto isEscape = [&](QChar c) { return c == e || (caseless && sameCaseless(c, e)); };
-    if (std::none_of(checked.begin(), checked.end(), isEscape))
+    if (!maySee || std::none_of(checked.begin(), checked.end(), isEscape))
         return checked.size() != line.size();
     const QString rest = QvMessageText::removeValidEscapeSequences(checked, e);
     int reported = 0, more = 0;
@@ -1188,9 +1270,10 @@ bool THLMessage::checkEscapes(QStringView line, const QString& segment) const {
             ++more;
             continue;
         }
-        addParseFinding(*this, QStringLiteral("Illegal Escape Sequence(") + rest.at(i) + QStringLiteral(") detected in ") +
-                        segment + QStringLiteral(" at offset ") + QString::number(i) +
-                        QStringLiteral("(context= ") + matchContext(rest, i, 1));
+        // Built in one piece: a line of random bytes can give a thousand of these.
+        addParseFinding(*this, QLatin1String("Illegal Escape Sequence(") % rest.at(i) % QLatin1String(") detected in ") %
+                                   segment % QLatin1String(" at offset ") % QString::number(i) %
+                                   QLatin1String("(context= ") % matchContext(rest, i, 1));
     }
     if (more > 0)
         addOverflowFinding(*this, QStringLiteral("Illegal Escape Sequences"), segment, more);
@@ -1198,7 +1281,9 @@ bool THLMessage::checkEscapes(QStringView line, const QString& segment) const {
 }
 
 // Every character outside blank to tilde; a surrogate pair is one character.
-void THLMessage::checkCharacters(QStringView line, const QString& segment) const {
+void THLMessage::checkCharacters(QStringView line, QStringView segment, bool maySee) const {
+    if (!maySee)
+        return;
     qsizetype b = 0, e = line.size();
     while (b < e && isBlank(line[b]))
         ++b;
@@ -1219,10 +1304,10 @@ void THLMessage::checkCharacters(QStringView line, const QString& segment) const
         if (reported++ >= kMaxFindingsPerCheck) {
             ++more;
         } else {
-            addParseFinding(*this, QStringLiteral("Illegal Character(") + checked.sliced(i, len).toString() + QStringLiteral(",#") +
-                            QString::number(code) + QStringLiteral(") detected in ") + segment +
-                            QStringLiteral("at offset ") + QString::number(i) + QStringLiteral("(context= ") +
-                            matchContext(checked, i, len));
+            addParseFinding(*this, QLatin1String("Illegal Character(") % checked.sliced(i, len) % QLatin1String(",#") %
+                                       QString::number(code) % QLatin1String(") detected in ") % segment %
+                                       QLatin1String("at offset ") % QString::number(i) % QLatin1String("(context= ") %
+                                       matchContext(checked, i, len));
         }
         i += len - 1;
     }
@@ -1233,19 +1318,42 @@ void THLMessage::checkCharacters(QStringView line, const QString& segment) const
 QString THLMessage::ConsolidateStructure(const QString& structure) {
     if (structure.isEmpty())
         return {};
+    // One name of the structure. Flag w-1 marks a member of a folded run of width w (a TMapBits
+    // row of kStructureFlags in one word); braces are counted and written at the end, as they
+    // only ever go before or after the name.
     struct Item {
-        QString text;
-        TMapBits flags{kStructureFlags};
+        QStringView name;
+        quint64 key;  // the name's characters and length when it has at most three, else 0
+        quint64 flags = 0;
+        bool toBeRemoved = false;
+        int open = 0, close = 0;
+    };
+    static_assert(kStructureFlags <= 64 && kMaxRunWidth <= kStructureFlags);
+    const auto keyOf = [](QStringView name) -> quint64 {
+        if (name.size() > 3)
+            return 0;
+        quint64 key = quint64(name.size() + 1) << 48;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            key |= quint64(name[i].unicode()) << (16 * i);
+        return key;
     };
     std::vector<Item> items;
-    for (const QString& name : structure.split(u','))
-        items.push_back({name});
+    const QStringView all(structure);
+    for (qsizetype from = 0;;) {
+        const qsizetype comma = all.indexOf(u',', from);
+        const QStringView name = all.sliced(from, (comma < 0 ? all.size() : comma) - from);
+        items.push_back({name, keyOf(name)});
+        if (comma < 0)
+            break;
+        from = comma + 1;
+    }
     // Names are compared item by item, so "A" never matches the start of "AB".
+    const auto same = [](const Item& a, const Item& b) { return a.key && b.key ? a.key == b.key : a.name == b.name; };
     for (int w = 1; w <= kMaxRunWidth; ++w) {
         const qsizetype n = qsizetype(items.size());
         const auto sameRun = [&](qsizetype a, qsizetype b) {
             for (qsizetype k = 0; k < w; ++k)
-                if (items[a + k].text != items[b + k].text)
+                if (!same(items[a + k], items[b + k]))
                     return false;
             return true;
         };
@@ -1253,9 +1361,9 @@ QString THLMessage::ConsolidateStructure(const QString& structure) {
         for (qsizetype i = 0; i + w <= n;) {
             if (i + 2 * w <= n && sameRun(i, i + w)) {
                 for (qsizetype k = 0; k < 2 * w; ++k)
-                    items[i + k].flags.set(w - 1);
+                    items[i + k].flags |= quint64(1) << (w - 1);
                 for (qsizetype k = w; k < 2 * w; ++k)
-                    items[i + k].flags.ToBeRemoved = true;
+                    items[i + k].toBeRemoved = true;
                 removing = true;
                 i += w;
             } else {
@@ -1266,33 +1374,44 @@ QString THLMessage::ConsolidateStructure(const QString& structure) {
             continue;
         // From the end, so that a copy merged into a copy that goes too passes its flags on.
         for (qsizetype k = n - 1; k >= w; --k)
-            if (items[k].flags.ToBeRemoved)
-                items[k - w].flags.orMerge(items[k].flags);
-        std::erase_if(items, [](const Item& item) { return item.flags.ToBeRemoved; });
+            if (items[k].toBeRemoved)
+                items[k - w].flags |= items[k].flags;
+        std::erase_if(items, [](const Item& item) { return item.toBeRemoved; });
     }
     for (int f = 0; f < kStructureFlags; ++f) {
-        if (std::none_of(items.begin(), items.end(), [](const Item& item) { return item.flags.any(); }))
+        if (std::none_of(items.begin(), items.end(), [](const Item& item) { return item.flags != 0; }))
             break;
         int run = 0;
         for (Item& item : items) {
-            if (!item.flags.test(f)) {
+            const quint64 bit = quint64(1) << f;
+            if (!(item.flags & bit)) {
                 run = 0;
                 continue;
             }
             if (run == 0)
-                item.text.prepend(u'{');
-            item.flags.clear(f);
+                ++item.open;
+            item.flags &= ~bit;
             if (++run > f) {
-                item.text += u'}';
+                ++item.close;
                 run = 0;
             }
         }
     }
-    QStringList texts;
-    texts.reserve(qsizetype(items.size()));
+    qsizetype length = qsizetype(items.size()) - 1;
     for (const Item& item : items)
-        texts << item.text;
-    return texts.join(u',');
+        length += item.open + item.name.size() + item.close;
+    QString text;
+    text.reserve(length);
+    for (const Item& item : items) {
+        if (&item != &items.front())
+            text += u',';
+        for (int k = 0; k < item.open; ++k)
+            text += u'{';
+        text += item.name;
+        for (int k = 0; k < item.close; ++k)
+            text += u'}';
+    }
+    return text;
 }
 
 // ---- escape sequences ----
@@ -1594,6 +1713,35 @@ bool namesUtf8(const char* data, qsizetype size) {
     return false;
 }
 
+// The next c at or after from in p[0, n), else n.
+qsizetype nextOf(const char* p, qsizetype n, qsizetype from, char c) {
+    const void* at = std::memchr(p + from, c, size_t(n - from));
+    return at ? static_cast<const char*>(at) - p : n;
+}
+qsizetype nextOf(const QChar* p, qsizetype n, qsizetype from, char c) {
+    const qsizetype at = QStringView(p, n).indexOf(QLatin1Char(c), from);
+    return at < 0 ? n : at;
+}
+
+// Calls line(start, length) for each line of p[0, n): lines end at CR, LF or CR LF. The next CR
+// and the next LF are each searched once past the last, so a text of one kind of line end is
+// not read again for the other.
+template <typename Char, typename Line>
+void forEachLine(const Char* p, qsizetype n, Line line) {
+    qsizetype cr = -1, lf = -1;
+    for (qsizetype start = 0; start < n;) {
+        if (cr < start)
+            cr = nextOf(p, n, start, '\r');
+        if (lf < start)
+            lf = nextOf(p, n, start, '\n');
+        qsizetype end = qMin(cr, lf);
+        line(start, end - start);
+        if (end + 1 < n && end == cr && end + 1 == lf)
+            ++end;
+        start = end + 1;
+    }
+}
+
 bool isBlankLine(const QString& line) {
     for (QChar c : line)
         if (!isBlank(c))
@@ -1610,18 +1758,18 @@ QStringList QvMessageText::split(const QByteArray& bytes) {
         data += 3;
         size -= 3;
     }
-    const QByteArrayView view(data, size);
-    const QString text = namesUtf8(data, size) ? QString::fromUtf8(view) : QString::fromLatin1(view);
     QStringList lines;
-    const qsizetype n = text.size();
-    for (qsizetype start = 0; start < n;) {
-        qsizetype end = start;
-        while (end < n && text.at(end) != u'\r' && text.at(end) != u'\n')
-            ++end;
-        lines << text.mid(start, end - start);
-        if (end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
-            ++end;
-        start = end + 1;
+    if (namesUtf8(data, size)) {
+        // Decoded as a whole: an invalid sequence cut by a line end decodes as it did.
+        const QString text = QString::fromUtf8(QByteArrayView(data, size));
+        forEachLine(text.constData(), text.size(), [&](qsizetype start, qsizetype length) {
+            lines << text.mid(start, length);
+        });
+    } else {
+        // A Latin-1 byte is one character: each line is decoded on its own, in one pass.
+        forEachLine(data, size, [&](qsizetype start, qsizetype length) {
+            lines << QString::fromLatin1(QByteArrayView(data + start, length));
+        });
     }
     while (!lines.isEmpty() && isBlankLine(lines.last()))
         lines.removeLast();

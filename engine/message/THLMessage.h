@@ -152,9 +152,11 @@ private:
     void protectEncodingCharacters(QString& line) const;
     void readHeaderFields();
     void reportUnusableHeader(const QString& message) const;
-    // True unless the line surely holds no escape character.
-    bool checkEscapes(QStringView line, const QString& segment) const;
-    void checkCharacters(QStringView line, const QString& segment) const;
+    // True unless the line surely holds no escape character. maySee false: a quick look at the
+    // line found no escape character (nor any of its other cases), so nothing is to be checked.
+    bool checkEscapes(QStringView line, QStringView segment, bool maySee) const;
+    // maySee false: a quick look found every character of the line within blank to tilde.
+    void checkCharacters(QStringView line, QStringView segment, bool maySee) const;
 };
 
 // True when text is a whole ER7 message in msg's delimiters: an MSH header (anything may come

@@ -384,6 +384,35 @@ TEST(THLMessage, CharactersOutsideTheBmpAreOneFinding) {
                                 "4(context= E|\xf0\x9f\x98\x80")}));
 }
 
+// A letter as the escape character matches its other cases too; the lines are looked at once
+// before they are checked, and that look must not miss them.
+TEST(THLMessage, AnEscapeLetterIsFoundInEveryCase) {
+    struct Case {
+        const char* fault;
+        QChar escape;
+        QString line;
+        QStringList findings;  // those of the NTE line
+    };
+    const QChar kelvin(0x212A);
+    const std::vector<Case> cases = {
+        {"the other ASCII case missed", u'Q', QStringLiteral("NTE|aqb"),
+         {"PARSE=Error: Illegal Escape Sequence(q) detected in NTE at offset 5(context= |aqb"}},
+        {"a case beyond ASCII of an ASCII letter missed", u'K', QStringLiteral("NTE|a") + kelvin + u'b',
+         {QStringLiteral("PARSE=Error: Illegal Escape Sequence(") + kelvin +
+              QStringLiteral(") detected in NTE at offset 5(context= |a") + kelvin + u'b',
+          QStringLiteral("PARSE=Error: Illegal Character(") + kelvin +
+              QStringLiteral(",#8490) detected in NTEat offset 5(context= |a") + kelvin + u'b'}},
+        {"an ASCII case of a letter beyond ASCII missed", kelvin, QStringLiteral("NTE|aKb"),
+         {"PARSE=Error: Illegal Escape Sequence(K) detected in NTE at offset 5(context= |aKb"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Parse p({QStringLiteral("MSH|^~") + c.escape + QStringLiteral("&|A"), c.line});
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.findings().filter(QStringLiteral(" NTE")), c.findings);
+    }
+}
+
 TEST(THLMessage, UnmatchedEscapeLeavesTheValueEmptyAndGoesOn) {
     const QString line = QStringLiteral("PID|A\\X7C^B|C");
     const QString finding = QStringLiteral("Unmatched escape sequence at - A\\X7C^");
@@ -449,6 +478,12 @@ TEST(THLMessage, ConsolidateStructureFoldsRepeatedRuns) {
         {"MSH,A,A,B,A,A,B", "MSH,{{A},B}"},
         {"MSH,A,A,B,B", "MSH,{A},{B}"},
         {"MSH,AB,A,A", "MSH,AB,{A}"},
+        // Short names are compared as numbers: longer and empty names must still compare whole.
+        {"MSH,ZABC,ZABD", "MSH,ZABC,ZABD"},
+        {"MSH,ZABC,ZABD,ZABC,ZABD", "MSH,{ZABC,ZABD}"},
+        {"MSH,,,A,", "MSH,{},A,"},
+        {"MSH,A,B,C,D,E,F,G,H,I,J,K,A,B,C,D,E,F,G,H,I,J,K", "MSH,{A,B,C,D,E,F,G,H,I,J,K}"},
+        {"MSH,A,B,C,D,E,F,G,H,I,J,K,L,A,B,C,D,E,F,G,H,I,J,K,L", "MSH,A,B,C,D,E,F,G,H,I,J,K,L,A,B,C,D,E,F,G,H,I,J,K,L"},
         {"MSH", "MSH"},
         {"", ""},
     };
@@ -609,6 +644,10 @@ TEST(THLMessage, MessageTextSplitsAtEveryLineEnd) {
         {"byte-order mark", "\xef\xbb\xbfMSH|^~\\&|A\rPID|1", {msh, "PID|1"}},
         {"trailing blank lines", "MSH|^~\\&|A\r\nPID|1\r\n\r\n  \r\n\n", {msh, "PID|1"}},
         {"blank line between messages kept", "MSH|^~\\&|A\r\rMSH|^~\\&|A\r", {msh, "", msh}},
+        // CR and LF are each looked for once past the last line end: mixed ends must not be missed.
+        {"each kind of line end in one text", "MSH|^~\\&|A\nB\rC\r\nD\n\rE", {msh, "B", "C", "D", "", "E"}},
+        {"each kind of line end in UTF-8 text", "MSH|^~\\&|A|||||||||||||||UNICODE UTF-8\nB\rC\r\nD\n\rE",
+         {"MSH|^~\\&|A|||||||||||||||UNICODE UTF-8", "B", "C", "D", "", "E"}},
         {"Latin-1 by default", "MSH|^~\\&|A\rPID|\xe9", {msh, QString::fromUtf8("PID|\xc3\xa9")}},
         {"UTF-8 named in MSH-18",
          "MSH|^~\\&|A|||||||||||||||UNICODE UTF-8\rPID|\xc3\xa9",
@@ -642,6 +681,34 @@ TEST(THLMessage, LineEndsDoNotChangeTheTree) {
         EXPECT_EQ(p.msg.SimpleMsgStruct, QStringLiteral("MSH,PID,OBX"));
         EXPECT_TRUE(p.findings().isEmpty()) << p.findings().join(u'\n').toStdString();
     }
+}
+
+// Long texts are scanned a block of characters at a time: a delimiter is found at every place
+// in or after the first block, and the character after the block still counts.
+TEST(THLMessage, ADelimiterEndsALongTextWhereverItStands) {
+    struct Case {
+        const char* fault;
+        QString delimiter;
+        QStringList leaves;  // %1 the text before the delimiter
+    };
+    const std::vector<Case> cases = {
+        {"a field separator missed", QStringLiteral("|"), {"0=NTE", "1=%1", "2=y"}},
+        {"a component separator missed", QStringLiteral("^"), {"0=NTE", "1/1.1=%1", "1/1.2=y"}},
+        {"a repetition separator missed", QStringLiteral("~"), {"0=NTE", "1=%1", "1(1)=y"}},
+        {"a subcomponent separator missed", QStringLiteral("&"), {"0=NTE", "1/1.1/1.1.1=%1", "1/1.1/1.1.2=y"}},
+        {"an escape sequence missed", QStringLiteral("\\F\\"), {"0=NTE", "1=%1|y"}},
+    };
+    for (const Case& c : cases)
+        for (int length = 1; length <= 50; ++length) {
+            SCOPED_TRACE(std::string(c.fault) + " after " + std::to_string(length) + " characters");
+            const QString text(length, u'x');
+            Parse p({kMsh, QStringLiteral("NTE|") + text + c.delimiter + u'y'});
+            ASSERT_TRUE(p.ok);
+            QStringList expected;
+            for (const QString& leaf : c.leaves)
+                expected << (leaf.contains(u'%') ? leaf.arg(text) : leaf);
+            EXPECT_EQ(leaves(p.segment(1)), expected);
+        }
 }
 
 TEST(THLMessage, TenMegabyteBase64ValueParses) {
