@@ -9,6 +9,7 @@
 #include "model/element/TMsgStats.h"
 
 #include <algorithm>
+#include <atomic>
 
 
 namespace {
@@ -122,7 +123,7 @@ void QvValidationWalk::Impl::take(const QvTreeNode* i) {
 
 namespace {
 
-size_t slotOf(const TMsgElement* e, size_t mask) {
+size_t hashSlot(const TMsgElement* e, size_t mask) {
     return size_t((quint64(reinterpret_cast<quintptr>(e)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
@@ -133,47 +134,62 @@ __attribute__((noinline)) void QvValidationWalk::Impl::MetCounts::grow() {
     std::vector<std::pair<const TMsgElement*, int>> old(std::max<size_t>(512, slots.size() * 2));
     old.swap(slots);
     used = 0;
-    for (const auto& [element, n] : old)
+    for (const auto& [element, slot] : old)
         if (element)
-            (*this)[element] = n;
+            slots[freeSlot(element)] = {element, slot};
 }
 
-int& QvValidationWalk::Impl::MetCounts::operator[](const TMsgElement* e) {
+// Where e goes in the table: its own entry or the free one its probe ends at.
+size_t QvValidationWalk::Impl::MetCounts::freeSlot(const TMsgElement* e) {
+    const size_t mask = slots.size() - 1;
+    size_t k = hashSlot(e, mask);
+    while (slots[k].first && slots[k].first != e)
+        k = (k + 1) & mask;
+    if (!slots[k].first)
+        ++used;
+    return k;
+}
+
+int QvValidationWalk::Impl::MetCounts::slotOf(const TMsgElement* e) {
     if ((used + 1) * 2 > slots.size())
         grow();
-    const size_t mask = slots.size() - 1;
-    for (size_t k = slotOf(e, mask);; k = (k + 1) & mask) {
-        auto& slot = slots[k];
-        if (slot.first == e)
-            return slot.second;
-        if (!slot.first) {
-            slot.first = e;
-            ++used;
-            return slot.second;
-        }
+    auto& entry = slots[freeSlot(e)];
+    if (!entry.first) {
+        entry = {e, int(counts.size())};
+        counts.push_back(0);
     }
+    return entry.second;
 }
 
 int QvValidationWalk::Impl::MetCounts::count(const TMsgElement* e) const {
     if (slots.empty() || !e)
         return 0;
     const size_t mask = slots.size() - 1;
-    for (size_t k = slotOf(e, mask);; k = (k + 1) & mask) {
+    for (size_t k = hashSlot(e, mask);; k = (k + 1) & mask) {
         if (slots[k].first == e)
-            return slots[k].second;
+            return counts[size_t(slots[k].second)];
         if (!slots[k].first)
             return 0;
     }
 }
 
+// Every walk takes a tag of its own: an element's slot is trusted only under the tag it was
+// found by.
 void QvValidationWalk::Impl::MetCounts::clear() {
+    static std::atomic<quint64> lastTag{0};
     std::fill(slots.begin(), slots.end(), std::pair<const TMsgElement*, int>{});
     used = 0;
+    counts.clear();
+    tag = ++lastTag;
 }
 
 void QvValidationWalk::Impl::bind(TMsgElement& e, QvTreeNode* i) {
     e.SetCapTreeNode(i);
-    ++met[&e];
+    if (e.WalkTag != met.tag) {
+        e.WalkSlot = met.slotOf(&e);
+        e.WalkTag = met.tag;
+    }
+    ++met.counts[size_t(e.WalkSlot)];
 }
 
 // The elements above a segment keep their usage while its fields are walked, except where the

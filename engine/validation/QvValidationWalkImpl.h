@@ -60,11 +60,16 @@ struct QvValidationWalk::Impl {
     QvNodeRef furthest;
     std::unordered_map<const TMsgElement*, QvBranchCounters> branchCounters;
     // How often each element was bound: a walk binds one for every value it meets, so the counts
-    // are kept in one open-addressed table rather than a node per element.
+    // are kept in one vector, found by an open-addressed table the first time and then by the slot
+    // the element keeps under this walk's tag.
     struct MetCounts {
         std::vector<std::pair<const TMsgElement*, int>> slots;  // a power of two, at most half used
         size_t used = 0;
-        int& operator[](const TMsgElement* e);
+        std::vector<int> counts;  // by slot
+        quint64 tag = 0;          // this walk's, new at every clear
+        MetCounts() { clear(); }
+        int slotOf(const TMsgElement* e);
+        size_t freeSlot(const TMsgElement* e);
         int count(const TMsgElement* e) const;
         void clear();
         void grow();
