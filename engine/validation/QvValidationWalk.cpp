@@ -194,8 +194,8 @@ void QvValidationWalk::Impl::bind(TMsgElement& e, QvTreeNode* i) {
 
 // The elements above a segment keep their usage while its fields are walked, except where the
 // walk makes the ancestors of example values required: then every check climbs to the top.
-bool QvValidationWalk::Impl::branchIsNS(const TMsgElement& e) const {
-    for (const TMsgElement* x = &e; x; x = x->TreeParent()) {
+bool QvValidationWalk::Impl::climbIsNS(const TMsgElement* from) const {
+    for (const TMsgElement* x = from; x; x = x->TreeParent()) {
         if (QvUsage::isNotSupported(x->Optionality()))
             return true;
         if (x == nsAnchor)
@@ -204,14 +204,27 @@ bool QvValidationWalk::Impl::branchIsNS(const TMsgElement& e) const {
     return false;
 }
 
+bool QvValidationWalk::Impl::branchIsNS(const TMsgElement& e) const {
+    if (!nsAnchor || &e == nsAnchor || QvUsage::isNotSupported(e.Optionality()))
+        return climbIsNS(&e);
+    const TMsgElement* parent = e.TreeParent();
+    if (parent != nsParent) {
+        nsParent = parent;
+        nsParentValue = climbIsNS(parent);
+    }
+    return nsParentValue;
+}
+
 void QvValidationWalk::Impl::walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i) {
     const bool anchored = !(flags & kWalkExamplesRequired);
     if (anchored) {
         nsAnchor = &segment;
         nsAnchorValue = segment.BranchIsNS();
     }
+    forgetNsParent();
     fieldWalk(start, flags, 2, i);
     nsAnchor = nullptr;
+    forgetNsParent();
 }
 
 // Group and segment positions in tree order, so that "does this name come later" is a lookup. The

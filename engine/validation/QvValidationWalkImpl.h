@@ -158,7 +158,16 @@ struct QvValidationWalk::Impl {
     // a value's check climbs only up to it (null: climb to the top).
     const TMsgElement* nsAnchor = nullptr;
     bool nsAnchorValue = false;
+    // The answer for the last parent asked about below the anchor: siblings share it, and no usage
+    // changes while an anchored segment's fields are walked.
+    mutable const TMsgElement* nsParent = nullptr;
+    mutable bool nsParentValue = false;
     bool branchIsNS(const TMsgElement& e) const;
+    bool climbIsNS(const TMsgElement* from) const;
+    void forgetNsParent() {
+        nsParent = nullptr;
+        nsParentValue = false;  // what a climb from no parent answers
+    }
     void walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i);
     void separator() { findings.add(QString()); }
 
