@@ -59,6 +59,7 @@ bool QvWalk::reviewing(const TMsgStats* header) { return header && header->Revie
 // A new walk looks at the table file once more before it trusts the tables kept from the last.
 QvValidationWalk::Impl::Impl(QvValidationWalk& o, QvFindingList& f, const TMsgStats* h, const QvWalkOptions& opt)
     : owner(o), findings(f), header(h), options(opt) {
+    shapeChanged();
     QvEngine::context().TableCodes.begin();
 }
 
@@ -68,10 +69,13 @@ QvValidationWalk::QvValidationWalk(QvFindingList& findings, const TMsgStats* hea
 QvValidationWalk::~QvValidationWalk() = default;
 
 void QvValidationWalk::ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags) {
+    d->shapeChanged();
     d->walk(profileNode, instanceNode, flags);
 }
 
+// The caller may have changed the profile since the last call.
 void QvValidationWalk::ValidateFields(QvTreeNode* profileNode, quint8 flags, int level, QvTreeNode* instanceNode) {
+    d->shapeChanged();
     d->fieldWalk(profileNode, flags, level, instanceNode);
 }
 
@@ -122,6 +126,11 @@ void QvValidationWalk::Impl::take(const QvTreeNode* i) {
 }
 
 namespace {
+
+quint64 newWalkTag() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 size_t hashSlot(const TMsgElement* e, size_t mask) {
     return size_t((quint64(reinterpret_cast<quintptr>(e)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -176,11 +185,23 @@ int QvValidationWalk::Impl::MetCounts::count(const TMsgElement* e) const {
 // Every walk takes a tag of its own: an element's slot is trusted only under the tag it was
 // found by.
 void QvValidationWalk::Impl::MetCounts::clear() {
-    static std::atomic<quint64> lastTag{0};
     std::fill(slots.begin(), slots.end(), std::pair<const TMsgElement*, int>{});
     used = 0;
     counts.clear();
-    tag = ++lastTag;
+    tag = newWalkTag();
+}
+
+void QvValidationWalk::Impl::shapeChanged() { shapeTag = newWalkTag(); }
+
+// The answers are found as the plain questions find them, with the same side effect (an element
+// with repetition nodes is made repeatable): asking again under the same shape changes nothing.
+void QvValidationWalk::Impl::knowShape(TMsgElement& e) {
+    if (e.ShapeTag == shapeTag)
+        return;
+    const bool has = HasRepetitionNodes(e);
+    e.ShapeHasRepetitionNodes = has;
+    e.ShapeFieldRepeats = has || FieldRepeats(e);
+    e.ShapeTag = shapeTag;
 }
 
 void QvValidationWalk::Impl::bind(TMsgElement& e, QvTreeNode* i) {
@@ -778,6 +799,7 @@ void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
                 expandColumns(p, i, flags);
             else
                 extendSegment(p, i);
+            shapeChanged();
         }
     }
     afterSegmentMatch(f, flags);

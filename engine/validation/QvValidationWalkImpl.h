@@ -6,6 +6,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvTableCodeCache.h"
 #include "engine/validation/QvValidationWalk.h"
+#include "model/element/TMsgElement.h"
 #include "model/library/THL7Table.h"
 #include "platform/QvRegex.h"
 #include "platform/QvTree.h"
@@ -154,6 +155,19 @@ struct QvValidationWalk::Impl {
     void take(const QvTreeNode* i);
     void countOccurrence(QvTreeNode* p, QvTreeNode* i);
     void bind(TMsgElement& e, QvTreeNode* i);
+    // The tag under which elements keep their repetition answers for this walk: new at every
+    // entry and after every change the walk makes to the profile's shape.
+    quint64 shapeTag = 0;
+    void shapeChanged();
+    void knowShape(TMsgElement& e);
+    bool hasRepetitionNodes(TMsgElement& e) {  // HasRepetitionNodes, found once per shape
+        knowShape(e);
+        return e.ShapeHasRepetitionNodes;
+    }
+    bool fieldRepeats(TMsgElement& e) {  // FieldRepeats, found once per shape
+        knowShape(e);
+        return e.ShapeFieldRepeats;
+    }
     // The segment whose fields are being walked and whether its branch is not supported, so that
     // a value's check climbs only up to it (null: climb to the top).
     const TMsgElement* nsAnchor = nullptr;

@@ -215,7 +215,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
             p = afterRepetitions(p);
             continue;
         }
-        if (e->Kind() == meFld && !(flags & kWalkConsistency) && (e->IsRep() || HasRepetitionNodes(*e))) {
+        if (e->Kind() == meFld && !(flags & kWalkConsistency) && (e->IsRep() || hasRepetitionNodes(*e))) {
             p = fieldBranch(p, i);
             e = elementOf(p);
         }
@@ -237,8 +237,10 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         i = n;
         if (QvInstance::isRepetition(n)) {
             if (!(flags & kWalkInstance) || (flags & kWalkCaptureExamples)) {
-                if (!isRepetitionNode(p->nextSibling()))
+                if (!isRepetitionNode(p->nextSibling())) {
                     AddRepetitionNode(p);
+                    shapeChanged();
+                }
                 p = p->nextSibling();
             } else {
                 ++occurrences;  // every occurrence is checked against the same profile field
@@ -432,7 +434,7 @@ void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
 // A field absent at the end of its segment that must be there: one that requires a value, or a
 // required composite field (its parts cannot be there without it).
 bool QvValidationWalk::Impl::requiredInTruncation(TMsgElement& e) {
-    if (FieldRepeats(e))
+    if (fieldRepeats(e))
         return false;
     return RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive() && e.Optionality() == meRequired);
 }
