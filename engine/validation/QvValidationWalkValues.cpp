@@ -50,6 +50,12 @@ QvTreeNode* afterRepetitions(const QvTreeNode* node) {
     return next;
 }
 
+// A field met at most once that has no minimum and is no repetition node passes its cardinality
+// check whatever it holds: every field of a segment passes here, few need the check.
+bool cardinalityMayFail(const TMsgElement& e, int occurrences) {
+    return e.IsRep() || occurrences > 1 || e.QuantityMin() > 0;
+}
+
 // Two double quotes: the value is present and null; never looked up nor matched.
 bool isNullValue(QStringView value) {
     static constexpr QStringView kNull = u"\"\"";
@@ -210,7 +216,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         if (!i) {
             if (requiredInTruncation(*e))
                 add(p, nullptr, QStringLiteral("Captured Msg missing required element - truncated"), kRequiredElement, true);
-            else if (counting && e->Kind() == meFld)
+            else if (counting && e->Kind() == meFld && cardinalityMayFail(*e, 0))
                 cardinalityCheck(p, nullptr, 0);
             p = afterRepetitions(p);
             continue;
@@ -247,7 +253,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
             }
             continue;
         }
-        if (counting && e->Kind() == meFld)
+        if (counting && e->Kind() == meFld && cardinalityMayFail(*e, occurrences))
             cardinalityCheck(p, checked, occurrences);
         occurrences = 1;
         p = afterRepetitions(p);
