@@ -191,7 +191,10 @@ void QvValidationWalk::Impl::MetCounts::clear() {
     tag = newWalkTag();
 }
 
-void QvValidationWalk::Impl::shapeChanged() { shapeTag = newWalkTag(); }
+void QvValidationWalk::Impl::shapeChanged() {
+    shapeTag = newWalkTag();
+    forgetNsParent();
+}
 
 // The answers are found as the plain questions find them, with the same side effect (an element
 // with repetition nodes is made repeatable): asking again under the same shape changes nothing.
@@ -229,11 +232,12 @@ bool QvValidationWalk::Impl::branchIsNS(const TMsgElement& e) const {
     if (!nsAnchor || &e == nsAnchor || QvUsage::isNotSupported(e.Optionality()))
         return climbIsNS(&e);
     const TMsgElement* parent = e.TreeParent();
-    if (parent != nsParent) {
-        nsParent = parent;
-        nsParentValue = climbIsNS(parent);
+    NsParent& kept = nsParents[(quint64(reinterpret_cast<quintptr>(parent)) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (kept.parent != parent) {
+        kept.parent = parent;
+        kept.value = climbIsNS(parent);
     }
-    return nsParentValue;
+    return kept.value;
 }
 
 void QvValidationWalk::Impl::walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i) {
@@ -242,10 +246,8 @@ void QvValidationWalk::Impl::walkSegmentFields(TMsgElement& segment, QvTreeNode*
         nsAnchor = &segment;
         nsAnchorValue = segment.BranchIsNS();
     }
-    forgetNsParent();
     fieldWalk(start, flags, 2, i);
     nsAnchor = nullptr;
-    forgetNsParent();
 }
 
 // Group and segment positions in tree order, so that "does this name come later" is a lookup. The

@@ -172,16 +172,17 @@ struct QvValidationWalk::Impl {
     // a value's check climbs only up to it (null: climb to the top).
     const TMsgElement* nsAnchor = nullptr;
     bool nsAnchorValue = false;
-    // The answer for the last parent asked about below the anchor: siblings share it, and no usage
-    // changes while an anchored segment's fields are walked.
-    mutable const TMsgElement* nsParent = nullptr;
-    mutable bool nsParentValue = false;
+    // The answers for the parents last asked about below an anchor, one per place of a small
+    // table: siblings and later occurrences share them. An anchored walk changes no usage; the
+    // table is emptied whenever the walk may have changed the profile's shape.
+    struct NsParent {
+        const TMsgElement* parent = nullptr;
+        bool value = false;  // for no parent: what a climb from none answers
+    };
+    mutable std::array<NsParent, 64> nsParents;
     bool branchIsNS(const TMsgElement& e) const;
     bool climbIsNS(const TMsgElement* from) const;
-    void forgetNsParent() {
-        nsParent = nullptr;
-        nsParentValue = false;  // what a climb from no parent answers
-    }
+    void forgetNsParent() { nsParents.fill({}); }
     void walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i);
     void separator() { findings.add(QString()); }
 
