@@ -265,6 +265,9 @@ void TMsgElement::SetInUse(bool v) {
         v = true;
     else if (v && FOptionality == meNotUsed)
         v = false;
+    // Nothing to do, with or without a node: the walk asks this for every value.
+    if (v == FInUse && FImageReady && !(FInUse && FUseCount == 0))
+        return;
     if (!TreeNode()) {
         FInUse = v;
         return;
