@@ -207,15 +207,6 @@ void QvValidationWalk::Impl::knowShape(TMsgElement& e) {
     e.ShapeTag = shapeTag;
 }
 
-void QvValidationWalk::Impl::bind(TMsgElement& e, QvTreeNode* i) {
-    e.SetCapTreeNode(i);
-    if (e.WalkTag != met.tag) {
-        e.WalkSlot = met.slotOf(&e);
-        e.WalkTag = met.tag;
-    }
-    ++met.counts[size_t(e.WalkSlot)];
-}
-
 // The elements above a segment keep their usage while its fields are walked, except where the
 // walk makes the ancestors of example values required: then every check climbs to the top.
 bool QvValidationWalk::Impl::climbIsNS(const TMsgElement* from) const {

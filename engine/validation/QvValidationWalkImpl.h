@@ -154,7 +154,15 @@ struct QvValidationWalk::Impl {
     void reach(QvTreeNode* i);
     void take(const QvTreeNode* i);
     void countOccurrence(QvTreeNode* p, QvTreeNode* i);
-    void bind(TMsgElement& e, QvTreeNode* i);
+    // Inline: the walk binds an element for every value it meets.
+    void bind(TMsgElement& e, QvTreeNode* i) {
+        e.SetCapTreeNode(i);
+        if (e.WalkTag != met.tag) {
+            e.WalkSlot = met.slotOf(&e);
+            e.WalkTag = met.tag;
+        }
+        ++met.counts[size_t(e.WalkSlot)];
+    }
     // The tag under which elements keep their repetition answers for this walk: new at every
     // entry and after every change the walk makes to the profile's shape.
     quint64 shapeTag = 0;
