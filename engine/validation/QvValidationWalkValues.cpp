@@ -42,8 +42,8 @@ bool isRepetitionNode(const QvTreeNode* node) {
 }
 
 // The element after node's repetition nodes: LastRepetitionNode(node)->nextSibling(), each
-// sibling read once.
-QvTreeNode* afterRepetitions(const QvTreeNode* node) {
+// sibling read once. Inlined: the field walk steps past every field with it.
+__attribute__((always_inline)) inline QvTreeNode* afterRepetitions(const QvTreeNode* node) {
     QvTreeNode* next = node->nextSibling();
     while (next && isRepetitionNode(next))
         next = next->nextSibling();
