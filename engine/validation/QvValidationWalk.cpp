@@ -197,10 +197,9 @@ void QvValidationWalk::Impl::shapeChanged() {
 }
 
 // The answers are found as the plain questions find them, with the same side effect (an element
-// with repetition nodes is made repeatable): asking again under the same shape changes nothing.
+// with repetition nodes is made repeatable): asking again under the same shape changes nothing,
+// so the callers ask only when the element's answers are not for this shape.
 void QvValidationWalk::Impl::knowShape(TMsgElement& e) {
-    if (e.ShapeTag == shapeTag)
-        return;
     const bool has = HasRepetitionNodes(e);
     e.ShapeHasRepetitionNodes = has;
     e.ShapeFieldRepeats = has || FieldRepeats(e);

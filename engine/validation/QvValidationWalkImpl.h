@@ -169,11 +169,13 @@ struct QvValidationWalk::Impl {
     void shapeChanged();
     void knowShape(TMsgElement& e);
     bool hasRepetitionNodes(TMsgElement& e) {  // HasRepetitionNodes, found once per shape
-        knowShape(e);
+        if (e.ShapeTag != shapeTag)
+            knowShape(e);
         return e.ShapeHasRepetitionNodes;
     }
     bool fieldRepeats(TMsgElement& e) {  // FieldRepeats, found once per shape
-        knowShape(e);
+        if (e.ShapeTag != shapeTag)
+            knowShape(e);
         return e.ShapeFieldRepeats;
     }
     // The segment whose fields are being walked and whether its branch is not supported, so that
