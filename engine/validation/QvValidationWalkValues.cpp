@@ -440,9 +440,9 @@ void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
 // A field absent at the end of its segment that must be there: one that requires a value, or a
 // required composite field (its parts cannot be there without it).
 bool QvValidationWalk::Impl::requiredInTruncation(TMsgElement& e) {
-    if (fieldRepeats(e))
+    if (fieldRepeats(e) || e.Optionality() != meRequired)  // both cases below ask for a required element
         return false;
-    return RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive() && e.Optionality() == meRequired);
+    return RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive());
 }
 
 // The occurrences of a field in the message against its cardinality; last is the last occurrence
