@@ -365,8 +365,10 @@ int SumChildLengths(QvTreeNode* node) {
 int TMsgElement::Length() const { return Length(autoAdjustsLength()); }
 
 int TMsgElement::Length(bool autoAdjust) const {
+    if (!autoAdjust)  // before the node is looked for: the walk asks for every value
+        return FLength;
     QvTreeNode* node = TreeNode();
-    if (!autoAdjust || !node)
+    if (!node)
         return FLength;
     return std::max(FLength, SumChildLengths(node->firstChild()));
 }
