@@ -52,8 +52,6 @@ QvTreeNode* LastRepetitionNode(QvTreeNode* node) {
     return node;
 }
 
-bool QvWalk::reviewing(const TMsgStats* header) { return header && header->Reviewing; }
-
 // ---- the walk object -------------------------------------------------------------------------------
 
 // A new walk looks at the table file once more before it trusts the tables kept from the last.

@@ -7,6 +7,7 @@
 #include "engine/validation/QvTableCodeCache.h"
 #include "engine/validation/QvValidationWalk.h"
 #include "model/element/TMsgElement.h"
+#include "model/element/TMsgStats.h"
 #include "model/library/THL7Table.h"
 #include "platform/QvRegex.h"
 #include "platform/QvTree.h"
@@ -262,7 +263,8 @@ struct QvValidationWalk::Impl {
 
 namespace QvWalk {
 
-// The header questions the walk asks, answered for a walk without header.
-bool reviewing(const TMsgStats* header);
+// The header questions the walk asks, answered for a walk without header. Inline: asked for
+// every value.
+inline bool reviewing(const TMsgStats* header) { return header && header->Reviewing; }
 
 }  // namespace QvWalk
