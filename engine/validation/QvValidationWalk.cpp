@@ -9,6 +9,7 @@
 #include "model/element/TMsgStats.h"
 
 #include <algorithm>
+#include <atomic>
 
 
 namespace {
@@ -51,13 +52,12 @@ QvTreeNode* LastRepetitionNode(QvTreeNode* node) {
     return node;
 }
 
-bool QvWalk::reviewing(const TMsgStats* header) { return header && header->Reviewing; }
-
 // ---- the walk object -------------------------------------------------------------------------------
 
 // A new walk looks at the table file once more before it trusts the tables kept from the last.
 QvValidationWalk::Impl::Impl(QvValidationWalk& o, QvFindingList& f, const TMsgStats* h, const QvWalkOptions& opt)
     : owner(o), findings(f), header(h), options(opt) {
+    shapeChanged();
     QvEngine::context().TableCodes.begin();
 }
 
@@ -67,10 +67,13 @@ QvValidationWalk::QvValidationWalk(QvFindingList& findings, const TMsgStats* hea
 QvValidationWalk::~QvValidationWalk() = default;
 
 void QvValidationWalk::ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags) {
+    d->shapeChanged();
     d->walk(profileNode, instanceNode, flags);
 }
 
+// The caller may have changed the profile since the last call.
 void QvValidationWalk::ValidateFields(QvTreeNode* profileNode, quint8 flags, int level, QvTreeNode* instanceNode) {
+    d->shapeChanged();
     d->fieldWalk(profileNode, flags, level, instanceNode);
 }
 
@@ -122,7 +125,12 @@ void QvValidationWalk::Impl::take(const QvTreeNode* i) {
 
 namespace {
 
-size_t slotOf(const TMsgElement* e, size_t mask) {
+quint64 newWalkTag() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+size_t hashSlot(const TMsgElement* e, size_t mask) {
     return size_t((quint64(reinterpret_cast<quintptr>(e)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
@@ -133,59 +141,91 @@ __attribute__((noinline)) void QvValidationWalk::Impl::MetCounts::grow() {
     std::vector<std::pair<const TMsgElement*, int>> old(std::max<size_t>(512, slots.size() * 2));
     old.swap(slots);
     used = 0;
-    for (const auto& [element, n] : old)
+    for (const auto& [element, slot] : old)
         if (element)
-            (*this)[element] = n;
+            slots[freeSlot(element)] = {element, slot};
 }
 
-int& QvValidationWalk::Impl::MetCounts::operator[](const TMsgElement* e) {
+// Where e goes in the table: its own entry or the free one its probe ends at.
+size_t QvValidationWalk::Impl::MetCounts::freeSlot(const TMsgElement* e) {
+    const size_t mask = slots.size() - 1;
+    size_t k = hashSlot(e, mask);
+    while (slots[k].first && slots[k].first != e)
+        k = (k + 1) & mask;
+    if (!slots[k].first)
+        ++used;
+    return k;
+}
+
+int QvValidationWalk::Impl::MetCounts::slotOf(const TMsgElement* e) {
     if ((used + 1) * 2 > slots.size())
         grow();
-    const size_t mask = slots.size() - 1;
-    for (size_t k = slotOf(e, mask);; k = (k + 1) & mask) {
-        auto& slot = slots[k];
-        if (slot.first == e)
-            return slot.second;
-        if (!slot.first) {
-            slot.first = e;
-            ++used;
-            return slot.second;
-        }
+    auto& entry = slots[freeSlot(e)];
+    if (!entry.first) {
+        entry = {e, int(counts.size())};
+        counts.push_back(0);
     }
+    return entry.second;
 }
 
 int QvValidationWalk::Impl::MetCounts::count(const TMsgElement* e) const {
     if (slots.empty() || !e)
         return 0;
     const size_t mask = slots.size() - 1;
-    for (size_t k = slotOf(e, mask);; k = (k + 1) & mask) {
+    for (size_t k = hashSlot(e, mask);; k = (k + 1) & mask) {
         if (slots[k].first == e)
-            return slots[k].second;
+            return counts[size_t(slots[k].second)];
         if (!slots[k].first)
             return 0;
     }
 }
 
+// Every walk takes a tag of its own: an element's slot is trusted only under the tag it was
+// found by.
 void QvValidationWalk::Impl::MetCounts::clear() {
     std::fill(slots.begin(), slots.end(), std::pair<const TMsgElement*, int>{});
     used = 0;
+    counts.clear();
+    tag = newWalkTag();
 }
 
-void QvValidationWalk::Impl::bind(TMsgElement& e, QvTreeNode* i) {
-    e.SetCapTreeNode(i);
-    ++met[&e];
+void QvValidationWalk::Impl::shapeChanged() {
+    shapeTag = newWalkTag();
+    forgetNsParent();
+}
+
+// The answers are found as the plain questions find them, with the same side effect (an element
+// with repetition nodes is made repeatable): asking again under the same shape changes nothing,
+// so the callers ask only when the element's answers are not for this shape.
+void QvValidationWalk::Impl::knowShape(TMsgElement& e) {
+    const bool has = HasRepetitionNodes(e);
+    e.ShapeHasRepetitionNodes = has;
+    e.ShapeFieldRepeats = has || FieldRepeats(e);
+    e.ShapeTag = shapeTag;
 }
 
 // The elements above a segment keep their usage while its fields are walked, except where the
 // walk makes the ancestors of example values required: then every check climbs to the top.
-bool QvValidationWalk::Impl::branchIsNS(const TMsgElement& e) const {
-    for (const TMsgElement* x = &e; x; x = x->TreeParent()) {
+bool QvValidationWalk::Impl::climbIsNS(const TMsgElement* from) const {
+    for (const TMsgElement* x = from; x; x = x->TreeParent()) {
         if (QvUsage::isNotSupported(x->Optionality()))
             return true;
         if (x == nsAnchor)
             return nsAnchorValue;
     }
     return false;
+}
+
+bool QvValidationWalk::Impl::branchIsNS(const TMsgElement& e) const {
+    if (!nsAnchor || &e == nsAnchor || QvUsage::isNotSupported(e.Optionality()))
+        return climbIsNS(&e);
+    const TMsgElement* parent = e.TreeParent();
+    NsParent& kept = nsParents[(quint64(reinterpret_cast<quintptr>(parent)) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (kept.parent != parent) {
+        kept.parent = parent;
+        kept.value = climbIsNS(parent);
+    }
+    return kept.value;
 }
 
 void QvValidationWalk::Impl::walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i) {
@@ -749,6 +789,7 @@ void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
                 expandColumns(p, i, flags);
             else
                 extendSegment(p, i);
+            shapeChanged();
         }
     }
     afterSegmentMatch(f, flags);

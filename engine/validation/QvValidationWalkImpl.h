@@ -6,6 +6,8 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvTableCodeCache.h"
 #include "engine/validation/QvValidationWalk.h"
+#include "model/element/TMsgElement.h"
+#include "model/element/TMsgStats.h"
 #include "model/library/THL7Table.h"
 #include "platform/QvRegex.h"
 #include "platform/QvTree.h"
@@ -60,11 +62,16 @@ struct QvValidationWalk::Impl {
     QvNodeRef furthest;
     std::unordered_map<const TMsgElement*, QvBranchCounters> branchCounters;
     // How often each element was bound: a walk binds one for every value it meets, so the counts
-    // are kept in one open-addressed table rather than a node per element.
+    // are kept in one vector, found by an open-addressed table the first time and then by the slot
+    // the element keeps under this walk's tag.
     struct MetCounts {
         std::vector<std::pair<const TMsgElement*, int>> slots;  // a power of two, at most half used
         size_t used = 0;
-        int& operator[](const TMsgElement* e);
+        std::vector<int> counts;  // by slot
+        quint64 tag = 0;          // this walk's, new at every clear
+        MetCounts() { clear(); }
+        int slotOf(const TMsgElement* e);
+        size_t freeSlot(const TMsgElement* e);
         int count(const TMsgElement* e) const;
         void clear();
         void grow();
@@ -148,12 +155,45 @@ struct QvValidationWalk::Impl {
     void reach(QvTreeNode* i);
     void take(const QvTreeNode* i);
     void countOccurrence(QvTreeNode* p, QvTreeNode* i);
-    void bind(TMsgElement& e, QvTreeNode* i);
+    // Inline: the walk binds an element for every value it meets.
+    void bind(TMsgElement& e, QvTreeNode* i) {
+        e.SetCapTreeNode(i);
+        if (e.WalkTag != met.tag) {
+            e.WalkSlot = met.slotOf(&e);
+            e.WalkTag = met.tag;
+        }
+        ++met.counts[size_t(e.WalkSlot)];
+    }
+    // The tag under which elements keep their repetition answers for this walk: new at every
+    // entry and after every change the walk makes to the profile's shape.
+    quint64 shapeTag = 0;
+    void shapeChanged();
+    void knowShape(TMsgElement& e);
+    bool hasRepetitionNodes(TMsgElement& e) {  // HasRepetitionNodes, found once per shape
+        if (e.ShapeTag != shapeTag)
+            knowShape(e);
+        return e.ShapeHasRepetitionNodes;
+    }
+    bool fieldRepeats(TMsgElement& e) {  // FieldRepeats, found once per shape
+        if (e.ShapeTag != shapeTag)
+            knowShape(e);
+        return e.ShapeFieldRepeats;
+    }
     // The segment whose fields are being walked and whether its branch is not supported, so that
     // a value's check climbs only up to it (null: climb to the top).
     const TMsgElement* nsAnchor = nullptr;
     bool nsAnchorValue = false;
+    // The answers for the parents last asked about below an anchor, one per place of a small
+    // table: siblings and later occurrences share them. An anchored walk changes no usage; the
+    // table is emptied whenever the walk may have changed the profile's shape.
+    struct NsParent {
+        const TMsgElement* parent = nullptr;
+        bool value = false;  // for no parent: what a climb from none answers
+    };
+    mutable std::array<NsParent, 64> nsParents;
     bool branchIsNS(const TMsgElement& e) const;
+    bool climbIsNS(const TMsgElement* from) const;
+    void forgetNsParent() { nsParents.fill({}); }
     void walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i);
     void separator() { findings.add(QString()); }
 
@@ -226,7 +266,8 @@ struct QvValidationWalk::Impl {
 
 namespace QvWalk {
 
-// The header questions the walk asks, answered for a walk without header.
-bool reviewing(const TMsgStats* header);
+// The header questions the walk asks, answered for a walk without header. Inline: asked for
+// every value.
+inline bool reviewing(const TMsgStats* header) { return header && header->Reviewing; }
 
 }  // namespace QvWalk

@@ -42,12 +42,18 @@ bool isRepetitionNode(const QvTreeNode* node) {
 }
 
 // The element after node's repetition nodes: LastRepetitionNode(node)->nextSibling(), each
-// sibling read once.
-QvTreeNode* afterRepetitions(const QvTreeNode* node) {
+// sibling read once. Inlined: the field walk steps past every field with it.
+__attribute__((always_inline)) inline QvTreeNode* afterRepetitions(const QvTreeNode* node) {
     QvTreeNode* next = node->nextSibling();
     while (next && isRepetitionNode(next))
         next = next->nextSibling();
     return next;
+}
+
+// A field met at most once that has no minimum and is no repetition node passes its cardinality
+// check whatever it holds: every field of a segment passes here, few need the check.
+bool cardinalityMayFail(const TMsgElement& e, int occurrences) {
+    return e.IsRep() || occurrences > 1 || e.QuantityMin() > 0;
 }
 
 // Two double quotes: the value is present and null; never looked up nor matched.
@@ -225,12 +231,12 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         if (!i) {
             if (requiredInTruncation(*e))
                 add(p, nullptr, QStringLiteral("Captured Msg missing required element - truncated"), kRequiredElement, true);
-            else if (counting && e->Kind() == meFld)
+            else if (counting && e->Kind() == meFld && cardinalityMayFail(*e, 0))
                 cardinalityCheck(p, nullptr, 0);
             p = afterRepetitions(p);
             continue;
         }
-        if (e->Kind() == meFld && !(flags & kWalkConsistency) && (e->IsRep() || HasRepetitionNodes(*e))) {
+        if (e->Kind() == meFld && !(flags & kWalkConsistency) && (e->IsRep() || hasRepetitionNodes(*e))) {
             p = fieldBranch(p, i);
             e = elementOf(p);
         }
@@ -252,15 +258,17 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         i = n;
         if (QvInstance::isRepetition(n)) {
             if (!(flags & kWalkInstance) || (flags & kWalkCaptureExamples)) {
-                if (!isRepetitionNode(p->nextSibling()))
+                if (!isRepetitionNode(p->nextSibling())) {
                     AddRepetitionNode(p);
+                    shapeChanged();
+                }
                 p = p->nextSibling();
             } else {
                 ++occurrences;  // every occurrence is checked against the same profile field
             }
             continue;
         }
-        if (counting && e->Kind() == meFld)
+        if (counting && e->Kind() == meFld && cardinalityMayFail(*e, occurrences))
             cardinalityCheck(p, checked, occurrences);
         occurrences = 1;
         p = afterRepetitions(p);
@@ -449,9 +457,9 @@ void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
 // A field absent at the end of its segment that must be there: one that requires a value, or a
 // required composite field (its parts cannot be there without it).
 bool QvValidationWalk::Impl::requiredInTruncation(TMsgElement& e) {
-    // Few absent fields are required: that is asked before the dearer question of repetition.
-    const bool required = RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive() && e.Optionality() == meRequired);
-    return required && !FieldRepeats(e);
+    if (fieldRepeats(e) || e.Optionality() != meRequired)  // both cases below ask for a required element
+        return false;
+    return RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive());
 }
 
 // The occurrences of a field in the message against its cardinality; last is the last occurrence

@@ -265,6 +265,9 @@ void TMsgElement::SetInUse(bool v) {
         v = true;
     else if (v && FOptionality == meNotUsed)
         v = false;
+    // Nothing to do, with or without a node: the walk asks this for every value.
+    if (v == FInUse && FImageReady && !(FInUse && FUseCount == 0))
+        return;
     if (!TreeNode()) {
         FInUse = v;
         return;
@@ -362,8 +365,10 @@ int SumChildLengths(QvTreeNode* node) {
 int TMsgElement::Length() const { return Length(autoAdjustsLength()); }
 
 int TMsgElement::Length(bool autoAdjust) const {
+    if (!autoAdjust)  // before the node is looked for: the walk asks for every value
+        return FLength;
     QvTreeNode* node = TreeNode();
-    if (!autoAdjust || !node)
+    if (!node)
         return FLength;
     return std::max(FLength, SumChildLengths(node->firstChild()));
 }

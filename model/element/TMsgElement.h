@@ -237,6 +237,15 @@ public:
     // representative's use count. Null until branch schemas are built.
     QvNodeRef BranchRepresentative;
     int BranchUseCount = 0;
+    // The validation walk that bound this element last and where that walk keeps its count of the
+    // element, so that it counts without a lookup; another walk keeps its own count elsewhere.
+    quint64 WalkTag = 0;
+    int WalkSlot = 0;
+    // Repetition answers a validation walk keeps on the element: trusted only under the tag they
+    // were found by, which the walk renews whenever it may have changed the profile's shape.
+    quint64 ShapeTag = 0;
+    bool ShapeHasRepetitionNodes = false;
+    bool ShapeFieldRepeats = false;
     const QString& MessageNoteText() const { return FMessageNoteText; }
     void SetMessageNoteText(const QString& v) { FMessageNoteText = v; }
 

@@ -535,6 +535,40 @@ TEST_F(ValidationWalkTest, ValuesBelowANotSupportedElementAreNotChecked) {
     }
 }
 
+// A walk keeps repetition answers on the profile's elements. Called again after a repetition node
+// was added to a required field that the message's segment ends before, it no longer reports the
+// field missing (a field that repeats is not reported so).
+TEST_F(ValidationWalkTest, AWalkCalledAgainSeesRepetitionNodesAddedSince) {
+    build(QStringLiteral("MSH,PID,PV1"));
+    ASSERT_TRUE(parseMessage(kMsh + kPid + QStringLiteral("PV1|1\r")));
+    const QString missing = QStringLiteral("PV1.2 [Patient Class] - Captured Msg missing required element - truncated");
+    QvValidationWalk walk(findings, &header, options);
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    EXPECT_EQ(findings.lines().filter(missing).size(), 1) << findings.lines().join('|').toStdString();
+    AddRepetitionNode(fieldOf(profile, "PV1", 2)->TreeNode());
+    findings.clear();
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    EXPECT_EQ(findings.lines().filter(missing).size(), 0) << findings.lines().join('|').toStdString();
+}
+
+// Two walks over one profile keep their own counts, also when one goes on binding elements the
+// other has bound since.
+TEST_F(ValidationWalkTest, TwoWalksOverOneProfileKeepTheirOwnCounts) {
+    build(kStructure);
+    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1));
+    QvValidationWalk first(findings, &header, options);
+    QvValidationWalk second(findings, &header, options);
+    first.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    second.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    QvTreeNode* pid = segmentNode(profile, "PID");
+    first.ValidateFields(pid->firstChild(), kWalkInstance, 2, parse.topLevel(2)->child(1));
+    const TMsgElement* patientId = fieldOf(profile, "PID", 3);
+    EXPECT_EQ(first.MetCount(patientId), 2);
+    EXPECT_EQ(second.MetCount(patientId), 1);
+    EXPECT_EQ(first.MetCount(TMsgElement::Of(pid)), 1);
+    EXPECT_EQ(second.MetCount(TMsgElement::Of(pid)), 1);
+}
+
 // The walk reads every value; an empty one is read from its record, so the walk makes no node
 // text for it (a text once made is kept as long as the parse tree).
 TEST_F(ValidationWalkTest, EmptyValuesAreReadWithoutMakingTheirNodeTexts) {
