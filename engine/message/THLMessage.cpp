@@ -16,6 +16,8 @@
 #include "platform/QvRegex.h"
 #include "platform/QvTree.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -442,7 +444,7 @@ private:
         return tree_->addLazyChild(parent, data, image, selected, state, room);
     }
     void addValue(QvTreeNode* parent, const Er7Value& v);
-    void addSubcomponents(QvTreeNode* parent, size_t from, size_t to);
+    void addSubcomponents(QvTreeNode* parent, qsizetype from, qsizetype to);
     void traceValue(const Er7Value& v);
 
     const THLMessage* m_;
@@ -464,7 +466,8 @@ private:
     int subcomponent_ = 0;
     bool hasComponents_ = false;
     bool hasSubcomponents_ = false;
-    std::vector<Pending> pending_;
+    // Most field occurrences hold a few values: no heap block per segment line.
+    QVarLengthArray<Pending, 16> pending_;
 };
 
 // A resolved value outlives the reader in the tree's arena, the reader's own list otherwise.
@@ -606,8 +609,8 @@ void Er7SegmentReader::addValue(QvTreeNode* parent, const Er7Value& v) {
     addLevel(parent, empty && emptyValue_ ? emptyValue_ : record(v, TCapResults::Kind::Value), image, image, -1, 0);
 }
 
-void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i)
+void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i)
         addValue(addLevel(parent, record(pending_[i].value, TCapResults::Kind::Subcomponent), 3, 8, -1, 1),
                  pending_[i].value);
 }
@@ -634,8 +637,8 @@ void Er7SegmentReader::flush() {
         if (single) {
             addValue(field, pending_.front().value);
         } else {
-            for (size_t i = 0; i < pending_.size();) {
-                size_t j = i + 1;
+            for (qsizetype i = 0; i < pending_.size();) {
+                qsizetype j = i + 1;
                 while (j < pending_.size() && pending_[j].component == pending_[i].component)
                     ++j;
                 QvTreeNode* component =
