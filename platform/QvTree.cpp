@@ -134,8 +134,7 @@ void QvTreeArena::release() {
 
 // ---- QvChildList ----
 
-void QvChildList::grow(QvTreeArena* arena) {
-    const int capacity = capacity_ == 0 ? 1 : capacity_ * 2;
+void QvChildList::grow(QvTreeArena* arena, int capacity) {
     if (arena) {
         items_ = reinterpret_cast<QvTreeNode**>(
             arena->growArray(reinterpret_cast<void**>(items_), size_, capacity_, capacity));
@@ -215,11 +214,7 @@ struct QvTreeNode::HeapNode : QvTreeNode {
     QString own;
 };
 
-// Never written: a node stores a text of its own before changing it.
-QString& QvTreeNode::emptyText() {
-    static QString empty;
-    return empty;
-}
+constinit QString QvTreeNode::emptyText_;
 
 QString& QvTreeNode::textStore() const {
     if (!textStored_) {
@@ -451,7 +446,8 @@ void QvTree::makeAllChildren() const {
     walk(root_, [](QvTreeNode*, int) {});
 }
 
-QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage) {
+QvTreeNode* QvTree::addLazyChildTold(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage,
+                                     int stateImage, int room) {
     QvTreeNode* p = parent ? parent : root_;
     const int row = p->childCount();
     notify([&](QvTreeObserver* o) { o->aboutToInsert(parent, row); });
@@ -460,6 +456,8 @@ QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData* data, int image
     node->image_ = qint16(image);
     node->selectedImage_ = qint16(selectedImage);
     node->stateImage_ = qint16(stateImage);
+    if (room > 0)
+        node->children_.reserve(room, arena_.get());
     p->children_.push_back(node, arena_.get());
     node->parent_ = p;
     node->index_ = row;

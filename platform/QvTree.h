@@ -141,11 +141,21 @@ public:
             grow(arena);
         items_[size_++] = node;
     }
+    // Room for count items: a list whose length is known grows once, to the power of two that holds it.
+    void reserve(int count, QvTreeArena* arena) {
+        if (count > capacity_)
+            grow(arena, int(std::bit_ceil(unsigned(count))));
+    }
     void insert(int row, QvTreeNode* node, QvTreeArena* arena);
     void erase(int row);
     void swap(QvChildList& other) noexcept;
     // Gives the array back and leaves the list empty.
     void reset(QvTreeArena* arena);
+    // Takes an empty array of a power-of-two capacity from the arena, made with the list's node.
+    void adopt(QvTreeNode** items, int capacity) {
+        items_ = items;
+        capacity_ = capacity;
+    }
     // Forgets the array without giving it back: for an arena about to be freed whole.
     void forget() {
         items_ = nullptr;
@@ -153,7 +163,8 @@ public:
     }
 
 private:
-    void grow(QvTreeArena* arena);
+    void grow(QvTreeArena* arena) { grow(arena, capacity_ == 0 ? 1 : capacity_ * 2); }
+    void grow(QvTreeArena* arena, int capacity);
 
     QvTreeNode** items_ = nullptr;
     int size_ = 0;
@@ -270,9 +281,16 @@ private:
     struct HeapNode;
     // text: the node's text (a heap node's own, or one made in the arena), null for none yet.
     QvTreeNode(QvTree* tree, QString* text, QvNodeData* data, bool inArena)
-        : tree_(tree), text_(text ? text : &emptyText()), data_(data), inArena_(inArena), textStored_(text != nullptr) {}
+        : tree_(tree), text_(text ? text : &emptyText_), data_(data), inArena_(inArena), textStored_(text != nullptr) {}
+    // An arena node whose text the tree's text source makes, placed as its parent's child row.
+    QvTreeNode(QvTree* tree, QvTreeNode* parent, int row, QvNodeData* data, int image, int selectedImage,
+               int stateImage)
+        : tree_(tree), parent_(parent), index_(row), text_(&emptyText_), data_(data), image_(qint16(image)),
+          selectedImage_(qint16(selectedImage)), stateImage_(qint16(stateImage)), inArena_(true), lazyText_(true) {}
     ~QvTreeNode();
-    static QString& emptyText();
+    // Never written: a node stores a text of its own before changing it. Constant-initialized, so
+    // making a node asks no guard.
+    static QString emptyText_;
     // Where the text is kept: a heap node keeps its own; an arena node gets one in the arena the
     // first time its text is not empty.
     QString& textStore() const;
@@ -346,7 +364,9 @@ public:
     void setTextSource(QString (*source)(const QvTreeNode* node)) { textSource_ = source; }
     // Adds a last child (top level for a null parent) whose text the text source makes when
     // first read, with its images; observers hear of it like any insertion.
-    QvTreeNode* addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage = -1);
+    // room: how many children the new node is about to get, when known (its list is then sized once).
+    QvTreeNode* addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage = -1,
+                             int room = 0);
     // Makes the children of a node deferred with deferChildren, when anything first looks below
     // it: it adds them with addLazyChild. A plain function, like the text source.
     void setChildSource(void (*source)(QvTreeNode* node)) { childSource_ = source; }
@@ -429,6 +449,8 @@ private:
     static void renumber(QvTreeNode* parent, int from);
     void destroySubtree(QvTreeNode* node, bool detachData);
     QvTreeNode* newNode(const QString& text, QvNodeData* data);
+    QvTreeNode* addLazyChildTold(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage,
+                                 int room);
     void releaseArena();
     QvTreeNode* visible(QvTreeNode* parent) const { return parent == root_ ? nullptr : parent; }
     template <typename F> static void walk(QvTreeNode* top, F&& fn);
@@ -475,6 +497,24 @@ inline void QvNodeRef::assign(QvTreeNode* node) {
         arenaNode_ = node;
     else
         *this = QvNodeRef(node);
+}
+
+// Inline for a parse, which adds every node of a message this way while the tree is updating
+// (no observer is told) and takes it from the arena; a node and its child list are one allocation.
+Q_ALWAYS_INLINE QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage,
+                                                 int stateImage, int room) {
+    if (updateDepth_ == 0 || !arena_ || !parent) [[unlikely]]
+        return addLazyChildTold(parent, data, image, selectedImage, stateImage, room);
+    const int row = parent->childCount();
+    const int capacity = room > 0 ? int(std::bit_ceil(unsigned(room))) : 0;
+    void* memory = arena_->allocate(sizeof(QvTreeNode) + size_t(capacity) * sizeof(QvTreeNode*), alignof(QvTreeNode));
+    auto* node = new (memory) QvTreeNode(this, parent, row, data, image, selectedImage, stateImage);
+    if (capacity > 0)
+        node->children_.adopt(reinterpret_cast<QvTreeNode**>(node + 1), capacity);
+    parent->children_.push_back(node, arena_.get());
+    structureChanged();
+    ++count_;
+    return node;
 }
 
 inline QvTreeNode* QvTreeNode::parent() const { return parent_ == tree_->root_ ? nullptr : parent_; }

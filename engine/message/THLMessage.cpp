@@ -17,6 +17,7 @@
 #include "platform/QvTree.h"
 
 #include <QStringBuilder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -507,11 +508,12 @@ private:
     TCapResults* record(const Er7Value& v, TCapResults::Kind kind);
     void flush();
     void addSeparatorField();
-    QvTreeNode* addLevel(QvTreeNode* parent, TCapResults* data, int image, int selected, int state = -1) {
-        return tree_->addLazyChild(parent, data, image, selected, state);
+    // room: the children the node is about to get.
+    QvTreeNode* addLevel(QvTreeNode* parent, TCapResults* data, int image, int selected, int state, int room) {
+        return tree_->addLazyChild(parent, data, image, selected, state, room);
     }
     void addValue(QvTreeNode* parent, const Er7Value& v);
-    void addSubcomponents(QvTreeNode* parent, size_t from, size_t to);
+    void addSubcomponents(QvTreeNode* parent, qsizetype from, qsizetype to);
     void traceValue(const Er7Value& v);
 
     const THLMessage* m_;
@@ -533,7 +535,8 @@ private:
     int subcomponent_ = 0;
     bool hasComponents_ = false;
     bool hasSubcomponents_ = false;
-    std::vector<Pending> pending_;
+    // Most field occurrences hold a few values: no heap block per segment line.
+    QVarLengthArray<Pending, 16> pending_;
 };
 
 // A resolved value outlives the reader in the tree's arena, the reader's own list otherwise.
@@ -610,7 +613,7 @@ void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates, QvTree
     if (segment)
         segment_ = segment;
     else if (tree_)
-        segment_ = addLevel(nullptr, record(name, TCapResults::Kind::Segment), 0, 4);
+        segment_ = addLevel(nullptr, record(name, TCapResults::Kind::Segment), 0, 4, -1, 0);
     // Every row has the title row's columns; no node exists yet when a segment is entered.
     if (trace_)
         *trace_ << QStringLiteral("Top\tEnter\t%1\t%2\t   \t%3\t%4\t%5\t%6\tN\tN")
@@ -672,12 +675,13 @@ void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates, QvTree
 void Er7SegmentReader::addValue(QvTreeNode* parent, const Er7Value& v) {
     const int image = v.displaysEmpty() ? 9 : 4;
     const bool empty = v.value.isNull() && v.raw.isNull() && !v.longMarker;
-    addLevel(parent, empty && emptyValue_ ? emptyValue_ : record(v, TCapResults::Kind::Value), image, image);
+    addLevel(parent, empty && emptyValue_ ? emptyValue_ : record(v, TCapResults::Kind::Value), image, image, -1, 0);
 }
 
-void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i)
-        addValue(addLevel(parent, record(pending_[i].value, TCapResults::Kind::Subcomponent), 3, 8), pending_[i].value);
+void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i)
+        addValue(addLevel(parent, record(pending_[i].value, TCapResults::Kind::Subcomponent), 3, 8, -1, 1),
+                 pending_[i].value);
 }
 
 void Er7SegmentReader::addSeparatorField() {
@@ -694,15 +698,20 @@ void Er7SegmentReader::flush() {
         data->IsRepetition = repeated;
         data->SetFieldNumber(field_);
         data->RepetitionNumber = repeated ? repetition_ : 0;
-        QvTreeNode* field = addLevel(segment_, data, 1, 6, repeated ? 3 : -1);
-        if (!hasComponents_ && pending_.size() == 1) {
+        // Each list is sized once, with its node: a field's components (numbered from 0 without
+        // a gap), a component's subcomponents.
+        const bool single = !hasComponents_ && pending_.size() == 1;
+        const int components = single ? 1 : pending_.back().component - pending_.front().component + 1;
+        QvTreeNode* field = addLevel(segment_, data, 1, 6, repeated ? 3 : -1, components);
+        if (single) {
             addValue(field, pending_.front().value);
         } else {
-            for (size_t i = 0; i < pending_.size();) {
-                size_t j = i + 1;
+            for (qsizetype i = 0; i < pending_.size();) {
+                qsizetype j = i + 1;
                 while (j < pending_.size() && pending_[j].component == pending_[i].component)
                     ++j;
-                QvTreeNode* component = addLevel(field, record(pending_[i].value, TCapResults::Kind::Component), 2, 7);
+                QvTreeNode* component =
+                    addLevel(field, record(pending_[i].value, TCapResults::Kind::Component), 2, 7, -1, int(j - i));
                 if (j - i == 1)
                     addValue(component, pending_[i].value);
                 else

@@ -924,3 +924,43 @@ TEST(QvTree, AnArenaDestroysWhatItMadeAtRelease) {
     EXPECT_EQ(log, QStringList({"second", "first"}));
     EXPECT_EQ(arena.reserved(), size_t(0));
 }
+
+// A node added with room for its children, while the tree updates, takes its child list with it;
+// a list that outgrows its room, and the lists of a removed subtree given back to other lists,
+// must still hold every child once and in order.
+TEST(QvTree, ChildrenAddedIntoTheRoomOfTheirNodeStayInOrder) {
+    struct Case {
+        const char* fault;
+        int room;
+        int children;
+    };
+    const Case cases[] = {
+        {"room filled exactly", 4, 4},
+        {"room of three rounds to four", 3, 4},
+        {"list outgrows its room", 2, 7},
+        {"room left unused", 8, 1},
+        {"no room given", 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvTree tree;
+        ASSERT_TRUE(tree.useArena());
+        tree.setTextSource(numberedText);
+        QvTreeNode* top = tree.addLazyChild(nullptr, nullptr, 0, 0);
+        QString expected;
+        tree.beginUpdate();
+        for (int round = 0; round < 2; ++round) {
+            QvTreeNode* parent = tree.addLazyChild(top, nullptr, 1, 6, -1, c.room);
+            for (int i = 0; i < c.children; ++i)
+                tree.addLazyChild(tree.addLazyChild(parent, nullptr, 2, 7, -1, 1), nullptr, 4, 4);
+            if (round == 0)
+                tree.remove(parent);  // its lists serve the next round's
+        }
+        tree.endUpdate();
+        QStringList leaves;
+        for (int i = 1; i <= c.children; ++i)
+            leaves << QStringLiteral("S1.1.%1[S1.1.%1.1]").arg(i);
+        EXPECT_EQ(shapeOf(tree), QStringLiteral("S1[S1.1[%1]]").arg(leaves.join(u' ')));
+        expectConsistent(tree);
+    }
+}
