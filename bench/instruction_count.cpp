@@ -1,7 +1,8 @@
 // The parse and the validation of the sample messages once each, for an instruction count under
 // callgrind, which a shared machine cannot spoil as it spoils wall-clock time:
-//   valgrind --tool=callgrind --toggle-collect='*countedRun*' qvinstructions parse|validate [repeats]
-// Only countedRun is counted: loading the samples and building the profiles are not.
+//   valgrind --tool=callgrind --toggle-collect='*countedRun*' qvinstructions parse|walk|validate [repeats]
+// Only countedRun is counted: loading the samples and building the profiles are not. "walk" also
+// makes every node of each parse tree and reads its text, as BM_ParseAndWalkSampleMessages does.
 #include "bench/QvSampleProfiles.h"
 #include "engine/message/THLMessage.h"
 #include "engine/profile/ProfileTreeOps.h"
@@ -26,7 +27,7 @@ using Job = QvBench::ProfiledSample;
 
 // Not inlined, so that callgrind can collect this function alone.
 __attribute__((noinline)) qint64 countedRun(const std::vector<Job>& jobs, int repeats, QvEngineFixture& engine,
-                                            const QvWalkOptions& options) {
+                                            const QvWalkOptions& options, bool walk) {
     qint64 findings = 0;
     for (int r = 0; r < repeats; ++r)
         for (const Job& job : jobs) {
@@ -42,6 +43,9 @@ __attribute__((noinline)) qint64 countedRun(const std::vector<Job>& jobs, int re
             message.ParseTree = &tree;
             message.Quiet = true;
             findings += message.ParseER7ToTree(false);
+            if (walk)
+                for (const QvTreeNode* node = tree.first(); node; node = node->next())
+                    findings += node->text().isEmpty() ? 0 : 1;
         }
     return findings;
 }
@@ -50,6 +54,7 @@ __attribute__((noinline)) qint64 countedRun(const std::vector<Job>& jobs, int re
 
 int main(int argc, char** argv) {
     const bool validate = argc > 1 && std::strcmp(argv[1], "validate") == 0;
+    const bool walk = argc > 1 && std::strcmp(argv[1], "walk") == 0;
     const int repeats = argc > 2 ? std::atoi(argv[2]) : 1;
     QvEngineFixture engine;
     engine.settings.LibDir = kLib;
@@ -66,7 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the shipped 2.5.1 library or structure list is missing\n");
         return 1;
     }
-    const qint64 findings = countedRun(jobs, repeats, engine, engine.walkOptions());
+    const qint64 findings = countedRun(jobs, repeats, engine, engine.walkOptions(), walk);
     std::printf("%zu messages x %d, %lld\n", jobs.size(), repeats, static_cast<long long>(findings));
     return 0;
 }

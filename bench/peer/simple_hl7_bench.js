@@ -1,6 +1,6 @@
 // The comparison peer of BM_ParseSampleMessages: simple-hl7 parses the same sample files into its
 // segment, field and component objects, decoding the bytes each time as our parse does, and every
-// component and subcomponent is then visited. Prints messages per second and, with --expose-gc,
+// component and subcomponent is then visited (and once more without the visit: the bare parse). Prints messages per second and, with --expose-gc,
 // the JavaScript heap the parsed messages hold per byte of message text.
 //
 // node [--expose-gc] simple_hl7_bench.js SAMPLES_DIR [SECONDS] [big]
@@ -34,14 +34,17 @@ function walk(message, acc) {
   }
 }
 
-function run(name, buffers, seconds) {
+function run(name, buffers, seconds, walked = true) {
   const parser = new hl7.Parser();
   const acc = { values: 0, chars: 0, segments: 0 };
   let messages = 0;
+  let kept = 0;
   const end = process.hrtime.bigint() + BigInt(Math.round(seconds * 1e9));
   do {
     for (const b of buffers) {
-      walk(parser.parse(b.toString('latin1')), acc);
+      const m = parser.parse(b.toString('latin1'));
+      if (walked) walk(m, acc);
+      else kept += m.segments.length;
       messages++;
     }
   } while (process.hrtime.bigint() < end);
@@ -57,13 +60,17 @@ function run(name, buffers, seconds) {
     heapPerByte = (held / bytes).toFixed(2);
     if (kept.length !== buffers.length) throw new Error('lost a message');
   }
-  console.log(`simple-hl7 ${name}: ${(messages / elapsed).toFixed(1)} messages/s ` +
+  console.log(`simple-hl7 ${name}${walked ? '' : ', bare parse'}: ` +
+              `${(messages / elapsed).toFixed(1)} messages/s ` +
               `(${messages} in ${elapsed.toFixed(2)} s), heap_per_byte ${heapPerByte}, ` +
-              `values visited ${acc.values}`);
+              (walked ? `values visited ${acc.values}` : `segments ${kept}`));
 }
 
 const files = fs.readdirSync(dir).filter((n) => n.endsWith('.hl7')).sort();
-run(`${files.length} samples`, files.map((n) => fs.readFileSync(path.join(dir, n))), seconds);
+const samples = files.map((n) => fs.readFileSync(path.join(dir, n)));
+run(`${files.length} samples`, samples, seconds);
+// Without the walk: what a caller pays who only needs the message parsed.
+run(`${files.length} samples`, samples, seconds, false);
 if (withBig) {
   const b64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
   const big = Buffer.alloc(10 * 1024 * 1024);

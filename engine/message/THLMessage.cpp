@@ -17,11 +17,12 @@
 #include "platform/QvTree.h"
 
 #include <QStringBuilder>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -395,21 +396,112 @@ struct Er7Value {
     bool displaysEmpty() const { return !longMarker && value.isEmpty(); }
 };
 
+// The labels of field, component and subcomponent nodes ("3", "3(2)", "3(2).1.4") recur in
+// every message a thread parses: each is made once and shared (a copy of a QString is a
+// reference), which spares a caller who reads a whole tree most of its allocations. Keyed by
+// content, so a label is right whatever text its parent has; bounded, as a stream of messages
+// with unusual labels must not grow it without end.
+class LabelCache {
+public:
+    static constexpr qsizetype kLongest = 48;  // longer labels are made each time
+
+    QString get(QStringView label) {
+        const std::u16string_view key(label.utf16(), size_t(label.size()));
+        if (auto it = labels_.find(key); it != labels_.end())
+            return it->second;
+        if (labels_.size() >= kMaxLabels)
+            labels_.clear();
+        QString text = label.toString();
+        // The key views the stored text's characters, which never move or change: the text is
+        // never modified, and a caller's copy that is would detach first.
+        const std::u16string_view stored(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+        return labels_.emplace(stored, std::move(text)).first->second;
+    }
+
+private:
+    // Labels are a few digits and dots: a plain polynomial spreads them well and costs little.
+    struct Hash {
+        size_t operator()(std::u16string_view s) const noexcept {
+            size_t h = s.size();
+            for (char16_t c : s)
+                h = h * 131 + c;
+            return h;
+        }
+    };
+    static constexpr size_t kMaxLabels = 8192;
+    std::unordered_map<std::u16string_view, QString, Hash> labels_;
+};
+
+// A label written into a buffer on the stack.
+class LabelWriter {
+public:
+    bool append(QStringView text) {
+        if (size_ + text.size() > LabelCache::kLongest)
+            return false;
+        std::copy(text.utf16(), text.utf16() + text.size(), buffer_ + size_);
+        size_ += text.size();
+        return true;
+    }
+    bool append(char16_t c) {
+        if (size_ == LabelCache::kLongest)
+            return false;
+        buffer_[size_++] = c;
+        return true;
+    }
+    bool appendNumber(int n) {
+        char16_t digits[12];
+        int count = 0;
+        unsigned u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+        do {
+            digits[count++] = char16_t(u'0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (n < 0)
+            digits[count++] = u'-';
+        if (size_ + count > LabelCache::kLongest)
+            return false;
+        while (count)
+            buffer_[size_++] = digits[--count];
+        return true;
+    }
+    QStringView view() const { return QStringView(buffer_, size_); }
+
+private:
+    char16_t buffer_[LabelCache::kLongest];
+    qsizetype size_ = 0;
+};
+
 // The text of a parse-tree node, made when first read: every text follows from the node's
 // record and place, so the parse makes none of them.
 QString parseNodeText(const QvTreeNode* node) {
     const TCapResults* r = TCapResults::Of(node);
     if (!r)
         return {};
+    thread_local LabelCache labels;
+    LabelWriter label;
     switch (r->NodeKind) {
     case TCapResults::Kind::Segment:
         return r->Value();
     case TCapResults::Kind::Field:
-        return r->IsRepetition ? r->FieldNumber() + u'(' + QString::number(r->RepetitionNumber) + u')' : r->FieldNumber();
+        if (!r->IsRepetition && r->FieldNumberValue() < 0)
+            return {};
+        if (r->FieldNumberValue() >= 0)
+            label.appendNumber(r->FieldNumberValue());
+        if (r->IsRepetition) {
+            label.append(u'(');
+            label.appendNumber(r->RepetitionNumber);
+            label.append(u')');
+        }
+        return labels.get(label.view());
     case TCapResults::Kind::Component:
-    case TCapResults::Kind::Subcomponent:
+    case TCapResults::Kind::Subcomponent: {
         // An XML component carries its element's number; ER7 components are numbered by place.
-        return node->parent()->text() + u'.' + QString::number(r->Number > 0 ? r->Number : node->index() + 1);
+        const QString& parent = node->parent()->text();
+        const int number = r->Number > 0 ? r->Number : node->index() + 1;
+        if (label.append(parent) && label.append(u'.') && label.appendNumber(number))
+            return labels.get(label.view());
+        return parent + u'.' + QString::number(number);
+    }
     case TCapResults::Kind::Value:
         return r->DisplayText();
     }
@@ -509,7 +601,9 @@ private:
     void flush();
     void addSeparatorField();
     // room: the children the node is about to get.
-    QvTreeNode* addLevel(QvTreeNode* parent, TCapResults* data, int image, int selected, int state, int room) {
+    // Inlined: the parse adds every node here.
+    Q_ALWAYS_INLINE QvTreeNode* addLevel(QvTreeNode* parent, TCapResults* data, int image, int selected, int state,
+                                         int room) {
         return tree_->addLazyChild(parent, data, image, selected, state, room);
     }
     void addValue(QvTreeNode* parent, const Er7Value& v);
@@ -535,8 +629,36 @@ private:
     int subcomponent_ = 0;
     bool hasComponents_ = false;
     bool hasSubcomponents_ = false;
-    // Most field occurrences hold a few values: no heap block per segment line.
-    QVarLengthArray<Pending, 16> pending_;
+    // The values of the field occurrence being read. Most hold a few: they stay in the reader,
+    // with no heap block per segment line, and emptying the list between occurrences is free.
+    class PendingList {
+    public:
+        void push_back(const Pending& p) {
+            if (size_ == kInline && more_.empty())
+                more_.assign(inline_, inline_ + kInline);
+            if (size_ >= kInline)
+                more_.push_back(p);
+            else
+                inline_[size_] = p;
+            ++size_;
+        }
+        void clear() {
+            size_ = 0;
+            more_.clear();
+        }
+        qsizetype size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        Pending& operator[](qsizetype i) { return size_ > kInline ? more_[size_t(i)] : inline_[i]; }
+        Pending& front() { return (*this)[0]; }
+        Pending& back() { return (*this)[size_ - 1]; }
+
+    private:
+        static constexpr qsizetype kInline = 16;
+        Pending inline_[kInline];
+        std::vector<Pending> more_;  // every value once there are more than kInline
+        qsizetype size_ = 0;
+    };
+    PendingList pending_;
 };
 
 // A resolved value outlives the reader in the tree's arena, the reader's own list otherwise.

@@ -211,6 +211,7 @@ bool isEmpty(const QvTreeNode* node) {
 
 void QvValidationWalk::ValidateValue(TMsgElement& element, QvTreeNode* instanceNode, quint8 flags,
                                      const QString& value) {
+    d->shapeChanged();  // the caller may have changed the profile since the last call
     d->checkValue(element, instanceNode, flags, value);
 }
 
@@ -529,7 +530,7 @@ void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 
 }
 
 void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
-    if (!value.isEmpty() || FieldRepeats(e) || e.Optionality() != meRequired)
+    if (!value.isEmpty() || fieldRepeats(e) || e.Optionality() != meRequired)
         return;
     if (((flags & kWalkConsistency) && RequiresValue(e)) || RequiresValueInTree(e, i))
         add(e.TreeNode(), i, QStringLiteral("MISSING required value"), kRequiredElement, true);

@@ -71,6 +71,7 @@ struct TCapResults : QvNodeData {
     QString RawValue() const { return RawView().toString(); }    // escape sequences as written
     QString DisplayText() const;                                 // the value, or a marker when it is too long to show
     QString FieldNumber() const { return fieldNumber_ < 0 ? QString() : QString::number(fieldNumber_); }  // field-level nodes only
+    int FieldNumberValue() const { return fieldNumber_; }  // -1 for none
     QStringView ValueView() const { return ownDisplay_ ? QStringView() : QStringView(value_, valueSize_); }
     QStringView RawView() const { return ownDisplay_ ? QStringView() : QStringView(raw_, rawSize_); }
     QStringView DisplayView() const;

@@ -212,6 +212,32 @@ TEST(THLMessage, NodesCarryImagesAndRecords) {
     EXPECT_TRUE(p.tree.ownsData());
 }
 
+// Labels are made once and shared between trees, yet a component's label is its field's text
+// as it stands when the label is first read, whatever that text is.
+TEST(THLMessage, ComponentLabelsFollowTheirFieldsText) {
+    const QString longText(60, u'F');
+    const struct {
+        QString fieldText;  // empty: left as parsed
+        QString first, second;
+    } cases[] = {
+        {QString(), QStringLiteral("2.1"), QStringLiteral("2.2")},
+        {QStringLiteral("X"), QStringLiteral("X.1"), QStringLiteral("X.2")},
+        {longText, longText + QStringLiteral(".1"), longText + QStringLiteral(".2")},
+        {QString(), QStringLiteral("2.1"), QStringLiteral("2.2")},  // after the others: nothing kept from them
+        {QStringLiteral("2(1)"), QStringLiteral("2(1).1"), QStringLiteral("2(1).2")},
+    };
+    for (const auto& c : cases) {
+        Parse p({kMsh, QStringLiteral("PID|A|B^C&D")});
+        QvTreeNode* field = const_cast<QvTreeNode*>(levelNode(p.segment(1), QStringLiteral("2")));
+        ASSERT_TRUE(field);
+        if (!c.fieldText.isEmpty())
+            field->setText(c.fieldText);
+        EXPECT_EQ(field->child(0)->text(), c.first) << c.fieldText.toStdString();
+        EXPECT_EQ(field->child(1)->text(), c.second) << c.fieldText.toStdString();
+        EXPECT_EQ(field->child(1)->child(1)->text(), c.second + QStringLiteral(".2")) << c.fieldText.toStdString();
+    }
+}
+
 TEST(THLMessage, LongValuesShowAMarkerButKeepTheirText) {
     const QString long81(81, u'x');
     const QString long80(80, u'y');
