@@ -1,7 +1,8 @@
 // The comparison peer of BM_ParseSampleMessages: simple-hl7 parses the same sample files into its
 // segment, field and component objects, decoding the bytes each time as our parse does, and every
-// component and subcomponent is then visited (and once more without the visit: the bare parse). Prints messages per second and, with --expose-gc,
-// the JavaScript heap the parsed messages hold per byte of message text.
+// component and subcomponent is then visited; the samples are timed once more without the visit
+// (the bare parse). Prints messages per second and, with --expose-gc, the JavaScript heap the
+// parsed messages hold per byte of message text.
 //
 // node [--expose-gc] simple_hl7_bench.js SAMPLES_DIR [SECONDS] [big]
 //   big: also the 10 MB base64 message and "PID" followed by 2,000,000 field separators.
