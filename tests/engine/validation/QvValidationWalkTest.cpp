@@ -551,6 +551,24 @@ TEST_F(ValidationWalkTest, AWalkCalledAgainSeesRepetitionNodesAddedSince) {
     EXPECT_EQ(findings.lines().filter(missing).size(), 0) << findings.lines().join('|').toStdString();
 }
 
+// A required component left empty is reported, unless its field repeats: the walk sees the
+// field's repetition node once it is added, in the same walk object and in a new one.
+TEST_F(ValidationWalkTest, AnEmptyRequiredComponentOfARepeatingFieldIsNotReportedMissing) {
+    build(QStringLiteral("MSH,PID,PV1"));
+    ASSERT_TRUE(parseMessage(kMsh + QStringLiteral("PID|1||^^^HOSP^MR||DOE^JOHN||19700101|M\r") + kPv1));
+    const auto missing = [](const QStringList& lines) {
+        return lines.filter(QStringLiteral("PID.3.1 [")).filter(QStringLiteral("MISSING required value")).size();
+    };
+    QvValidationWalk walk(findings, &header, options);
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    EXPECT_EQ(missing(findings.lines()), 1) << findings.lines().join('|').toStdString();
+    AddRepetitionNode(fieldOf(profile, "PID", 3)->TreeNode());
+    findings.clear();
+    walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
+    EXPECT_EQ(missing(findings.lines()), 0) << findings.lines().join('|').toStdString();
+    EXPECT_EQ(missing(validate()), 0) << findings.lines().join('|').toStdString();
+}
+
 // Two walks over one profile keep their own counts, also when one goes on binding elements the
 // other has bound since.
 TEST_F(ValidationWalkTest, TwoWalksOverOneProfileKeepTheirOwnCounts) {
