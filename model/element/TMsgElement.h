@@ -340,33 +340,37 @@ protected:
     template <typename Apply>
     void mirror(Apply&& apply);
 
+    // What a validation walk reads of every element it passes comes first, in a few cache lines:
+    // the walk goes over thousands of elements per message.
     TMEType FKind = meMsg;
     quint8 FParentKind = 0;
-    QString FName, FDescription, FLongDescription;
-    int FSequence = 0;
     bool FRepeatable = false;
-    int FQuantity = 0;
-    int FQuantityMin = 0;
     TMEOption FOptionality = meOptional;
     bool FInUse = false;
     bool FIsPrimitive = false;
     bool FIsRep = false;
-    int FLength = 0;
-    int FLengthMin = 0;
-    QString FDataType, FTable, FItemNo, FReference, FPredicate, FUsageNote, FHL7Usage;
-    QString FReviewNote, FDesignNote, FOtherNote, FIntRevNote, FUsageExtension, FDocLink, FSegLib;
-    int FExcelRow = -1;
     bool FIgnoreCardinalityRules = false;
-    QString FValue;
-    int FValueCount = 0;
-    int FUseCount = 0;
-    int FUnLinkCount = 0;
     quint8 FLinkStatusCode = 0;
     bool FStubSeg = false;
     bool FCompactProfile = false;
     bool FImageReady = false;
+    int FSequence = 0;
+    int FQuantity = 0;
+    int FQuantityMin = 0;
+    int FLength = 0;
+    int FLengthMin = 0;
+    int FUseCount = 0;
+    int FUnLinkCount = 0;
+    int FValueCount = 0;
     TMsgElement* FParent = nullptr;
-    QvNodeRef FTreeNode, FCapTreeNode, FComparisonNode, FCloneNode, FValueSetNode;
+    QvNodeRef FTreeNode, FCapTreeNode;
+    QString FName, FDataType, FTable;
+    QString FDescription, FLongDescription;
+    QString FItemNo, FReference, FPredicate, FUsageNote, FHL7Usage;
+    QString FReviewNote, FDesignNote, FOtherNote, FIntRevNote, FUsageExtension, FDocLink, FSegLib;
+    int FExcelRow = -1;
+    QString FValue;
+    QvNodeRef FComparisonNode, FCloneNode, FValueSetNode;
     bool FDifferences = false;
     QStringList FDifferenceList;
     QStringList FOwnCompareList;
