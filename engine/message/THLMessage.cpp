@@ -634,7 +634,7 @@ private:
     class PendingList {
     public:
         void push_back(const Pending& p) {
-            if (size_ == kInline && more_.empty())
+            if (size_ == kInline)
                 more_.assign(inline_, inline_ + kInline);
             if (size_ >= kInline)
                 more_.push_back(p);

@@ -196,18 +196,14 @@ void QvValidationWalk::Impl::shapeChanged() {
 
 // The answers are found as the plain questions find them, with the same side effect (an element
 // with repetition nodes is made repeatable): asking again under the same shape changes nothing,
-// so the callers ask only when the element's answers are not for this shape.
-// FieldRepeats is put together from answers of this shape: a component asks about its field,
-// which the walk has nearly always met already, and nothing is asked twice.
+// so the callers ask only when the element's answers are not for this shape. FieldRepeats is put
+// together from answers of this shape: a part asks about its field, which the walk has nearly
+// always met already, and nothing is asked twice.
 void QvValidationWalk::Impl::knowShape(TMsgElement& e) {
     const bool has = HasRepetitionNodes(e);
     bool repeats = has || e.IsRep();
     if (!repeats) {
-        TMsgElement* field = nullptr;
-        if (e.Kind() == meComp)
-            field = e.TreeParent();
-        else if (e.Kind() == meSub && e.TreeParent())
-            field = e.TreeParent()->TreeParent();
+        TMsgElement* field = OwningField(e);
         repeats = field && (field->IsRep() || hasRepetitionNodes(*field));
     }
     e.ShapeHasRepetitionNodes = has;

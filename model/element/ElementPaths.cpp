@@ -134,14 +134,18 @@ bool HasRepetitionNodes(TMsgElement& element) {
     return true;
 }
 
+TMsgElement* OwningField(const TMsgElement& element) {
+    if (element.Kind() == meComp)
+        return element.TreeParent();
+    if (element.Kind() == meSub && element.TreeParent())
+        return element.TreeParent()->TreeParent();
+    return nullptr;
+}
+
 bool FieldRepeats(TMsgElement& element) {
     if (HasRepetitionNodes(element) || element.IsRep())
         return true;
-    TMsgElement* field = nullptr;
-    if (element.Kind() == meComp)
-        field = element.TreeParent();
-    else if (element.Kind() == meSub && element.TreeParent())
-        field = element.TreeParent()->TreeParent();
+    TMsgElement* field = OwningField(element);
     return field && (field->IsRep() || HasRepetitionNodes(*field));
 }
 
