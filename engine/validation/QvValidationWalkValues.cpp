@@ -50,6 +50,19 @@ __attribute__((always_inline)) inline QvTreeNode* afterRepetitions(const QvTreeN
     return next;
 }
 
+// Asks for what the next steps of a sibling walk read first: the next sibling's element (its node
+// was asked for a step ago) and the node after it. The walk waits mostly on first touches of
+// profile nodes and elements, which lie scattered on the heap; asked for early, they arrive while
+// the current value is checked.
+Q_ALWAYS_INLINE void fetchAhead(const QvTreeNode* p) {
+    const QvTreeNode* next = p->nextSibling();
+    if (!next)
+        return;
+    __builtin_prefetch(next->data());
+    if (const QvTreeNode* after = next->nextSibling())
+        __builtin_prefetch(after);
+}
+
 // A field met at most once that has no minimum and is no repetition node passes its cardinality
 // check whatever it holds: every field of a segment passes here, few need the check.
 bool cardinalityMayFail(const TMsgElement& e, int occurrences) {
@@ -224,6 +237,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
     const bool counting = (flags & kWalkInstance) && !(flags & kWalkCaptureExamples);
     int occurrences = 1;  // of the instance field checked against p, in instance validation
     while (p) {
+        fetchAhead(p);
         TMsgElement* e = elementOf(p);
         if (!e) {
             p = p->nextSibling();

@@ -74,6 +74,7 @@ void TMsgElement::Assign(const TMsgElement& s) {
     FQuantityMin = s.FQuantityMin;
     FInUse = s.FInUse;
     FUnLinkCount = s.FUnLinkCount;
+    FOwnUnlinkedCounted = s.FOwnUnlinkedCounted;
     FTreeNode = s.FTreeNode;
     FLinkStatusCode = s.FLinkStatusCode;
     FDescription = s.FDescription;
@@ -468,7 +469,8 @@ void TMsgElement::recountChain(bool parentWasReset) {
         e->FUnLinkCount = 0;
         if (TMsgElement* child = Of(node->firstChild()))
             child->recountChain(true);
-        if (e->FIsPrimitive && e->FInUse && !e->Linked())
+        e->FOwnUnlinkedCounted = e->FIsPrimitive && e->FInUse && !e->Linked();
+        if (e->FOwnUnlinkedCounted)
             e->FUnLinkCount += 1;
         const bool hasUnlinked = e->FUnLinkCount > 0;
         if (TMsgElement* parent = Of(node->parent())) {
@@ -482,15 +484,23 @@ void TMsgElement::recountChain(bool parentWasReset) {
 }
 
 // This element's count from its children's shares as they stand and its own unlinked value; a
-// change of whether it has unlinked parts goes on up.
+// change of whether it has unlinked parts goes on up. The children's shares are what the count
+// held without its own share (the walk flips thousands of elements per message, so they are not
+// read again); a count that cannot stand for them, below nothing or above what its children can
+// give, is made afresh from the children.
 void TMsgElement::recountOwnShare() {
     QvTreeNode* node = TreeNode();
     const bool had = FUnLinkCount > 0;
-    int count = FIsPrimitive && FInUse && !Linked() ? 1 : 0;
-    for (QvTreeNode* child = node->firstChild(); child; child = child->nextSibling())
-        if (TMsgElement* c = Of(child); c && c->FUnLinkCount > 0)
-            ++count;
-    FUnLinkCount = count;
+    const bool own = FIsPrimitive && FInUse && !Linked();
+    int count = FUnLinkCount - (FOwnUnlinkedCounted ? 1 : 0);
+    if (count < 0 || count > node->childCount()) {
+        count = 0;
+        for (QvTreeNode* child = node->firstChild(); child; child = child->nextSibling())
+            if (TMsgElement* c = Of(child); c && c->FUnLinkCount > 0)
+                ++count;
+    }
+    FUnLinkCount = count + (own ? 1 : 0);
+    FOwnUnlinkedCounted = own;
     RefreshNodeImage();
     const bool has = FUnLinkCount > 0;
     if (had != has)

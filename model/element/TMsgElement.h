@@ -354,6 +354,7 @@ protected:
     bool FStubSeg = false;
     bool FCompactProfile = false;
     bool FImageReady = false;
+    bool FOwnUnlinkedCounted = false;  // FUnLinkCount holds the share of this element's own value
     int FSequence = 0;
     int FQuantity = 0;
     int FQuantityMin = 0;

@@ -97,8 +97,9 @@ TEST_F(FieldTest, UseCountsAndUnlinkedPartsClimbTheTree) {
     EXPECT_EQ(fld->LinkStatus(), dlPnolnk);
 }
 
-// Use changes recount only the changed element's own part; after any sequence of them a full
-// recount from the root must find nothing to correct.
+// Use changes recount only the changed element's own part; after any sequence of them, links and
+// unlinks among them and elements with parts that count a value of their own, a full recount from
+// the root must find nothing to correct.
 TEST_F(FieldTest, UseChangesKeepLinkCountsEqualToAFullRecount) {
     TMEField* msg = add(nullptr, "ORU_R01", meMsg, meOptional, false);
     std::vector<TMEField*> elements{msg};
@@ -119,14 +120,26 @@ TEST_F(FieldTest, UseChangesKeepLinkCountsEqualToAFullRecount) {
             state.emplace_back(e->InUse(), e->UnLinkCount(), e->TreeNode()->imageIndex());
         return state;
     };
+    QvTree dataTree;
+    QvTreeNode* column = dataTree.addChild(dataTree.addChild(nullptr, QStringLiteral("db")), QStringLiteral("name"));
     std::mt19937 random(11);
     const TMEOption usages[] = {meOptional, meRequired, meReqEmpty, meNotUsed};
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 600; ++step) {
         TMEField* e = elements[1 + random() % (elements.size() - 1)];
-        if (random() % 5 == 0)
+        const unsigned what = random() % 8;
+        if (what == 0)
             e->SetOptionality(usages[random() % 4]);
-        else
+        else if (what == 1 && e->IsPrimitive() && !e->Linked())
+            LinkValueSource(*e, vsODBC, QStringLiteral("db"), column, QStringLiteral("x"), QString(), QStringLiteral("n"),
+                            QStringLiteral("name"), QStringLiteral("db"), vsDSTTable);
+        else if (what == 1 && e->Linked())
+            UnlinkValueSource(*e);
+        else if (what == 2 && e->TreeNode()->hasChildren() && e->Kind() == meFld) {
+            e->SetIsPrimitive(!e->IsPrimitive());  // a value of its own beside its parts
+            RecountTreeLinks(*msg);
+        } else {
             e->SetInUse(random() % 2 == 0);
+        }
         const auto before = snapshot();
         RecountTreeLinks(*msg);
         ASSERT_EQ(snapshot(), before) << "step " << step;
