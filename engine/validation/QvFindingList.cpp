@@ -18,13 +18,17 @@ QvFindingList& QvFindingList::operator=(const QvFindingList& other) {
 }
 
 std::shared_ptr<TMsgValidationNodePair> QvFindingList::makePair(QvTreeNode* profileNode, QvTreeNode* instanceNode) {
+    return makePair(QvNodeRef(profileNode), instanceNode);
+}
+
+std::shared_ptr<TMsgValidationNodePair> QvFindingList::makePair(const QvNodeRef& profileNode, QvTreeNode* instanceNode) {
     if (!pairBlock_ || pairsUsed_ == pairBlock_->size()) {
         const size_t size = pairBlock_ ? std::min(2 * pairBlock_->size(), kLargestPairBlock) : kFirstPairBlock;
         pairBlock_ = std::make_shared<std::vector<TMsgValidationNodePair>>(size);
         pairsUsed_ = 0;
     }
     TMsgValidationNodePair& pair = (*pairBlock_)[pairsUsed_++];
-    pair.ProfileNode = QvNodeRef(profileNode);
+    pair.ProfileNode = profileNode;
     pair.InstanceNode = QvNodeRef(instanceNode);
     return {pairBlock_, &pair};
 }

@@ -23,6 +23,8 @@ public:
     // A pair for a line of this list. The walk records a pair with nearly every finding, so pairs
     // are made in blocks: a block lives as long as any of its pairs.
     std::shared_ptr<TMsgValidationNodePair> makePair(QvTreeNode* profileNode, QvTreeNode* instanceNode);
+    // The same, with the profile node's reference at hand.
+    std::shared_ptr<TMsgValidationNodePair> makePair(const QvNodeRef& profileNode, QvTreeNode* instanceNode);
     void clear() { lines_.clear(); }
     int size() const { return int(lines_.size()); }
     bool isEmpty() const { return lines_.empty(); }

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 namespace {
 
@@ -43,12 +44,15 @@ int rootPosition(const QvTreeNode* node) {
 // Room for a number: sign and ten digits.
 constexpr qsizetype kNumberRoom = 11;
 
-// Writes a line into a string made once at least as long as what is written, then cut to what
-// was written: the walk records about a hundred findings per message, and appending piece by
-// piece costs more than the copying itself.
+// Writes a line into the thread's scratch buffer, made at least as long as what is written, and
+// copies what was written into a string of its own size: the walk records about a hundred
+// findings per message, appending piece by piece costs more than the copying itself, and a
+// string sized to the estimate would hold the estimate's memory for the finding's life.
 class LineWriter {
 public:
-    explicit LineWriter(qsizetype room) : line_(room, Qt::Uninitialized), at_(line_.data()) {}
+    explicit LineWriter(qsizetype room)
+        : long_(room > kScratchLimit ? QString(room, Qt::Uninitialized) : QString()),
+          start_(room > kScratchLimit ? long_.data() : scratch(room)), at_(start_) {}
     void put(QChar c) { *at_++ = c; }
     void put(QStringView s) {
         std::copy(s.begin(), s.end(), at_);
@@ -78,12 +82,30 @@ public:
             }
     }
     QString take() {
-        line_.truncate(at_ - line_.constData());
-        return std::move(line_);
+        if (long_.isNull())
+            return QString(start_, at_ - start_);
+        long_.truncate(at_ - start_);
+        return std::move(long_);
     }
 
 private:
-    QString line_;
+    // A line that may be longer than this (a long value quoted in it) is written into its own
+    // string, so that the thread does not keep a buffer of its size.
+    static constexpr qsizetype kScratchLimit = 16384;
+
+    // One per thread, never shrunk; a line is written and copied out before the next one starts.
+    static QChar* scratch(qsizetype room) {
+        thread_local std::unique_ptr<QChar[]> buffer;
+        thread_local qsizetype size = 0;
+        if (size < room) {
+            size = std::max(room, 2 * size);
+            buffer.reset(new QChar[size_t(size)]);
+        }
+        return buffer.get();
+    }
+
+    QString long_;
+    QChar* start_;
     QChar* at_;
 };
 
@@ -199,7 +221,10 @@ void FormatFinding(QvFindingList& findings, QvTreeNode* profileNode, QvTreeNode*
     putInstanceNodeRef(line, instanceNode);
     line.put(QLatin1StringView(" - "));
     line.put(text);
-    findings.add(line.take(), findings.makePair(profileNode, instanceNode));
+    // The element's own reference to its node saves looking the node's reference cell up.
+    const QvNodeRef& own = element->TreeNodeRef();
+    findings.add(line.take(), own.get() == profileNode ? findings.makePair(own, instanceNode)
+                                                       : findings.makePair(profileNode, instanceNode));
 }
 
 QString GetInstanceNodeRef(const QvTreeNode* instanceNode) {

@@ -191,6 +191,8 @@ public:
     TMsgElement* Parent() const { return FParent; }
     void SetParent(TMsgElement* parent) { FParent = parent; }
     QvTreeNode* TreeNode() const { return FTreeNode.get(); }
+    // The reference itself: copying it binds another reference to the node without a lookup.
+    const QvNodeRef& TreeNodeRef() const { return FTreeNode; }
     void SetTreeNode(QvTreeNode* node);
     QvTreeNode* CapTreeNode() const { return FCapTreeNode.get(); }
     void SetCapTreeNode(QvTreeNode* node) { FCapTreeNode.assign(node); }

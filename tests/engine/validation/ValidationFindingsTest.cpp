@@ -67,6 +67,29 @@ TEST(Findings, LinesForSegmentFieldAndComponent) {
     EXPECT_EQ(GetInstanceNodeRef(nullptr), QString());
 }
 
+// Lines are written into a per-thread buffer, or a string of their own when a long value is
+// quoted: a long line between short ones leaves both right. A pair refers to the node the finding
+// names, also where that node's element is bound to another node.
+TEST(Findings, LongLinesAndTheNodeOfEachPair) {
+    Profile p;
+    Instance i;
+    QvTreeNode* stray = p.tree.addChild(p.segment->TreeNode(), QStringLiteral("PV1.3"), p.field);  // p.field's own node is another
+    const QString value(20000, u'x');
+    QvFindingList list;
+    FormatFinding(list, p.field->TreeNode(), i.f3, QStringLiteral("short"), QStringLiteral("Length"), true);
+    FormatFinding(list, p.field->TreeNode(), i.f3, {u"value \"", value, u"\" (", 20000, u')'}, QStringLiteral("Length"), true);
+    FormatFinding(list, stray, i.f3, QStringLiteral("again"), QStringLiteral("Length"), false);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.line(0), QStringLiteral("Length=Error: G1R.PV1.3 [PV1.PV1.3][2.3] - short"));
+    EXPECT_EQ(list.line(1), QStringLiteral("Length=Error: G1R.PV1.3 [PV1.PV1.3][2.3] - value \"") + value + QStringLiteral("\" (20000)"));
+    EXPECT_EQ(list.line(2), QStringLiteral("Length=Warning: G1R.PV1.3 [PV1.PV1.3][2.3] - again"));
+    EXPECT_EQ(list.pair(0)->ProfileNode.get(), p.field->TreeNode());
+    EXPECT_EQ(list.pair(2)->ProfileNode.get(), stray);
+    p.tree.remove(stray);
+    EXPECT_EQ(list.pair(2)->ProfileNode.get(), nullptr);
+    EXPECT_EQ(list.pair(0)->ProfileNode.get(), p.field->TreeNode());
+}
+
 TEST(Findings, DeletedNodesLeaveTheListUsable) {
     QvFindingList list;
     {
