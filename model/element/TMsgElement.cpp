@@ -7,6 +7,10 @@
 #include "platform/QvText.h"
 
 #include <QBuffer>
+#include <QMutex>
+#include <QSet>
+
+#include <mutex>
 
 namespace {
 
@@ -39,6 +43,25 @@ bool readBool(const QvText::QvNameValueIndex& keys, const char16_t* key) {
 
 QString readText(const QvText::QvNameValueIndex& keys, const char16_t* key) {
     return keys.value(QString::fromUtf16(key));
+}
+
+// Data types and table ids are a few hundred short texts that thousands of elements hold: each
+// element holding the pool's copy of its text, a validation walk reads one string where it would
+// read one per element, and finds a table by the storage of its id. Longer texts, and new ones
+// once the pool is full, are kept as they are.
+QString pooledText(const QString& text) {
+    constexpr qsizetype kLongest = 8;
+    constexpr qsizetype kMostTexts = 8192;
+    if (text.isEmpty() || text.size() > kLongest)
+        return text;
+    static QBasicMutex mutex;
+    static QSet<QString> pool;
+    const std::lock_guard<QBasicMutex> lock(mutex);
+    if (const auto it = pool.constFind(text); it != pool.constEnd())
+        return *it;
+    if (pool.size() < kMostTexts)
+        pool.insert(text);
+    return text;
 }
 
 }  // namespace
@@ -319,7 +342,7 @@ void TMsgElement::SetIgnoreCardinalityRules(bool v) {
 }
 
 void TMsgElement::SetDataType(const QString& v) {
-    const QString trimmed = QvText::trim(v);
+    const QString trimmed = pooledText(QvText::trim(v));
     if (trimmed != FDataType) {
         mirror([&](TMEField& c) { c.FDataType = trimmed; });
         FDataType = trimmed;
@@ -329,7 +352,7 @@ void TMsgElement::SetDataType(const QString& v) {
 }
 
 void TMsgElement::setTrimmedText(QString TMsgElement::*field, const QString& value) {
-    const QString trimmed = QvText::trim(value);
+    const QString trimmed = field == &TMsgElement::FTable ? pooledText(QvText::trim(value)) : QvText::trim(value);
     if (trimmed == this->*field)
         return;
     mirror([&](TMEField& c) { c.*field = trimmed; });
@@ -623,7 +646,7 @@ void TMsgElement::saveLines(QStringList& lines) {
     if (FTable == u"0000" || FTable == u"0")
         FTable.clear();
     else
-        FTable = FormatTableId(FTable);
+        FTable = pooledText(FormatTableId(FTable));
     const int length = Length();
     const int lengthMin = LengthMin();
     lines = {
@@ -691,7 +714,7 @@ void TMsgElement::LoadFromList(const QStringList& lines) { loadFromKeys(QvText::
 void TMsgElement::loadFromKeys(const QvText::QvNameValueIndex& keys) {
     // Stored directly: no setter runs, so a stored NS stays NS and "-" leaves the usage alone.
     const QString table = QvText::trim(readText(keys, u"fTable"));
-    FTable = (table == u"0000" || table == u"0") ? QString() : table;
+    FTable = (table == u"0000" || table == u"0") ? QString() : pooledText(table);
     FKind = TMEType(std::clamp(keys.number(u"fKind", 0), 0, kMETypeCount - 1));
     FParentKind = quint8(keys.number(u"fParentKind", -1));
     FName = readText(keys, u"fName");
@@ -700,7 +723,7 @@ void TMsgElement::loadFromKeys(const QvText::QvNameValueIndex& keys) {
     FRepeatable = readBool(keys, u"fRepeatable");
     FSequence = keys.number(u"fSequence", 0);
     FInUse = readBool(keys, u"fInUse");
-    FDataType = readText(keys, u"fDataType");
+    FDataType = pooledText(readText(keys, u"fDataType"));
     FLength = keys.number(u"fLength", 0);
     FLengthMin = keys.number(u"fLengthMin", 0);
     FLinkStatusCode = quint8(keys.number(u"fLinkStatus", 0));
