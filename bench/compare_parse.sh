@@ -5,6 +5,8 @@
 #   bench/compare_parse.sh [BUILD_DIR] [SECONDS] [ROUNDS]
 # ROUNDS > 1 then times the sample runs of both sides in turn that many times more, so that a
 # machine whose speed drifts is seen by both: compare the best and the middle rounds.
+# QV_BENCH_CPUS=LIST (taskset's form, e.g. 1-4) runs both sides on those processors only: on a
+# shared machine some processors can be slower than others for minutes at a time.
 set -e
 BUILD_DIR=${1:-build}
 SECONDS_EACH=${2:-3}
@@ -12,17 +14,19 @@ ROUNDS=${3:-1}
 HERE=$(cd "$(dirname "$0")/.." && pwd)
 SAMPLES="$HERE/../shared/samples/hl7v2"
 PEER="$BUILD_DIR/bench-peer"
+PIN=""
+if [ -n "${QV_BENCH_CPUS:-}" ]; then PIN="taskset -c $QV_BENCH_CPUS"; fi
 "$HERE/scripts/install-bench-peer.sh" "$BUILD_DIR"
-echo "load before: $(cat /proc/loadavg) on $(nproc) processors"
-"$BUILD_DIR/bin/qvbench" --benchmark_min_time="$SECONDS_EACH" \
+echo "load before: $(cat /proc/loadavg) on $(nproc) processors${QV_BENCH_CPUS:+, both sides on processors $QV_BENCH_CPUS}"
+$PIN "$BUILD_DIR/bin/qvbench" --benchmark_min_time="$SECONDS_EACH" \
   --benchmark_filter='BM_ParseSampleMessages|BM_ParseAndWalkSampleMessages|BM_ParseAndValidateSamples|BM_ParseAndValidateOruR01|BM_ParseLargeBase64Value|BM_ParseFieldSeparatorRun'
-NODE_PATH="$PEER/node_modules" node --expose-gc "$HERE/bench/peer/simple_hl7_bench.js" "$SAMPLES" "$SECONDS_EACH" big
+NODE_PATH="$PEER/node_modules" $PIN node --expose-gc "$HERE/bench/peer/simple_hl7_bench.js" "$SAMPLES" "$SECONDS_EACH" big
 round=1
 while [ "$round" -lt "$ROUNDS" ]; do
   round=$((round + 1))
   echo "round $round: load $(cut -d' ' -f1-3 /proc/loadavg)"
-  "$BUILD_DIR/bin/qvbench" --benchmark_min_time="$SECONDS_EACH" \
+  $PIN "$BUILD_DIR/bin/qvbench" --benchmark_min_time="$SECONDS_EACH" \
     --benchmark_filter='BM_ParseAndWalkSampleMessages|BM_ParseAndValidateSamples' 2>/dev/null | grep '^BM_'
-  NODE_PATH="$PEER/node_modules" node "$HERE/bench/peer/simple_hl7_bench.js" "$SAMPLES" "$SECONDS_EACH"
+  NODE_PATH="$PEER/node_modules" $PIN node "$HERE/bench/peer/simple_hl7_bench.js" "$SAMPLES" "$SECONDS_EACH"
 done
 echo "load after: $(cat /proc/loadavg)"
