@@ -55,7 +55,7 @@ QString pooledText(const QString& text) {
     if (text.isEmpty() || text.size() > kLongest)
         return text;
     static QBasicMutex mutex;
-    static QSet<QString> pool;
+    static QSet<QString>& pool = *new QSet<QString>;  // never freed: a thread may still load at exit
     const std::lock_guard<QBasicMutex> lock(mutex);
     if (const auto it = pool.constFind(text); it != pool.constEnd())
         return *it;
