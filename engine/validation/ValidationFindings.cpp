@@ -52,7 +52,7 @@ class LineWriter {
 public:
     explicit LineWriter(qsizetype room)
         : long_(room > kScratchLimit ? QString(room, Qt::Uninitialized) : QString()),
-          start_(room > kScratchLimit ? long_.data() : scratch(room)), at_(start_) {}
+          start_(long_.isNull() ? scratch(room) : long_.data()), at_(start_) {}
     void put(QChar c) { *at_++ = c; }
     void put(QStringView s) {
         std::copy(s.begin(), s.end(), at_);

@@ -352,7 +352,7 @@ void TMsgElement::SetDataType(const QString& v) {
 }
 
 void TMsgElement::setTrimmedText(QString TMsgElement::*field, const QString& value) {
-    const QString trimmed = field == &TMsgElement::FTable ? pooledText(QvText::trim(value)) : QvText::trim(value);
+    const QString trimmed = QvText::trim(value);
     if (trimmed == this->*field)
         return;
     mirror([&](TMEField& c) { c.*field = trimmed; });
@@ -362,7 +362,8 @@ void TMsgElement::setTrimmedText(QString TMsgElement::*field, const QString& val
 void TMsgElement::SetName(const QString& v) { setTrimmedText(&TMsgElement::FName, v); }
 void TMsgElement::SetDescription(const QString& v) { setTrimmedText(&TMsgElement::FDescription, v); }
 void TMsgElement::SetItemNo(const QString& v) { setTrimmedText(&TMsgElement::FItemNo, v); }
-void TMsgElement::SetTable(const QString& v) { setTrimmedText(&TMsgElement::FTable, v); }
+// Trimming the pool's copy again keeps it shared.
+void TMsgElement::SetTable(const QString& v) { setTrimmedText(&TMsgElement::FTable, pooledText(QvText::trim(v))); }
 void TMsgElement::SetUsageNote(const QString& v) { setTrimmedText(&TMsgElement::FUsageNote, v); }
 void TMsgElement::SetDesignNote(const QString& v) { setTrimmedText(&TMsgElement::FDesignNote, v); }
 void TMsgElement::SetOtherNote(const QString& v) { setTrimmedText(&TMsgElement::FOtherNote, v); }
