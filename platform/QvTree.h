@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <bit>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -178,8 +179,9 @@ public:
     // Called just before `node` (which carries this data) is destroyed.
     virtual void nodeDetached(QvTreeNode* node) {}
     // A tag by which a data family is told from others without RTTI on hot tree walks; 0 for
-    // data without one. Each family that uses it picks its own non-zero value.
-    virtual int dataFamily() const { return 0; }
+    // data without one. Each family that uses it picks its own non-zero byte. A node keeps its
+    // data's tag, so that a walk asks a node what it carries without touching the data.
+    virtual quint8 dataFamily() const { return 0; }
 };
 
 // Where a moved or inserted node goes, relative to a target node.
@@ -242,7 +244,12 @@ public:
     // True while the text is still to be made by the tree's text source.
     bool textPending() const { return lazyText_; }
     QvNodeData* data() const { return data_; }
-    void setData(QvNodeData* data) { data_ = data; }
+    // The family of the data carried (QvNodeData::dataFamily), read without touching the data.
+    quint8 dataFamily() const { return dataFamily_; }
+    void setData(QvNodeData* data) {
+        data_ = data;
+        dataFamily_ = data ? data->dataFamily() : 0;
+    }
     int imageIndex() const { return image_; }
     void setImageIndex(int i);
     int selectedIndex() const { return selectedImage_; }
@@ -281,12 +288,14 @@ private:
     struct HeapNode;
     // text: the node's text (a heap node's own, or one made in the arena), null for none yet.
     QvTreeNode(QvTree* tree, QString* text, QvNodeData* data, bool inArena)
-        : tree_(tree), text_(text ? text : &emptyText_), data_(data), inArena_(inArena), textStored_(text != nullptr) {}
+        : tree_(tree), text_(text ? text : &emptyText_), data_(data), inArena_(inArena), textStored_(text != nullptr),
+          dataFamily_(data ? data->dataFamily() : 0) {}
     // An arena node whose text the tree's text source makes, placed as its parent's child row.
-    QvTreeNode(QvTree* tree, QvTreeNode* parent, int row, QvNodeData* data, int image, int selectedImage,
+    QvTreeNode(QvTree* tree, QvTreeNode* parent, int row, QvNodeData* data, quint8 family, int image, int selectedImage,
                int stateImage)
         : tree_(tree), parent_(parent), index_(row), text_(&emptyText_), data_(data), image_(qint16(image)),
-          selectedImage_(qint16(selectedImage)), stateImage_(qint16(stateImage)), inArena_(true), lazyText_(true) {}
+          selectedImage_(qint16(selectedImage)), stateImage_(qint16(stateImage)), inArena_(true), lazyText_(true),
+          dataFamily_(family) {}
     ~QvTreeNode();
     // Never written: a node stores a text of its own before changing it. Constant-initialized, so
     // making a node asks no guard.
@@ -325,6 +334,7 @@ private:
     mutable bool hasRefCell_ : 1 = false; // a heap node with a weak-reference cell in its tree
     mutable bool textStored_ : 1 = false; // text_ is the node's own, not the shared empty text
     mutable bool childrenLater_ : 1 = false; // the children are made by the tree's child source when first looked for
+    quint8 dataFamily_ = 0;  // data_'s family, kept beside it
 };
 
 // Told of every change, so an item model can follow the tree. Between beginBatch and endBatch
@@ -366,7 +376,16 @@ public:
     // first read, with its images; observers hear of it like any insertion.
     // room: how many children the new node is about to get, when known (its list is then sized once).
     QvTreeNode* addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage = -1,
-                             int room = 0);
+                             int room = 0) {
+        return addLazyChild(parent, data, data ? data->dataFamily() : quint8(0), image, selectedImage, stateImage, room);
+    }
+    // The same for data of a known type: a parse adds every node this way, and a type whose
+    // dataFamily is final tells its family without a virtual call.
+    template <std::derived_from<QvNodeData> Data>
+    QvTreeNode* addLazyChild(QvTreeNode* parent, Data* data, int image, int selectedImage, int stateImage = -1,
+                             int room = 0) {
+        return addLazyChild(parent, data, data ? data->dataFamily() : quint8(0), image, selectedImage, stateImage, room);
+    }
     // Makes the children of a node deferred with deferChildren, when anything first looks below
     // it: it adds them with addLazyChild. A plain function, like the text source.
     void setChildSource(void (*source)(QvTreeNode* node)) { childSource_ = source; }
@@ -449,6 +468,8 @@ private:
     static void renumber(QvTreeNode* parent, int from);
     void destroySubtree(QvTreeNode* node, bool detachData);
     QvTreeNode* newNode(const QString& text, QvNodeData* data);
+    QvTreeNode* addLazyChild(QvTreeNode* parent, QvNodeData* data, quint8 family, int image, int selectedImage,
+                             int stateImage, int room);
     QvTreeNode* addLazyChildTold(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage, int stateImage,
                                  int room);
     void releaseArena();
@@ -501,14 +522,14 @@ inline void QvNodeRef::assign(QvTreeNode* node) {
 
 // Inline for a parse, which adds every node of a message this way while the tree is updating
 // (no observer is told) and takes it from the arena; a node and its child list are one allocation.
-Q_ALWAYS_INLINE QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage,
-                                                 int stateImage, int room) {
+Q_ALWAYS_INLINE QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData* data, quint8 family, int image,
+                                                 int selectedImage, int stateImage, int room) {
     if (updateDepth_ == 0 || !arena_ || !parent) [[unlikely]]
         return addLazyChildTold(parent, data, image, selectedImage, stateImage, room);
     const int row = parent->childCount();
     const int capacity = room > 0 ? int(std::bit_ceil(unsigned(room))) : 0;
     void* memory = arena_->allocate(sizeof(QvTreeNode) + size_t(capacity) * sizeof(QvTreeNode*), alignof(QvTreeNode));
-    auto* node = new (memory) QvTreeNode(this, parent, row, data, image, selectedImage, stateImage);
+    auto* node = new (memory) QvTreeNode(this, parent, row, data, family, image, selectedImage, stateImage);
     if (capacity > 0)
         node->children_.adopt(reinterpret_cast<QvTreeNode**>(node + 1), capacity);
     parent->children_.push_back(node, arena_.get());

@@ -9,11 +9,10 @@
 
 class QvDomNodeData : public QvNodeData {
 public:
-    static constexpr int kDataFamily = 0x446f6d4e;
-    int dataFamily() const override { return kDataFamily; }
+    static constexpr quint8 kDataFamily = 'D';
+    quint8 dataFamily() const override { return kDataFamily; }
     static const QvDomNodeData* Of(const QvTreeNode* node) {
-        QvNodeData* data = node ? node->data() : nullptr;
-        return data && data->dataFamily() == kDataFamily ? static_cast<const QvDomNodeData*>(data) : nullptr;
+        return node && node->dataFamily() == kDataFamily ? static_cast<const QvDomNodeData*>(node->data()) : nullptr;
     }
 
     QString Path;            // the indexes from the document down, each followed by ","

@@ -59,12 +59,11 @@ struct TCapResults : QvNodeData {
     // What the node carrying the record is; its text follows from it.
     enum class Kind : quint8 { Segment, Field, Component, Subcomponent, Value };
 
-    static constexpr int kDataFamily = 0x43617052;
-    int dataFamily() const override { return kDataFamily; }
+    static constexpr quint8 kDataFamily = 'R';
+    quint8 dataFamily() const final { return kDataFamily; }
     // The record of a node; null for a node without one.
     static const TCapResults* Of(const QvTreeNode* node) {
-        QvNodeData* data = node ? node->data() : nullptr;
-        return data && data->dataFamily() == kDataFamily ? static_cast<const TCapResults*>(data) : nullptr;
+        return node && node->dataFamily() == kDataFamily ? static_cast<const TCapResults*>(node->data()) : nullptr;
     }
 
     QString Value() const { return ValueView().toString(); }     // escape sequences resolved

@@ -298,11 +298,10 @@ public:
 
     // The element carried by node, or null.
     static TMsgElement* Of(const QvTreeNode* node) {
-        QvNodeData* data = node ? node->data() : nullptr;
-        return data && data->dataFamily() == kDataFamily ? static_cast<TMsgElement*>(data) : nullptr;
+        return node && node->dataFamily() == kDataFamily ? static_cast<TMsgElement*>(node->data()) : nullptr;
     }
-    static constexpr int kDataFamily = 0x4d45;  // "ME"
-    int dataFamily() const override { return kDataFamily; }
+    static constexpr quint8 kDataFamily = 'E';
+    quint8 dataFamily() const final { return kDataFamily; }
 
     // ---- paths and tree questions (ElementPaths.cpp) ----
     // Names of groups and segments and sequence numbers of fields and below from the top of the

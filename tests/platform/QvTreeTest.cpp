@@ -287,6 +287,37 @@ TEST(QvTree, RemoveDetachesEveryNodeDataChildrenFirstAndDeletesNone) {
     EXPECT_TRUE(tree.isEmpty());
 }
 
+// The node keeps its data's family, so that each way of giving a node data must set it.
+TEST(QvTree, NodeTellsTheFamilyOfWhatItCarries) {
+    struct Tagged : QvNodeData {
+        quint8 dataFamily() const override { return 'T'; }
+    } tagged;
+    struct Plain : QvNodeData {
+    } plain;
+    QvTree tree;
+    QvTreeNode* heap = tree.addChild(nullptr, "heap", &tagged);
+    EXPECT_EQ(heap->dataFamily(), 'T');
+    heap->setData(&plain);
+    EXPECT_EQ(heap->dataFamily(), 0);
+    heap->setData(&tagged);
+    heap->setData(nullptr);
+    EXPECT_EQ(heap->dataFamily(), 0);
+    EXPECT_EQ(tree.addChild(nullptr, "none")->dataFamily(), 0);
+
+    QvTree parse;
+    parse.useArena();
+    parse.beginUpdate();
+    QvTreeNode* top = parse.addChild(nullptr, "top", &tagged);
+    QvTreeNode* lazy = parse.addLazyChild(top, &tagged, 1, 1);
+    parse.endUpdate();
+    QvTreeNode* told = parse.addLazyChild(top, &plain, 1, 1);  // outside an update: the told path
+    EXPECT_EQ(top->dataFamily(), 'T');
+    EXPECT_EQ(lazy->dataFamily(), 'T');
+    EXPECT_EQ(told->dataFamily(), 0);
+    told->setData(&tagged);
+    EXPECT_EQ(told->dataFamily(), 'T');
+}
+
 TEST(QvTree, DestructorDoesNotTellDataThatMayAlreadyBeGone) {
     QStringList log;
     bool alive = false;
