@@ -9,7 +9,6 @@
 #include "model/library/THL7Table.h"
 #include "platform/QvCompoundFile.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -20,11 +19,33 @@
 
 class QvTableCodeCache {
 public:
+    // The codes of one table, asked for every coded value of a walk: one open-addressed array over
+    // one block of characters, so that a lookup reads two places at most instead of a hash node
+    // and a string of its own.
+    class CodeSet {
+    public:
+        CodeSet() = default;
+        explicit CodeSet(const QStringList& codes);
+        bool contains(QStringView code) const;
+        qsizetype size() const { return count_; }
+        QStringList codes() const;  // in the order given, each once
+
+    private:
+        struct Slot {
+            quint32 hash = 0;
+            quint32 offset = 0;  // into chars_
+            qint32 length = -1;  // -1: empty slot
+        };
+        static quint32 hashOf(QStringView code);
+        std::vector<Slot> slots_;
+        std::vector<quint32> order_;  // slots in the order given
+        QString chars_;
+        qsizetype count_ = 0;
+    };
+
     struct Table {
         std::unique_ptr<THL7Table> table;  // null: the table cannot be loaded
-        // The code of every entry, looked up in place: views into codeTexts.
-        QSet<QStringView> codes;
-        QStringList codeTexts;
+        CodeSet codes;  // the code of every entry
     };
 
     // The table id of library (a table file's root); its table is null when it cannot be loaded,

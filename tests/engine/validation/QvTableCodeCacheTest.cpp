@@ -33,12 +33,9 @@ struct TableFile {
     }
 };
 
-// The codes as texts: the cache keeps them as views.
-QSet<QString> textsOf(const QSet<QStringView>& codes) {
-    QSet<QString> texts;
-    for (const QStringView code : codes)
-        texts.insert(code.toString());
-    return texts;
+QSet<QString> textsOf(const QvTableCodeCache::CodeSet& codes) {
+    const QStringList list = codes.codes();
+    return QSet<QString>(list.begin(), list.end());
 }
 
 QSet<QString> codesOf(QvTableCodeCache& cache, const QvStorageRef& library) {
@@ -102,6 +99,41 @@ TEST(QvTableCodeCache, AMissingTableStaysMissingUntilItsFileChanges) {
     const auto added = cache.table(library, QStringLiteral("0002"));
     ASSERT_TRUE(added && added->table);
     EXPECT_EQ(textsOf(added->codes), QSet<QString>({"Y"}));
+}
+
+// Lookups as the walk makes them: codes that share a prefix or a length, an empty code, a code
+// listed twice, long and non-Latin codes, and enough codes to fill many probe runs.
+TEST(QvTableCodeCache, CodeSetFindsEveryListedCodeAndNoOther) {
+    QStringList codes = {"A", "AB", "BA", "", "A", "LONGER-THAN-EIGHT", QString::fromUtf8("\xc3\xa9t\xc3\xa9"),
+                         QString::fromUtf16(u"\U0001F600")};
+    for (int k = 0; k < 500; ++k)
+        codes << QString::number(k * 7);
+    const QvTableCodeCache::CodeSet set(codes);
+    EXPECT_EQ(set.size(), codes.size() - 1);  // "A" once
+    for (const QString& code : codes) {
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_TRUE(set.contains(code));
+    }
+    struct Case {
+        const char* why;
+        QString code;
+    };
+    const Case absent[] = {
+        {"a prefix of a listed code", "LONGER"},
+        {"a listed code with more after it", "ABC"},
+        {"another case", "a"},
+        {"a number not listed", "8"},
+        {"one more than a listed number", "3501"},
+        {"half of a surrogate pair", QString(QChar(0xD83D))},
+        {"a listed code with a space", "A "},
+    };
+    for (const Case& c : absent) {
+        SCOPED_TRACE(c.why);
+        EXPECT_FALSE(set.contains(c.code));
+    }
+    EXPECT_EQ(set.codes().first(3), QStringList({"A", "AB", "BA"}));
+    EXPECT_FALSE(QvTableCodeCache::CodeSet().contains(u"A"));
+    EXPECT_FALSE(QvTableCodeCache::CodeSet(QStringList()).contains(u""));
 }
 
 }  // namespace
