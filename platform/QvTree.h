@@ -382,7 +382,7 @@ public:
     // The same for data of a known type: a parse adds every node this way, and a type whose
     // dataFamily is final tells its family without a virtual call.
     template <std::derived_from<QvNodeData> Data>
-    QvTreeNode* addLazyChild(QvTreeNode* parent, Data* data, int image, int selectedImage, int stateImage = -1,
+    Q_ALWAYS_INLINE QvTreeNode* addLazyChild(QvTreeNode* parent, Data* data, int image, int selectedImage, int stateImage = -1,
                              int room = 0) {
         return addLazyChild(parent, data, data ? data->dataFamily() : quint8(0), image, selectedImage, stateImage, room);
     }
