@@ -7,6 +7,8 @@
 # machine whose speed drifts is seen by both: compare the best and the middle rounds.
 # QV_BENCH_CPUS=LIST (taskset's form, e.g. 1-4) runs both sides on those processors only: on a
 # shared machine some processors can be slower than others for minutes at a time.
+# QV_BENCH_CPUS=fastest:N picks the N fastest processors afresh before each round (bench/fastest_cpus.py)
+# and runs both sides of the round on them; N of 2 or more leaves node its helper threads.
 set -e
 BUILD_DIR=${1:-build}
 SECONDS_EACH=${2:-3}
@@ -15,9 +17,17 @@ HERE=$(cd "$(dirname "$0")/.." && pwd)
 SAMPLES="$HERE/../shared/samples/hl7v2"
 PEER="$BUILD_DIR/bench-peer"
 PIN=""
-if [ -n "${QV_BENCH_CPUS:-}" ]; then PIN="taskset -c $QV_BENCH_CPUS"; fi
+pin() {
+  case "${QV_BENCH_CPUS:-}" in
+    "") PIN="" ;;
+    fastest:*) PIN="taskset -c $(python3 "$HERE/bench/fastest_cpus.py" "${QV_BENCH_CPUS#fastest:}")" ;;
+    *) PIN="taskset -c $QV_BENCH_CPUS" ;;
+  esac
+  if [ -n "$PIN" ]; then echo "pinned: $PIN"; fi
+}
 "$HERE/scripts/install-bench-peer.sh" "$BUILD_DIR"
 echo "load before: $(cat /proc/loadavg) on $(nproc) processors${QV_BENCH_CPUS:+, both sides on processors $QV_BENCH_CPUS}"
+pin
 $PIN "$BUILD_DIR/bin/qvbench" --benchmark_min_time="$SECONDS_EACH" \
   --benchmark_filter='BM_ParseSampleMessages|BM_ParseAndWalkSampleMessages|BM_ParseAndValidateSamples|BM_ParseAndValidateOruR01|BM_ParseLargeBase64Value|BM_ParseFieldSeparatorRun'
 NODE_PATH="$PEER/node_modules" $PIN node --expose-gc "$HERE/bench/peer/simple_hl7_bench.js" "$SAMPLES" "$SECONDS_EACH" big
@@ -25,6 +35,7 @@ round=1
 while [ "$round" -lt "$ROUNDS" ]; do
   round=$((round + 1))
   echo "round $round: load $(cut -d' ' -f1-3 /proc/loadavg)"
+  pin
   $PIN "$BUILD_DIR/bin/qvbench" --benchmark_min_time="$SECONDS_EACH" \
     --benchmark_filter='BM_ParseAndWalkSampleMessages|BM_ParseAndValidateSamples' 2>/dev/null | grep '^BM_'
   NODE_PATH="$PEER/node_modules" $PIN node "$HERE/bench/peer/simple_hl7_bench.js" "$SAMPLES" "$SECONDS_EACH"

@@ -67,11 +67,23 @@ function run(name, buffers, seconds, walked = true) {
               (walked ? `values visited ${acc.values}` : `segments ${kept}`));
 }
 
+function validatedStructure(bytes) {
+  const text = bytes.toString('latin1');
+  const header = text.slice(0, text.search(/[\r\n]|$/));
+  const type = (header.split(header.charAt(3))[8] || '').split(header.charAt(4));
+  return ['ORU_R01', 'ORM_O01', 'OML_O21'].includes(`${type[0]}_${type[1]}`);
+}
+
 const files = fs.readdirSync(dir).filter((n) => n.endsWith('.hl7')).sort();
 const samples = files.map((n) => fs.readFileSync(path.join(dir, n)));
 run(`${files.length} samples`, samples, seconds);
 // Without the walk: what a caller pays who only needs the message parsed.
 run(`${files.length} samples`, samples, seconds, false);
+// The bare parse of the messages BM_ParseAndValidateSamples validates (the 2.5.1 samples whose
+// MSH-9 is ORU^R01, ORM^O01 or OML^O21, chosen as that benchmark chooses them): messages per
+// second compare only over the same messages, and the other samples are a tenth of their size.
+const validated = files.filter((n, i) => n.endsWith('_v251.hl7') && validatedStructure(samples[i]));
+run(`${validated.length} validated samples`, validated.map((n) => samples[files.indexOf(n)]), seconds, false);
 if (withBig) {
   const b64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
   const big = Buffer.alloc(10 * 1024 * 1024);
