@@ -82,8 +82,8 @@ run(`${files.length} samples`, samples, seconds, false);
 // The bare parse of the messages BM_ParseAndValidateSamples validates (the 2.5.1 samples whose
 // MSH-9 is ORU^R01, ORM^O01 or OML^O21, chosen as that benchmark chooses them): messages per
 // second compare only over the same messages, and the other samples are a tenth of their size.
-const validated = files.filter((n, i) => n.endsWith('_v251.hl7') && validatedStructure(samples[i]));
-run(`${validated.length} validated samples`, validated.map((n) => samples[files.indexOf(n)]), seconds, false);
+const validated = samples.filter((b, i) => files[i].endsWith('_v251.hl7') && validatedStructure(b));
+run(`${validated.length} validated samples`, validated, seconds, false);
 if (withBig) {
   const b64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
   const big = Buffer.alloc(10 * 1024 * 1024);
