@@ -332,6 +332,14 @@ public:
         return atom_;
     }
     void stepBack() { --pos_; }
+    // True when the next character is a delimiter other than the escape character: the value
+    // there is empty. Reads without moving, and leaves atom() as it was.
+    bool atEmptyValue() const {
+        if (pos_ + 1 >= n_ + 2)
+            return false;
+        const TElementType k = kindOf(charAt(pos_ + 1));
+        return k != etUNK && k != etEsc;
+    }
     const Atom& atom() const { return atom_; }
     TElementType peekKind() const { return pos_ + 1 >= n_ + 2 ? etMsg : kindOf(charAt(pos_ + 1)); }
     qsizetype position() const { return pos_ + 1; }
@@ -677,6 +685,9 @@ TCapResults* Er7SegmentReader::record(const Er7Value& v, TCapResults::Kind kind)
 // the run of atoms read, so it is a view of the line; the value is a view too unless escape
 // sequences were resolved.
 Er7Value Er7SegmentReader::readValue() {
+    // Most values of a message are empty; the trace shows the atom read, so it takes the long way.
+    if (!trace_ && s_.atEmptyValue())
+        return {};
     const Er7Scanner::Atom* a = &s_.next();
     QStringView prefix;
     if (!a->delimiter && a->kind == etEsc) {

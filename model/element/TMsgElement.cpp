@@ -284,12 +284,12 @@ void TMsgElement::SetKind(TMEType kind) {
     }
 }
 
-void TMsgElement::SetInUse(bool v) {
+void TMsgElement::setInUse(bool v) {
     if (!v && QvUsage::isInUse(FOptionality))
         v = true;
     else if (v && FOptionality == meNotUsed)
         v = false;
-    // Nothing to do, with or without a node: the walk asks this for every value.
+    // Nothing to do, with or without a node (SetInUse answers most of these itself).
     if (v == FInUse && FImageReady && !(FInUse && FUseCount == 0))
         return;
     if (!TreeNode()) {

@@ -124,7 +124,14 @@ public:
     TMEOption Optionality() const { return FOptionality; }
     void SetOptionality(TMEOption v);
     bool InUse() const { return FInUse; }
-    void SetInUse(bool v);
+    // The validation walk asks this for every value, and nearly always nothing changes: that case
+    // is answered here, the rest by setInUse.
+    void SetInUse(bool v) {
+        const bool same = v ? FInUse && FOptionality != meNotUsed && FUseCount != 0
+                            : !FInUse && !QvUsage::isInUse(FOptionality);
+        if (!same || !FImageReady)
+            setInUse(v);
+    }
     bool IsPrimitive() const { return FIsPrimitive; }
     void SetIsPrimitive(bool v);
     bool IsRep() const { return FIsRep; }
@@ -388,6 +395,7 @@ private:
     friend void CopyElementValues(TMsgElement& target, const TMsgElement& source);
     friend int SumChildLengths(QvTreeNode* node);
     void setTrimmedText(QString TMsgElement::*field, const QString& value);
+    void setInUse(bool v);
     void refreshImageOnce() {
         if (!FImageReady) {
             RefreshNodeImage();
