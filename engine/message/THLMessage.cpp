@@ -20,11 +20,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -303,7 +308,11 @@ public:
             {d.escape, etEsc},       {d.subcomponent, etSubComp}, {u'\r', etSeg}};
         ascii_.fill(etUNK);
         for (size_t i = 0; i < std::size(order); ++i)
+#if defined(__SSE2__)
+            delimiters_[i] = _mm_set1_epi16(short(order[i].first.unicode()));
+#else
             set_[i] = order[i].first.unicode();
+#endif
         for (auto it = std::rbegin(order); it != std::rend(order); ++it) {
             const char16_t c = it->first.unicode();
             if (c < 128)
@@ -332,6 +341,32 @@ public:
         return atom_;
     }
     void stepBack() { --pos_; }
+    // The field separators in the line: its segment gets a field node for each, and one more for
+    // a header's MSH-1.
+    int fieldSeparators() const {
+        const char16_t* p = line_.utf16();
+        const char16_t separator = tail_[0].unicode();
+        qsizetype k = 0;
+        int count = 0;
+#if defined(__SSE2__)
+        // Each lane counts down by one per match (a match compares as -1), and is summed before
+        // it could pass 16 bits.
+        const __m128i wanted = _mm_set1_epi16(short(separator));
+        while (k + 8 <= n_) {
+            __m128i lanes = _mm_setzero_si128();
+            for (int round = 0; round < 32767 && k + 8 <= n_; ++round, k += 8) {
+                const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+                lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(chars, wanted));
+            }
+            alignas(16) qint32 sums[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(lanes, _mm_set1_epi16(-1)));
+            count += sums[0] + sums[1] + sums[2] + sums[3];
+        }
+#endif
+        for (; k < n_; ++k)
+            count += p[k] == separator;
+        return count;
+    }
     // True when the next character is a delimiter other than the escape character: the value
     // there is empty. Reads without moving, and leaves atom() as it was.
     bool atEmptyValue() const {
@@ -345,6 +380,26 @@ public:
     qsizetype position() const { return pos_ + 1; }
 
 private:
+#if defined(__SSE2__)
+    // The first delimiter of the line from from on, else the line's end. Eight characters are
+    // compared with every delimiter at once: values are mostly short, and a value can be
+    // megabytes of base64.
+    qsizetype textEnd(qsizetype from) const {
+        const auto* p = reinterpret_cast<const char16_t*>(line_.utf16());
+        qsizetype end = from;
+        for (; end + 8 <= n_; end += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + end));
+            __m128i hit = _mm_cmpeq_epi16(chars, delimiters_[0]);
+            for (size_t k = 1; k < std::size(delimiters_); ++k)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi16(chars, delimiters_[k]));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(hit)))
+                return end + std::countr_zero(mask) / 2;
+        }
+        while (end < n_ && kindOf(line_[end]) == etUNK)
+            ++end;
+        return end;
+    }
+#else
     static constexpr qsizetype kBlock = 16;
 
     // The first delimiter of the line from from on, else the line's end. Past the first block of
@@ -371,6 +426,7 @@ private:
                 hit |= p[k] == d ? 0xffff : 0;
         return hit != 0;
     }
+#endif
     QChar charAt(qsizetype p) const { return p < n_ ? line_[p] : tail_[p - n_]; }
     TElementType kindOf(QChar c) const {
         if (c.unicode() < 128)
@@ -386,7 +442,11 @@ private:
     qsizetype pos_ = -1;
     QChar tail_[2];
     std::array<quint8, 128> ascii_{};
+#if defined(__SSE2__)
+    __m128i delimiters_[7];  // each delimiter in every lane
+#else
     std::array<char16_t, 7> set_{};  // every delimiter, for the block test
+#endif
     std::vector<std::pair<QChar, TElementType>> high_;  // delimiters outside ASCII, in set order
     Atom atom_;
 };
@@ -591,7 +651,13 @@ public:
         : m_(message), s_(line, delimiters, lastLine), trace_(trace), escape_(delimiters.escape), tree_(tree),
           emptyValue_(delimiters.emptyValue) {}
 
-    Er7Value readValue();
+    // Inline for the empty values, about half of a message's; the others take readText.
+    Q_ALWAYS_INLINE Er7Value readValue() {
+        // The trace shows the atom read, so it takes the long way.
+        if (!trace_ && s_.atEmptyValue())
+            return {};
+        return readText();
+    }
     // Adds the segment node and its subtree, or only the subtree under segment when it is given.
     void build(const Er7Value& name, bool ignoreReplicates, QvTreeNode* segment = nullptr);
 
@@ -603,6 +669,7 @@ private:
     };
 
     bool isEscape(const Er7Scanner::Atom& a) const { return a.delimiter && a.kind == etEsc; }
+    Er7Value readText();
     void unmatchedEscape(const QString& raw);
     QStringView keep(QString text);
     TCapResults* record(const Er7Value& v, TCapResults::Kind kind);
@@ -681,13 +748,11 @@ TCapResults* Er7SegmentReader::record(const Er7Value& v, TCapResults::Kind kind)
     return newParseRecord(*tree_, v.value, v.raw, v.longMarker, kind);
 }
 
-// ReadAtomValue. Leaves the position before the delimiter that ended the value. The raw text is
+// ReadAtomValue, for a value that is not plainly empty (readValue answers those). Leaves the
+// position before the delimiter that ended the value. The raw text is
 // the run of atoms read, so it is a view of the line; the value is a view too unless escape
 // sequences were resolved.
-Er7Value Er7SegmentReader::readValue() {
-    // Most values of a message are empty; the trace shows the atom read, so it takes the long way.
-    if (!trace_ && s_.atEmptyValue())
-        return {};
+Er7Value Er7SegmentReader::readText() {
     const Er7Scanner::Atom* a = &s_.next();
     QStringView prefix;
     if (!a->delimiter && a->kind == etEsc) {
@@ -747,6 +812,9 @@ void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates, QvTree
         segment_ = segment;
     else if (tree_)
         segment_ = addLevel(nullptr, record(name, TCapResults::Kind::Segment), 0, 4, -1, 0);
+    // The field list is sized once, not doubled field by field.
+    if (tree_)
+        tree_->reserveChildren(segment_, s_.fieldSeparators() + (header_ ? 1 : 0));
     // Every row has the title row's columns; no node exists yet when a segment is entered.
     if (trace_)
         *trace_ << QStringLiteral("Top\tEnter\t%1\t%2\t   \t%3\t%4\t%5\t%6\tN\tN")

@@ -5,6 +5,7 @@
 
 #include "engine/validation/QvValidationWalkImpl.h"
 #include "model/element/ElementPaths.h"
+#include "model/element/ModelRecords.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
 
@@ -223,17 +224,6 @@ bool QvValidationWalk::Impl::climbIsNS(const TMsgElement* from) const {
     return false;
 }
 
-bool QvValidationWalk::Impl::branchIsNS(const TMsgElement& e) const {
-    if (!nsAnchor || &e == nsAnchor || QvUsage::isNotSupported(e.Optionality()))
-        return climbIsNS(&e);
-    const TMsgElement* parent = e.TreeParent();
-    NsParent& kept = nsParents[(quint64(reinterpret_cast<quintptr>(parent)) * 0x9E3779B97F4A7C15ull) >> 58];
-    if (kept.parent != parent) {
-        kept.parent = parent;
-        kept.value = climbIsNS(parent);
-    }
-    return kept.value;
-}
 
 void QvValidationWalk::Impl::walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i) {
     const bool anchored = !(flags & kWalkExamplesRequired);
@@ -765,6 +755,24 @@ void QvValidationWalk::Impl::previousSegmentRepeats(size_t f, TMsgElement& q, qu
 
 // ---- a segment of the instance segment's name ---------------------------------------------------------
 
+namespace {
+
+// The number a field node's text reads as, false when it reads as none (a repetition's "3(1)").
+// A parse-tree field whose text is still to be made is read from its record, as its text would
+// be written: the walk asks this of every segment.
+bool fieldNumberShown(const QvTreeNode* node, int& n) {
+    const TCapResults* r = TCapResults::Of(node);
+    if (r && node->textPending() && r->NodeKind == TCapResults::Kind::Field) {
+        n = r->FieldNumberValue();
+        return !r->IsRepetition && n >= 0;
+    }
+    bool numeric = false;
+    n = node->text().toInt(&numeric);
+    return numeric;
+}
+
+}  // namespace
+
 void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
     QvTreeNode* p = frames[f].p;
     QvTreeNode* i = frames[f].i;
@@ -780,8 +788,8 @@ void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
     if (start)
         walkSegmentFields(e, start, flags, i->child(1));
 
-    bool numeric = false;
-    const int n = i->lastChild() ? i->lastChild()->text().toInt(&numeric) : 0;
+    int n = 0;
+    const bool numeric = i->lastChild() && fieldNumberShown(i->lastChild(), n);
     const TMsgElement* lastField = elementOf(p->lastChild());
     const int sequence = lastField ? lastField->Sequence() : 0;
     if (numeric && sequence < n) {

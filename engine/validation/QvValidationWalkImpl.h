@@ -191,7 +191,18 @@ struct QvValidationWalk::Impl {
         bool value = false;  // for no parent: what a climb from none answers
     };
     mutable std::array<NsParent, 64> nsParents;
-    bool branchIsNS(const TMsgElement& e) const;
+    // Inline: asked for every value.
+    bool branchIsNS(const TMsgElement& e) const {
+        if (!nsAnchor || &e == nsAnchor || QvUsage::isNotSupported(e.Optionality()))
+            return climbIsNS(&e);
+        const TMsgElement* parent = e.TreeParent();
+        NsParent& kept = nsParents[(quint64(reinterpret_cast<quintptr>(parent)) * 0x9E3779B97F4A7C15ull) >> 58];
+        if (kept.parent != parent) {
+            kept.parent = parent;
+            kept.value = climbIsNS(parent);
+        }
+        return kept.value;
+    }
     bool climbIsNS(const TMsgElement* from) const;
     void forgetNsParent() { nsParents.fill({}); }
     void walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i);
@@ -220,6 +231,7 @@ struct QvValidationWalk::Impl {
     bool requiredInTruncation(TMsgElement& e);
     void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
     void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    void checkValueHere(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);

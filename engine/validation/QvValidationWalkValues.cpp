@@ -135,10 +135,18 @@ bool isWord(const QString& s, const char16_t (&w)[N]) {
 
 namespace QvInstance {
 
-bool holdsValue(const QvTreeNode* node) {
+namespace {
+
+// holdsValue and valueView as the walk asks them, for every field and every value: made part of
+// its steps.
+Q_ALWAYS_INLINE bool holdsValueInline(const QvTreeNode* node) {
     const QvTreeNode* first = node ? node->firstChild() : nullptr;
     return first && isValueNode(first);
 }
+
+}  // namespace
+
+bool holdsValue(const QvTreeNode* node) { return holdsValueInline(node); }
 
 bool isComposite(const QvTreeNode* node) {
     const QvTreeNode* first = node ? node->firstChild() : nullptr;
@@ -191,12 +199,18 @@ QString value(const QvTreeNode* node) {
     return viewOf(source, v, record).toString();
 }
 
-QStringView valueView(const QvTreeNode* node) {
+namespace {
+
+Q_ALWAYS_INLINE QStringView valueViewInline(const QvTreeNode* node) {
     const QvTreeNode* v = nullptr;
     const TCapResults* record = nullptr;
     const ValueSource source = valueSourceOf(node, v, record);
     return viewOf(source, v, record);
 }
+
+}  // namespace
+
+QStringView valueView(const QvTreeNode* node) { return valueViewInline(node); }
 
 QString text(const QvTreeNode* node) {
     if (!node || holdsValue(node))
@@ -324,10 +338,11 @@ void QvValidationWalk::Impl::consistencyRules(TMsgElement& e, QvTreeNode* p, QvT
         add(p, i, QStringLiteral("VARIES data type must be resolved"), QStringLiteral("VARIES data type"), true);
 }
 
-void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level) {
+// Part of fieldWalk, its only caller: a call for every field, component and subcomponent costs.
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level) {
     const bool primitive = e.IsPrimitive();
     // The instance node is asked once what it holds: a value, parts, or nothing.
-    const bool holds = QvInstance::holdsValue(i);
+    const bool holds = QvInstance::holdsValueInline(i);
     const bool composite = !holds && i && i->hasChildren();
     if (primitive && holds) {
         // Further repetitions of the profile's last field are that field again, not data beyond it.
@@ -411,7 +426,7 @@ void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
 void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
     TMsgElement& e = *elementOf(p);
     // Read in place: a copy is made only for an example or a finding.
-    const QStringView value = QvInstance::valueView(i);
+    const QStringView value = QvInstance::valueViewInline(i);
     const bool reviewing = QvWalk::reviewing(header);
     e.SetInUse(!value.isEmpty());
     if (!e.InUse() && !(reviewing && !value.isEmpty()))
@@ -427,7 +442,7 @@ void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags
     TMsgElement& leaf = *below;
     if (flags & kWalkConsistency)
         referenceCheck(leaf, i);
-    checkValue(leaf, i, flags, value);
+    checkValueHere(leaf, i, flags, value);
     if (!(flags & kWalkCaptureExamples))
         return;
     if (TMEField* f = fieldOf(d))
@@ -502,7 +517,15 @@ void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, i
 
 // ---- one value ---------------------------------------------------------------------------------------
 
+// The checks below run for every value, and most end at their first test: they are made part of
+// checkValue, which saves a call and its register saves for each.
+
 void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+    checkValueHere(e, i, flags, value);
+}
+
+// The walk's own form, made part of leafStep.
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkValueHere(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     if (branchIsNS(e))
         return;
     if (flags & kWalkExamplesRequired)
@@ -515,7 +538,7 @@ void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 fl
 }
 
 // A length of 0 declares none: nothing is longer than it.
-void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     // A character is one or two code units, so the value's size bounds its length both ways: the
     // characters are counted only where the bounds do not settle a check.
     const qsizetype units = value.size();
@@ -543,7 +566,7 @@ void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 
             QStringLiteral("Min Length"), true);
 }
 
-void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     if (!value.isEmpty() || fieldRepeats(e) || e.Optionality() != meRequired)
         return;
     if (((flags & kWalkConsistency) && RequiresValue(e)) || RequiresValueInTree(e, i))
@@ -605,7 +628,7 @@ const QvValidationWalk::Impl::WalkTable* QvValidationWalk::Impl::table(const QSt
     return memo.entry->shared && memo.entry->shared->table ? memo.entry : nullptr;
 }
 
-void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     const QString& id = e.Table();
     if (id.isEmpty() || value.isEmpty() || isNullValue(value))
         return;
@@ -655,7 +678,7 @@ void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8
 }
 
 // A search that hits the match limits finds no match: the value is reported as failing.
-void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
     if (value.isEmpty() || isNullValue(value))
         return;
     const TMEField* f = asField(&e);

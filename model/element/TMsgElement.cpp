@@ -389,9 +389,7 @@ int SumChildLengths(QvTreeNode* node) {
 
 int TMsgElement::Length() const { return Length(autoAdjustsLength()); }
 
-int TMsgElement::Length(bool autoAdjust) const {
-    if (!autoAdjust)  // before the node is looked for: the walk asks for every value
-        return FLength;
+int TMsgElement::adjustedLength() const {
     QvTreeNode* node = TreeNode();
     if (!node)
         return FLength;
@@ -420,14 +418,6 @@ void TMsgElement::SetLengthMin(int v) {
 
 int TMsgElement::LengthMin() { return LengthMin(autoAdjustsLength()); }
 
-int TMsgElement::LengthMin(bool autoAdjust) {
-    const int length = Length(autoAdjust);
-    if (length == 0 || length < FLengthMin)
-        FLengthMin = length;
-    else if (length > 0 && FLengthMin <= 0)
-        FLengthMin = 1;
-    return FLengthMin;
-}
 
 // ---- use and link counts ---------------------------------------------------------------------------
 

@@ -142,9 +142,17 @@ public:
     void SetLengthMin(int v);
     // The same with the raising rule given rather than read from the program's settings
     // (AutoAdjMaxLen; raised without settings), for callers that carry their own options.
-    int Length(bool autoAdjust) const;
+    // Inline: the validation walk asks both for every value.
+    int Length(bool autoAdjust) const { return autoAdjust ? adjustedLength() : FLength; }
     void SetLength(int v, bool autoAdjust);
-    int LengthMin(bool autoAdjust);
+    int LengthMin(bool autoAdjust) {
+        const int length = Length(autoAdjust);
+        if (length == 0 || length < FLengthMin)
+            FLengthMin = length;
+        else if (length > 0 && FLengthMin <= 0)
+            FLengthMin = 1;
+        return FLengthMin;
+    }
     const QString& DataType() const { return FDataType; }
     void SetDataType(const QString& v);
     const QString& Table() const { return FTable; }
@@ -396,6 +404,7 @@ private:
     friend int SumChildLengths(QvTreeNode* node);
     void setTrimmedText(QString TMsgElement::*field, const QString& value);
     void setInUse(bool v);
+    int adjustedLength() const;
     void refreshImageOnce() {
         if (!FImageReady) {
             RefreshNodeImage();

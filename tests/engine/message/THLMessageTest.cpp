@@ -133,6 +133,19 @@ TEST(THLMessage, DelimitersOutsideAsciiWork) {
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(leaves(p.segment(0)), QStringList({"0=MSH", QString::fromUtf8("1=\xc2\xa6"), "2=^~\\&", "3/3.1=A", "3/3.2=B"}));
     EXPECT_EQ(leaves(p.segment(1)), QStringList({"0=PID", "1=1", "2/2.1=X", "2/2.2=Y", "2(1)=Z"}));
+
+    // Texts long enough to be scanned several characters at a time, with a field and a component
+    // separator outside ASCII.
+    const QString field = QString::fromUtf8("\xc2\xa6");
+    const QString component = QString::fromUtf8("\xc2\xa7");
+    for (int length = 1; length <= 20; ++length) {
+        SCOPED_TRACE(length);
+        const QString text(length, u'x');
+        Parse q({QStringLiteral("MSH") + field + component + QStringLiteral("~\\&") + field + u'A',
+                 QStringLiteral("PID") + field + text + component + text + field + text});
+        ASSERT_TRUE(q.ok);
+        EXPECT_EQ(leaves(q.segment(1)), QStringList({"0=PID", "1/1.1=" + text, "1/1.2=" + text, "2=" + text}));
+    }
 }
 
 TEST(THLMessage, EscapedValuesKeepTheirRawText) {

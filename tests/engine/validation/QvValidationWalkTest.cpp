@@ -606,6 +606,33 @@ TEST_F(ValidationWalkTest, EmptyValuesAreReadWithoutMakingTheirNodeTexts) {
     EXPECT_EQ(made, 0);
 }
 
+// A segment's fields past the profile's are counted from the number its last field node shows:
+// read from the node's record while its text is still to be made, and from the text once made,
+// with the same findings. A last field that repeats shows no plain number ("8(1)") and is not
+// counted.
+TEST_F(ValidationWalkTest, ExtraFieldsAreCountedAlikeBeforeAndAfterTheNodeTextsAreMade) {
+    const struct {
+        const char* evn;
+        bool extra;
+    } cases[] = {
+        {"EVN|A01|20240101120000|||||HOSP|EXTRA\r", true},
+        {"EVN|A01|20240101120000|||||HOSP|||EXTRA\r", true},
+        {"EVN|A01|20240101120000|||||HOSP|EXTRA~MORE\r", false},
+        {"EVN|A01|20240101120000|||||HOSP\r", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.evn);
+        build(kStructure);
+        ASSERT_TRUE(parseMessage(kMsh + QString::fromUtf8(c.evn) + kPid + kPv1));
+        const QStringList pending = validate();
+        EXPECT_EQ(pending.filter("MORE FIELDS").size(), c.extra ? 1 : 0) << pending.join('|').toStdString();
+        build(kStructure);
+        ASSERT_TRUE(parseMessage(kMsh + QString::fromUtf8(c.evn) + kPid + kPv1));
+        parse.forEach([](QvTreeNode* n) { (void)n->text(); });
+        EXPECT_EQ(validate(), pending);
+    }
+}
+
 // The walk reads values in place: every kind of value node (MSH-1's shown separator, an escaped
 // value, one too long to show, an empty one, a composite) reads as value() gives it, and reading
 // makes no node text.
