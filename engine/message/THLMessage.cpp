@@ -749,9 +749,8 @@ TCapResults* Er7SegmentReader::record(const Er7Value& v, TCapResults::Kind kind)
 }
 
 // ReadAtomValue, for a value that is not plainly empty (readValue answers those). Leaves the
-// position before the delimiter that ended the value. The raw text is
-// the run of atoms read, so it is a view of the line; the value is a view too unless escape
-// sequences were resolved.
+// position before the delimiter that ended the value. The raw text is the run of atoms read, so
+// it is a view of the line; the value is a view too unless escape sequences were resolved.
 Er7Value Er7SegmentReader::readText() {
     const Er7Scanner::Atom* a = &s_.next();
     QStringView prefix;

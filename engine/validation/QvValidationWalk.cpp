@@ -224,7 +224,6 @@ bool QvValidationWalk::Impl::climbIsNS(const TMsgElement* from) const {
     return false;
 }
 
-
 void QvValidationWalk::Impl::walkSegmentFields(TMsgElement& segment, QvTreeNode* start, quint8 flags, QvTreeNode* i) {
     const bool anchored = !(flags & kWalkExamplesRequired);
     if (anchored) {

@@ -339,7 +339,8 @@ void QvValidationWalk::Impl::consistencyRules(TMsgElement& e, QvTreeNode* p, QvT
 }
 
 // Part of fieldWalk, its only caller: a call for every field, component and subcomponent costs.
-Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i, quint8 flags, int level) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsgElement& e, QvTreeNode* i,
+                                                             quint8 flags, int level) {
     const bool primitive = e.IsPrimitive();
     // The instance node is asked once what it holds: a value, parts, or nothing.
     const bool holds = QvInstance::holdsValueInline(i);
@@ -525,7 +526,8 @@ void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 fl
 }
 
 // The walk's own form, made part of leafStep.
-Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkValueHere(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkValueHere(TMsgElement& e, QvTreeNode* i, quint8 flags,
+                                                            QStringView value) {
     if (branchIsNS(e))
         return;
     if (flags & kWalkExamplesRequired)
@@ -538,7 +540,8 @@ Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkValueHere(TMsgElement& e, QvTr
 }
 
 // A length of 0 declares none: nothing is longer than it.
-Q_ALWAYS_INLINE void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags,
+                                                          QStringView value) {
     // A character is one or two code units, so the value's size bounds its length both ways: the
     // characters are counted only where the bounds do not settle a check.
     const qsizetype units = value.size();
@@ -566,7 +569,8 @@ Q_ALWAYS_INLINE void QvValidationWalk::Impl::lengthChecks(TMsgElement& e, QvTree
             QStringLiteral("Min Length"), true);
 }
 
-Q_ALWAYS_INLINE void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags,
+                                                           QStringView value) {
     if (!value.isEmpty() || fieldRepeats(e) || e.Optionality() != meRequired)
         return;
     if (((flags & kWalkConsistency) && RequiresValue(e)) || RequiresValueInTree(e, i))
@@ -678,7 +682,8 @@ void QvValidationWalk::Impl::tableWarnings(TMsgElement& e, QvTreeNode* i, quint8
 }
 
 // A search that hits the match limits finds no match: the value is reported as failing.
-Q_ALWAYS_INLINE void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value) {
+Q_ALWAYS_INLINE void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTreeNode* i, quint8 flags,
+                                                          QStringView value) {
     if (value.isEmpty() || isNullValue(value))
         return;
     const TMEField* f = asField(&e);
