@@ -446,11 +446,6 @@ void QvTree::makeAllChildren() const {
     walk(root_, [](QvTreeNode*, int) {});
 }
 
-void QvTree::reserveChildren(QvTreeNode* node, int count) {
-    if (node && count > 0)
-        node->children_.reserve(count, arena_.get());
-}
-
 QvTreeNode* QvTree::addLazyChildTold(QvTreeNode* parent, QvNodeData* data, int image, int selectedImage,
                                      int stateImage, int room) {
     QvTreeNode* p = parent ? parent : root_;

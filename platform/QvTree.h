@@ -393,9 +393,6 @@ public:
     // child count, its children, a preorder step or count() over it, an insertion below it);
     // removing the node first makes none.
     void deferChildren(QvTreeNode* node);
-    // Room for count children of the node, whose number is known before they are added (a
-    // hint: the list still grows past it).
-    void reserveChildren(QvTreeNode* node, int count);
     QvTree(const QvTree&) = delete;
     QvTree& operator=(const QvTree&) = delete;
 

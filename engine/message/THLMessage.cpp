@@ -341,32 +341,6 @@ public:
         return atom_;
     }
     void stepBack() { --pos_; }
-    // The field separators in the line: its segment gets a field node for each, and one more for
-    // a header's MSH-1.
-    int fieldSeparators() const {
-        const char16_t* p = line_.utf16();
-        const char16_t separator = tail_[0].unicode();
-        qsizetype k = 0;
-        int count = 0;
-#if defined(__SSE2__)
-        // Each lane counts down by one per match (a match compares as -1), and is summed before
-        // it could pass 16 bits.
-        const __m128i wanted = _mm_set1_epi16(short(separator));
-        while (k + 8 <= n_) {
-            __m128i lanes = _mm_setzero_si128();
-            for (int round = 0; round < 32767 && k + 8 <= n_; ++round, k += 8) {
-                const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-                lanes = _mm_add_epi16(lanes, _mm_cmpeq_epi16(chars, wanted));
-            }
-            alignas(16) qint32 sums[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_madd_epi16(lanes, _mm_set1_epi16(-1)));
-            count += sums[0] + sums[1] + sums[2] + sums[3];
-        }
-#endif
-        for (; k < n_; ++k)
-            count += p[k] == separator;
-        return count;
-    }
     // True when the next character is a delimiter other than the escape character: the value
     // there is empty. Reads without moving, and leaves atom() as it was.
     bool atEmptyValue() const {
@@ -811,9 +785,6 @@ void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates, QvTree
         segment_ = segment;
     else if (tree_)
         segment_ = addLevel(nullptr, record(name, TCapResults::Kind::Segment), 0, 4, -1, 0);
-    // The field list is sized once, not doubled field by field.
-    if (tree_)
-        tree_->reserveChildren(segment_, s_.fieldSeparators() + (header_ ? 1 : 0));
     // Every row has the title row's columns; no node exists yet when a segment is entered.
     if (trace_)
         *trace_ << QStringLiteral("Top\tEnter\t%1\t%2\t   \t%3\t%4\t%5\t%6\tN\tN")
