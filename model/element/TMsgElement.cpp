@@ -418,7 +418,6 @@ void TMsgElement::SetLengthMin(int v) {
 
 int TMsgElement::LengthMin() { return LengthMin(autoAdjustsLength()); }
 
-
 // ---- use and link counts ---------------------------------------------------------------------------
 
 QString TMsgElement::GetLinkStatusKey() const {
