@@ -9,6 +9,7 @@
 #include <malloc.h>
 
 #include <vector>
+#include "tests/QvTestPaths.h"
 
 namespace QvBench {
 
@@ -20,7 +21,7 @@ struct Sample {
 // The sample messages whose file names match pattern, in name order.
 inline std::vector<Sample> loadSamples(const QString& pattern = QStringLiteral("*.hl7")) {
     std::vector<Sample> samples;
-    const QDir dir(QStringLiteral(QV_SAMPLES_DIR));
+    const QDir dir(QvTestPaths::samplesDir());
     for (const QString& name : dir.entryList({pattern}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::ReadOnly))

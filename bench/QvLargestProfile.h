@@ -10,6 +10,7 @@
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QTemporaryDir>
 
@@ -18,7 +19,7 @@ namespace QvBench {
 struct LargestProfile : QvEngineFixture {
     // Found by building every structure of the 2.5 list: DFT_P11 gives the most nodes.
     inline static const QString kName = QStringLiteral("DFT_P11");
-    inline static const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+    inline static const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
     QTemporaryDir dir;
     QvTree tree;

@@ -8,6 +8,7 @@
 #include "engine/profile/StructureGrammar.h"
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/QvTestPaths.h"
 
 #include <map>
 #include <vector>
@@ -22,7 +23,7 @@ struct ProfiledSample {
 // The samples of ORU_R01, ORM_O01 and OML_O21 with their profiles, which profiles holds (one per
 // structure); false when the shipped library or its structure list is missing.
 inline bool loadProfiledSamples(std::map<QString, QvTree>& profiles, std::vector<ProfiledSample>& samples) {
-    const QString lib = QStringLiteral(QV_LIB_DIR "/");
+    const QString lib = QvTestPaths::libDir() + QStringLiteral("/");
     for (const Sample& s : loadSamples(QStringLiteral("*_v251.hl7"))) {
         THLMessage head;
         head.InputLines = QvMessageText::split(s.bytes);

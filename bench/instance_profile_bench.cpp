@@ -37,7 +37,7 @@ void BM_InstanceProfileOruSamples(benchmark::State& state) {
         messages.push_back(std::move(parsed));
     }
     if (messages.empty()) {
-        state.SkipWithError("no ORU_R01 sample messages in " QV_SAMPLES_DIR);
+        state.SkipWithError(("no ORU_R01 sample messages in " + QvTestPaths::samplesDir().toStdString()).c_str());
         return;
     }
     QTemporaryDir dir;

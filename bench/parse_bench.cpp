@@ -79,7 +79,7 @@ void parseSamples(benchmark::State& state, bool walk) {
     for (const QvBench::Sample& s : QvBench::loadSamples())
         messages.push_back(s.bytes);
     if (messages.empty()) {
-        state.SkipWithError("no sample messages in " QV_SAMPLES_DIR);
+        state.SkipWithError(("no sample messages in " + QvTestPaths::samplesDir().toStdString()).c_str());
         return;
     }
     runParse(state, messages, walk);

@@ -10,6 +10,7 @@
 #include "messaging/service/QvValidationService.h"
 #include "model/program/TQVNSettings.h"
 #include "tests/messaging/service/ServiceProfiles.h"
+#include "tests/QvTestPaths.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -132,7 +133,7 @@ void BM_ServiceMemoryAfter10000(benchmark::State& state) {
 BENCHMARK(BM_ServiceMemoryAfter10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SimpleHl7BareAck(benchmark::State& state) {
-    const QString peer = QStringLiteral(QV_BENCH_PEER_DIR);
+    const QString peer = QvTestPaths::buildDir() + QStringLiteral("/bench-peer");
     if (!QFileInfo::exists(peer + QStringLiteral("/node_modules/simple-hl7/package.json"))) {
         state.SkipWithError("simple-hl7 is not installed (scripts/install-bench-peer.sh)");
         return;
@@ -147,7 +148,8 @@ void BM_SimpleHl7BareAck(benchmark::State& state) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), peer + QStringLiteral("/node_modules"));
     node.setProcessEnvironment(env);
-    node.start(QStringLiteral("node"), {QStringLiteral(QV_BENCH_SOURCE_DIR "/peer/simple_hl7_ack_server.js"), QString::number(port)});
+    const QString server = QvTestPaths::sourceDir() + QStringLiteral("/bench/peer/simple_hl7_ack_server.js");
+    node.start(QStringLiteral("node"), {server, QString::number(port)});
     QTcpSocket socket;
     // The server listens once node has loaded it: connect until it does, for a bounded time.
     for (int attempt = 0; attempt < 100 && socket.state() != QAbstractSocket::ConnectedState; ++attempt) {

@@ -12,6 +12,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,7 +26,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kLargest = QStringLiteral("DFT_P11");
 
 // A program folder of its own with the 2.5 library, and the main window started in it with a new

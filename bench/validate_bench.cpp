@@ -9,6 +9,7 @@
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 
@@ -19,11 +20,11 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 void BM_ParseAndValidateOruR01(benchmark::State& state) {
-    QFile file(QStringLiteral(QV_SAMPLES_DIR "/158_ORU_R01_v251.hl7"));
+    QFile file(QvTestPaths::samplesDir() + QStringLiteral("/158_ORU_R01_v251.hl7"));
     if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("no ORU_R01 sample in " QV_SAMPLES_DIR);
+        state.SkipWithError(("no ORU_R01 sample in " + QvTestPaths::samplesDir().toStdString()).c_str());
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -71,7 +72,7 @@ void BM_ParseAndValidateSamples(benchmark::State& state) {
     for (const QvBench::ProfiledSample& job : jobs)
         bytes += job.bytes.size();
     if (jobs.empty()) {
-        state.SkipWithError("no 2.5.1 sample messages in " QV_SAMPLES_DIR);
+        state.SkipWithError(("no 2.5.1 sample messages in " + QvTestPaths::samplesDir().toStdString()).c_str());
         return;
     }
     const QvWalkOptions options = engine.walkOptions();

@@ -59,6 +59,46 @@ function(qv_publish_headers target)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# Precompiled headers: the Qt, standard and test headers nearly every source includes, compiled
+# once for each family of targets instead of once for every source (they are most of what a
+# compile reads). Each family's header is made by a small target of its own and reused by every
+# target of the family, which therefore shares its compile options.
+option(QV_PCH "Precompile the Qt and standard headers that every target reads" ON)
+set(QV_PCH_CORE <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject>
+    <QPointer> <QSet> <QString> <QStringList> <QTextStream> <QVariant> <QVector>
+    <algorithm> <functional> <map> <memory> <optional> <string> <utility> <vector>)
+set(QV_PCH_UI <QAbstractItemModel> <QAction> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QLabel>
+    <QLineEdit> <QMainWindow> <QMenu> <QPushButton> <QTreeView> <QWidget>)
+set(QV_PCH_TEST <gtest/gtest.h> <tests/TestPrinters.h>)
+set(QV_TEST_DEBUG -g1)
+
+# Makes the donor target of a family: an object library of one empty source with the family's
+# links and options, whose precompiled header the family's targets reuse.
+function(qv_add_pch_family name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS" ${ARGN})
+  set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The source of a precompiled header's own target: it holds nothing.\n")
+  endif()
+  add_library(${name} OBJECT ${source})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+if(QV_PCH)
+  qv_add_pch_family(qvpch_core HEADERS ${QV_PCH_CORE} LIBS Qt6::Core)
+  qv_add_pch_family(qvpch_ui HEADERS ${QV_PCH_CORE} ${QV_PCH_UI} LIBS Qt6::Widgets)
+endif()
+
+# Reuses the family's precompiled header in target (family: core, ui, testcore or testui).
+function(qv_use_pch target family)
+  if(QV_PCH)
+    target_precompile_headers(${target} REUSE_FROM qvpch_${family})
+  endif()
+endfunction()
+
 # qv_add_library(<name> SOURCES <files...> [PUBLIC <libs...>] [PRIVATE <libs...>])
 # One static library; its headers (listed among the sources) are what its users may include.
 function(qv_add_library name)
@@ -70,6 +110,11 @@ function(qv_add_library name)
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
   qv_publish_headers(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  if(ui_library)
+    qv_use_pch(${name} ui)
+  else()
+    qv_use_pch(${name} core)
+  endif()
 endfunction()
 
 # Refuses a core library that links a ui library or a Qt GUI module: its users would see their

@@ -3,7 +3,7 @@
 # so a second run costs a dpkg query.
 set -e
 # The build and the program.
-PACKAGES="build-essential cmake ninja-build ccache pkg-config git
+PACKAGES="build-essential cmake ninja-build ccache mold pkg-config git
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
 libxml2-dev libxslt1-dev libpcre2-dev zlib1g-dev libjpeg-dev libzip-dev
 libhunspell-dev hunspell-en-us libcurl4-openssl-dev"

@@ -79,17 +79,3 @@ inline QString structureFromList(const QString& listFile, const QString& message
     return {};
 }
 
-#ifdef QV_TEST_SOURCE_DIR
-// The folder of sample messages beside the repository; empty when the checkout has none.
-inline QString samplesDir() {
-    QDir dir(QStringLiteral(QV_TEST_SOURCE_DIR));
-    for (int up = 0; up < 4; ++up) {
-        for (const QString& relative : {QStringLiteral("shared/samples/hl7v2"), QStringLiteral("samples/hl7v2")})
-            if (QFileInfo(dir.filePath(relative)).isDir())
-                return dir.filePath(relative);
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
-#endif

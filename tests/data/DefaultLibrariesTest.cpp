@@ -12,6 +12,7 @@
 #include "model/element/TMEField.h"
 #include "model/text/TextRoutines.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -21,8 +22,8 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
-const QString kText = QStringLiteral(QV_HL7_TEXT "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+const QString kText = QvTestPaths::sourceDir() + QStringLiteral("/data/hl7/");
 
 struct Version {
     const char* folder;

@@ -10,6 +10,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
+#include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kSegmentLibrary = kLib + "HL7 2-5.mcf=";
 const QString kDatatypes = kLib + "HL7 2-5 Datatypes.mdf";
 

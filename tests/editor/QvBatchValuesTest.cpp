@@ -7,6 +7,7 @@
 #include "platform/QvRegex.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/editor/ElementTestProfile.h"
+#include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString kDatatypes = QStringLiteral(QV_LIB_DIR "/HL7 2-5 Datatypes.mdf");
+const QString kDatatypes = QvTestPaths::libDir() + QStringLiteral("/HL7 2-5 Datatypes.mdf");
 
 class QvBatchValuesTest : public ::testing::Test {
 protected:

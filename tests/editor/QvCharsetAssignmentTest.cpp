@@ -6,12 +6,13 @@
 #include "engine/profile/ProfileTreeOps.h"
 #include "model/element/TMEField.h"
 #include "platform/QvPrompter.h"
+#include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 // ADT_A01 from the shipped 2.5 library: MSH-18 is ID, PID-5.1.1 (surname) is ST.
 class CharsetAssignmentTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 TEST(QvStructureStore, HeaderLineGivesLibrariesAndTextFile) {
     const struct {

@@ -3,6 +3,7 @@
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvPrompter.h"
+#include "tests/QvTestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kLib25 = QStringLiteral("HL7 2-5.mcf");
 
 QStringList texts(const std::vector<QvTextSearchLine>& lines) {

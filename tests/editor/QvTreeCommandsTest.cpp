@@ -13,6 +13,7 @@
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/editor/ElementTestProfile.h"
+#include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace {
 
 using namespace QvTreeCommands;
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kSegmentLibrary = kLib + "HL7 2-5.mcf=";
 
 const QString kCannotDeleteComponents =

@@ -3,12 +3,13 @@
 #include "editor/TMStruct.h"
 
 #include "model/store/StorageLayer.h"
+#include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kTableFile = QStringLiteral("HL7TableFile25.qvt");
 
 TEST(TMStruct, LinePartsAndKeyWithoutUnderscore) {

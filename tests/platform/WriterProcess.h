@@ -3,6 +3,7 @@
 // file of a file, or saves a compound file over and over until it is killed.
 
 #include "platform/QvCompoundFile.h"
+#include "tests/QvTestPaths.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -12,7 +13,9 @@
 
 class WriterProcess {
 public:
-    explicit WriterProcess(const QStringList& args) { process_.start(QStringLiteral(QV_WRITER_PROCESS), args); }
+    explicit WriterProcess(const QStringList& args) {
+        process_.start(QvTestPaths::program(QStringLiteral("qv_writer_process")), args);
+    }
     ~WriterProcess() { kill(); }
     WriterProcess(const WriterProcess&) = delete;
     WriterProcess& operator=(const WriterProcess&) = delete;

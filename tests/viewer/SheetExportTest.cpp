@@ -10,6 +10,7 @@
 #include "viewer/QvViewedProfile.h"
 #include "viewer/SheetExport.h"
 #include "viewer/ViewerRows.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -50,7 +51,7 @@ struct ExportTest : ::testing::Test {
 
     void SetUp() override {
         const QString copy = dir.filePath(QStringLiteral("sample.qvn"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SAMPLE_PROFILE), copy));
+        ASSERT_TRUE(QFile::copy(QvTestPaths::binDir() + QStringLiteral("/Projects/ADT_A01 Sample.qvn"), copy));
         ASSERT_TRUE(LoadViewedProfile(copy, profile));
     }
 

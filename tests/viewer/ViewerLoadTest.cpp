@@ -9,6 +9,7 @@
 #include "platform/QvText.h"
 #include "viewer/QvViewedProfile.h"
 #include "viewer/ViewerRows.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QDateTime>
@@ -286,7 +287,7 @@ TEST_F(LoadTest, OpensAFileWithoutWritePermission) {
 
 QString sampleCopy(const QTemporaryDir& dir) {
     const QString copy = dir.filePath(QStringLiteral("sample.qvn"));
-    QFile::copy(QStringLiteral(QV_SAMPLE_PROFILE), copy);
+    QFile::copy(QvTestPaths::binDir() + QStringLiteral("/Projects/ADT_A01 Sample.qvn"), copy);
     return copy;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/widgets/QvDesktopSession.h"
 #include "tests/DesktopSessionSupport.h"
 #include "tests/engine/ProfileDamage.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,8 @@
 #include <unistd.h>
 
 TEST(QuorvaneEntry, WithoutADesktopSessionSaysSoAndExitsWithOne) {
-    expectRefusedWithoutDesktop(QStringLiteral(QV_QUORVANE), QvDesktopSession::missingText(QStringLiteral("quorvane")));
+    expectRefusedWithoutDesktop(QvTestPaths::program(QStringLiteral("quorvane")),
+                                QvDesktopSession::missingText(QStringLiteral("quorvane")));
 }
 
 namespace {
@@ -28,8 +30,9 @@ namespace {
 // in the test's program folder makes that folder the program's, so the run's settings stay there.
 QString linkProgramInto(const ProgramFolder& folder) {
     const QString program = folder.path() + QStringLiteral("quorvane");
-    if (::link(QV_QUORVANE, QFile::encodeName(program).constData()) != 0) {
-        EXPECT_TRUE(QFile::copy(QStringLiteral(QV_QUORVANE), program));
+    const QByteArray built = QFile::encodeName(QvTestPaths::program(QStringLiteral("quorvane")));
+    if (::link(built.constData(), QFile::encodeName(program).constData()) != 0) {
+        EXPECT_TRUE(QFile::copy(QvTestPaths::program(QStringLiteral("quorvane")), program));
     }
     return program;
 }

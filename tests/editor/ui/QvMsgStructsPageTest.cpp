@@ -13,6 +13,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "tests/libraries/FirstRunProfileFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -23,7 +24,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kMalformed = QStringLiteral("Selected Message Structures in list are mal formed");
 
 class MsgStructsPage : public ::testing::Test {

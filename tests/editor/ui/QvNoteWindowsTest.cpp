@@ -11,6 +11,7 @@
 #include "model/element/TMsgStats.h"
 #include "platform/QvPrompter.h"
 #include "tests/editor/ElementTestProfile.h"
+#include "tests/QvTestPaths.h"
 
 #include <QTest>
 #include <QTextEdit>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 class NoteWindows : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
+#include "tests/QvTestPaths.h"
 
 #include <QTest>
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 class StSel : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QImage>
@@ -267,7 +268,7 @@ TEST_F(SmallDialogs, AboutShowsTheVersionAndTheNotices) {
     TfAbout about;
     about.show();
     EXPECT_EQ(about.ui.lbVersion->text(), QStringLiteral("Version " QV_PROJECT_VERSION));
-    QFile readme(QStringLiteral(QV_TEST_SOURCE_DIR "/data/hl7/README.md"));
+    QFile readme(QvTestPaths::sourceDir() + QStringLiteral("/data/hl7/README.md"));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     EXPECT_EQ(TfAbout::contributorNotices(), QString::fromUtf8(readme.readAll()));
     QString shown;

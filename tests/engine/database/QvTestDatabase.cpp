@@ -1,6 +1,7 @@
 #include "QvTestDatabase.h"
 
 #include "QvTestPostgres.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@ int g_serial = 0;
 
 // The statements of the fixture file for one back end: paragraphs, "--" lines left out.
 QStringList fixtureStatements(QvTestBackend backend) {
-    QFile file(QStringLiteral(QV_TEST_SOURCE_DIR "/tests/engine/database/DataLinkFixture.sql"));
+    QFile file(QvTestPaths::sourceDir() + QStringLiteral("/tests/engine/database/DataLinkFixture.sql"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString wanted = backend == QvTestBackend::Sqlite ? QStringLiteral("-- @sqlite") : QStringLiteral("-- @postgres");

@@ -21,6 +21,7 @@
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/engine/ParsedMessage.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QMap>
@@ -33,7 +34,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kLibrary = kLib + QStringLiteral("HL7 2-5.mcf=");
 
 // The findings that say a message's structure is not the profile's: segments or groups missing,

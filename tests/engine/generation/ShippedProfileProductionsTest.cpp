@@ -19,6 +19,7 @@
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/engine/ParsedMessage.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -30,7 +31,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const TMgCondition kConditions[] = {mgTest, mgVerify, mgRun, mgConsistency, mgMiGen};
 
 

@@ -22,6 +22,7 @@
 #include "platform/xml/QvXml.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -35,7 +36,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 class ShippedSchemaAcceptanceTest : public ::testing::TestWithParam<const char*>, protected QvEngineFixture {
 protected:

@@ -14,6 +14,7 @@
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/engine/QvTestProfile.h"
+#include "tests/QvTestPaths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -1010,9 +1011,9 @@ QStringList splitLeaves(const QString& line, bool header) {
 }
 
 TEST(THLMessage, EverySampleMessageParsesAsAPlainSplitSaysIt) {
-    const QString dir = samplesDir();
+    const QString dir = QvTestPaths::samplesDir();
     if (dir.isEmpty()) {
-        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+        GTEST_SKIP() << "no sample messages beside " << QvTestPaths::sourceDir().toStdString();
     }
     const QStringList files = QDir(dir).entryList({QStringLiteral("*.hl7")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());

@@ -19,6 +19,7 @@
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 QvTreeNode* segmentNode(const QvTree& tree, const QString& name) {
     for (QvTreeNode* n = tree.first(); n; n = n->next())
@@ -951,9 +952,9 @@ QStringList unexpectedSegments(const QStringList& lines) {
 
 // Every 2.5.1 sample of the three message structures against a profile of its own structure.
 TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
-    const QString dir = samplesDir();
+    const QString dir = QvTestPaths::samplesDir();
     if (dir.isEmpty())
-        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+        GTEST_SKIP() << "no sample messages beside " << QvTestPaths::sourceDir().toStdString();
     // Its second OBR comes without ORC, so it can only begin a prior result, which SPM cannot follow.
     const QHash<QString, QStringList> kMisplaced{{"188_OML_O21_v251.hl7", {"SPM"}}};
     std::map<QString, QvTree> profiles;  // one per structure, validated against again and again
@@ -1020,9 +1021,9 @@ TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
 // Every sample against one ORU_R01 profile per road, whatever its structure: the two profiles
 // change alike as the messages pass.
 TEST_F(SampleMessagesTest, ValidateMessageGivesWhatTheParseThenTheWalkGiveOnEverySample) {
-    const QString dir = samplesDir();
+    const QString dir = QvTestPaths::samplesDir();
     if (dir.isEmpty())
-        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+        GTEST_SKIP() << "no sample messages beside " << QvTestPaths::sourceDir().toStdString();
     const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), QStringLiteral("ORU_R01"));
     QvTree own;
     own.setOwnsData(true);

@@ -16,6 +16,7 @@
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,8 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
-const QString kGoldenDir = QStringLiteral(QV_TEST_SOURCE_DIR "/tests/engine/golden");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+const QString kGoldenDir = QvTestPaths::sourceDir() + QStringLiteral("/tests/engine/golden");
 
 bool writing() { return qEnvironmentVariableIntValue("QV_WRITE_GOLDEN") == 1; }
 
@@ -193,9 +194,9 @@ protected:
 };
 
 TEST_F(SampleGoldenTest, EverySampleGivesItsGoldenTreeAndFindings) {
-    const QString dir = samplesDir();
+    const QString dir = QvTestPaths::samplesDir();
     if (dir.isEmpty()) {
-        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+        GTEST_SKIP() << "no sample messages beside " << QvTestPaths::sourceDir().toStdString();
     }
     if (writing()) {
         ASSERT_TRUE(QDir().mkpath(kGoldenDir));

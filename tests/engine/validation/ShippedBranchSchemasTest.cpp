@@ -16,6 +16,7 @@
 #include "platform/xml/QvXml.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -24,7 +25,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01^ORU_R01|C1|P|2.5\r");
 
 // An OBX with its observation code and the result status (OBX-11) that 2.5 requires.

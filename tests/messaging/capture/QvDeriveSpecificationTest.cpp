@@ -15,6 +15,7 @@
 #include "model/text/QvDelimiterSet.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +27,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 // The categories that say a profile has no place for what the message holds.
 bool structural(const QString& category) {
@@ -127,9 +128,9 @@ protected:
 };
 
 TEST_F(QvDeriveSpecificationTest, DerivedProfilesValidateTheirMessagesWithoutStructuralFindings) {
-    const QString samples = samplesDir();
+    const QString samples = QvTestPaths::samplesDir();
     if (samples.isEmpty())
-        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+        GTEST_SKIP() << "no sample messages beside " << QvTestPaths::sourceDir().toStdString();
     struct Sample {
         const char* file;
         QString mcf;

@@ -12,12 +12,13 @@
 #include "model/text/QvDelimiterSet.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/messaging/capture/QvDataTypeRecords.h"
+#include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5.1");
 
 class QvVariesListTest : public ::testing::Test, protected QvEngineFixture {

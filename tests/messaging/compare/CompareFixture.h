@@ -8,6 +8,7 @@
 #include "messaging/compare/QvComparisonProfile.h"
 #include "model/element/TMEField.h"
 #include "tests/libraries/FirstRunProfileFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 
@@ -15,7 +16,7 @@
 
 #include <memory>
 
-inline const QString kGoldenDir = QStringLiteral(QV_TEST_SOURCE_DIR "/tests/messaging/compare/golden");
+inline const QString kGoldenDir = QvTestPaths::sourceDir() + QStringLiteral("/tests/messaging/compare/golden");
 
 // Compares text with the golden file name, or writes it when QV_WRITE_GOLDEN=1.
 inline void expectGolden(const QString& name, const QStringList& lines) {

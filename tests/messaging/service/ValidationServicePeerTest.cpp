@@ -11,6 +11,7 @@
 #include "tests/ProfileTestSupport.h"
 #include "tests/messaging/service/ServiceProfiles.h"
 #include "tests/platform/net/MllpTestPeer.h"
+#include "tests/QvTestPaths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,7 +29,7 @@
 
 namespace {
 
-const QString kPeerDir = QStringLiteral(QV_BENCH_PEER_DIR);
+const QString kPeerDir = QvTestPaths::buildDir() + QStringLiteral("/bench-peer");
 
 class ValidationServicePeerTest : public ::testing::Test {
 protected:
@@ -67,7 +68,8 @@ protected:
 
     // Starts the host with profile A; false when it did not come to listen.
     bool startHost() {
-        host.start(QStringLiteral(QV_SERVICE_HOST), {program, profileA, QString::number(port)});
+        const QString hostProgram = QvTestPaths::program(QStringLiteral("qv_validation_service_host"));
+        host.start(hostProgram, {program, profileA, QString::number(port)});
         if (!host.waitForStarted(10000))
             return false;
         waitUntil([&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }, 20000);
@@ -184,9 +186,8 @@ TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements
                                         serviceMessage("S4", kNoPatientIdPid)});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NODE_PATH"), kPeerDir + QStringLiteral("/node_modules"));
-    const QStringList out = run(QStringLiteral("node"), {QStringLiteral(QV_TEST_SOURCE_DIR "/tests/messaging/service/simple_hl7_send.js"),
-                                                         QString::number(port), path},
-                                env);
+    const QString sender = QvTestPaths::sourceDir() + QStringLiteral("/tests/messaging/service/simple_hl7_send.js");
+    const QStringList out = run(QStringLiteral("node"), {sender, QString::number(port), path}, env);
     const QStringList msa = out.filter(QRegularExpression(QStringLiteral("^MSA\\|")));
     ASSERT_EQ(msa.size(), 4) << out.join('\n').toStdString();
     EXPECT_EQ(msa.at(0), QStringLiteral("MSA|CA|S1"));

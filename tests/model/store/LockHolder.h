@@ -7,10 +7,13 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include "tests/QvTestPaths.h"
 
 class LockHolder {
 public:
-    explicit LockHolder(const QStringList& args) { process_.start(QStringLiteral(QV_LOCK_HOLDER), args); }
+    explicit LockHolder(const QStringList& args) {
+        process_.start(QvTestPaths::program(QStringLiteral("qv_lock_holder")), args);
+    }
     ~LockHolder() { kill(); }
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;

@@ -5,6 +5,7 @@
 #include "platform/net/QvMllpClient.h"
 
 #include "tests/platform/net/MllpTestPeer.h"
+#include "tests/QvTestPaths.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -35,7 +36,7 @@ struct PythonPeerServer {
 
     bool start() {
         process.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(QV_TEST_SOURCE_DIR "/tests/platform/net/mllp_peer_server.py")});
+                      {QvTestPaths::sourceDir() + QStringLiteral("/tests/platform/net/mllp_peer_server.py")});
         if (!process.waitForStarted(10000))
             return false;
         waitUntil([this] { return read().contains('\n'); }, 10000);

@@ -9,6 +9,7 @@
 #include "tests/QvEngineFixture.h"
 #include "tests/engine/ParsedMessage.h"
 #include "tests/platform/net/MllpTestPeer.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,9 +22,9 @@
 namespace {
 
 TEST(QvMllpServerPeer, MllpSendGetsTheAckOfItsMessage) {
-    const QString dir = samplesDir();
+    const QString dir = QvTestPaths::samplesDir();
     if (dir.isEmpty())
-        GTEST_SKIP() << "no sample messages beside " << QV_TEST_SOURCE_DIR;
+        GTEST_SKIP() << "no sample messages beside " << QvTestPaths::sourceDir().toStdString();
     const QString samplePath = dir + QStringLiteral("/140_OML_O21_v251.hl7");
     QvEngineFixture engine;
     QFile sample(samplePath);

@@ -15,6 +15,7 @@
 #include "publishing/export/XmlValidation.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -27,7 +28,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 class ProfileXmlWriterTest : public ::testing::Test, protected QvEngineFixture {
 protected:

@@ -12,6 +12,7 @@
 #include "publishing/reports/QvReportRunner.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 class RecordingBrowser : public QvReportBrowser {
 public:

@@ -2,9 +2,11 @@
 // instead of letting Qt abort it.
 #include "platform/widgets/QvDesktopSession.h"
 #include "tests/DesktopSessionSupport.h"
+#include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>
 
 TEST(QvnviewEntry, WithoutADesktopSessionSaysSoAndExitsWithOne) {
-    expectRefusedWithoutDesktop(QStringLiteral(QV_QVNVIEW), QvDesktopSession::missingText(QStringLiteral("qvnview")));
+    expectRefusedWithoutDesktop(QvTestPaths::program(QStringLiteral("qvnview")),
+                                QvDesktopSession::missingText(QStringLiteral("qvnview")));
 }

@@ -8,6 +8,7 @@
 #include "viewer/ViewerRows.h"
 #include "viewer/ui/QvElementGridModel.h"
 #include "viewer/ui/TfQVNView.h"
+#include "tests/QvTestPaths.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -32,7 +33,7 @@ struct WindowTest : ::testing::Test {
 
     void SetUp() override {
         sample = dir.filePath(QStringLiteral("sample.qvn"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SAMPLE_PROFILE), sample));
+        ASSERT_TRUE(QFile::copy(QvTestPaths::binDir() + QStringLiteral("/Projects/ADT_A01 Sample.qvn"), sample));
         ini = dir.filePath(QStringLiteral("QVNViewer.ini"));
     }
     std::unique_ptr<TfQVNView> open(const QString& path = QString()) {

@@ -19,6 +19,7 @@
 #include "model/text/QvDelimiterSet.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/engine/QvTestProfile.h"
+#include "tests/QvTestPaths.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -634,10 +635,10 @@ TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
 TEST_F(QvCaptureTabTest, DeriveSpecificationRunsTheMainWindowsStepsAndBothDialogs) {
     QvActiveLibraries& libraries = QvActiveLibraries::program();
     const ProgramLibrariesScope restore;
-    const QString library = QStringLiteral(QV_LIB_DIR "/HL7 2-5.mcf=");
+    const QString library = QvTestPaths::libDir() + QStringLiteral("/HL7 2-5.mcf=");
     ApplyLibraryDatatypeFile(libraries, library);
     libraries.ActiveLibraryList = {library};
-    ASSERT_TRUE(openTables(QStringLiteral(QV_LIB_DIR "/HL7TableFile25.qvt")));
+    ASSERT_TRUE(openTables(QvTestPaths::libDir() + QStringLiteral("/HL7TableFile25.qvt")));
     obxProfile();
     QStringList steps;
     tab.Header = [this] { return &header; };

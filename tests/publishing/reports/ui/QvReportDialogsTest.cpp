@@ -14,6 +14,7 @@
 #include "publishing/reports/ui/TfPrtSet.h"
 #include "publishing/reports/ui/TfXSLSet.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,7 +30,7 @@
 
 namespace {
 
-const QString kLib = QStringLiteral(QV_LIB_DIR "/");
+const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
 
 QvReportList standardList() {
     QvReportList list;
