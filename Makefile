@@ -41,13 +41,14 @@ test: build
 	-@scripts/install-bench-peer.sh $(BUILD_DIR) || echo "simple-hl7 could not be installed: its peer tests skip"
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The suite again under AddressSanitizer and UBSan.
+# The core libraries' tests again under AddressSanitizer and UBSan (tests/CMakeLists.txt says why
+# not the window tests).
 ASAN_DIR ?= build-asan
 test-asan: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF; \
 	fi
-	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cmake --build $(ASAN_DIR) -j $(JOBS) --target sanitized_tests
 	-@scripts/install-bench-peer.sh $(ASAN_DIR) || echo "simple-hl7 could not be installed: its peer tests skip"
 	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
