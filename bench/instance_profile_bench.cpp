@@ -17,7 +17,7 @@
 
 namespace {
 
-struct Parsed {
+struct ProfiledSample {
     THLMessage message;
     QvTree tree;
 };
@@ -27,9 +27,9 @@ void BM_InstanceProfileOruSamples(benchmark::State& state) {
     QvEngineContextScope scope(context);
     QvSilentPrompter prompter;
     QvPrompterScope prompterScope(&prompter);
-    std::vector<std::unique_ptr<Parsed>> messages;
+    std::vector<std::unique_ptr<ProfiledSample>> messages;
     for (const QvBench::Sample& s : QvBench::loadSamples(QStringLiteral("*ORU_R01*.hl7"))) {
-        auto parsed = std::make_unique<Parsed>();
+        auto parsed = std::make_unique<ProfiledSample>();
         parsed->message.InputLines = QvMessageText::split(s.bytes);
         parsed->message.ParseTree = &parsed->tree;
         parsed->message.Quiet = true;

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 // Without a profile, a parse only.
 using Job = QvBench::ProfiledSample;

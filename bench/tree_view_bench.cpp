@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const QString kLargest = QStringLiteral("DFT_P11");
 
 // A program folder of its own with the 2.5 library, and the main window started in it with a new

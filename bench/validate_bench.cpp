@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 void BM_ParseAndValidateOruR01(benchmark::State& state) {
     QFile file(QvTestPaths::samplesDir() + QStringLiteral("/158_ORU_R01_v251.hl7"));
     if (!file.open(QIODevice::ReadOnly)) {

@@ -25,17 +25,15 @@ void refuse(const QString& text) {
     prompter.showMessage(text);
 }
 
-TMsgElement* elementOf(const QvTreeNode* node) { return node ? TMsgElement::Of(node) : nullptr; }
-
 bool isGroupOrSegment(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     return e && (e->Kind() == meGrp || e->Kind() == meSeg);
 }
 
 // The last of the repetition nodes that directly follow node (node itself when none follow).
 QvTreeNode* lastRepetition(QvTreeNode* node) {
     while (node->nextSibling()) {
-        const TMsgElement* next = elementOf(node->nextSibling());
+        const TMsgElement* next = TMsgElement::Of(node->nextSibling());
         if (!next || !next->IsRep())
             break;
         node = node->nextSibling();
@@ -93,7 +91,7 @@ public:
 // ---- segments ---------------------------------------------------------------------------------
 
 bool CheckReferenceNode(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     if (!node) {
         refuse(QStringLiteral("Select a reference node for insertion in the Message Tree\rOn the main form"));
         return false;
@@ -151,19 +149,19 @@ QvSegmentInserted InsertSegment(const QvSegmentInsertion& insertion) {
     QvPlaceholder placeholder(tree, kDummySegment);
     QvTreeNode* position = reference;
     if (insertion.after) {
-        TMsgElement* e = elementOf(reference);
+        TMsgElement* e = TMsgElement::Of(reference);
         position = e && HasRepetitionNodes(*e) ? lastRepetition(reference)->nextSibling() : reference->nextSibling();
         if (!position)
             position = placeholder.addSibling(reference);
     }
 
     SetIgnoreCardinalityRulesAll(scratch.tree, insertion.ignoreCardinalityRules);
-    TMsgElement* segment = elementOf(built);
+    TMsgElement* segment = TMsgElement::Of(built);
     QvTreeNode* copy = CopySubtreeInto(built, tree, position, false);
     scratch.handOver();
     placeholder.remove();
     NormaliseProfileTree(tree, false);
-    if (TMsgElement* first = elementOf(tree.first()))
+    if (TMsgElement* first = TMsgElement::Of(tree.first()))
         RecountTreeLinks(*first);
     if (!copy)
         return result;
@@ -171,7 +169,7 @@ QvSegmentInserted InsertSegment(const QvSegmentInsertion& insertion) {
     tree.setSelected(copy);
     result.node = copy;
     if (insertion.mainTree) {
-        const TMsgElement* previous = elementOf(copy->prevSibling());
+        const TMsgElement* previous = TMsgElement::Of(copy->prevSibling());
         if (segment && previous && previous->Name() == segment->Name())
             segment->SetIsRep(true);
         result.structureText = StructureTextFromTree(tree.first());
@@ -188,7 +186,7 @@ QvSegmentInserted InsertSegmentFromLibrary(QvSegmentInsertion insertion, const Q
 
 QvTreeNode* InsertField(const QvFieldInsertion& insertion) {
     QvTreeNode* reference = insertion.reference;
-    const TMsgElement* referenceElement = elementOf(reference);
+    const TMsgElement* referenceElement = TMsgElement::Of(reference);
     if (!reference)
         return nullptr;
     QvTree& tree = *reference->tree();
@@ -229,7 +227,7 @@ QvTreeNode* InsertField(const QvFieldInsertion& insertion) {
     placeholder.remove();
     if (!insertion.noRenormalise) {
         NormaliseProfileTree(tree, false);
-        if (TMsgElement* first = elementOf(tree.first()))
+        if (TMsgElement* first = TMsgElement::Of(tree.first()))
             RecountTreeLinks(*first);
     }
     return copy;
@@ -255,7 +253,7 @@ QvTreeNode* AddField(QvFieldInsertion insertion, QString* focus) {
     if (!insertion.reference)
         return refuseTo(QStringLiteral("Select a reference node for insertion in the\rMessage Tree on the main form"),
                         "", false);
-    const TMsgElement* reference = elementOf(insertion.reference);
+    const TMsgElement* reference = TMsgElement::Of(insertion.reference);
     if (reference && reference->IsRep())
         return refuseTo(QStringLiteral("Can't use a repetition as a reference node.\rSelect principal field."), "",
                         false);
@@ -296,7 +294,7 @@ QvGroupInserted AddGroup(const QvGroupInsertion& insertion) {
     if (!insertion.optional && !insertion.repeatable)
         return refusal(QvGroupRefusal::NeitherKind, "A segment group must be otional, repeatable or both");
 
-    TMsgElement& lastElement = *elementOf(last);
+    TMsgElement& lastElement = *TMsgElement::Of(last);
     if (lastElement.IsRep() || HasRepetitionNodes(lastElement))
         last = lastRepetition(last);
     QvTree& tree = *insertion.tree;
@@ -319,9 +317,9 @@ namespace {
 
 // Each descendant of target below the kind of its parent.
 void lowerKinds(QvTreeNode* parent) {
-    const TMsgElement* p = elementOf(parent);
+    const TMsgElement* p = TMsgElement::Of(parent);
     for (QvTreeNode* child = parent->firstChild(); child; child = child->nextSibling()) {
-        if (TMsgElement* c = elementOf(child); c && p && p->Kind() < meSub)
+        if (TMsgElement* c = TMsgElement::Of(child); c && p && p->Kind() < meSub)
             c->SetKind(TMEType(p->Kind() + 1));
         lowerKinds(child);
     }
@@ -333,8 +331,8 @@ void assignDescendants(QvTreeNode* target, QvTreeNode* source) {
     QvTreeNode* t = target->firstChild();
     QvTreeNode* s = source->firstChild();
     for (; t && s; t = t->nextSibling(), s = s->nextSibling()) {
-        TMsgElement* te = elementOf(t);
-        const TMsgElement* se = elementOf(s);
+        TMsgElement* te = TMsgElement::Of(t);
+        const TMsgElement* se = TMsgElement::Of(s);
         if (te && se) {
             te->Assign(*se);
             te->SetTreeNode(t);
@@ -346,7 +344,7 @@ void assignDescendants(QvTreeNode* target, QvTreeNode* source) {
 void finishEdit(QvTree& tree, QvTreeNode* node, bool consolidate) {
     const QvNodeRef kept(node);
     NormaliseProfileTree(tree, consolidate);
-    if (TMsgElement* e = elementOf(kept.get()))
+    if (TMsgElement* e = TMsgElement::Of(kept.get()))
         RecountTreeLinks(*e);
     tree.setSelected(kept.get());
 }
@@ -355,7 +353,7 @@ void finishEdit(QvTree& tree, QvTreeNode* node, bool consolidate) {
 
 QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType, QvFieldInsertion values, bool inUse,
                                   bool consolidate) {
-    TMsgElement* old = elementOf(node);
+    TMsgElement* old = TMsgElement::Of(node);
     if (!old)
         return nullptr;
     QvTree& tree = *node->tree();
@@ -368,7 +366,7 @@ QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType, QvF
     QvTreeNode* made = InsertField(values);
     if (!made)
         return nullptr;
-    TMsgElement& e = *elementOf(made);
+    TMsgElement& e = *TMsgElement::Of(made);
     e.SetKind(old->Kind());
     if (made->hasChildren() && (e.Kind() == meComp || e.Kind() == meSub))
         lowerKinds(made);
@@ -398,7 +396,7 @@ QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType, QvF
 
 QvTreeNode* ChangeDataType(const QvDataTypeChange& change, QString* focus) {
     QvPrompter& prompter = QvPrompter::current();
-    const TMsgElement* e = elementOf(change.node);
+    const TMsgElement* e = TMsgElement::Of(change.node);
     if (focus)
         focus->clear();
     if (!e)
@@ -432,7 +430,7 @@ QvTreeNode* ChangeDataType(const QvDataTypeChange& change, QString* focus) {
         return nullptr;
 
     std::vector<QvNodeRef> nodes{QvNodeRef(change.node)};
-    for (QvTreeNode* n = change.node->nextSibling(); n && elementOf(n) && elementOf(n)->IsRep(); n = n->nextSibling())
+    for (QvTreeNode* n = change.node->nextSibling(); n && TMsgElement::Of(n) && TMsgElement::Of(n)->IsRep(); n = n->nextSibling())
         nodes.emplace_back(n);
     QvTreeNode* first = nullptr;
     for (const QvNodeRef& ref : nodes) {
@@ -441,7 +439,7 @@ QvTreeNode* ChangeDataType(const QvDataTypeChange& change, QString* focus) {
                                      : nullptr;
         if (!made)
             continue;
-        elementOf(made)->SetIsRep(first != nullptr);
+        TMsgElement::Of(made)->SetIsRep(first != nullptr);
         if (!first)
             first = made;
     }
@@ -451,7 +449,7 @@ QvTreeNode* ChangeDataType(const QvDataTypeChange& change, QString* focus) {
 }
 
 QvTreeNode* AddReplicate(QvTreeNode* node, QvFieldInsertion values, bool inUse, bool consolidate) {
-    const TMsgElement* original = elementOf(node);
+    const TMsgElement* original = TMsgElement::Of(node);
     if (!original)
         return nullptr;
     // The data link would be removed here; data links are not kept yet.
@@ -465,7 +463,7 @@ QvTreeNode* AddReplicate(QvTreeNode* node, QvFieldInsertion values, bool inUse, 
     QvTreeNode* made = InsertField(values);
     if (!made)
         return nullptr;
-    TMsgElement& e = *elementOf(made);
+    TMsgElement& e = *TMsgElement::Of(made);
     e.SetInUse(inUse);
     e.SetQuantityMin(1);
     e.SetIsRep(true);
@@ -478,7 +476,7 @@ QvTreeNode* AddReplicate(QvTreeNode* node, QvFieldInsertion values, bool inUse, 
 }
 
 QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNode*)>& replicateField) {
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return nullptr;
     if (e->Kind() == meComp || e->Kind() == meSub) {
@@ -491,7 +489,7 @@ QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNo
     QvTree& tree = *node->tree();
     const QvNodeRef made(AddRepetitionNode(node));
     NormaliseProfileTree(tree, false);
-    if (TMsgElement* rep = elementOf(made.get()))
+    if (TMsgElement* rep = TMsgElement::Of(made.get()))
         RecountTreeLinks(*rep);
     HasRepetitionNodes(*e);
     return made.get();
@@ -512,7 +510,7 @@ QvFieldInsertion QvInsertion::valuesOf(const TMsgElement& e, const QString& data
 }
 
 QvTreeNode* QvInsertion::cloneAfter(QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     if (!e || e->Kind() > meSeg)
         return nullptr;
     QvTree& tree = *node->tree();
@@ -527,7 +525,7 @@ QvTreeNode* QvInsertion::cloneAfter(QvTreeNode* node) {
     scratch.handOver();
     placeholder.remove();
     NormaliseProfileTree(tree, false);
-    if (TMsgElement* first = elementOf(tree.first()))
+    if (TMsgElement* first = TMsgElement::Of(tree.first()))
         RecountTreeLinks(*first);
     return made;
 }

@@ -17,8 +17,6 @@ namespace {
 
 using E = QvElementEditor;
 
-TMsgElement* elementOf(const QvTreeNode* node) { return node ? TMsgElement::Of(node) : nullptr; }
-
 // A number typed into a box; fallback when the text is none.
 int boxNumber(const QString& text, int fallback) {
     bool ok = false;
@@ -48,7 +46,7 @@ void QvElementEditService::rebuildStructure(QvEditResult& r, QvTreeNode* node) {
 
 QvEditResult QvElementEditService::changeName(QvTreeNode* node, const QString& text) {
     QvEditResult r;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return r;
     const QString name = text.trimmed();
@@ -62,7 +60,7 @@ QvEditResult QvElementEditService::changeName(QvTreeNode* node, const QString& t
 QvEditResult QvElementEditService::changeUsage(QvTreeNode* node, const QvUsageEntry& entry,
                                                const QvEditorTexts& editors) {
     QvEditResult r;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return r;
     if (s_.conformance == mcExt && entry.text == QvUsage::name(meUnknown)) {
@@ -118,7 +116,7 @@ QvEditResult QvElementEditService::changeUsage(QvTreeNode* node, const QvUsageEn
 
 QvEditResult QvElementEditService::changeQuantity(QvTreeNode* node, int value) {
     QvEditResult r;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return r;
     const int before = e->Quantity();
@@ -130,7 +128,7 @@ QvEditResult QvElementEditService::changeQuantity(QvTreeNode* node, int value) {
 
 QvEditResult QvElementEditService::changeQuantityMin(QvTreeNode* node, int value) {
     QvEditResult r;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return r;
     const int before = e->QuantityMin();
@@ -141,7 +139,7 @@ QvEditResult QvElementEditService::changeQuantityMin(QvTreeNode* node, int value
 }
 
 std::optional<QString> QvElementEditService::overflowExample(const QvTreeNode* node) {
-    const auto* field = dynamic_cast<const TMEField*>(elementOf(node));
+    const auto* field = dynamic_cast<const TMEField*>(TMsgElement::Of(node));
     if (!field || !field->IsPrimitive())
         return std::nullopt;
     const QString& overflow = field->ValueSource().VSOflowExample;
@@ -152,7 +150,7 @@ std::optional<QString> QvElementEditService::overflowExample(const QvTreeNode* n
 
 QvEditResult QvElementEditService::changeRepeatable(QvTreeNode* node, bool checked) {
     QvEditResult r;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return r;
     e->SetRepeatable(checked);
@@ -196,7 +194,7 @@ QvEditResult QvElementEditService::changeRepeatable(QvTreeNode* node, bool check
 
 QvEditResult QvElementEditService::changeLength(QvTreeNode* node, const QvEditorTexts& editors) {
     QvEditResult r;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e || s_.batchMode)
         return r;
     QString text = editors.ebLen;
@@ -237,7 +235,7 @@ void QvElementEditService::lengthMinInto(QvEditResult& r, TMsgElement& e, const 
 
 QvEditResult QvElementEditService::changeLengthMin(QvTreeNode* node, const QvEditorTexts& editors) {
     QvEditResult r;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e || s_.batchMode)
         return r;
     lengthMinInto(r, *e, editors);
@@ -246,7 +244,7 @@ QvEditResult QvElementEditService::changeLengthMin(QvTreeNode* node, const QvEdi
 
 QvEditResult QvElementEditService::changeTable(QvTreeNode* node, const QvEditorTexts& editors) {
     QvEditResult r;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return r;
     e->SetTable(editors.ebTable.trimmed());
@@ -281,13 +279,13 @@ void QvElementEditService::fixedValueInto(QvEditResult& r, TMsgElement& e, bool 
 
 QvEditResult QvElementEditService::changeFixedValue(QvTreeNode* node, const QvEditorTexts& editors) {
     QvEditResult r;
-    if (TMsgElement* e = elementOf(node))
+    if (TMsgElement* e = TMsgElement::Of(node))
         fixedValueInto(r, *e, editors.ckFV);
     return r;
 }
 
 void QvElementEditService::exampleInto(QvEditResult& r, QvTreeNode* node, QvEditorTexts editors) {
-    auto* field = dynamic_cast<TMEField*>(elementOf(node));
+    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(node));
     if (!field || node->hasChildren())
         return;
     TValueSource& vs = field->ValueSource();
@@ -333,7 +331,7 @@ QvEditResult QvElementEditService::changeExample(QvTreeNode* node, const QvEdito
 QvEditResult QvElementEditService::changePattern(QvTreeNode* node, const QString& pattern,
                                                  const QvEditorTexts& editors) {
     QvEditResult r;
-    auto* field = dynamic_cast<TMEField*>(elementOf(node));
+    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(node));
     if (!field || s_.batchMode)
         return r;
     const QString before = field->ValueSource().VSRegExp();

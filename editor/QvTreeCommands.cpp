@@ -17,8 +17,6 @@ namespace QvTreeCommands {
 
 namespace {
 
-TMsgElement* elementOf(const QvTreeNode* node) { return node ? TMsgElement::Of(node) : nullptr; }
-
 void refuse(const QString& text) {
     QvPrompter& prompter = QvPrompter::current();
     prompter.beep();
@@ -26,14 +24,14 @@ void refuse(const QString& text) {
 }
 
 bool isRepetition(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     return e && e->IsRep();
 }
 
 // A query input value: a subcomponent below a component of a QIP field.
 bool isQueryValue(const QvTreeNode* node) {
     const QvTreeNode* parent = node->parent();
-    const TMsgElement* grandparent = parent ? elementOf(parent->parent()) : nullptr;
+    const TMsgElement* grandparent = parent ? TMsgElement::Of(parent->parent()) : nullptr;
     return grandparent && grandparent->DataType() == QStringLiteral("QIP");
 }
 
@@ -44,10 +42,10 @@ bool isQueryValue(const QvTreeNode* node) {
 QvDeletion deleteElement(QvTree& tree) {
     QvDeletion result;
     QvTreeNode* node = tree.selected();
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return result;
-    const TMsgElement* parent = elementOf(node->parent());
+    const TMsgElement* parent = TMsgElement::Of(node->parent());
     if (e->Kind() == meMsg || e->Kind() == meComp || (e->Kind() == meSub && !isQueryValue(node))) {
         refuse(QStringLiteral("Cannot delete components and sub-components directly\rDelete the parent field, and add "
                               "a new one of appropriate data type"));
@@ -87,7 +85,7 @@ QvDeletion deleteElement(QvTree& tree) {
 // ---- moving, marking -----------------------------------------------------------------------------
 
 bool moveRefused(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     if (!e || e->Kind() < meComp)
         return false;
     QvPrompter::current().showMessage(QStringLiteral("Cannot move components or sub-components"));
@@ -95,9 +93,9 @@ bool moveRefused(const QvTreeNode* node) {
 }
 
 bool markAsRepetition(QvTreeNode* node) {
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     QvTreeNode* previous = node ? node->prevSibling() : nullptr;
-    const TMsgElement* p = elementOf(previous);
+    const TMsgElement* p = TMsgElement::Of(previous);
     if (!e || e->Kind() > meFld || !p || e->IsRep())
         return false;
     const QString character = e->GroupCharacter();
@@ -107,7 +105,7 @@ bool markAsRepetition(QvTreeNode* node) {
     // A like sibling without repetitions of its own joins; the first that differs or already
     // leads repetitions (the principal) ends the walk.
     const auto joins = [&character](QvTreeNode* sibling) {
-        TMsgElement* s = elementOf(sibling);
+        TMsgElement* s = TMsgElement::Of(sibling);
         if (!s || s->GroupCharacter() != character || HasRepetitionNodes(*s))
             return false;
         s->SetIsRep(true);
@@ -123,12 +121,12 @@ bool markAsRepetition(QvTreeNode* node) {
 int tableToChild(QvTree& tree) {
     std::vector<QvTreeNode*> composites;
     tree.forEach([&composites](QvTreeNode* node) {
-        const TMsgElement* e = elementOf(node);
+        const TMsgElement* e = TMsgElement::Of(node);
         if (e && e->Kind() >= meFld && !e->IsPrimitive() && !e->Table().isEmpty())
             composites.push_back(node);
     });
     for (QvTreeNode* node : composites)
-        PropagateTableToLeaf(elementOf(node)->Table(), node);
+        PropagateTableToLeaf(TMsgElement::Of(node)->Table(), node);
     return int(composites.size());
 }
 
@@ -185,7 +183,7 @@ QStringList structureListing(const QvTree& tree) {
     std::vector<QString> closers;
     int previousLevel = -1;
     tree.forEach([&](QvTreeNode* node) {
-        const TMsgElement* e = elementOf(node);
+        const TMsgElement* e = TMsgElement::Of(node);
         if (!e || e->Kind() > meSeg)
             return;
         const int level = node->level();
@@ -243,7 +241,7 @@ QString treeNodeCountText(const QvTree& tree) {
 }
 
 QString structureNodeCountText(QvTreeNode* node) {
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return QString();
     const std::unique_ptr<TMsgElemStats> stats = CheckLengths(*e, false, 0);

@@ -17,8 +17,6 @@
 namespace QvFiles {
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
 [[noreturn]] void fail(const QString& step, const QString& path, int err) {
     throw QvIoError(QStringLiteral("Cannot %1 \"%2\": %3").arg(step, path, errnoText(err)), err);
 }
@@ -78,7 +76,7 @@ void writeAll(int fd, const QByteArray& bytes, const QString& tmpPath) {
 }
 
 void syncFolder(const QString& path) {
-    const int dfd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0)
         return;  // the rename has happened; a folder we cannot open for sync is not worth a failure
     ::fsync(dfd);
@@ -94,7 +92,7 @@ int createHeldTemporary(const QString& path, QString& tmpPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tmpPath = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.' +
                   QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
-        const QByteArray name = native(tmpPath);
+        const QByteArray name = QFile::encodeName(tmpPath);
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
@@ -132,7 +130,7 @@ void removeLeftoverTemporaries(const QString& path) {
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries)
         if (isTemporaryOf(entry, name))
-            removeIfUnheld(native(folder + u'/' + entry));
+            removeIfUnheld(QFile::encodeName(folder + u'/' + entry));
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lockedFd) {
@@ -143,15 +141,15 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lock
         fail(QStringLiteral("create a temporary file for"), path, errno);
     try {
         struct stat st {};
-        if (::stat(native(path).constData(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
             fail(QStringLiteral("set the mode of"), tmpPath, errno);
         writeAll(fd, bytes, tmpPath);
         if (::fsync(fd) != 0)
             fail(QStringLiteral("flush"), tmpPath, errno);
-        if (::rename(native(tmpPath).constData(), native(path).constData()) != 0)
+        if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) != 0)
             fail(QStringLiteral("rename the temporary file over"), path, errno);
     } catch (...) {
-        ::unlink(native(tmpPath).constData());  // while still held, so no sweep and no new write meets the name
+        ::unlink(QFile::encodeName(tmpPath).constData());  // while still held, so no sweep and no new write meets the name
         ::close(fd);
         throw;
     }
@@ -177,12 +175,12 @@ unsigned defaultFileMode() {
 
 void setModeOfReplacement(const QString& newFile, const QString& replaced) {
     struct stat st {};
-    const unsigned mode = ::stat(native(replaced).constData(), &st) == 0 ? (st.st_mode & 07777) : defaultFileMode();
-    ::chmod(native(newFile).constData(), mode);
+    const unsigned mode = ::stat(QFile::encodeName(replaced).constData(), &st) == 0 ? (st.st_mode & 07777) : defaultFileMode();
+    ::chmod(QFile::encodeName(newFile).constData(), mode);
 }
 
 bool renameNoReplace(const QString& from, const QString& to) {
-    const QByteArray f = native(from), t = native(to);
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)

@@ -20,7 +20,6 @@ constexpr int kMiniSectorSize = 64;
 constexpr quint32 kMiniStreamCutoff = 4096;
 constexpr int kDirEntrySize = 128;
 constexpr int kHeaderDifatEntries = 109;
-constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 enum EntryType : quint8 { kUnused = 0, kStorage = 1, kStream = 2, kRoot = 5 };
 
@@ -202,7 +201,7 @@ QByteArray Writer::write() {
     for (size_t i = 0; i < fat_.size(); ++i)
         put32(sectors + qsizetype(i) * 4, fat_[i]);
     char* h = out.data();
-    std::memcpy(h, kSignature, 8);
+    std::memcpy(h, QvCfbCodec::kSignature, 8);
     put16(h + 24, 0x003E);
     put16(h + 26, 0x0003);
     put16(h + 28, 0xFFFE);
@@ -311,7 +310,7 @@ private:
 };
 
 bool Reader::readHeader() {
-    if (bytes().size() < kHeaderSize || std::memcmp(bytes().constData(), kSignature, 8) != 0)
+    if (bytes().size() < kHeaderSize || std::memcmp(bytes().constData(), QvCfbCodec::kSignature, 8) != 0)
         return fail(QStringLiteral("no compound-file signature"));
     const char* h = bytes().constData();
     majorVersion_ = get16(h + 26);

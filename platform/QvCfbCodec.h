@@ -17,6 +17,9 @@
 
 namespace QvCfbCodec {
 
+// The eight bytes every compound file begins with.
+inline constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
 // Returns null and sets error (naming what is damaged) when bytes are not a readable compound file.
 std::unique_ptr<QvCfNode> read(const QByteArray& bytes, QString& error);
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 QvStorageCode codeForErrno(int err) {
     switch (err) {
@@ -227,24 +224,24 @@ void QvCfNode::sortChildren() {
 // ---- the file --------------------------------------------------------------------------------------
 
 bool QvCompoundFile::isCompoundFile(const QString& path) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     unsigned char head[8] = {};
     const ssize_t n = ::pread(fd, head, sizeof head, 0);
     ::close(fd);
-    return n == sizeof head && std::equal(head, head + 8, kSignature);
+    return n == sizeof head && std::equal(head, head + 8, QvCfbCodec::kSignature);
 }
 
 bool QvCompoundFile::isReadOnlyFile(const QString& path) {
     struct stat st {};
-    return ::stat(native(path).constData(), &st) == 0 && (st.st_mode & 0222) == 0;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 0222) == 0;
 }
 
 // Opens and locks the file. The lock is taken on the file the path names at that moment: when a
 // commit renamed a new file over it meanwhile, the stale descriptor is dropped and the open retried.
 int QvCompoundFile::lockFile(const QString& path, bool writable, bool create, bool& createdEmpty) {
-    const QByteArray p = native(path);
+    const QByteArray p = QFile::encodeName(path);
     createdEmpty = false;
     for (int attempt = 0; attempt < 20; ++attempt) {
         int flags = (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC;
@@ -281,7 +278,8 @@ std::unique_ptr<QvCfNode> QvCompoundFile::parse(const QString& path, int fd) {
     QByteArray bytes;
     if (!readWholeFile(fd, bytes))
         qvThrowStorage(QvStorageCode::ReadFault, path);
-    if (bytes.size() < 8 || !std::equal(bytes.constData(), bytes.constData() + 8, reinterpret_cast<const char*>(kSignature)))
+    const auto* signature = reinterpret_cast<const char*>(QvCfbCodec::kSignature);
+    if (bytes.size() < 8 || !std::equal(bytes.constData(), bytes.constData() + 8, signature))
         qvThrowStorage(QvStorageCode::InvalidHeader, path);
     QString error;
     auto root = QvCfbCodec::read(bytes, error);
@@ -295,7 +293,7 @@ std::unique_ptr<QvCfNode> QvCompoundFile::parse(const QString& path, int fd) {
 QvStorageRef QvCompoundFile::open(const QString& path, QvStorage::Access access) {
     const bool readOnly = access == QvStorage::Access::ReadOnly;
     struct stat st {};
-    if (::stat(native(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         qvThrowStorage(QvStorageCode::FileNotFound, path);
     if (S_ISDIR(st.st_mode))
         qvThrowStorage(QvStorageCode::AccessDenied, path);
@@ -332,7 +330,7 @@ std::vector<Snapshot> g_snapshots;  // most recently used first
 }  // namespace
 
 QvStorageRef QvCompoundFile::openSnapshot(const QString& path) {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         qvThrowStorage(codeForErrno(errno), path);
     struct stat st {};
@@ -375,7 +373,7 @@ QvStorageRef QvCompoundFile::openSnapshot(const QString& path) {
 
 QvStorageRef QvCompoundFile::create(const QString& path) {
     struct stat st {};
-    if (::stat(native(path).constData(), &st) == 0) {
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)
             qvThrowStorage(QvStorageCode::AccessDenied, path);
     }
@@ -425,7 +423,7 @@ QvCompoundFile::~QvCompoundFile() {
         QvPrompter::current().showMessage(QStringLiteral("Storage File Save Error: ") + e.message());
     }
     if (createdEmpty_)
-        ::unlink(native(path_).constData());  // never written: leave no empty file behind
+        ::unlink(QFile::encodeName(path_).constData());  // never written: leave no empty file behind
     if (fd_ >= 0)
         ::close(fd_);
 }

@@ -44,6 +44,8 @@ bool hasName(const QStringList& lines, const QString& name);
 // Replaces the value of the first line of that name, or appends a line; an empty value
 // deletes the line, as the list's own Values property does.
 void setValue(QStringList& lines, const QString& name, const QString& value);
+// A flag as stored records write it: "1" or "0".
+inline QString flagText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // A name=value list indexed once for many lookups: names without case, the first line of a name
 // winning, as valueOf does.

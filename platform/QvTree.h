@@ -254,6 +254,11 @@ public:
     void setImageIndex(int i);
     int selectedIndex() const { return selectedImage_; }
     void setSelectedIndex(int i);
+    // The same image whether the node is selected or not.
+    void setImages(int i) {
+        setImageIndex(i);
+        setSelectedIndex(i);
+    }
     int stateIndex() const { return stateImage_; }
     void setStateIndex(int i);
     bool isSelected() const { return selected_; }

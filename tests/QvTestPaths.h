@@ -31,6 +31,9 @@ inline QString buildDir() {
 // The shipped libraries the build made.
 inline QString libDir() { return binDir() + QStringLiteral("/Lib"); }
 
+// The shipped libraries' folder with its slash, as tests join file names to it.
+inline const QString kLib = libDir() + QStringLiteral("/");
+
 // A program built beside the tests.
 inline QString program(const QString& name) { return binDir() + u'/' + name; }
 

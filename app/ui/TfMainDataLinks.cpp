@@ -22,8 +22,6 @@
 
 namespace {
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 const TMEField* primitiveField(const QvTreeNode* node) {
     const auto* field = dynamic_cast<const TMEField*>(TMsgElement::Of(node));
     return field && field->IsPrimitive() ? field : nullptr;
@@ -100,7 +98,7 @@ void TfMain::fillDataSources() {
     try {
         DataSourcesTab->FillAliases(Ini(), programFolder_);
     } catch (const QvError& e) {
-        prompter().showMessage(e.message());
+        QvPrompter::current().showMessage(e.message());
     }
     fillConstantNodes();
 }
@@ -169,11 +167,11 @@ void TfMain::aUnlnkExecute() {
 }
 
 void TfMain::UnLinkALLdata1Click() {
-    if (!prompter().askYesNo(QStringLiteral("This will remove all field data links. OK?")))
+    if (!QvPrompter::current().askYesNo(QStringLiteral("This will remove all field data links. OK?")))
         return;
-    prompter().setBusy(true);
+    QvPrompter::current().setBusy(true);
     dataLinks_->UnlinkAllData(Document().MsgTree);
-    prompter().setBusy(false);
+    QvPrompter::current().setBusy(false);
     ShowElementDetails(Document().MsgTree.selected());
 }
 

@@ -51,8 +51,6 @@ namespace {
 
 const QString kLoading = QStringLiteral("Loading Message Definition ...");
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 using QvWindows::radioIndex;
 using QvWindows::setRadioIndex;
 
@@ -251,7 +249,7 @@ void TfMain::showRepositoryChoice() {
 
 void TfMain::showCorruptStructure() {
     if (QvDebugLog::enabled() &&
-        prompter().askYesNo(QStringLiteral("Try to view corrupt message structure?\r\r"
+        QvPrompter::current().askYesNo(QStringLiteral("Try to view corrupt message structure?\r\r"
                                            "This file is most likely corrupt, and may not display at all, but might "
                                            "provide clues to QVN support personnel.\r"
                                            "It is recommended that you answer yes to this question only at the direction "
@@ -290,8 +288,8 @@ bool TfMain::SaveProfile(const QString& path, bool compact) {
 bool TfMain::SaveCurrentProfile() {
     QString missing;
     if (!CheckSpecification(missing)) {
-        prompter().beep();
-        prompter().showMessage(QStringLiteral("The following required fields are missing:") + missing);
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("The following required fields are missing:") + missing);
         return false;
     }
     QvProfileDocument& document = Document();
@@ -316,8 +314,8 @@ bool TfMain::SaveCurrentProfile() {
 bool TfMain::SaveProfileAs(bool compact) {
     QString missing;
     if (!CheckSpecification(missing)) {
-        prompter().beep();
-        prompter().showMessage(QStringLiteral("The following required fields are missing: ") + missing);
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("The following required fields are missing: ") + missing);
         return false;
     }
     QvProfileDocument& document = Document();
@@ -395,8 +393,8 @@ void TfMain::OpenDocExecute() {
         return;
     }
     od1Folder = QvPaths::withTrailingSlash(QFileInfo(file).absolutePath());
-    prompter().setStatus(kLoading);
-    prompter().setBusy(true);
+    QvPrompter::current().setStatus(kLoading);
+    QvPrompter::current().setBusy(true);
     if (LoadProfile(file)) {
         Document().ProfilePath = file;
         SetWindowCaption(file);
@@ -405,8 +403,8 @@ void TfMain::OpenDocExecute() {
         ui.ControlBar1->show();
         Document().finishOpen(file);
     }
-    prompter().setBusy(false);
-    prompter().setStatus(QString());
+    QvPrompter::current().setBusy(false);
+    QvPrompter::current().setStatus(QString());
 }
 
 // ---- document commands ----------------------------------------------------------------------------------
@@ -481,7 +479,7 @@ void TfMain::DiscardDocument(bool keepGeneration) {
 bool TfMain::ConfirmSaveBeforeClose() {
     if (Document().MsgTree.isEmpty())
         return true;
-    const QvPrompter::Answer answer = prompter().messageDialog(
+    const QvPrompter::Answer answer = QvPrompter::current().messageDialog(
         QStringLiteral("Save specification before closing?"), QvPrompter::Kind::Confirmation, QvPrompter::Buttons::YesNoCancel);
     if (answer == QvPrompter::Answer::Yes) {
         SaveCurrentProfile();
@@ -535,7 +533,7 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
         if (exporting)
             BatchExportError = batchPrompter->messages().isEmpty() ? QStringLiteral("Unable to load ") + path
                                                                    : batchPrompter->messages().join(u'\n');
-        prompter().setStatus(QString());
+        QvPrompter::current().setStatus(QString());
         return false;
     }
     ui.miSendprof->setEnabled(true);
@@ -562,7 +560,7 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
         }
         close();
     }
-    prompter().setStatus(QString());
+    QvPrompter::current().setStatus(QString());
     return true;
 }
 
@@ -581,21 +579,21 @@ void TfMain::miMRUClick() {
     if (!item)
         return;
     const QString path = item->data().toString();
-    prompter().setBusy(true);
+    QvPrompter::current().setBusy(true);
     CloseDocExecute();
     if (DocClosed) {
         if (QvCompoundFile::isReadOnlyFile(path)) {
-            prompter().beep();
-            prompter().showMessage(path + QStringLiteral(" is READ ONLY"));
+            QvPrompter::current().beep();
+            QvPrompter::current().showMessage(path + QStringLiteral(" is READ ONLY"));
         } else {
             ResetDocumentView(false);
-            prompter().setStatus(kLoading);
+            QvPrompter::current().setStatus(kLoading);
             update();
             Document().ProfilePath = path;
             OpenProfilePath(path, false);
         }
     }
-    prompter().setBusy(false);
+    QvPrompter::current().setBusy(false);
 }
 
 void TfMain::miSLClick() {
@@ -671,9 +669,9 @@ void TfMain::ImportXMLSpec1Click() {
     const QString file = FileDialog(request);
     if (file.isEmpty())
         return;
-    prompter().setBusy(true);
+    QvPrompter::current().setBusy(true);
     ImportXmlProfile(file, noValidate);
-    prompter().setBusy(false);
+    QvPrompter::current().setBusy(false);
 }
 
 bool TfMain::ImportXmlProfile(const QString& path, bool noValidate) {

@@ -37,8 +37,6 @@
 
 namespace {
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 // Keys that type into an edit box: every printable character but the blank, and the function
 // keys; not the arrows, Enter, Delete, Tab or the blank, which belong to the tree.
 bool typesIntoEditBox(const QKeyEvent* event) {
@@ -334,11 +332,11 @@ void TfMain::tvMsgDragDrop(const QPoint& pos, QObject* source) {
     case QvTreeDrop::Outcome::Ignore:
         return;
     case QvTreeDrop::Outcome::RefuseGroup:
-        prompter().beep();
-        prompter().showMessage(kDropOnGroup);
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(kDropOnGroup);
         return;
     case QvTreeDrop::Outcome::RefuseKind:
-        prompter().beep();
+        QvPrompter::current().beep();
         return;
     case QvTreeDrop::Outcome::Move:
         break;
@@ -421,7 +419,7 @@ bool TfMain::pc1Changing(QWidget* page) {
     else if (page == ui.tsMsgGen)
         mergeMenu(mMsgGen, false);
     else if (page == ui.tsTblConst) {
-        if (!prompter().askYesNo(QStringLiteral("Abandon changes from this table constraint session?")))
+        if (!QvPrompter::current().askYesNo(QStringLiteral("Abandon changes from this table constraint session?")))
             return false;
         bbCanClick();
     }
@@ -443,7 +441,6 @@ void TfMain::pc1Change(QWidget* page) {
         tsDataShow();
     }
 }
-
 
 // ---- hooks -------------------------------------------------------------------------------------------
 // Each answers for a part of the program that is still to come, and does nothing until it lands.

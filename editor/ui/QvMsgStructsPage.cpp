@@ -19,8 +19,6 @@
 
 namespace {
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 QStringList itemTexts(const QListWidget& list) {
     QStringList out;
     for (int i = 0; i < list.count(); ++i)
@@ -29,8 +27,8 @@ QStringList itemTexts(const QListWidget& list) {
 }
 
 void refuse(const QString& text) {
-    prompter().beep();
-    prompter().showMessage(text);
+    QvPrompter::current().beep();
+    QvPrompter::current().showMessage(text);
 }
 
 }  // namespace
@@ -306,7 +304,7 @@ void QvMsgStructsPage::sbDownClick() { moveLibrary(1); }
 // ---- text files ----------------------------------------------------------------------------------------------
 
 void QvMsgStructsPage::askSaveFirst() {
-    if (ui.lbStruct->count() > 0 && prompter().askYesNo(QStringLiteral("Save changes first?")))
+    if (ui.lbStruct->count() > 0 && QvPrompter::current().askYesNo(QStringLiteral("Save changes first?")))
         sbSaveClick();
     ui.lbStruct->clear();
     ui.lbSegLib->clear();
@@ -329,7 +327,7 @@ void QvMsgStructsPage::associateTextFile() {
     try {
         contents = QvStructureStore::readTextFile(path);
     } catch (const QvIoError& e) {
-        prompter().showMessage(e.message());
+        QvPrompter::current().showMessage(e.message());
         return;
     }
     setLines(contents.lines);
@@ -346,12 +344,12 @@ void QvMsgStructsPage::associateTextFile() {
 void QvMsgStructsPage::sbSaveClick() {
     if (!store_)
         return;
-    if (validateList() && !prompter().askYesNo(QStringLiteral("Save anyway?")))
+    if (validateList() && !QvPrompter::current().askYesNo(QStringLiteral("Save anyway?")))
         return;
     const QString name = ui.eNewSt->text().isEmpty() ? storeName() : ui.eNewSt->text();
     if (refused(name))
         return;
-    prompter().setBusy(true);
+    QvPrompter::current().setBusy(true);
     QStringList list = lines();
     QvStructureStore::fillDescriptions(list, tables_);
     setLines(list);
@@ -360,7 +358,7 @@ void QvMsgStructsPage::sbSaveClick() {
         try {
             QvStructureStore::writeTextFile(textFile_, contents);
         } catch (const QvIoError& e) {
-            prompter().showMessage(e.message());
+            QvPrompter::current().showMessage(e.message());
         }
     }
     ui.eNewSt->clear();
@@ -369,7 +367,7 @@ void QvMsgStructsPage::sbSaveClick() {
     if (contents.textFile.isEmpty()) {
         refuse(QStringLiteral("Message structure text file required"));
         emptyPage();
-        prompter().setBusy(false);
+        QvPrompter::current().setBusy(false);
         chooseStore(name);
         loadStore(name);
         return;
@@ -382,7 +380,7 @@ void QvMsgStructsPage::sbSaveClick() {
     if (saved && ui.ckdef->isChecked() && settings_)
         settings_->CurrentStructStore = name;
     emptyPage();
-    prompter().setBusy(false);
+    QvPrompter::current().setBusy(false);
     storeList_ = store_->storeNames();
     if (name.isEmpty())
         return;
@@ -426,7 +424,7 @@ void QvMsgStructsPage::sbStCompClick() {
         refuse(QStringLiteral("Select message structures for profile generation"));
         return;
     }
-    if (!prompter().askYesNo(QStringLiteral("This option will compile the structures selected in the list above\r"
+    if (!QvPrompter::current().askYesNo(QStringLiteral("This option will compile the structures selected in the list above\r"
                                             "creating and saving them as message profiles.\r\r"
                                             "Be aware that this procedure may take several minutes per profile.\r\r"
                                             "Continue?")))

@@ -13,7 +13,7 @@
 namespace {
 
 const QString kUseOther = QStringLiteral("Use other lib");
-const QString kRevert = QStringLiteral("Revert to active libs");
+const QString kRevertToActiveLibs = QStringLiteral("Revert to active libs");
 
 bool isGroupOrSegment(const QvTreeNode* node) {
     const TMsgElement* e = node ? TMsgElement::Of(node) : nullptr;
@@ -59,7 +59,7 @@ void TfAddElem::fillLibraries() {
 void TfAddElem::cbASChange(int index) {
     if (ui.cbAS->itemText(index) != firstEntry_) {
         otherLibrary_ = libDir_ + ui.cbAS->itemText(index) + u'=';
-        ui.sbOth->setText(kRevert);
+        ui.sbOth->setText(kRevertToActiveLibs);
     } else {
         otherLibrary_.clear();
         ui.sbOth->setText(kUseOther);
@@ -75,7 +75,7 @@ void TfAddElem::sbOthClick() {
         ui.cbAS->addItem(QFileInfo(path).fileName());
         ui.cbAS->setCurrentIndex(0);
         otherLibrary_ = path + u'=';
-        ui.sbOth->setText(kRevert);
+        ui.sbOth->setText(kRevertToActiveLibs);
         return;
     }
     fillLibraries();

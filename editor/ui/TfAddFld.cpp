@@ -16,7 +16,7 @@
 namespace {
 
 const QString kUseAnother = QStringLiteral("Use another Lib");
-const QString kRevert = QStringLiteral("Revert to active Lib");
+const QString kRevertToActiveLib = QStringLiteral("Revert to active Lib");
 
 QString quoted(const QString& text) { return u'"' + text + u'"'; }
 
@@ -116,7 +116,7 @@ void TfAddFld::sbLibClick() {
         if (path.isEmpty())
             return;
         substitute_ = path;
-        ui.sbLib->setText(kRevert);
+        ui.sbLib->setText(kRevertToActiveLib);
         ui.stLib->setText(QFileInfo(path).fileName());
         QvNamedObjects<TDataTypes> list;
         TDTFileID identity;

@@ -25,8 +25,6 @@ namespace {
 
 using namespace QvOptionRules;
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 const int kConstantRows = 12;
 const int kUsageRows = 10;
 const int kGrowBy = 10;
@@ -335,11 +333,11 @@ void TfOptSet::bbOKClick() {
     QStringList messages;
     const bool ok = Model.check(messages);
     for (const QString& message : std::as_const(messages))
-        prompter().showMessage(message);
+        QvPrompter::current().showMessage(message);
     if (!ok)
         return;
     for (const QString& message : Model.apply(settings_))
-        prompter().showMessage(message);
+        QvPrompter::current().showMessage(message);
     accept();
 }
 
@@ -512,7 +510,7 @@ void TfOptSet::ebOtherChange(const QString& text) {
 void TfOptSet::leXMLSubChange(const QString& text) {
     if (text.isEmpty() || isUsableSubstitute(text))
         return;
-    prompter().beep();
+    QvPrompter::current().beep();
     ui.leXMLSub->clear();
 }
 
@@ -596,7 +594,7 @@ void TfOptSet::rgHL7LOCClick(bool toLocal) {
     if (toLocal == Model.localRegistry)
         return;
     Model.registryFields = listTexts(ui.lbFrmFlds);
-    const bool save = Model.registryChanged && prompter().askYesNo(QStringLiteral("Save default value changes?"));
+    const bool save = Model.registryChanged && QvPrompter::current().askYesNo(QStringLiteral("Save default value changes?"));
     Model.switchRegistry(settings_, toLocal, save);
     fillRegistryList();
 }
@@ -652,8 +650,8 @@ void TfOptSet::sbDefInitClick() {
     const QString path = libraryFolder() + QStringLiteral("RegistryTemplates/") + name;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        prompter().beep();
-        prompter().showMessage(QStringLiteral("File ") + path + QStringLiteral(" not found"));
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("File ") + path + QStringLiteral(" not found"));
         return;
     }
     ui.lbFrmFlds->clear();
@@ -663,17 +661,17 @@ void TfOptSet::sbDefInitClick() {
 void TfOptSet::Timer1Timer() { ++TickCounter; }
 
 void TfOptSet::sbWebInitClick() {
-    prompter().setBusy(true);
+    QvPrompter::current().setBusy(true);
     Model.registryChanged = true;
     ui.ebNam->setEnabled(false);
     const bool local = ui.rbLocReg->isChecked();
     const QString address = local ? settings_.URLLocRegistry : settings_.URLRegistry;
     if (address.isEmpty()) {
-        prompter().beep();
-        prompter().showMessage(
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(
             local ? QStringLiteral("The URL to the local manual Registry input form must be defined on the Directories Tab")
                   : QStringLiteral("The URL to the manual Registry input form must be defined on the Directories Tab"));
-        prompter().setBusy(false);
+        QvPrompter::current().setBusy(false);
         return;
     }
     // The page loads while the dialog's timer ticks; more than ConnectLimit ticks give up.
@@ -691,9 +689,9 @@ void TfOptSet::sbWebInitClick() {
     if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
         reply->abort();
         reply->deleteLater();
-        prompter().beep();
-        prompter().showMessage(QStringLiteral("Unable to connect with registry"));
-        prompter().setBusy(false);
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("Unable to connect with registry"));
+        QvPrompter::current().setBusy(false);
         return;
     }
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -707,7 +705,7 @@ void TfOptSet::sbWebInitClick() {
         ui.lbFrmFlds->clear();
         ui.lbFrmFlds->addItems(fields);
     }
-    prompter().setBusy(false);
+    QvPrompter::current().setBusy(false);
 }
 
 // ---- Misc -----------------------------------------------------------------------------------------

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kKeyImage = 0;
 constexpr int kKeySelectedImage = 1;
-constexpr int kValueImage = 2;
+constexpr int kInstanceValueImage = 2;
 
 // A real number in [0, 1) in steps of 2^-30: the odds compare 100 * r with a whole number, so
 // "greater than 50" holds for just under half of the draws, as with a real draw.
@@ -187,8 +187,8 @@ void CollectInstanceValues(const QvTree& tree, QvTree& values, QvValueIndex& ind
             continue;
         }
         QvTreeNode* valueNode = values.addChild(keyNode, value);
-        valueNode->setImageIndex(kValueImage);
-        valueNode->setSelectedIndex(kValueImage);
+        valueNode->setImageIndex(kInstanceValueImage);
+        valueNode->setSelectedIndex(kInstanceValueImage);
     }
     values.sortChildren(nullptr, true);
     index.Sort();

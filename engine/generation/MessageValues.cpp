@@ -28,7 +28,7 @@ const QString kCodedParentTypes = QStringLiteral(",CE,CNE,CWE");
 // "Occurs within" as the stored lists of names use it: a non-empty text inside the list text.
 bool occursWithin(const QString& text, const QString& list) { return !text.isEmpty() && list.contains(text); }
 
-TMEField* fieldOf(const QvTreeNode* node) { return dynamic_cast<TMEField*>(TMsgElement::Of(node)); }
+TMEField* leafFieldOf(const QvTreeNode* node) { return dynamic_cast<TMEField*>(TMsgElement::Of(node)); }
 
 QString effectiveExample(const TMEField& leaf) { return leaf.ValueSource().GetEffectiveExample(); }
 
@@ -98,7 +98,7 @@ void QvValueBuilder::run(const QvTree& tree, const QvValueIndex* index) {
         if (!e)
             continue;
         track(*e);
-        TMEField* leaf = fieldOf(node);
+        TMEField* leaf = leafFieldOf(node);
         if (!leaf || node->hasChildren() || leaf->BranchIsNS())
             continue;
         if (example())
@@ -252,7 +252,7 @@ void QvValueBuilder::applyValueSets(QvTreeNode* node) {
         if (!e)
             continue;
         // A value-set node carries the profile element itself or a copy bound to the profile node.
-        TMEField* target = fieldOf(e->TreeNode());
+        TMEField* target = leafFieldOf(e->TreeNode());
         if (!target)
             continue;
         if (option(QvGenerationOptions::ValueSetValuesOnly))
@@ -339,7 +339,7 @@ void QvMessageValues::assignExampleValues(const QvTree& profileTree, const TMsgS
 
 void QvMessageValues::clearRepositoryValues(const QvTree& profileTree) {
     profileTree.forEach([](QvTreeNode* node) {
-        if (TMEField* leaf = fieldOf(node); leaf && !node->hasChildren())
+        if (TMEField* leaf = leafFieldOf(node); leaf && !node->hasChildren())
             leaf->RepositoryValue.clear();
     });
 }

@@ -1,5 +1,6 @@
 #include "engine/generation/TRuleDTDHL7.h"
 
+#include "engine/generation/QvSchemaText.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMsgStats.h"
 #include "model/text/TextRoutines.h"
@@ -7,10 +8,8 @@
 
 namespace {
 
-const QString kQuote = QStringLiteral("\"");
-
-// A value inside a literal of the DTD.
-QString lit(const QString& text) { return EscapeSchemaText(text); }
+using QvSchemaText::kQuote;
+using QvSchemaText::lit;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "engine/generation/TRuleXML.h"
 
+#include "engine/generation/QvSchemaText.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/text/TextRoutines.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-const QString kQuote = QStringLiteral("\"");
+using QvSchemaText::kQuote;
 
 bool excluded(const TMsgElement& e) { return QvUsage::isNotSupported(e.Optionality()); }
 

@@ -1,5 +1,6 @@
 #include "engine/generation/TRuleXSDHL7.h"
 
+#include "engine/generation/QvSchemaText.h"
 #include "engine/generation/TRuleDTDHL7.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMsgStats.h"
@@ -10,14 +11,13 @@ using namespace QvTypeDeclarations;
 
 namespace {
 
-const QString kQuote = QStringLiteral("\"");
-const QString kTab = QStringLiteral("\t");
+using QvSchemaText::kQuote;
+using QvSchemaText::tabs;
+using QvSchemaText::blanks;
+using QvSchemaText::q;
+using QvSchemaText::lit;
 
-QString tabs(int n) { return QString(n, u'\t'); }
-QString blanks(int n) { return QString(n, u' '); }
-QString q(const QString& value) { return kQuote + value + kQuote; }
-// A name or value inside an attribute or element text of the schema.
-QString lit(const QString& text) { return EscapeSchemaText(text); }
+const QString kTab = QStringLiteral("\t");
 
 // How many nodes a principal and its repetition nodes make.
 int occurrencesOf(TMsgElement& e) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool isValueNode(const QvTreeNode* node) {
+bool isValueLeaf(const QvTreeNode* node) {
     return node->level() > 0 && node->childCount() == 0 && node->parent() && node->parent()->childCount() == 1;
 }
 
@@ -39,7 +39,7 @@ QString QvExtractSelection::idOfProfileNode(const QvTreeNode* node) {
 QString QvExtractSelection::idOfParseNode(const QvTreeNode* node) {
     if (!node)
         return {};
-    if (isValueNode(node))
+    if (isValueLeaf(node))
         node = node->parent();
     if (node->text() == QLatin1String("0") || node->childCount() != 1)
         return {};

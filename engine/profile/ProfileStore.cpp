@@ -31,16 +31,14 @@ const QString kLocked = QStringLiteral("File currently locked by another process
 // Ends a save whose reason has been shown already.
 struct SaveStopped {};
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 // The prompter's busy cursor, progress bar and status text of one save or load, reset on every way out.
 class BusyScope {
 public:
-    BusyScope() { prompter().setBusy(true); }
+    BusyScope() { QvPrompter::current().setBusy(true); }
     ~BusyScope() {
-        prompter().setProgress(0, 0);
-        prompter().setStatus(QString());
-        prompter().setBusy(false);
+        QvPrompter::current().setProgress(0, 0);
+        QvPrompter::current().setStatus(QString());
+        QvPrompter::current().setBusy(false);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -82,7 +80,7 @@ public:
             writeCompactNodes();
         else
             writeFullTree();
-        prompter().setProgress(0, 0);
+        QvPrompter::current().setProgress(0, 0);
         writeDataLinks();
         normaliseKeepingSelection();
         writeCarried(P::Queries);
@@ -114,7 +112,7 @@ private:
                 job_.beforeNodeWrite(index);
             write();
         } catch (const std::exception&) {
-            prompter().showMessage(QString::number(index));
+            QvPrompter::current().showMessage(QString::number(index));
             throw SaveStopped{};
         }
     }
@@ -138,7 +136,7 @@ private:
                     element->CompactCopy()->SaveToStream(*stream);
                 });
             }
-            prompter().setProgress(index + 1, count);
+            QvPrompter::current().setProgress(index + 1, count);
         }
         addLine(inventory_, P::CNodes, StorageChecksum(compactNodes));
     }
@@ -148,21 +146,21 @@ private:
         const int count = tree_.count();
         try {
             const QvProfileFile::QvTreeSums sums = QvProfileFile::writeTreeParts(root_, tree_, [&](int index) {
-                prompter().setProgress(index + 1, count);
+                QvPrompter::current().setProgress(index + 1, count);
                 if (job_.beforeNodeWrite)
                     job_.beforeNodeWrite(index);
             });
             addLine(inventory_, P::Tree, sums.tree);
             addLine(inventory_, P::Nodes, sums.nodes);
         } catch (const QvProfileFile::QvNodeWriteError& e) {
-            prompter().showMessage(QString::number(e.index()));
+            QvPrompter::current().showMessage(QString::number(e.index()));
             throw SaveStopped{};
         }
     }
 
     void writeDataLinks() {
         if (job_.dataLinks) {
-            prompter().setStatus(QStringLiteral("Saving Data Links ..."));
+            QvPrompter::current().setStatus(QStringLiteral("Saving Data Links ..."));
             dataLinkLines_ = job_.dataLinks->WriteParts(root_);
             inventory_ << dataLinkLines_.mid(0, 2);
             return;
@@ -172,7 +170,7 @@ private:
             addLine(inventory_, P::DataNodes);
             return;
         }
-        prompter().setStatus(QStringLiteral("Saving Data Links ..."));
+        QvPrompter::current().setStatus(QStringLiteral("Saving Data Links ..."));
         addLine(inventory_, P::DataTree, job_.carried->WriteTo(root_, P::DataTree));
         QString nodesSum = job_.carried->WriteTo(root_, P::DataNodes);
         if (nodesSum.isEmpty())
@@ -342,13 +340,13 @@ QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& 
     if (job.compact && !QvProfileFile::canSaveCompact(*job.header->MsgTree) &&
         MarkCompactDifferences(*job.header->MsgTree, job.header->MsgStruct, job.libraries) !=
             QvCompactMarking::Marked) {
-        prompter().beep();
-        prompter().showMessage(kCompactTreeDiffers);
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(kCompactTreeDiffers);
         return QvSaveResult::Failed;
     }
     if (!TryLockPath(path, job.lockWaitMs)) {
-        prompter().beep();
-        prompter().showMessage(kLocked);
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(kLocked);
         return QvSaveResult::Failed;
     }
     // Declared before the root, so the file is released before its lock.
@@ -357,16 +355,16 @@ QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& 
     if (!root)
         return fresh ? QvSaveResult::Failed : QvSaveResult::NotOpened;
     BusyScope busy;
-    prompter().setStatus(QStringLiteral("Saving ") + path + QStringLiteral("..."));
+    QvPrompter::current().setStatus(QStringLiteral("Saving ") + path + QStringLiteral("..."));
     try {
         ProfileWriter(root, path, job, inventory).run();
         root->commit();
         return QvSaveResult::Saved;
     } catch (const SaveStopped&) {
     } catch (const QvStorageError& e) {
-        prompter().showMessage(QStringLiteral("Storage File Save Error: ") + e.message());
+        QvPrompter::current().showMessage(QStringLiteral("Storage File Save Error: ") + e.message());
     } catch (const QvError& e) {
-        prompter().showMessage(e.message());
+        QvPrompter::current().showMessage(e.message());
     }
     root->discardChanges();
     return QvSaveResult::Failed;
@@ -471,7 +469,7 @@ QvProfileFile::QvTreeRead QvProfileFile::readTreeParts(const QvStorageRef& root,
         return QvTreeRead::Failed;
     }
     const int count = tree.count();
-    prompter().setProgress(0, count);
+    QvPrompter::current().setProgress(0, count);
     QvStorageRef nodes;
     QStringList nodeSums;
     int index = 0;
@@ -503,10 +501,10 @@ QvProfileFile::QvTreeRead QvProfileFile::readTreeParts(const QvStorageRef& root,
             plainApostrophes(*element);
             if (rules.afterRead)
                 rules.afterRead(*element);
-            prompter().setProgress(index + 1, count);
+            QvPrompter::current().setProgress(index + 1, count);
         }
     } catch (const QvError& e) {
-        prompter().setProgress(0, 0);
+        QvPrompter::current().setProgress(0, 0);
         const QString where = node ? failedNodePath(node) : QString();
         stop = {e.message(), where + QStringLiteral(" Node#: ") + QString::number(index) + QStringLiteral(" of ") +
                                  QString::number(count)};
@@ -529,18 +527,18 @@ bool LoadFullTree(const QvStorageRef& root, QvTree& tree, bool consolidate, std:
     QvProfileFile::QvTreeReadStop stop;
     switch (QvProfileFile::readTreeParts(root, tree, ignoreCardinalityRules, sums, stop)) {
     case QvProfileFile::QvTreeRead::NoTree:
-        prompter().showMessage(QStringLiteral("Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: ") +
+        QvPrompter::current().showMessage(QStringLiteral("Corrupted Message File\rThe profile tree \"Tree\" is missing.\rFile: ") +
                                file);
         return false;
     case QvProfileFile::QvTreeRead::Failed:
-        prompter().showMessage(QvProfileFile::restoreErrorText(stop.reason, stop.where, file));
+        QvPrompter::current().showMessage(QvProfileFile::restoreErrorText(stop.reason, stop.where, file));
         return false;
     case QvProfileFile::QvTreeRead::Read:
         break;
     }
     NormaliseProfileTree(tree, consolidate);
-    prompter().setProgress(0, 0);
-    prompter().setStatus(QString());
+    QvPrompter::current().setProgress(0, 0);
+    QvPrompter::current().setStatus(QString());
     return true;
 }
 
@@ -555,7 +553,7 @@ bool WriteElementTree(const QvStorageRef& storage, const QvTree& tree, bool quie
         DeleteStorageElement(storage, P::Nodes);
         DeleteStorageElement(storage, P::Tree);
         if (!quiet)
-            prompter().showMessage(QString::number(e.index()));
+            QvPrompter::current().showMessage(QString::number(e.index()));
         return false;
     }
 }
@@ -565,18 +563,18 @@ bool ReadElementTree(const QvStorageRef& storage, QvTree& tree, bool quiet, bool
     switch (QvProfileFile::readTreeParts(storage, tree, ignoreCardinalityRules, nullptr, stop)) {
     case QvProfileFile::QvTreeRead::NoTree:
         if (!quiet)
-            prompter().showMessage(QStringLiteral("Corrupted Message File"));
+            QvPrompter::current().showMessage(QStringLiteral("Corrupted Message File"));
         return false;
     case QvProfileFile::QvTreeRead::Failed:
         if (!quiet)
-            prompter().showMessage(QStringLiteral("Error restoring message def: ") + stop.reason +
+            QvPrompter::current().showMessage(QStringLiteral("Error restoring message def: ") + stop.reason +
                                    QStringLiteral("\roperating on:") + stop.where);
         return false;
     case QvProfileFile::QvTreeRead::Read:
         break;
     }
     NormaliseProfileTree(tree, false);
-    prompter().setProgress(0, 0);
+    QvPrompter::current().setProgress(0, 0);
     return true;
 }
 
@@ -585,8 +583,8 @@ bool LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& 
     if (!LoadCompactProfile(root, tree, structure, libraries, header, sums))
         return false;
     NormaliseProfileTree(tree, consolidate);
-    prompter().setProgress(0, 0);
-    prompter().setStatus(QString());
+    QvPrompter::current().setProgress(0, 0);
+    QvPrompter::current().setStatus(QString());
     return true;
 }
 
@@ -639,8 +637,8 @@ std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path, bool registerFi
         }
     }
     if (!read) {
-        prompter().beep();
-        prompter().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris not a well formed .QVN file."));
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris not a well formed .QVN file."));
         return nullptr;
     }
     if (registerFile)
@@ -700,7 +698,7 @@ QString QvProfileFile::restoreBackupFile(const QString& backupPath) {
     const QString target = QvProfileFile::restoredBackupPath(backupPath);
     // One rename replaces the file: it is never deleted before the backup has taken its place.
     if (::rename(QFile::encodeName(backupPath).constData(), QFile::encodeName(target).constData()) != 0) {
-        prompter().showMessage(QStringLiteral("Unable to restore ") + backupPath + QStringLiteral(": ") +
+        QvPrompter::current().showMessage(QStringLiteral("Unable to restore ") + backupPath + QStringLiteral(": ") +
                                QvFiles::errnoText(errno));
         return QString();
     }

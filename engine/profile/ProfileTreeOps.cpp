@@ -30,15 +30,13 @@ const QString kPastSequence = QStringLiteral("Can't move repetition beyond repli
 const QString kDelimiterCategory = QStringLiteral("Delimiter in Value");
 constexpr int kRepetitionStateImage = 3;
 
-TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
-
 bool isRepNode(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     return e && e->IsRep();
 }
 
 TMEType kindOf(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     return e ? e->Kind() : meMsg;
 }
 
@@ -124,7 +122,7 @@ private:
 };
 
 void QvTreeNormaliser::visit(QvTreeNode* node) {
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e) {
         e = new TMEField;
         node->setData(e);
@@ -146,7 +144,7 @@ void QvTreeNormaliser::visit(QvTreeNode* node) {
 }
 
 void QvTreeNormaliser::setText(QvTreeNode* node, TMsgElement& e) {
-    const TMsgElement* previous = elementOf(node->prevSibling());
+    const TMsgElement* previous = TMsgElement::Of(node->prevSibling());
     switch (e.Kind()) {
     case meFld:
     case meComp:
@@ -209,7 +207,7 @@ void QvTreeNormaliser::setParentAndKind(QvTreeNode* node, TMsgElement& e) {
         e.SetParent(nullptr);  // a root has no parent element, whatever it had before a move
         return;
     }
-    TMsgElement* parent = elementOf(parentNode);
+    TMsgElement* parent = TMsgElement::Of(parentNode);
     e.SetParent(parent);
     e.SetParentKind(quint8(parent->Kind()));
     if (isGroupText(node->text()))
@@ -223,8 +221,8 @@ void QvTreeNormaliser::setParentAndKind(QvTreeNode* node, TMsgElement& e) {
 // Merges a group whose only child is a group of another usage: the inner node takes the outer
 // node's place and element. Returns the merged node.
 QvTreeNode* mergeGroups(QvTree& tree, QvTreeNode* outerNode, QvTreeNode* innerNode) {
-    TMsgElement* outer = elementOf(outerNode);
-    TMsgElement* inner = elementOf(innerNode);
+    TMsgElement* outer = TMsgElement::Of(outerNode);
+    TMsgElement* inner = TMsgElement::Of(innerNode);
     const QString innerDescription = inner->Description();
     // Our rule: an inner group without a description has nothing to give the merged group.
     const bool takeDescription = !innerDescription.isEmpty() && !IsGeneratedGroup(*inner);
@@ -242,7 +240,7 @@ QvTreeNode* mergeGroups(QvTree& tree, QvTreeNode* outerNode, QvTreeNode* innerNo
     innerNode->setText(groupText(*outer));
     outer->SetTreeNode(innerNode);
     for (QvTreeNode* child = innerNode->firstChild(); child; child = child->nextSibling())
-        if (TMsgElement* c = elementOf(child))
+        if (TMsgElement* c = TMsgElement::Of(child))
             c->SetParent(outer);
     return innerNode;
 }
@@ -285,7 +283,7 @@ void deleteGroup(QvTree& tree, QvTreeNode* node) {
 }
 
 void deleteElement(QvTree& tree, QvTreeNode* node) {
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     QvTreeNode* parent = node->parent();
     const TMEType kind = e ? e->Kind() : meMsg;
     if (kind == meGrp) {
@@ -300,7 +298,7 @@ void deleteElement(QvTree& tree, QvTreeNode* node) {
         refuse(kLastField);
         return;
     }
-    TMsgElement* segment = elementOf(parent);
+    TMsgElement* segment = TMsgElement::Of(parent);
     const bool inRepeatedSegment = kind == meFld && segment && HasRepetitionNodes(*segment);
     const int position = node->index();
     deleteWithRepetitions(tree, node);
@@ -315,8 +313,8 @@ void moveUp(QvTree& tree, QvTreeNode* node) {
     QvTreeNode* previous = node->prevSibling();
     if (!previous)
         return;
-    TMsgElement* e = elementOf(node);
-    TMsgElement* before = elementOf(previous);
+    TMsgElement* e = TMsgElement::Of(node);
+    TMsgElement* before = TMsgElement::Of(previous);
     if (e && e->IsRep() && before && HasRepetitionNodes(*before)) {
         refuse(kPastPrincipal);
         return;
@@ -327,7 +325,7 @@ void moveUp(QvTree& tree, QvTreeNode* node) {
 }
 
 void moveDown(QvTree& tree, QvTreeNode* node) {
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e || !HasRepetitionNodes(*e)) {
         QvTreeNode* next = node->nextSibling();
         if (!next)
@@ -359,7 +357,7 @@ void moveOut(QvTree& tree, QvTreeNode* node) {
     QvTreeNode* parent = node->parent();
     if (!parent)
         return;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     QvTreeNode* grandparent = parent->parent();
     if (e && !staysGroup(e, grandparent))
         e->SetKind(TMEType(std::max(int(e->Kind()) - 1, int(grandparent ? meMsg : meSeg))));
@@ -372,7 +370,7 @@ void moveIn(QvTree& tree, QvTreeNode* node) {
     QvTreeNode* previous = node->prevSibling();
     if (!previous)
         return;
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     const bool keepGroup = e && node->hasChildren() && staysGroup(e, previous);
     if (e && (e->Kind() == meSeg || e->Kind() == meGrp) && !node->hasChildren()) {
         auto* field = new TMEField;
@@ -407,12 +405,12 @@ QvTreeNode* wrapRun(QvTree& tree, const std::vector<QvTreeNode*>& run, const QSt
 
 // Binds a shared element to its new node in the copy.
 void bindCopy(QvTreeNode* copy) {
-    TMsgElement* e = elementOf(copy);
+    TMsgElement* e = TMsgElement::Of(copy);
     if (!e)
         return;
     e->SetTreeNode(copy);
     e->SetSequence(copy->index() + 1);
-    if (TMsgElement* parent = elementOf(copy->parent())) {
+    if (TMsgElement* parent = TMsgElement::Of(copy->parent())) {
         e->SetParent(parent);
         e->SetParentKind(quint8(parent->Kind()));
     }
@@ -442,7 +440,7 @@ bool isEscapedExample(const QString& value) {
 }
 
 void checkLeafExample(QvFindingList& findings, QvTreeNode* node) {
-    const auto* field = dynamic_cast<const TMEField*>(elementOf(node));
+    const auto* field = dynamic_cast<const TMEField*>(TMsgElement::Of(node));
     if (!field)
         return;
     const TValueSource& vs = field->ValueSource();
@@ -502,7 +500,7 @@ void NormaliseProfileTree(QvTree& tree, bool consolidate) {
 
 void RecomputeLengths(QvTree& tree) {
     tree.forEach([](QvTreeNode* node) {
-        TMsgElement* e = elementOf(node);
+        TMsgElement* e = TMsgElement::Of(node);
         if (e && (e->Kind() == meFld || e->Kind() == meComp))
             e->SetLength(e->Length());
     });
@@ -521,8 +519,8 @@ void ConsolidateSegGroups(QvTree& tree) {
 
     for (QvTreeNode* node = tree.first(); node;) {
         QvTreeNode* only = node->childCount() == 1 ? node->firstChild() : nullptr;
-        const TMsgElement* outer = elementOf(node);
-        const TMsgElement* inner = elementOf(only);
+        const TMsgElement* outer = TMsgElement::Of(node);
+        const TMsgElement* inner = TMsgElement::Of(only);
         if (outer && inner && outer->Kind() == meGrp && inner->Kind() == meGrp &&
             outer->Optionality() != inner->Optionality()) {
             node = mergeGroups(tree, node, only);
@@ -587,7 +585,7 @@ QvTreeNode* WrapInGroup(QvTree& tree, QvTreeNode* first, QvTreeNode* last, bool 
     NormaliseProfileTree(tree, consolidate);
     // The last group made; merged by the consolidation, it lives on in the node of the inner one.
     QvTreeNode* made = optionalNode ? optionalNode.get() : repeatingNode.get();
-    if (TMsgElement* group = elementOf(made)) {
+    if (TMsgElement* group = TMsgElement::Of(made)) {
         group->SetDescription(group->GetNamePath());
         made->setText(groupText(*group));  // the node shows the description it now has
     }
@@ -610,7 +608,7 @@ QvTreeNode* CopySubtreeInto(QvTreeNode* node, QvTree& target, QvTreeNode* positi
 void InsertSubtree(QvTreeNode* node, QvTree& target, QvTreeNode* position) {
     CopySubtreeInto(node, target, position, false);
     NormaliseProfileTree(target, false);
-    if (TMsgElement* first = elementOf(target.first()))
+    if (TMsgElement* first = TMsgElement::Of(target.first()))
         RecountTreeLinks(*first);
 }
 
@@ -632,7 +630,7 @@ void CloneSubtree(QvTreeNode* parent, QvTreeNode* first) {
     }
     QvTree& tree = *parent->tree();
     for (QvTreeNode* source : sources) {
-        const TMsgElement* e = elementOf(source);
+        const TMsgElement* e = TMsgElement::Of(source);
         TMEField* clone = e ? CloneElement(*e).release() : nullptr;
         QvTreeNode* node = tree.addChild(parent, source->text(), clone);
         if (clone)
@@ -642,7 +640,7 @@ void CloneSubtree(QvTreeNode* parent, QvTreeNode* first) {
 }
 
 QvTreeNode* AddRepetitionNode(QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return nullptr;
     std::unique_ptr<TMEField> clone = CloneElement(*e);

@@ -28,8 +28,6 @@ namespace {
 
 const QString kRepositoryCaption = QStringLiteral("Element Value Repository");
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 // A library line's path part; older files name their libraries with "\" separators.
 QString libraryFileName(const QString& line) {
     QString path = QvLibraryFiles::libraryLinePath(line);
@@ -74,7 +72,7 @@ void reportChangedParts(const QString& path, const QStringList& inventory, const
     const QString notice = QStringLiteral("The profile file may be damaged: the stored checksums of %1 do not match "
                                           "their content.")
                                .arg(parts.join(QStringLiteral(", ")));
-    prompter().showMessage(notice);
+    QvPrompter::current().showMessage(notice);
     if (!QvDebugLog::enabled())
         return;
     try {
@@ -223,8 +221,8 @@ void QvProfileDocument::settleCardinalityRules(TMsgStats& header) {
     IgnoreCardinalityRules = settings_.IgnoreCardinalityRules;
     if (header.IgnoreCardinalityRules() || !settings_.IgnoreCardinalityRules)
         return;
-    prompter().beep();
-    if (prompter().askYesNo(QStringLiteral("This profile adheres to QVN cardinality rules, but\r"
+    QvPrompter::current().beep();
+    if (QvPrompter::current().askYesNo(QStringLiteral("This profile adheres to QVN cardinality rules, but\r"
                                            " the default for this QVN implementation is to ignore them.\r\r"
                                            "Do you want to keep cardinality rules in place for this profile (recommended)?")))
         IgnoreCardinalityRules = header.IgnoreCardinalityRules();
@@ -236,8 +234,8 @@ void QvProfileDocument::askCardinalityRules() {
     if (!currentHeader_ || !currentHeader_->IgnoreCardinalityRules() || settings_.IgnoreCardinalityRules ||
         !askToApplyCardinalityRules)
         return;
-    prompter().beep();
-    if (prompter().askYesNo(QStringLiteral("This profile does not adhere to QVN cardinality rules, but\r"
+    QvPrompter::current().beep();
+    if (QvPrompter::current().askYesNo(QStringLiteral("This profile does not adhere to QVN cardinality rules, but\r"
                                            " the default for this QVN implementation is to adhere to them.\r\r"
                                            "Do you want to apply the cardinality rules for this profile (recommended)?")))
         currentHeader_->SetIgnoreCardinalityRules(false);
@@ -296,7 +294,7 @@ void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringLi
 
     if (currentHeader_ && currentHeader_->CondensedSpec()) {
         currentHeader_->MissingLibraries = true;
-        prompter().beep();
+        QvPrompter::current().beep();
         const QString text =
             QStringLiteral("Library files necessary to reconstruct this profile accurately are not\r"
                            "available in the Library directory:\r\r     ") +
@@ -306,13 +304,13 @@ void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringLi
                            "If you continue, the profile will be reconstructed using the default active libraries.\r\r"
                            "This profile is no longer a compact profile. Use the \"Save Compact\" option to save it\r"
                            "as a compact profile with the active libraries.");
-        if (prompter().messageDialog(text, QvPrompter::Kind::Warning, QvPrompter::Buttons::OkCancel) ==
+        if (QvPrompter::current().messageDialog(text, QvPrompter::Kind::Warning, QvPrompter::Buttons::OkCancel) ==
             QvPrompter::Answer::Cancel)
             notify(hooks.closeRequested);
         return;
     }
     if (!quiet)
-        prompter().showMessage(QStringLiteral("Segment and associated data type libraries named in profile unavailable locally:\r\r") +
+        QvPrompter::current().showMessage(QStringLiteral("Segment and associated data type libraries named in profile unavailable locally:\r\r") +
                                notices.join(u'\r'));
 }
 
@@ -419,7 +417,7 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
         reportChangedParts(path, inventory, sums);
         return true;
     }
-    prompter().showMessage(QStringLiteral("Unable to restore message definition"));
+    QvPrompter::current().showMessage(QStringLiteral("Unable to restore message definition"));
     notify(hooks.treeNotRestored);
     return false;
 }
@@ -432,17 +430,17 @@ bool QvProfileDocument::LoadProfile(const QString& path) {
         QvStorageRef root;
         QString reason;
         if (!openProfileRoot(path, root, reason)) {
-            prompter().beep();
+            QvPrompter::current().beep();
             // A missing file needs no more words; for a file that is there, the reader says why.
             QString text = QStringLiteral("File: ") + path + QStringLiteral("\ris no longer available.");
             if (QFileInfo::exists(path))
                 text += u'\r' + reason;
-            prompter().showMessage(text);
+            QvPrompter::current().showMessage(text);
             return false;
         }
         if (root->isReadOnly()) {
-            prompter().beep();
-            prompter().showMessage(path + QStringLiteral(" is READ ONLY"));
+            QvPrompter::current().beep();
+            QvPrompter::current().showMessage(path + QStringLiteral(" is READ ONLY"));
             return false;
         }
         // The relation tree points at the elements the load is about to free.
@@ -452,8 +450,8 @@ bool QvProfileDocument::LoadProfile(const QString& path) {
             restored = loadProfileParts(root, path);
         } catch (const std::exception& e) {
             restored = false;
-            prompter().setProgress(0, 0);
-            prompter().showMessage(loadFailureText(path, e));
+            QvPrompter::current().setProgress(0, 0);
+            QvPrompter::current().showMessage(loadFailureText(path, e));
         }
         MsgTree.endUpdate();
     }
@@ -466,7 +464,7 @@ bool QvProfileDocument::LoadProfile(const QString& path) {
             MsgTree.setSelected(MsgTree.first());
         }
     } catch (const std::exception& e) {
-        prompter().showMessage(loadFailureText(path, e));
+        QvPrompter::current().showMessage(loadFailureText(path, e));
         return false;
     }
     return restored;
@@ -505,8 +503,8 @@ bool QvProfileDocument::refuseCompactSave(bool compact) {
     notify(hooks.beforeHeaderWrite, *currentHeader_);
     if (CanRebuildTree(MsgTree, currentHeader_->MsgStruct, libraries_.activeLibraryList()))
         return false;
-    prompter().beep();
-    prompter().showMessage(kCompactTreeDiffers);
+    QvPrompter::current().beep();
+    QvPrompter::current().showMessage(kCompactTreeDiffers);
     return true;
 }
 
@@ -516,7 +514,7 @@ bool QvProfileDocument::savesInPlace() const {
 }
 
 bool QvProfileDocument::continueCompact() {
-    return currentHeader_->CondensedSpec() && prompter().askYesNo(QStringLiteral("Continue saving as Compact Profile?"));
+    return currentHeader_->CondensedSpec() && QvPrompter::current().askYesNo(QStringLiteral("Continue saving as Compact Profile?"));
 }
 
 QvRepositorySave QvProfileDocument::repositorySave() const {
@@ -559,8 +557,8 @@ QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, 
 bool QvProfileDocument::save() {
     QString missing;
     if (!CheckSpecification(missing)) {
-        prompter().beep();
-        prompter().showMessage(QStringLiteral("The following required fields are missing:") + missing);
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("The following required fields are missing:") + missing);
         return false;
     }
     currentHeader_->MsgStruct = StructureTextFromTree(MsgTree.first());
@@ -585,7 +583,7 @@ bool QvProfileDocument::saveAs(const QString& path, bool compact) {
     }
     const TMsgElement* first = TMsgElement::Of(MsgTree.first());
     const bool saveCompact = compact && (!first || !first->CompactProfile() ||
-                                         prompter().askYesNo(QStringLiteral("Save as Compact Profile?")));
+                                         QvPrompter::current().askYesNo(QStringLiteral("Save as Compact Profile?")));
     if (writeProfile(path, saveCompact, true) != QvSaveResult::Saved) {
         currentHeader_->ProfileFile = previousFile;
         currentHeader_->QVNProfileID = previousId;

@@ -24,8 +24,6 @@
 
 namespace {
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 QString attribute(const QvTreeNode* node, const QString& name) {
     const QvDomNodeData* data = QvDomNodeData::Of(node);
     return data ? QvText::valueOf(data->Attributes, name) : QString();
@@ -47,8 +45,8 @@ QStringList childTexts(const QvTreeNode* node) {
 int numberOr0(const QString& text) { return text.trimmed().toInt(); }
 
 bool refuseNode(const QvTreeNode* node, const QString& expected) {
-    prompter().beep();
-    prompter().showMessage(QStringLiteral("Invalid XML Specification format\rFound ") + (node ? node->text() : QString()) +
+    QvPrompter::current().beep();
+    QvPrompter::current().showMessage(QStringLiteral("Invalid XML Specification format\rFound ") + (node ? node->text() : QString()) +
                            QStringLiteral(" Expected <") + expected + QStringLiteral("> node"));
     return false;
 }
@@ -77,8 +75,8 @@ bool refuseExternalEntities(const QString& fileName, const QStringList& lines) {
     const QStringList entities = document.externalEntities();
     if (entities.isEmpty())
         return false;
-    prompter().beep();
-    prompter().showMessage(QStringLiteral("The registry profile %1 refers to the external entity \"%2\"; it is not imported.")
+    QvPrompter::current().beep();
+    QvPrompter::current().showMessage(QStringLiteral("The registry profile %1 refers to the external entity \"%2\"; it is not imported.")
                                .arg(fileName, entities.first()));
     return true;
 }
@@ -270,7 +268,7 @@ bool transformRegistryFile(const QString& fileName, const QString& stylesheet, c
     try {
         lines = readRegistryLines(fileName);
     } catch (const QvError& error) {
-        prompter().showMessage(error.message());
+        QvPrompter::current().showMessage(error.message());
         return false;
     }
     if (refuseExternalEntities(fileName, lines))
@@ -279,7 +277,7 @@ bool transformRegistryFile(const QString& fileName, const QString& stylesheet, c
     try {
         return XslTransformText(lines, stylesheet, output, kind, errorText, true);
     } catch (const QvError& error) {
-        prompter().showMessage(error.message());
+        QvPrompter::current().showMessage(error.message());
         return false;
     }
 }
@@ -322,7 +320,7 @@ bool ImportRegistryXml(TMsgStats& header, QvTree& tree, QvTree& workTree, const 
     document.setValidateOnParse(!header.NoValidateXMLSpec);
     if (!document.load(output)) {
         ShowXmlParseError(document.parseError());
-        if (prompter().askYesNo(kTurnOffXmlValidation))
+        if (QvPrompter::current().askYesNo(kTurnOffXmlValidation))
             header.NoValidateXMLSpec = true;
         return false;
     }

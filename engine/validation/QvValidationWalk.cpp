@@ -12,28 +12,20 @@
 #include <algorithm>
 #include <atomic>
 
-
 namespace {
 
-TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
-
 QString nameOf(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     return e ? e->Name() : QString();
 }
 
-bool isRepetitionNode(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
-    return e && e->IsRep();
-}
-
 QString pathOf(const QvTreeNode* node, bool withRepetitions) {
-    const TMsgElement* e = elementOf(node);
+    const TMsgElement* e = TMsgElement::Of(node);
     return e ? e->GetPath(QStringLiteral("."), withRepetitions) : QString();
 }
 
 QvTreeNode* principalNode(QvTreeNode* node) {
-    TMsgElement* e = elementOf(node);
+    TMsgElement* e = TMsgElement::Of(node);
     if (!e || !e->IsRep())
         return node;
     TMsgElement* principal = GetPrincipalElement(*e);
@@ -46,7 +38,7 @@ QvTreeNode* LastRepetitionNode(QvTreeNode* node) {
     if (!node)
         return nullptr;
     while (QvTreeNode* next = node->nextSibling()) {
-        if (!isRepetitionNode(next))
+        if (!QvWalk::isRepetitionNode(next))
             break;
         node = next;
     }
@@ -243,7 +235,7 @@ void QvValidationWalk::Impl::indexSegments(QvTreeNode* first) {
     ordinalsOfName.clear();
     int next = 0;
     for (QvTreeNode* n = first; n;) {
-        const TMsgElement* e = elementOf(n);
+        const TMsgElement* e = TMsgElement::Of(n);
         const int at = next++;
         ordinal.insert(n, at);
         if (e && e->Kind() == meSeg)
@@ -270,7 +262,7 @@ bool QvValidationWalk::Impl::nameFollows(QvTreeNode* p, const QString& name) con
         return named != ordinalsOfName.constEnd() && named->back() >= *at;
     }
     for (QvTreeNode* n = p; n; n = n->next()) {
-        const TMsgElement* e = elementOf(n);
+        const TMsgElement* e = TMsgElement::Of(n);
         if (e && e->Kind() == meSeg && e->Name() == name)
             return true;
     }
@@ -282,7 +274,7 @@ bool QvValidationWalk::Impl::nameFollows(QvTreeNode* p, const QString& name) con
 QvValidationWalk::Impl::Later QvValidationWalk::Impl::standsFrom(QvTreeNode* first, const QString& name) {
     Later found = Later::None;
     for (QvTreeNode* s = first; s; s = LastRepetitionNode(s)->nextSibling()) {
-        const TMsgElement* e = elementOf(s);
+        const TMsgElement* e = TMsgElement::Of(s);
         if (!e)
             continue;
         if (e->Kind() == meSeg && e->Name() == name)
@@ -297,7 +289,7 @@ QvValidationWalk::Impl::Later QvValidationWalk::Impl::standsFrom(QvTreeNode* fir
 // until (one of body's children; null: anywhere).
 bool QvValidationWalk::Impl::beginsBefore(const QvTreeNode* body, const QvTreeNode* until, const QString& name) {
     for (QvTreeNode* c = body->firstChild(); c && c != until; c = c->nextSibling()) {
-        const TMsgElement* e = elementOf(c);
+        const TMsgElement* e = TMsgElement::Of(c);
         if (!e || e->IsRep())
             continue;
         if (e->Kind() == meSeg ? e->Name() == name : e->Kind() == meGrp && startNames(c).contains(name))
@@ -321,7 +313,7 @@ bool QvValidationWalk::Impl::comesAfter(QvTreeNode* p, const QString& name) cons
 bool QvValidationWalk::Impl::beginsEnclosingOccurrence(const QString& name) {
     for (size_t k = open.size(); k > 0; --k) {
         const Frame& occurrence = frames[open[k - 1]];
-        const TMsgElement* g = elementOf(occurrence.p);
+        const TMsgElement* g = TMsgElement::Of(occurrence.p);
         if (g && g->Kind() == meGrp && g->Repeatable() && startNames(occurrence.body).contains(name))
             return true;
     }
@@ -335,7 +327,7 @@ const QSet<QString>& QvValidationWalk::Impl::startNames(const QvTreeNode* group)
         return it->second;
     QSet<QString> names;
     for (QvTreeNode* c = group->firstChild(); c; c = c->nextSibling()) {
-        const TMsgElement* e = elementOf(c);
+        const TMsgElement* e = TMsgElement::Of(c);
         if (!e || e->IsRep())
             continue;
         if (e->Kind() == meSeg)
@@ -361,7 +353,7 @@ void QvValidationWalk::Impl::countOccurrence(QvTreeNode* p, QvTreeNode* i) {
         runCount = 1;
     }
     runLast = i;
-    const TMsgElement* e = elementOf(principal);
+    const TMsgElement* e = TMsgElement::Of(principal);
     if (e && e->Repeatable() && e->Quantity() > 0 && runCount == e->Quantity() + 1)
         add(p, i, QStringLiteral("Segment MAX CARDINALITY (") + i->text() + QStringLiteral(") exceeded in message instance"),
             QStringLiteral("Max segment cardinality"), true);
@@ -410,7 +402,7 @@ void QvValidationWalk::Impl::enter(size_t f, quint8 flags) {
     QvTreeNode* i = frames[f].i;
     if (p && !i)
         instanceExhausted(p);
-    TMsgElement* e = elementOf(p);
+    TMsgElement* e = TMsgElement::Of(p);
     if (!e || !i) {
         frames.pop_back();
         return;
@@ -437,7 +429,7 @@ void QvValidationWalk::Impl::instanceExhausted(QvTreeNode* p) { reportMissingFro
 // reported as a whole.
 void QvValidationWalk::Impl::reportMissingFrom(QvTreeNode* p, bool oncePerWalk) {
     for (QvTreeNode* n = p; n; n = LastRepetitionNode(n)->nextSibling()) {
-        const TMsgElement* e = elementOf(n);
+        const TMsgElement* e = TMsgElement::Of(n);
         size_t depth = 0;
         if (!e || e->IsRep() || e->Kind() < meGrp || e->Kind() > meSeg || missingDue(n, depth) == Due::Never)
             continue;
@@ -459,7 +451,7 @@ void QvValidationWalk::Impl::reportMissingFrom(QvTreeNode* p, bool oncePerWalk) 
 // begun that occurrence, else once it does (an absent group is missing as a whole, never its
 // parts). An element outside every walked occurrence is missing when it is required up to the root.
 QvValidationWalk::Impl::Due QvValidationWalk::Impl::missingDue(const QvTreeNode* n, size_t& depth) const {
-    const TMsgElement* e = elementOf(n);
+    const TMsgElement* e = TMsgElement::Of(n);
     if (!e || e->Optionality() != meRequired)
         return Due::Never;
     const QvTreeNode* parent = n->parent();
@@ -538,7 +530,7 @@ void QvValidationWalk::Impl::leftOver(QvTreeNode* start) {
     if (!n)
         return;
     QvTreeNode* vicinity = start;
-    if (const TMsgElement* e = elementOf(vicinity); e && e->Kind() == meMsg && vicinity->firstChild())
+    if (const TMsgElement* e = TMsgElement::Of(vicinity); e && e->Kind() == meMsg && vicinity->firstChild())
         vicinity = vicinity->firstChild();
     while (vicinity->nextSibling())
         vicinity = vicinity->nextSibling();
@@ -566,7 +558,7 @@ void QvValidationWalk::Impl::finishStep(size_t f) {
 // Another occurrence of the repeating group begins at instance segment n. When n is the group's
 // first segment and also the next element's, the segment after n decides.
 bool QvValidationWalk::Impl::startsRepetition(QvTreeNode* group, QvTreeNode* n) {
-    const TMsgElement* g = elementOf(group);
+    const TMsgElement* g = TMsgElement::Of(group);
     QvTreeNode* first = group->firstChild();
     if (!g || !g->Repeatable() || !first || !startNames(group).contains(n->text()))
         return false;
@@ -581,13 +573,13 @@ bool QvValidationWalk::Impl::startsRepetition(QvTreeNode* group, QvTreeNode* n) 
 void QvValidationWalk::Impl::enterGroup(size_t f, quint8 flags) {
     QvTreeNode* p = frames[f].p;
     QvTreeNode* i = frames[f].i;
-    TMsgElement& g = *elementOf(p);
+    TMsgElement& g = *TMsgElement::Of(p);
     QvTreeNode* at = furthest.get();
     const bool consistency = flags & kWalkConsistency;
     if (consistency && g.Description().isEmpty())
         add(p, at, QStringLiteral("Missing SegGroup DESCRIPTION"), QStringLiteral("Missing description"), true);
     QvTreeNode* start = p->firstChild();
-    if (const TMsgElement* first = elementOf(start); first && first->Kind() != meGrp) {
+    if (const TMsgElement* first = TMsgElement::Of(start); first && first->Kind() != meGrp) {
         if (!startNames(p).contains(i->text()))
             reportMissing(p, at, QStringLiteral("MISSING SegGroup"),
                           QStringLiteral("Missing or ill-formed required seg group"), false);
@@ -598,7 +590,7 @@ void QvValidationWalk::Impl::enterGroup(size_t f, quint8 flags) {
     const QString key = !consistency && hasBranches() ? pathOf(p, false) : QString();
     if (!key.isEmpty() && owner.Branches->find(key)) {
         QString report;
-        QvBranchCounters& counters = branchCounters[elementOf(principalNode(p))];
+        QvBranchCounters& counters = branchCounters[TMsgElement::Of(principalNode(p))];
         if (QvTreeNode* selected = MatchGroupRepBranch(key, *owner.Branches, p, report, i, options)) {
             ++counters.selected;
             start = selected->firstChild();
@@ -636,7 +628,7 @@ void QvValidationWalk::Impl::groupAfterInner(size_t f) {
         return;
     }
     QvTreeNode* last = p;
-    while (isRepetitionNode(last->nextSibling())) {
+    while (QvWalk::isRepetitionNode(last->nextSibling())) {
         last = last->nextSibling();
         trace(9998, last, at, [&] { return QStringLiteral("Index past SG rep(") + pathOf(last, true) + u')'; });
     }
@@ -656,9 +648,9 @@ void QvValidationWalk::Impl::namesDiffer(size_t f, quint8 flags) {
         return;
     QvTreeNode* p = frames[f].p;
     QvTreeNode* i = frames[f].i;
-    const TMsgElement& e = *elementOf(p);
+    const TMsgElement& e = *TMsgElement::Of(p);
     QvTreeNode* q = principalNode(p->prevSibling());
-    if (TMsgElement* qe = elementOf(q); qe && qe->Kind() == meSeg && qe->Name() == i->text()) {
+    if (TMsgElement* qe = TMsgElement::Of(q); qe && qe->Kind() == meSeg && qe->Name() == i->text()) {
         previousSegmentRepeats(f, *qe, flags);
         return;
     }
@@ -707,7 +699,7 @@ bool QvValidationWalk::Impl::enclosingGroupRepeats(size_t f) {
             lookedInto = true;
             continue;
         }
-        const TMsgElement* g = elementOf(occurrence.p);
+        const TMsgElement* g = TMsgElement::Of(occurrence.p);
         // An occurrence is never begun again at the segment it began at.
         const bool repeats = g && g->Kind() == meGrp && g->Repeatable() && occurrence.i != i;
         if (repeats && x == p && nameOf(body->firstChild()) == name)
@@ -775,7 +767,7 @@ bool fieldNumberShown(const QvTreeNode* node, int& n) {
 void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
     QvTreeNode* p = frames[f].p;
     QvTreeNode* i = frames[f].i;
-    TMsgElement& e = *elementOf(p);
+    TMsgElement& e = *TMsgElement::Of(p);
     beginOccurrences();
     countOccurrence(p, i);
     take(i);
@@ -789,7 +781,7 @@ void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
 
     int n = 0;
     const bool numeric = i->lastChild() && fieldNumberShown(i->lastChild(), n);
-    const TMsgElement* lastField = elementOf(p->lastChild());
+    const TMsgElement* lastField = TMsgElement::Of(p->lastChild());
     const int sequence = lastField ? lastField->Sequence() : 0;
     if (numeric && sequence < n) {
         const bool columns = e.Name() == u"RDT" || e.Name() == u"QPD";
@@ -816,7 +808,7 @@ QvTreeNode* QvValidationWalk::Impl::segmentBranchStart(QvTreeNode* p, QvTreeNode
     if (!owner.Branches->find(key))
         return p->firstChild();
     QString report;
-    QvBranchCounters& counters = branchCounters[elementOf(principalNode(p))];
+    QvBranchCounters& counters = branchCounters[TMsgElement::Of(principalNode(p))];
     if (QvTreeNode* selected = MatchSegRepBranch(key, *owner.Branches, i, report, options)) {
         ++counters.selected;
         trace(9996, p, i, [&] { return QStringLiteral("Seg Rep Branch Selected ") + key + u')'; });
@@ -836,7 +828,7 @@ bool nextIsOccurrence(QvTreeNode* p, QvTreeNode* i) {
     QvTreeNode* n = i->nextSibling();
     if (!n)
         return false;
-    TMsgElement& e = *elementOf(p);
+    TMsgElement& e = *TMsgElement::Of(p);
     // A repeatable segment takes its own next occurrence; its maximum is counted on the run.
     if (n->text() == e.Name() && (e.Repeatable() || HasRepetitionNodes(e)))
         return true;
@@ -847,7 +839,7 @@ bool nextIsOccurrence(QvTreeNode* p, QvTreeNode* i) {
         return false;
     // A later profile segment of the same name, or a required one in between, decides.
     for (QvTreeNode* x = s; x; x = x->nextSibling()) {
-        const TMsgElement* xe = elementOf(x);
+        const TMsgElement* xe = TMsgElement::Of(x);
         const bool required = xe && xe->Optionality() == meRequired && !xe->IsRep();
         if (required || (x != s && nameOf(x) == i->text()))
             return nameOf(x) != n->text();
@@ -861,8 +853,8 @@ bool nextIsOccurrence(QvTreeNode* p, QvTreeNode* i) {
 // group does, and the segment begins another occurrence of a group around the walk or stands later
 // in the profile. (A segment that does not repeat never repeats within one occurrence.)
 bool QvValidationWalk::Impl::repetitionBelongsElsewhere(QvTreeNode* p, QvTreeNode* i) {
-    const TMsgElement* parent = elementOf(p->parent());
-    if (elementOf(p)->Repeatable() || !parent || !parent->Repeatable())
+    const TMsgElement* parent = TMsgElement::Of(p->parent());
+    if (TMsgElement::Of(p)->Repeatable() || !parent || !parent->Repeatable())
         return false;
     const QString& name = i->nextSibling()->text();
     return beginsEnclosingOccurrence(name) || comesAfter(p, name);
@@ -871,7 +863,7 @@ bool QvValidationWalk::Impl::repetitionBelongsElsewhere(QvTreeNode* p, QvTreeNod
 void QvValidationWalk::Impl::afterSegmentMatch(size_t f, quint8 flags) {
     QvTreeNode* p = frames[f].p;
     QvTreeNode* i = frames[f].i;
-    const TMsgElement& e = *elementOf(p);
+    const TMsgElement& e = *TMsgElement::Of(p);
     frames[f].step = Step::StepEnd;
     if (!(flags & kWalkConsistency) && nextIsOccurrence(p, i) && !repetitionBelongsElsewhere(p, i)) {
         if (e.Repeatable()) {

@@ -11,11 +11,9 @@
 
 namespace {
 
-TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
-
 QvTreeNode* appendField(QvTreeNode* segment, TMEField* field) {
     QvTreeNode* node = segment->tree()->addChild(segment, field->Name(), field);
-    if (TMsgElement* parent = elementOf(segment)) {
+    if (TMsgElement* parent = TMsgElement::Of(segment)) {
         field->SetParent(parent);
         field->SetParentKind(quint8(parent->Kind()));
     }
@@ -108,7 +106,7 @@ QvTreeNode* QvValidationWalk::Impl::buildColumn(QvTreeNode* placeholder, int def
 }
 
 void QvValidationWalk::Impl::expandColumns(QvTreeNode* segment, QvTreeNode* instanceSegment, quint8 flags) {
-    const bool qpd = elementOf(segment)->Name() == u"QPD";
+    const bool qpd = TMsgElement::Of(segment)->Name() == u"QPD";
     QvTree& tree = *segment->tree();
     const int first = qpd ? 3 : 1;
     QvProfileTree::deleteNodeAndElements(tree, segment->child(first - 1));
@@ -144,7 +142,7 @@ void QvValidationWalk::Impl::rdtColumns(QvTreeNode* x, QvTreeNode* y, quint8 fla
     while (x && y) {
         if (y->childCount() == 1) {
             QvTreeNode* leafNode = x->hasChildren() ? x->firstChild() : x;
-            if (auto* leaf = dynamic_cast<TMEField*>(elementOf(leafNode))) {
+            if (auto* leaf = dynamic_cast<TMEField*>(TMsgElement::Of(leafNode))) {
                 leaf->ValueSource().SetVSExample(QvInstance::holdsValue(y) ? QvInstance::value(y)
                                                                            : y->firstChild()->text());
                 checkValue(*leaf, y, flags, leaf->ValueSource().VSExample());

@@ -282,4 +282,10 @@ namespace QvWalk {
 // every value.
 inline bool reviewing(const TMsgStats* header) { return header && header->Reviewing; }
 
+// A repetition node: an element that repeats the principal before it.
+inline bool isRepetitionNode(const QvTreeNode* node) {
+    const TMsgElement* e = TMsgElement::Of(node);
+    return e && e->IsRep();
+}
+
 }  // namespace QvWalk

@@ -15,8 +15,6 @@
 
 namespace {
 
-TMsgElement* elementOf(const QvTreeNode* node) { return TMsgElement::Of(node); }
-
 // Nearly every leaf is exactly a TMEField: its type is compared before a cast is paid for.
 const TMEField* asField(const TMsgElement* e) {
     if (e && typeid(*e) == typeid(TMEField))
@@ -36,16 +34,11 @@ bool isFixed(const TMsgElement& e) {
     return f && f->ValueSource().VSFixedValue();
 }
 
-bool isRepetitionNode(const QvTreeNode* node) {
-    const TMsgElement* e = elementOf(node);
-    return e && e->IsRep();
-}
-
 // The element after node's repetition nodes: LastRepetitionNode(node)->nextSibling(), each
 // sibling read once. Inlined: the field walk steps past every field with it.
 __attribute__((always_inline)) inline QvTreeNode* afterRepetitions(const QvTreeNode* node) {
     QvTreeNode* next = node->nextSibling();
-    while (next && isRepetitionNode(next))
+    while (next && QvWalk::isRepetitionNode(next))
         next = next->nextSibling();
     return next;
 }
@@ -252,7 +245,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
     int occurrences = 1;  // of the instance field checked against p, in instance validation
     while (p) {
         fetchAhead(p);
-        TMsgElement* e = elementOf(p);
+        TMsgElement* e = TMsgElement::Of(p);
         if (!e) {
             p = p->nextSibling();
             continue;
@@ -267,7 +260,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         }
         if (e->Kind() == meFld && !(flags & kWalkConsistency) && (e->IsRep() || hasRepetitionNodes(*e))) {
             p = fieldBranch(p, i);
-            e = elementOf(p);
+            e = TMsgElement::Of(p);
         }
         bind(*e, i);
         if ((flags & kWalkConsistency) && !e->BranchIsNS())
@@ -287,7 +280,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
         i = n;
         if (QvInstance::isRepetition(n)) {
             if (!(flags & kWalkInstance) || (flags & kWalkCaptureExamples)) {
-                if (!isRepetitionNode(p->nextSibling())) {
+                if (!QvWalk::isRepetitionNode(p->nextSibling())) {
                     AddRepetitionNode(p);
                     shapeChanged();
                 }
@@ -308,17 +301,17 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
 QvTreeNode* QvValidationWalk::Impl::fieldBranch(QvTreeNode* p, QvTreeNode* i) {
     if (!hasBranches())
         return p;
-    const QString key = elementOf(p)->GetPath(QStringLiteral("."), false);
+    const QString key = TMsgElement::Of(p)->GetPath(QStringLiteral("."), false);
     if (!owner.Branches->find(key))
         return p;
-    TMsgElement* e = elementOf(p);
+    TMsgElement* e = TMsgElement::Of(p);
     TMsgElement* principal = e->IsRep() ? GetPrincipalElement(*e) : e;
     QvBranchCounters& counters = branchCounters[principal ? principal : e];
     QString report;
     if (QvTreeNode* selected = MatchFieldRepBranch(key, *owner.Branches, i, report, options)) {
         ++counters.selected;
         trace(9995, p, i, [&] { return QStringLiteral("Field Rep Branch Selected ") + key + u')'; });
-        return elementOf(selected) ? selected : p;
+        return TMsgElement::Of(selected) ? selected : p;
     }
     ++counters.notFound;
     add(p, i, QStringLiteral("Captured message fld does not match allowed Pattern(s) :") + report,
@@ -354,7 +347,7 @@ Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsg
                 QStringLiteral("Msg Data Unaccounted for in Profile"), false);
         leafStep(p, i, flags);
     } else if (primitive && composite) {
-        TMsgElement* parent = elementOf(p->parent());
+        TMsgElement* parent = TMsgElement::Of(p->parent());
         if (!parent || !HasRepetitionNodes(*parent))
             add(p, i,
                 {u"Captured value (", QvInstance::text(i), u") more complex than specified data type (", e.DataType(),
@@ -385,7 +378,7 @@ bool QvValidationWalk::Impl::collectRdf(TMsgElement& e, QvTreeNode* p) {
     // Every field passes here: the flag goes first.
     if (!e.Repeatable())
         return false;
-    const TMsgElement* segment = elementOf(p->parent());
+    const TMsgElement* segment = TMsgElement::Of(p->parent());
     if (!segment || !isWord(segment->Name(), u"RDF"))
         return false;
     QStringList& list = columns();
@@ -400,7 +393,7 @@ void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
     const int at = p->index();
     if (at != 1 && at != 4)
         return;
-    TMsgElement* segment = elementOf(p->parent());
+    TMsgElement* segment = TMsgElement::Of(p->parent());
     if (!segment)
         return;
     const QString& name = segment->Name();
@@ -425,7 +418,7 @@ void QvValidationWalk::Impl::dataTypeDiscrepancy(QvTreeNode* p, QvTreeNode* i) {
 }
 
 void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags) {
-    TMsgElement& e = *elementOf(p);
+    TMsgElement& e = *TMsgElement::Of(p);
     // Read in place: a copy is made only for an example or a finding.
     const QStringView value = QvInstance::valueViewInline(i);
     const bool reviewing = QvWalk::reviewing(header);
@@ -434,7 +427,7 @@ void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags
         return;
     QvTreeNode* d = p;
     TMsgElement* below = &e;
-    while (TMsgElement* first = elementOf(d->firstChild())) {
+    while (TMsgElement* first = TMsgElement::Of(d->firstChild())) {
         d = d->firstChild();
         below = first;
         if (!reviewing)
@@ -469,7 +462,7 @@ void QvValidationWalk::Impl::exampleValueCheck(QvTreeNode* first, QvTreeNode* i,
             }
             const QString passed = firstLeaf ? value : QString();
             firstLeaf = false;
-            TMsgElement* e = elementOf(n);
+            TMsgElement* e = TMsgElement::Of(n);
             if (!e)
                 continue;
             const bool needsValue = reviewing ? QvUsage::isValueBearing(e->Optionality()) : RequiresValue(*e);
@@ -497,7 +490,7 @@ bool QvValidationWalk::Impl::requiredInTruncation(TMsgElement& e) {
 // (null when the segment ends before the field). A field that is there but empty has none. A
 // required field without any is reported as missing, not here.
 void QvValidationWalk::Impl::cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences) {
-    TMsgElement* e = elementOf(p);
+    TMsgElement* e = TMsgElement::Of(p);
     TMsgElement* principal = e->IsRep() ? GetPrincipalElement(*e) : e;
     if (!principal)
         principal = e;

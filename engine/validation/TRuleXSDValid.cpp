@@ -1,5 +1,6 @@
 #include "engine/validation/TRuleXSDValid.h"
 
+#include "engine/generation/QvSchemaText.h"
 #include "engine/generation/TRuleDTDHL7.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/ValidationFindings.h"
@@ -20,11 +21,10 @@
 
 namespace {
 
-const QString kQuote = QStringLiteral("\"");
-
-QString q(const QString& value) { return kQuote + value + kQuote; }
-QString tabs(int n) { return QString(n, u'\t'); }
-QString blanks(int n) { return QString(n, u' '); }
+using QvSchemaText::kQuote;
+using QvSchemaText::q;
+using QvSchemaText::tabs;
+using QvSchemaText::blanks;
 
 QString elementLine(const QString& indent, const QString& name) {
     return indent + QStringLiteral("<xsd:element name=") + q(name) + QStringLiteral(" type=") +

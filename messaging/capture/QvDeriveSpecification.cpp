@@ -14,7 +14,7 @@
 namespace {
 
 template <typename F, typename... Args>
-void call(const F& hook, Args&&... args) {
+void callHook(const F& hook, Args&&... args) {
     if (hook)
         hook(std::forward<Args>(args)...);
 }
@@ -80,22 +80,22 @@ bool QvDeriveSpecification::run() {
         return false;
     const BusyScope busy;
     capture_.AdjustLength = AdjustLength;
-    call(startProfile);
+    callHook(startProfile);
     QvTree* tree = profileTree ? profileTree() : capture_.ProfileTree;
     if (!tree)
         return false;
     capture_.ProfileTree = tree;
     capture_.Header = header ? header() : capture_.Header;
-    call(fillConstantNodes);
+    callHook(fillConstantNodes);
     if (AdjustLength)
-        call(roundOff);
+        callHook(roundOff);
     QvPrompter::current().setStatus(QStringLiteral("Parsing Message ..."));
     if (ProfilePath.isEmpty())
-        call(setProfilePath, kNewProfilePlaceholder);
+        callHook(setProfilePath, kNewProfilePlaceholder);
     if (!build(*tree))
         return false;
     QvPrompter::current().setStatus(QString());
-    call(showHeader, shownHeader(capture_.Header));
+    callHook(showHeader, shownHeader(capture_.Header));
 
     const QpdParametersScope qpd;
     resolveVaries(*tree);
@@ -105,10 +105,10 @@ bool QvDeriveSpecification::run() {
     capture_.NavigateSegTree(false, false, &discrepancies, capture_.CaptureTree(), *tree);
     if (AdjustLength) {
         widenRepetitionLengths(*tree);
-        call(correctLengths);
+        callHook(correctLengths);
     }
-    call(setConformance, MakeImplementable ? 1 : 0);
-    call(refreshTree);
+    callHook(setConformance, MakeImplementable ? 1 : 0);
+    callHook(refreshTree);
     addHeading();
     return true;
 }
@@ -137,7 +137,7 @@ void QvDeriveSpecification::resolveVaries(QvTree& tree) {
     Varies.CollectVariesElements(tree);
     Varies.resolveFromMessage(capture_.CaptureTree());
     if (!Varies.entries().isEmpty())
-        call(fixVaries, Varies);
+        callHook(fixVaries, Varies);
 }
 
 void QvDeriveSpecification::addHeading() {

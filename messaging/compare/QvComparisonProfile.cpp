@@ -13,8 +13,6 @@
 
 namespace {
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 bool isStructural(const TMsgElement* element) { return element && element->Kind() <= meSeg; }
 
 }  // namespace
@@ -98,7 +96,7 @@ bool QvComparisonProfile::load(const QString& path, QvProfileDocument& open) {
         current->SetComparisonSpec(header);
         loaded = readTree(root, open, *header);
     } catch (const QvError& e) {
-        prompter().showMessage(QvProfileFile::restoreErrorText(e.message(), QString(), path));
+        QvPrompter::current().showMessage(QvProfileFile::restoreErrorText(e.message(), QString(), path));
         loaded = false;
     }
     if (!loaded) {

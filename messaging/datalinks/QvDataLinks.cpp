@@ -9,19 +9,9 @@
 
 namespace {
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
-TDataNode* dataOf(const QvTreeNode* node) { return node ? dynamic_cast<TDataNode*>(node->data()) : nullptr; }
-
 TMEField* primitiveField(const QvTreeNode* node) {
     auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(node));
     return field && field->IsPrimitive() ? field : nullptr;
-}
-
-// The trees show a node's image also as its selected image.
-void setImage(QvTreeNode* node, int image) {
-    node->setImageIndex(image);
-    node->setSelectedIndex(image);
 }
 
 QvTreeNode* ancestorAtLevel(QvTreeNode* node, int level) {
@@ -41,7 +31,7 @@ TDataNode* constantData(const QString& name, const QString& value, TVSDSType kin
 }
 
 void addConstantNode(QvTree& tree, QvTreeNode* root, const QString& name, const QString& value, TVSDSType kind) {
-    setImage(tree.addChild(root, name, constantData(name, value, kind)), QvDataImage::Field);
+    tree.addChild(root, name, constantData(name, value, kind))->setImages(QvDataImage::Field);
 }
 
 // Seeds an empty program list, then adds one node per program constant under the root.
@@ -116,7 +106,7 @@ bool QvDataLinks::AddNamedConstant(const QString& name, const QString& value, bo
             continue;
         Dsel.setSelected(c);
         if (!silent)
-            prompter().showMessage(name + QStringLiteral(" Already in use. Constant name must be unique."));
+            QvPrompter::current().showMessage(name + QStringLiteral(" Already in use. Constant name must be unique."));
         return false;
     }
     addConstantNode(Dsel, root, name, value, TVSDSType(vsDSTConstant + qBound(0, kind, 2)));
@@ -126,11 +116,11 @@ bool QvDataLinks::AddNamedConstant(const QString& name, const QString& value, bo
 
 QString QvDataLinks::MakeLinkNode(QvTreeNode* profileNode) {
     QvTreeNode* selected = Dsel.selected();
-    TDataNode* data = dataOf(selected);
+    TDataNode* data = TDataNode::Of(selected);
     if (!data)
         return QString();
     if (data->GetLinkIndex() < 0) {
-        setImage(selected, QvDataImage::LinkedField);
+        selected->setImages(QvDataImage::LinkedField);
         return selected->text();
     }
     QvTreeNode* field = data->ExtraLink && selected->parent() ? selected->parent() : selected;
@@ -143,14 +133,14 @@ QString QvDataLinks::MakeLinkNode(QvTreeNode* profileNode) {
     }
     const QString display = field->text() + u'(' + QString::number(n) + u')';
     auto* extra = new TDataNode;
-    extra->Assign(*dataOf(field));
+    extra->Assign(*TDataNode::Of(field));
     extra->ExtraLink = true;
     extra->Level = 2;
     extra->Name = display;
     extra->SetLinkNode(profileNode);
-    setImage(field, QvDataImage::FieldWithExtraLinks);
+    field->setImages(QvDataImage::FieldWithExtraLinks);
     QvTreeNode* node = Dsel.addChild(field, display, extra);
-    setImage(node, QvDataImage::ExtraLinkNode);
+    node->setImages(QvDataImage::ExtraLinkNode);
     Dsel.setSelected(node);
     return display;
 }
@@ -159,7 +149,7 @@ QvLinkShown QvDataLinks::LinkElementToData(QvTree& msg, bool restoring) {
     QvTreeNode* profileNode = msg.selected();
     TMEField* field = primitiveField(profileNode);
     QvTreeNode* dataNode = Dsel.selected();
-    if (!field || !dataOf(dataNode))
+    if (!field || !TDataNode::Of(dataNode))
         return {};
     TValueSource& vs = field->ValueSource();
     if (!restoring && vs.VSValued) {
@@ -168,16 +158,16 @@ QvLinkShown QvDataLinks::LinkElementToData(QvTree& msg, bool restoring) {
         UnlinkElementData(msg);
         Dsel.setSelected(previous.get());
         dataNode = previous.get();
-        if (!dataOf(dataNode))
+        if (!TDataNode::Of(dataNode))
             return {};
     }
     QString display, alias;
     if (restoring) {
         display = dataNode->text();
         alias = vs.VSFieldAlias;
-        setImage(dataNode, !alias.isEmpty()            ? QvDataImage::ExtraLinkNode
-                           : dataNode->childCount() > 0 ? QvDataImage::FieldWithExtraLinks
-                                                        : QvDataImage::LinkedField);
+        dataNode->setImages(!alias.isEmpty()            ? QvDataImage::ExtraLinkNode
+                            : dataNode->childCount() > 0 ? QvDataImage::FieldWithExtraLinks
+                                                         : QvDataImage::LinkedField);
     } else {
         const QString before = dataNode->text();
         display = MakeLinkNode(profileNode);
@@ -185,7 +175,7 @@ QvLinkShown QvDataLinks::LinkElementToData(QvTree& msg, bool restoring) {
         if (display != before && dataNode->parent())
             alias = dataNode->parent()->text();
     }
-    TDataNode* data = dataOf(dataNode);
+    TDataNode* data = TDataNode::Of(dataNode);
     QvLinkShown shown;
     QvTreeNode* source = ancestorAtLevel(dataNode, 0);
     const QString sourceName = source ? source->text() : QString();
@@ -211,7 +201,7 @@ QvLinkShown QvDataLinks::LinkElementToData(QvTree& msg, bool restoring) {
 bool QvDataLinks::CanTakeCodeSystemValue(const QvTreeNode* profileNode) {
     if (primitiveField(profileNode))
         return true;
-    prompter().showMessage(kComplexValueRefused);
+    QvPrompter::current().showMessage(kComplexValueRefused);
     return false;
 }
 
@@ -243,7 +233,7 @@ void QvDataLinks::UnlinkElementData(QvTree& msg) {
         return;
     UnlinkValueSource(*field);
     QvTreeNode* node = Dsel.selected();
-    TDataNode* data = dataOf(node);
+    TDataNode* data = TDataNode::Of(node);
     if (!data)
         return;
     if (data->ExtraLink) {
@@ -251,11 +241,11 @@ void QvDataLinks::UnlinkElementData(QvTree& msg) {
         Dsel.remove(node);
         delete data;
         if (parent && parent->childCount() == 0)
-            setImage(parent, QvDataImage::LinkedField);
+            parent->setImages(QvDataImage::LinkedField);
         return;
     }
     if (node->childCount() == 0) {
-        setImage(node, QvDataImage::Field);
+        node->setImages(QvDataImage::Field);
         data->SetLinkNode(nullptr);
         data->SetLinkIndex(-1);
         return;
@@ -266,8 +256,8 @@ void QvDataLinks::UnlinkElementData(QvTree& msg) {
     for (QvTreeNode* c = node->firstChild(); c; c = c->nextSibling())
         chain.push_back(c);
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
-        TDataNode* to = dataOf(chain[i]);
-        const TDataNode* from = dataOf(chain[i + 1]);
+        TDataNode* to = TDataNode::Of(chain[i]);
+        const TDataNode* from = TDataNode::Of(chain[i + 1]);
         if (!to || !from)
             continue;
         to->SetLinkNode(from->LinkNode());
@@ -276,11 +266,11 @@ void QvDataLinks::UnlinkElementData(QvTree& msg) {
             linked->ValueSource().SetLinkNode(chain[i]);
     }
     QvTreeNode* last = chain.back();
-    TDataNode* lastData = dataOf(last);
+    TDataNode* lastData = TDataNode::Of(last);
     Dsel.remove(last);
     delete lastData;
     if (node->childCount() == 0)
-        setImage(node, QvDataImage::LinkedField);
+        node->setImages(QvDataImage::LinkedField);
 }
 
 void QvDataLinks::UnlinkAllData(QvTree& msg) {
@@ -308,7 +298,7 @@ QStringList QvDataLinks::WriteParts(const QvStorageRef& root) const {
         lines << QStringLiteral("DataTree=") + WriteObjectStream(root, Dsel, QStringLiteral("DataTree"));
         const QvStorageRef nodes = root->createStorage(QStringLiteral("DataNodes"));
         Dsel.forEach([&](QvTreeNode* n) {
-            const TDataNode* data = dataOf(n);
+            const TDataNode* data = TDataNode::Of(n);
             if (data && data->Level == 2 && data->LinkNode())
                 WriteObjectStream(nodes, n, QString::number(n->absoluteIndex()));
         });
@@ -331,7 +321,7 @@ QStringList QvDataLinks::WriteParts(const QvStorageRef& root) const {
 void QvDataLinks::linkDataNodes(const QvStorageRef& nodes, QvTree& msg) {
     int step = 0;
     for (const QvElementStat& stat : nodes->elements()) {
-        prompter().setProgress(++step, Dsel.count());
+        QvPrompter::current().setProgress(++step, Dsel.count());
         const QString text = QvText::fromWin1252(nodes->openStream(stat.name, QvStorage::Access::ReadOnly)->readAll());
         const QString index = text.section(u'\r', 0, 0);
         if (index.isEmpty())
@@ -370,7 +360,7 @@ void QvDataLinks::giveDataToBareNodes(const QvProgramConstants& constants) {
             data->DataSetType = vsDSTConstant;
         } else if (n->childCount() == 0 && n->level() > 0) {
             data->Level = 2;
-            setImage(n, QvDataImage::Field);
+            n->setImages(QvDataImage::Field);
             if (constantsRoot && n->parent() == constantsRoot) {
                 data->SourceType = vsConstant;
                 data->DataSetType = vsDSTConstant;
@@ -409,12 +399,12 @@ void QvDataLinks::readQueries(const QvStorageRef& root) {
 bool QvDataLinks::LoadDataLinks(const QvStorageRef& root, QvTree& msg, QvProgramConstants& constants) {
     if (!StreamExists(root, QStringLiteral("DataTree")))
         return false;
-    prompter().setStatus(QStringLiteral("Loading Data Links..."));
-    prompter().setBusy(true);
+    QvPrompter::current().setStatus(QStringLiteral("Loading Data Links..."));
+    QvPrompter::current().setBusy(true);
     const auto reset = [] {
-        prompter().setProgress(0, 0);
-        prompter().setStatus(QString());
-        prompter().setBusy(false);
+        QvPrompter::current().setProgress(0, 0);
+        QvPrompter::current().setStatus(QString());
+        QvPrompter::current().setBusy(false);
     };
     try {
         Clear();
@@ -444,7 +434,7 @@ bool QvDataLinks::LoadDataLinks(const QvStorageRef& root, QvTree& msg, QvProgram
         // Nodes the reading did not reach get data all the same: the tree's operations rely on it.
         giveDataToBareNodes(constants);
         reset();
-        prompter().showMessage(kDataLinksLoadError);
+        QvPrompter::current().showMessage(kDataLinksLoadError);
         return false;
     }
     reset();

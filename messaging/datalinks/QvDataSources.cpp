@@ -12,15 +12,6 @@
 
 namespace {
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
-TDataNode* dataOf(const QvTreeNode* node) { return node ? dynamic_cast<TDataNode*>(node->data()) : nullptr; }
-
-void setImage(QvTreeNode* node, int image) {
-    node->setImageIndex(image);
-    node->setSelectedIndex(image);
-}
-
 TVSDSType typeOf(QvDataSetKind kind) {
     switch (kind) {
     case QvDataSetKind::StoredProc:
@@ -57,7 +48,7 @@ QvTreeNode* childNamed(QvTreeNode* parent, const QString& text) {
 }
 
 bool isDatabaseNode(const QvTreeNode* node) {
-    const TDataNode* data = dataOf(node);
+    const TDataNode* data = TDataNode::Of(node);
     return data && node->level() == 0 && data->Level == 0 && data->SourceType == vsODBC;
 }
 
@@ -70,14 +61,14 @@ QvTreeNode* addDataNode(QvTree& tree, QvTreeNode* parent, const QString& name, i
     data->DataSetType = type;
     data->Available = true;
     QvTreeNode* node = tree.addChild(parent, name, data);
-    setImage(node, image);
+    node->setImages(image);
     return node;
 }
 
 // Marks a node unavailable: its state image and its data's flag.
 void markUnavailable(QvTreeNode* node) {
     node->setStateIndex(QvDataImage::UnavailableState);
-    if (TDataNode* data = dataOf(node))
+    if (TDataNode* data = TDataNode::Of(node))
         data->Available = false;
 }
 
@@ -113,7 +104,7 @@ void QvDataSources::leaveOutUnsafe(QStringList& names, const QString& kind) {
         return;
     names.erase(std::remove_if(names.begin(), names.end(), [](const QString& n) { return !QvDataLinks::IsOutlineSafeName(n); }),
                 names.end());
-    prompter().setStatus(kLeftOutNames.arg(kind, left.join(QStringLiteral(", "))));
+    QvPrompter::current().setStatus(kLeftOutNames.arg(kind, left.join(QStringLiteral(", "))));
 }
 
 void QvDataSources::CloseAll() {
@@ -140,7 +131,7 @@ bool QvDataSources::OpenDatabase(const QString& alias) {
     } catch (const QvError& e) {
         db_.db.close();
         Tables.clear();
-        prompter().showMessage(QStringLiteral("Could not open Table: ") + e.message());
+        QvPrompter::current().showMessage(QStringLiteral("Could not open Table: ") + e.message());
         return false;
     }
     leaveOutUnsafe(Tables, QStringLiteral("tables"));
@@ -188,7 +179,7 @@ bool QvDataSources::openDataSet(QvDataSetKind kind, const QString& name, const Q
             dataSet.openQuery(db_.db, sql);
     } catch (const QvError& e) {
         dataSet.close();
-        prompter().showMessage(failureText(kind) + e.message());
+        QvPrompter::current().showMessage(failureText(kind) + e.message());
         return false;
     }
     listFields(dataSet);
@@ -249,7 +240,7 @@ bool QvDataSources::ChooseAlias(const QString& alias) {
 QvTreeNode* QvDataSources::addDataSetNode(QvDataSetKind kind, const QString& name, QvDataSet& dataSet) {
     const TVSDSType type = typeOf(kind);
     QvTreeNode* node = addDataNode(Data, CurrentDatabase.get(), name, 1, type, imageOf(type));
-    dataOf(node)->Available = dataSet.isOpen();
+    TDataNode::Of(node)->Available = dataSet.isOpen();
     CurrentDataSet = QvNodeRef(node);
     Data.setSelected(node);
     if (kind != QvDataSetKind::Table)
@@ -257,7 +248,7 @@ QvTreeNode* QvDataSources::addDataSetNode(QvDataSetKind kind, const QString& nam
     for (const QString& field : FieldNames) {
         QvTreeNode* fieldNode = addDataNode(Data, node, field, 2, type, QvDataImage::Field);
         if (const QvDbValue value = dataSet.value(field))
-            dataOf(fieldNode)->Value = *value;
+            TDataNode::Of(fieldNode)->Value = *value;
     }
     CopyToMaster();
     return node;
@@ -283,12 +274,12 @@ QvTreeNode* QvDataSources::AddDataSet(QvDataSetKind kind, const QString& name) {
 
 QvQueryAdd QvDataSources::AddQuery(const QString& name, const QString& sql, const QString& alias) {
     if (name.isEmpty() || sql.trimmed().isEmpty()) {
-        prompter().beep();
+        QvPrompter::current().beep();
         return QvQueryAdd::Incomplete;
     }
     if (alias.isEmpty()) {
-        prompter().beep();
-        prompter().showMessage(QStringLiteral("Select ODBC Data Source for this query"));
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(QStringLiteral("Select ODBC Data Source for this query"));
         return QvQueryAdd::NoAlias;
     }
     // The same name is chosen; one that differs only in case would name the same stream.
@@ -296,7 +287,7 @@ QvQueryAdd QvDataSources::AddQuery(const QString& name, const QString& sql, cons
     if (existing >= 0 && links_.Queries.at(existing).section(u'=', 0, 0) == name)
         return QvQueryAdd::Existing;
     if (!QvDataLinks::IsValidQueryName(name, links_.Queries)) {
-        prompter().showMessage(kQueryNameRule);
+        QvPrompter::current().showMessage(kQueryNameRule);
         return QvQueryAdd::Refused;
     }
     if (!OpenQuery(sql))
@@ -308,7 +299,7 @@ QvQueryAdd QvDataSources::AddQuery(const QString& name, const QString& sql, cons
 }
 
 void QvDataSources::ShowDataSetNode(QvTreeNode* node) {
-    const TDataNode* data = dataOf(node);
+    const TDataNode* data = TDataNode::Of(node);
     if (!data || !node->parent())
         return;
     QvTreeNode* database = node->parent();
@@ -344,10 +335,10 @@ void QvDataSources::ApplyRecord(int record) {
         const QvDbValue value = Shown->value(field->text());
         if (!value || value->isEmpty())
             continue;
-        if (TDataNode* data = dataOf(field))
+        if (TDataNode* data = TDataNode::Of(field))
             data->Value = *value;
         for (QvTreeNode* extra = field->firstChild(); extra; extra = extra->nextSibling())
-            if (TDataNode* data = dataOf(extra))
+            if (TDataNode* data = TDataNode::Of(extra))
                 data->Value = *value;
     }
 }
@@ -360,7 +351,7 @@ bool QvDataSources::DeleteSource(QvTreeNode* node) {
     CloseAll();
     std::vector<QvNodeData*> data;
     for (QvTreeNode* n = node; n && (n == node || n->isDescendantOf(node)); n = n->next()) {
-        auto* dataNode = dataOf(n);
+        auto* dataNode = TDataNode::Of(n);
         if (!dataNode)
             continue;
         if (auto* element = TMsgElement::Of(dataNode->LinkNode()))
@@ -376,11 +367,11 @@ bool QvDataSources::DeleteSource(QvTreeNode* node) {
 }
 
 bool QvDataSources::DeleteConstant(QvTreeNode* node) {
-    TDataNode* data = dataOf(node);
+    TDataNode* data = TDataNode::Of(node);
     if (!data || data->Level != 2 || data->SourceType != vsConstant)
         return false;
     if (data->LinkNode()) {
-        prompter().showMessage(QStringLiteral("Must unlink data node before deletion"));
+        QvPrompter::current().showMessage(QStringLiteral("Must unlink data node before deletion"));
         return false;
     }
     const int index = node->absoluteIndex();
@@ -412,15 +403,15 @@ void QvDataSources::RefreshDataSources() {
 }
 
 void QvDataSources::refreshSource(QvTreeNode* source) {
-    TDataNode* data = dataOf(source);
+    TDataNode* data = TDataNode::Of(source);
     if (!AliasNames.contains(source->text())) {
         // Not set up on this machine: shown as unavailable, never connected.
         markUnavailable(source);
         for (QvTreeNode* n = source->firstChild(); n && n->isDescendantOf(source); n = n->next()) {
             if (n->childCount() > 0) {
-                setImage(n, QvDataImage::Table);
+                n->setImages(QvDataImage::Table);
             } else if (n->imageIndex() == QvDataImage::Database || n->imageIndex() == QvDataImage::Field) {
-                setImage(n, QvDataImage::UnavailableField);
+                n->setImages(QvDataImage::UnavailableField);
             }
             markUnavailable(n);
         }
@@ -428,7 +419,7 @@ void QvDataSources::refreshSource(QvTreeNode* source) {
     }
     if (data)
         data->Available = true;
-    setImage(source, QvDataImage::Database);
+    source->setImages(QvDataImage::Database);
     source->setStateIndex(-1);
     if (!OpenDatabase(source->text()))
         return;
@@ -463,7 +454,7 @@ void QvDataSources::refreshDataSet(QvTreeNode* dataSetNode) {
         matched = false;
     }
     TVSDSType type = matched ? typeOf(kind) : vsDSTTable;
-    TDataNode* data = dataOf(dataSetNode);
+    TDataNode* data = TDataNode::Of(dataSetNode);
     if (!data) {
         data = new TDataNode;
         dataSetNode->setData(data);
@@ -473,14 +464,14 @@ void QvDataSources::refreshDataSet(QvTreeNode* dataSetNode) {
     data->DataSetType = type;
     data->Name = name;
     data->Available = opened;
-    setImage(dataSetNode, imageOf(type));
+    dataSetNode->setImages(imageOf(type));
     if (!opened)
         markUnavailable(dataSetNode);
     else
         dataSetNode->setStateIndex(-1);
     const QvDataSet& dataSet = dataSetOf(kind);
     for (QvTreeNode* field = dataSetNode->firstChild(); field; field = field->nextSibling()) {
-        TDataNode* fieldData = dataOf(field);
+        TDataNode* fieldData = TDataNode::Of(field);
         if (!fieldData) {
             fieldData = new TDataNode;
             field->setData(fieldData);
@@ -508,7 +499,7 @@ void QvDataSources::refreshDataSet(QvTreeNode* dataSetNode) {
 
 void QvDataSources::repointLinks() {
     links_.Dsel.forEach([](QvTreeNode* n) {
-        const TDataNode* data = dataOf(n);
+        const TDataNode* data = TDataNode::Of(n);
         if (!data)
             return;
         if (auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(data->LinkNode())))

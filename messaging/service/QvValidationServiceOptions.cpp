@@ -4,14 +4,14 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("fValServ");
+const QString kValServSection = QStringLiteral("fValServ");
 
 }  // namespace
 
 QvValidationServiceOptions QvValidationServiceOptions::read(QvIniFile& ini) {
     QvValidationServiceOptions options;
     const auto checked = [&ini](const char* control, bool& value) {
-        value = ini.readBool(kSection, QLatin1String(control) + QStringLiteral(".Checked"), value);
+        value = ini.readBool(kValServSection, QLatin1String(control) + QStringLiteral(".Checked"), value);
     };
     checked("ckACK", options.AckReturn);
     checked("ckNoVal", options.NoValidation);
@@ -19,7 +19,7 @@ QvValidationServiceOptions QvValidationServiceOptions::read(QvIniFile& ini) {
     checked("ckDiscMsg", options.SaveDiscrete);
     checked("ckER7WF", options.Er7WellFormed);
     checked("ckmulti", options.MultiConnect);
-    options.ReceiveTimeoutSec = ini.readInteger(kSection, QStringLiteral("seRTO.Value"), options.ReceiveTimeoutSec);
-    options.AckTimeoutSec = ini.readInteger(kSection, QStringLiteral("sePTACKTO.Value"), options.AckTimeoutSec);
+    options.ReceiveTimeoutSec = ini.readInteger(kValServSection, QStringLiteral("seRTO.Value"), options.ReceiveTimeoutSec);
+    options.AckTimeoutSec = ini.readInteger(kValServSection, QStringLiteral("sePTACKTO.Value"), options.AckTimeoutSec);
     return options;
 }

@@ -267,11 +267,6 @@ bool isRequiredPrimitive(const TMsgElement& e) { return e.IsPrimitive() && e.Opt
 // The usage is one that carries a value: R, C, RE or CE.
 bool valueBearing(const TMsgElement* e) { return e && QvUsage::isValueBearing(e->Optionality()); }
 
-bool hasExample(const TMsgElement& e) {
-    const auto* field = dynamic_cast<const TMEField*>(&e);
-    return field && !field->ValueSource().VSExample().isEmpty();
-}
-
 // The first cases of RequiresValue, shared with the instance-tree form; the last case is passed in.
 template <typename LastCase>
 bool requiresValue(const TMsgElement& element, LastCase&& lastCase) {
@@ -307,7 +302,7 @@ bool RequiresValue(const TMsgElement& element) {
         for (QvTreeNode* n = field.TreeNode() ? field.TreeNode()->next() : nullptr;
              n && n->isDescendantOf(field.TreeNode()); n = n->next()) {
             const TMsgElement* other = TMsgElement::Of(n);
-            if (other && other != &element && hasExample(*other) && valueBearing(other))
+            if (other && other != &element && QvValueSource::hasExample(*other) && valueBearing(other))
                 return true;
         }
         return false;

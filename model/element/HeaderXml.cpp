@@ -11,10 +11,8 @@
 
 namespace {
 
-const QString kQuote = QStringLiteral("\"");
-
 QString quotedAttribute(const QString& name, const QString& value) {
-    return name + u'=' + kQuote + value + kQuote;
+    return name + u'=' + u'"' + value + u'"';
 }
 
 // The note's lines escaped, runs of blanks kept; a profile note is not normalised.

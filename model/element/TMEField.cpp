@@ -12,8 +12,6 @@ const char16_t* const kDataSetTypeTexts[] = {u"DSTTable",    u"DSTQuery",      u
                                              u"DSTKorviObj", u"DSTCOMObj",     u"DSTCORBAObj", u"DSTConstant",
                                              u"DSTExecute",  u"DSTInfo",       u"None"};
 
-QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-
 // A pattern is one line in the stream: its line breaks are written as the escapes that match the
 // same characters, so the pattern means what it meant.
 QString patternAsOneLine(const QString& pattern) {
@@ -175,8 +173,8 @@ void TMEField::saveLines(QStringList& lines) {
     if (!FIsPrimitive)
         return;
     const TValueSource& vs = *valueSource_;
-    lines << QStringLiteral("fVSValued=") + boolText(vs.VSValued)
-          << QStringLiteral("fVSFixedValue=") + boolText(vs.VSFixedValue())
+    lines << QStringLiteral("fVSValued=") + QvText::flagText(vs.VSValued)
+          << QStringLiteral("fVSFixedValue=") + QvText::flagText(vs.VSFixedValue())
           << QStringLiteral("fVSType=") + QString::number(int(vs.VSType))
           << QStringLiteral("fVSDBName=") + QvText::oneLine(vs.VSDBName)
           << QStringLiteral("fVSDataSetName=") + QvText::oneLine(vs.VSDataSetName)
@@ -260,4 +258,9 @@ void LinkValueSource(TMsgElement& element, TValueSourceType type, const QString&
     vs.SetLinkNode(dataNode);
     vs.SetVSLinkIndex(dataNode ? dataNode->absoluteIndex() : -1);
     field->RefreshLinks(true);
+}
+
+bool QvValueSource::hasExample(const TMsgElement& element) {
+    const auto* field = dynamic_cast<const TMEField*>(&element);
+    return field && !field->ValueSource().VSExample().isEmpty();
 }

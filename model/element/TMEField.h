@@ -126,6 +126,13 @@ private:
     std::unique_ptr<TValueSource> valueSource_;
 };
 
+namespace QvValueSource {
+
+// True for a field element whose value source has an example value.
+bool hasExample(const TMsgElement& element);
+
+}  // namespace QvValueSource
+
 // For a primitive field element: clears the link and the example, then recounts the links.
 void UnlinkValueSource(TMsgElement& element);
 // For a primitive field element: links it to a data-source node and sets it in use.

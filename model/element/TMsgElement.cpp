@@ -32,8 +32,6 @@ bool autoAdjustsLength() {
     return !settings || settings->AutoAdjMaxLen;
 }
 
-QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-
 QString blankAsEmpty(const QString& note) { return QvText::trim(note).isEmpty() ? QString() : note; }
 
 
@@ -644,14 +642,14 @@ void TMsgElement::saveLines(QStringList& lines) {
         QStringLiteral("fKind=") + QString::number(int(FKind)),
         QStringLiteral("fParentKind=") + QString::number(int(FParentKind)),
         QStringLiteral("fName=") + QvText::oneLine(FName),
-        QStringLiteral("fRepeatable=") + boolText(FRepeatable),
+        QStringLiteral("fRepeatable=") + QvText::flagText(FRepeatable),
         QStringLiteral("fSequence=") + QString::number(FSequence),
         QStringLiteral("fValue=") + QvText::oneLine(Value()),
-        QStringLiteral("fInUse=") + boolText(FInUse),
+        QStringLiteral("fInUse=") + QvText::flagText(FInUse),
         QStringLiteral("fDataType=") + QvText::oneLine(FDataType),
         QStringLiteral("fLength=") + QString::number(length),
         QStringLiteral("fLengthMin=") + QString::number(lengthMin),
-        QStringLiteral("fIsPrimitive=") + boolText(FIsPrimitive),
+        QStringLiteral("fIsPrimitive=") + QvText::flagText(FIsPrimitive),
         QStringLiteral("fLinkStatus=") + QString::number(int(FLinkStatusCode)),
         QStringLiteral("fOptionality=") + QString::number(int(FOptionality)),
         QStringLiteral("fQuantity=") + QString::number(FQuantity),
@@ -666,10 +664,10 @@ void TMsgElement::saveLines(QStringList& lines) {
         QStringLiteral("fOtherNote=") + QvText::oneLine(blankAsEmpty(FOtherNote)),
         QStringLiteral("fIntRevNote=") + QvText::oneLine(FIntRevNote),
         QStringLiteral("fReference=") + QvText::oneLine(FReference),
-        QStringLiteral("fIgnoreCardinalityRules=") + boolText(FIgnoreCardinalityRules),
+        QStringLiteral("fIgnoreCardinalityRules=") + QvText::flagText(FIgnoreCardinalityRules),
         QStringLiteral("fItemNo=") + QvText::oneLine(FItemNo),
         QStringLiteral("fUsageExtension=") + QvText::oneLine(FUsageExtension),
-        QStringLiteral("fIsRep=") + boolText(FIsRep),
+        QStringLiteral("fIsRep=") + QvText::flagText(FIsRep),
         QStringLiteral("fDocLink=") + QvText::oneLine(FDocLink),
         QStringLiteral("fExcelRow=") + QString::number(FExcelRow),
         QStringLiteral("fSegLib=") + QvText::oneLine(FSegLib),

@@ -27,8 +27,6 @@ QString textAt(const char16_t* const (&texts)[N], int ordinal) {
     return ordinal >= 0 && ordinal < N ? QString::fromUtf16(texts[ordinal]) : QString();
 }
 
-QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-
 // Reads the stored lines in the order of the stream, so that a load stopped by a malformed
 // number leaves the keys before it read.
 class StatsReader {
@@ -163,7 +161,7 @@ void TMsgStats::SaveToList(QStringList& lines) {
           << QStringLiteral("fOrderControl=") + text(OrderControl)
           << QStringLiteral("fEventDesc=") + text(EventDesc)
           << QStringLiteral("fMsgStruct=") + text(MsgStruct)
-          << QStringLiteral("fCondensedSpec=") + boolText(FCondensedSpec)
+          << QStringLiteral("fCondensedSpec=") + QvText::flagText(FCondensedSpec)
           << QStringLiteral("fConformanceType=") + number(FConformanceType)
           << QStringLiteral("fAccAck=") + number(AcceptAck)
           << QStringLiteral("fAppAck=") + number(ApplicationAck)
@@ -184,7 +182,7 @@ void TMsgStats::SaveToList(QStringList& lines) {
           << QStringLiteral("fLocalUsage=") + text(LocalUsage)
           << QStringLiteral("fDesignNote=") + text(DesignNote)
           << QStringLiteral("fOtherNote=") + text(OtherNote)
-          << QStringLiteral("fIgnoreCardinalityRules=") + boolText(FIgnoreCardinalityRules)
+          << QStringLiteral("fIgnoreCardinalityRules=") + QvText::flagText(FIgnoreCardinalityRules)
           << QStringLiteral("fHL7OID=") + text(HL7OID)
           << QStringLiteral("fRole=") + number(Role)
           << QStringLiteral("fEncodeList=") + text(EncodeList)

@@ -23,11 +23,6 @@ std::vector<TMEOption> usagesOfKind(int kind) {
     }
 }
 
-bool hasExample(const TMsgElement& e) {
-    const auto* field = dynamic_cast<const TMEField*>(&e);
-    return field && !field->ValueSource().VSExample().isEmpty();
-}
-
 }  // namespace
 
 TUsageList& QvUsage::userList() {
@@ -58,7 +53,7 @@ void PropagateRequiredUsage(QvTreeNode* node) {
         if (!e)
             continue;
         if (!n->hasChildren()) {
-            if (hasExample(*e) && !QvUsage::isInUse(e->Optionality()))
+            if (QvValueSource::hasExample(*e) && !QvUsage::isInUse(e->Optionality()))
                 e->SetOptionality(meRequired);
         } else if (const TMsgElement* first = TMsgElement::Of(n->firstChild());
                    first && QvUsage::isInUse(first->Optionality()) && !QvUsage::isInUse(e->Optionality())) {

@@ -28,8 +28,6 @@ const QString kDatatypeFileID = QStringLiteral("DatatypeFileID");
 
 enum IdLine { idID, idFilePath, idVersion, idEditDateTime, idDocPath, idCaseLess, kIdLines };
 
-QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-
 QString libraryFolder() {
     const TQVNSettings* settings = QvSettings::program();
     return QvPaths::withTrailingSlash(settings ? settings->LibDir : QString());
@@ -78,7 +76,7 @@ bool flag(const QvText::QvNameValueIndex& keys, const QString& key) { return key
 
 QString line(const char* key, const QString& value) { return QString::fromLatin1(key) + u'=' + QvText::oneLine(value); }
 QString line(const char* key, int value) { return QString::fromLatin1(key) + u'=' + QString::number(value); }
-QString line(const char* key, bool value) { return QString::fromLatin1(key) + u'=' + boolText(value); }
+QString line(const char* key, bool value) { return QString::fromLatin1(key) + u'=' + QvText::flagText(value); }
 
 }  // namespace
 
@@ -132,7 +130,7 @@ void TDTFileID::SetDocPath(const QString& value) {
 }
 
 void TDTFileID::SetCaseLessRegex(bool value) {
-    setLine(idCaseLess, boolText(value));
+    setLine(idCaseLess, QvText::flagText(value));
     caseLess_ = value;
 }
 

@@ -164,6 +164,9 @@ public:
 // reads as none and the link index as -1.
 class TDataNode : public QvNodeData {
 public:
+    // The data of a data-source tree node; null for none or another kind of data.
+    static TDataNode* Of(const QvTreeNode* node) { return node ? dynamic_cast<TDataNode*>(node->data()) : nullptr; }
+
     QString Name;       // display name
     QString Value;      // data-set name or sample value; a named constant's value
     QString ExtraText;  // a named constant's name

@@ -17,8 +17,6 @@ const QString kNoSuggestedValues = QStringLiteral("No suggested values=");
 const QDate kDayZero(1899, 12, 30);
 constexpr qint64 kMsecsPerDay = 86400000;
 
-QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-
 QString dateText(double dayNumber) { return FloatToDotStr(dayNumber); }
 
 
@@ -270,8 +268,8 @@ void THL7Table::WriteAttributes(QIODevice& stream) const {
         QStringLiteral("CS=") + QvText::oneLine(CS),
         QStringLiteral("SourceList=") + QvText::commaText(SourceList),
         QStringLiteral("deprecatedDate=") + dateText(deprecatedDate),
-        QStringLiteral("NoLookup=") + boolText(NoLookup),
-        QStringLiteral("NoElements=") + boolText(NoElements),
+        QStringLiteral("NoLookup=") + QvText::flagText(NoLookup),
+        QStringLiteral("NoElements=") + QvText::flagText(NoElements),
         QStringLiteral("TableOID=") + QvText::oneLine(TableOID),
         QStringLiteral("HTMLRef=") + QvText::oneLine(HTMLRef),
         QStringLiteral("HL7ChapRef=") + QvText::oneLine(HL7ChapRef),

@@ -18,12 +18,11 @@ namespace {
 
 constexpr qsizetype kCopyBlock = 2048;
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 bool copyFailed(const QString& reason, int dst, const QString& destinationPath) {
     if (dst >= 0) {
         ::close(dst);
-        ::unlink(native(destinationPath).constData());
+        ::unlink(QFile::encodeName(destinationPath).constData());
     }
     QvPrompter::current().showMessage(QStringLiteral("Unable to copy file: \r") + reason);
     return false;
@@ -84,10 +83,10 @@ QString ExtractFileTitle(const QString& path) {
 }
 
 bool CopyFileContents(const QString& sourcePath, const QString& destinationPath) {
-    const int src = ::open(native(sourcePath).constData(), O_RDONLY | O_CLOEXEC);
+    const int src = ::open(QFile::encodeName(sourcePath).constData(), O_RDONLY | O_CLOEXEC);
     if (src < 0)
         return copyFailed(QStringLiteral("%1: %2").arg(sourcePath, QvFiles::errnoText(errno)), -1, destinationPath);
-    const int dst = ::open(native(destinationPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int dst = ::open(QFile::encodeName(destinationPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (dst < 0) {
         const int err = errno;
         ::close(src);
@@ -115,7 +114,7 @@ bool CopyFileContents(const QString& sourcePath, const QString& destinationPath)
     ::close(src);
     if (::close(dst) != 0) {
         const int err = errno;
-        ::unlink(native(destinationPath).constData());
+        ::unlink(QFile::encodeName(destinationPath).constData());
         return copyFailed(QStringLiteral("%1: %2").arg(destinationPath, QvFiles::errnoText(err)), -1, destinationPath);
     }
     return true;

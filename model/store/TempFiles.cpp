@@ -18,14 +18,12 @@
 
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
 QString withSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 // lstat: a dangling symbolic link takes a name as well as a file does.
 bool nameTaken(const QString& path) {
     struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 QString reserveUnique(const QString& folder, const QString& prefix, const QString& suffix) {
@@ -39,7 +37,7 @@ QString reserveUnique(const QString& folder, const QString& prefix, const QStrin
         if (QFileInfo::exists(name))
             continue;
         const QString path = dir + name;
-        const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
             ::close(fd);
             return path;
@@ -110,7 +108,7 @@ void purgeList(QStringList& entries, const QStringList& roots) {
 }  // namespace
 
 QString QvTempFiles::makePrivateFolder(const QString& folder) {
-    const QByteArray p = native(folder);
+    const QByteArray p = QFile::encodeName(folder);
     if (::mkdir(p.constData(), 0700) != 0 && errno != EEXIST)
         return QStringLiteral("Cannot create the folder %1: %2").arg(folder, QvFiles::errnoText(errno));
     struct stat st {};
@@ -138,11 +136,11 @@ QString GetTempFolder() {
         base = QStringLiteral("/tmp");
     base = QDir::cleanPath(QFileInfo(base).absoluteFilePath());
     struct stat st {};
-    if (::stat(native(base).constData(), &st) != 0) {
+    if (::stat(QFile::encodeName(base).constData(), &st) != 0) {
         QDir().mkpath(QFileInfo(base).absolutePath());
-        ::mkdir(native(base).constData(), 0700);
+        ::mkdir(QFile::encodeName(base).constData(), 0700);
     }
-    const int err = ::stat(native(base).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const int err = ::stat(QFile::encodeName(base).constData(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     if (err != 0)
         throw QvIoError(QStringLiteral("Cannot use the temporary folder %1: %2").arg(base, QvFiles::errnoText(err)), err);
     if (st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
@@ -198,7 +196,7 @@ QString NewValidationSessionFolder(const QString& projectsFolder) {
     // folders here from sharing one with us.
     for (;;) {
         const QString path = UniqueFolderName(parent + u'/', QStringLiteral("ValidationSession"));
-        if (::mkdir(native(path).constData(), 0777) == 0 || errno != EEXIST)
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) == 0 || errno != EEXIST)
             return path;
     }
 }

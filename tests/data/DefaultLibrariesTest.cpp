@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const QString kText = QvTestPaths::sourceDir() + QStringLiteral("/data/hl7/");
 
 struct Version {

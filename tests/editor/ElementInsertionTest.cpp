@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const QString kSegmentLibrary = kLib + "HL7 2-5.mcf=";
 const QString kDatatypes = kLib + "HL7 2-5 Datatypes.mdf";
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kDatatypes = QvTestPaths::libDir() + QStringLiteral("/HL7 2-5 Datatypes.mdf");
+const QString kDatatypeFile = QvTestPaths::libDir() + QStringLiteral("/HL7 2-5 Datatypes.mdf");
 
 class QvBatchValuesTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
         return ApplyBatchParameters(profile.tree, values, regex, [this](QvTreeNode* node, const QString& dataType) {
             changed << TMsgElement::Of(node)->Name();
             QvFieldInsertion insertion;
-            insertion.datatypeFile = kDatatypes;
+            insertion.datatypeFile = kDatatypeFile;
             insertion.dataType = dataType;
             return ChangeElementDataType(node, dataType, insertion, true, false);
         });

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 // ADT_A01 from the shipped 2.5 library: MSH-18 is ID, PID-5.1.1 (surname) is ST.
 class CharsetAssignmentTest : public ::testing::Test {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 TEST(QvStructureStore, HeaderLineGivesLibrariesAndTextFile) {
     const struct {

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const QString kLib25 = QStringLiteral("HL7 2-5.mcf");
 
 QStringList texts(const std::vector<QvTextSearchLine>& lines) {

@@ -24,8 +24,8 @@ namespace {
 
 using namespace QvTreeCommands;
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
-const QString kSegmentLibrary = kLib + "HL7 2-5.mcf=";
+using QvTestPaths::kLib;
+const QString kLibraryLine = kLib + "HL7 2-5.mcf=";
 
 const QString kCannotDeleteComponents =
     QStringLiteral("Cannot delete components and sub-components directly\rDelete the parent field, and add a new one of "
@@ -43,7 +43,7 @@ protected:
     static TMsgElement* at(const QvTreeNode* n) { return n ? TMsgElement::Of(n) : nullptr; }
     // The profile of the structure text, normalised as the compile leaves it.
     void build(const QString& structure, bool consolidate = false) {
-        ASSERT_TRUE(BuildTreeFromStructure({kSegmentLibrary}, structure, tree));
+        ASSERT_TRUE(BuildTreeFromStructure({kLibraryLine}, structure, tree));
         NormaliseProfileTree(tree, consolidate);
         prompter.clear();
     }
@@ -280,7 +280,7 @@ TEST_F(QvTreeCommandsTest, EmptyStructureBeepsAndLeavesTheTree) {
     build("MSH,PID");
     const QStringList before = treeImage(tree);
     QvCompileRequest request;
-    request.libraries = {kSegmentLibrary};
+    request.libraries = {kLibraryLine};
     const QvCompiled compiled = compileStructure(request, tree);
     EXPECT_EQ(compiled.outcome, QvCompileOutcome::EmptyText);
     EXPECT_EQ(prompter.messages(), QStringList{"Enter a message structure to parse"});
@@ -291,7 +291,7 @@ TEST_F(QvTreeCommandsTest, EmptyStructureBeepsAndLeavesTheTree) {
 TEST_F(QvTreeCommandsTest, CompileBuildsTheStructureAndReportsUnknownTypes) {
     QvCompileRequest request;
     request.structure = structureFromList(kLib + "MsgStructs/HL725structs.txt", "ADT_A01");
-    request.libraries = {kSegmentLibrary};
+    request.libraries = {kLibraryLine};
     request.ignoreCardinalityRules = true;
     int checked = 0;
     request.checkUnknownDatatypes = [&](const QvTree& built) {
@@ -325,7 +325,7 @@ TEST_F(QvTreeCommandsTest, CompileWithoutLibrariesRefusesUnlessADefaultIsAdded) 
         QvCompileRequest request;
         request.structure = QStringLiteral("MSH,PID");
         request.addDefaultLibrary = [&] { return c.defaultAdded; };
-        request.librariesAfterDefault = [] { return QStringList{kSegmentLibrary}; };
+        request.librariesAfterDefault = [] { return QStringList{kLibraryLine}; };
         EXPECT_EQ(compileStructure(request, tree).outcome, c.outcome);
         EXPECT_EQ(prompter.messages().size(), c.messages);
         EXPECT_EQ(prompter.busyDepth(), 0);

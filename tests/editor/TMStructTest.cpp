@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const QString kTableFile = QStringLiteral("HL7TableFile25.qvt");
 
 TEST(TMStruct, LinePartsAndKeyWithoutUnderscore) {

@@ -4,6 +4,7 @@
 
 #include "platform/QvCompoundFile.h"
 #include "tests/platform/WriterProcess.h"
+#include "tests/platform/CompoundTestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,11 +24,6 @@ using Access = QvStorage::Access;
 
 // What a write killed before its rename leaves beside the file.
 const QString kLeftover = QStringLiteral(".p.qvn.1a2b3c4d.tmp");
-
-void writeStream(QvStorage& storage, const QString& name, const QByteArray& bytes) {
-    auto s = storage.createStream(name);
-    ASSERT_EQ(s->write(bytes), bytes.size());
-}
 
 // The ways a file is opened or saved; each runs plant just before the step that must sweep.
 struct Operation {

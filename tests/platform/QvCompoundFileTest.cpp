@@ -1,4 +1,5 @@
 #include "platform/QvCompoundFile.h"
+#include "tests/platform/CompoundTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +23,6 @@ QByteArray readFile(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return f.readAll();
-}
-
-void writeStream(QvStorage& storage, const QString& name, const QByteArray& bytes) {
-    auto s = storage.createStream(name);
-    ASSERT_EQ(s->write(bytes), bytes.size());
 }
 
 QByteArray streamContent(QvStorage& storage, const QString& name) {

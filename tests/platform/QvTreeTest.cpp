@@ -47,8 +47,6 @@ QString shapeOf(const QvTreeNode* first) {
 
 QString shapeOf(const QvTree& tree) { return shapeOf(tree.first()); }
 
-QvTreeNode* find(const QvTree& tree, const QString& text) { return findByText(tree, text); }
-
 QString textsOf(const std::vector<QvTreeNode*>& nodes) {
     QStringList texts;
     for (const QvTreeNode* n : nodes)
@@ -111,11 +109,11 @@ TEST(QvTree, AttachModesPlaceNodeWhereTheModeSays) {
             SCOPED_TRACE(shortForm ? "short form" : "attach");
             QvTree tree;
             build(tree, start);
-            QvTreeNode* target = c.target.isEmpty() ? nullptr : find(tree, c.target);
+            QvTreeNode* target = c.target.isEmpty() ? nullptr : findByText(tree, c.target);
             QvTreeNode* x = shortForm ? (tree.*c.convenience)(target, "X", nullptr)
                                       : tree.attach(target, c.mode, "X");
             EXPECT_EQ(shapeOf(tree), c.expected);
-            EXPECT_EQ(find(tree, "X"), x);
+            EXPECT_EQ(findByText(tree, "X"), x);
             expectConsistent(tree);
         }
     }
@@ -152,8 +150,8 @@ TEST(QvTree, MovePlacesSubtreeAndRefusesItsOwnSubtree) {
         SCOPED_TRACE(c.fault);
         QvTree tree;
         build(tree, start);
-        QvTreeNode* node = find(tree, c.node);
-        QvTreeNode* target = c.target.isEmpty() ? nullptr : find(tree, c.target);
+        QvTreeNode* node = findByText(tree, c.node);
+        QvTreeNode* target = c.target.isEmpty() ? nullptr : findByText(tree, c.target);
         tree.nodeAt(0);  // builds the cache, so a stale one after the move is caught
         EXPECT_EQ(tree.move(node, target, c.mode), c.accepted);
         EXPECT_EQ(shapeOf(tree), c.expected);
@@ -164,15 +162,15 @@ TEST(QvTree, MovePlacesSubtreeAndRefusesItsOwnSubtree) {
 TEST(QvTree, AbsoluteIndexNotStaleAfterInsertMoveRemove) {
     QvTree tree;
     build(tree, "A[B C] D");
-    QvTreeNode* d = find(tree, "D");
+    QvTreeNode* d = findByText(tree, "D");
     EXPECT_EQ(d->absoluteIndex(), 3);
-    tree.insertBefore(find(tree, "B"), "X");
+    tree.insertBefore(findByText(tree, "B"), "X");
     EXPECT_EQ(d->absoluteIndex(), 4);
     EXPECT_EQ(tree.nodeAt(1)->text(), "X");
     tree.move(d, nullptr, QvAttach::AddChildFirst);
     EXPECT_EQ(d->absoluteIndex(), 0);
     EXPECT_EQ(tree.nodeAt(4)->text(), "C");
-    tree.remove(find(tree, "A"));
+    tree.remove(findByText(tree, "A"));
     EXPECT_EQ(tree.count(), 1);
     EXPECT_EQ(tree.nodeAt(0), d);
     EXPECT_EQ(tree.nodeAt(1), nullptr);
@@ -181,15 +179,15 @@ TEST(QvTree, AbsoluteIndexNotStaleAfterInsertMoveRemove) {
 TEST(QvTree, IndexOfLaterSiblingsRenumberedAfterEdits) {
     QvTree tree;
     build(tree, "A[B C D E]");
-    QvTreeNode* a = find(tree, "A");
-    QvTreeNode* e = find(tree, "E");
+    QvTreeNode* a = findByText(tree, "A");
+    QvTreeNode* e = findByText(tree, "E");
     tree.addChildFirst(a, "X");
     EXPECT_EQ(e->index(), 4);
-    tree.remove(find(tree, "C"));
+    tree.remove(findByText(tree, "C"));
     EXPECT_EQ(e->index(), 3);
-    tree.move(e, find(tree, "B"), QvAttach::Insert);
+    tree.move(e, findByText(tree, "B"), QvAttach::Insert);
     EXPECT_EQ(e->index(), 1);
-    EXPECT_EQ(find(tree, "D")->index(), 3);
+    EXPECT_EQ(findByText(tree, "D")->index(), 3);
     expectConsistent(tree);
 }
 
@@ -211,15 +209,15 @@ TEST(QvTree, NextAndPrevWalkEqualsPreorder) {
 TEST(QvTree, NavigationHelpersReportLevelAncestryAndLastDescendant) {
     QvTree tree;
     build(tree, "A[B[C] D[E[F]]] G");
-    QvTreeNode* a = find(tree, "A");
-    QvTreeNode* f = find(tree, "F");
+    QvTreeNode* a = findByText(tree, "A");
+    QvTreeNode* f = findByText(tree, "F");
     EXPECT_EQ(a->parent(), nullptr);  // the hidden root must not show
     EXPECT_EQ(a->level(), 0);
     EXPECT_EQ(f->level(), 3);
     EXPECT_TRUE(f->isDescendantOf(a));
     EXPECT_TRUE(f->isDescendantOf(f));
     EXPECT_FALSE(a->isDescendantOf(f));
-    EXPECT_FALSE(find(tree, "G")->isDescendantOf(a));
+    EXPECT_FALSE(findByText(tree, "G")->isDescendantOf(a));
     EXPECT_EQ(a->lastDescendant(), f);
     EXPECT_EQ(f->lastDescendant(), f);
     EXPECT_EQ(a->nextSibling()->text(), "G");
@@ -231,14 +229,14 @@ TEST(QvTree, NavigationHelpersReportLevelAncestryAndLastDescendant) {
 TEST(QvTree, WeakRefNullOnceNodeOrAncestorRemoved) {
     QvTree tree;
     build(tree, "A[B[C] D] E");
-    QvNodeRef c(find(tree, "C"));
-    QvNodeRef c2(find(tree, "C"));  // a second ref shares the cell
-    QvNodeRef d(find(tree, "D"));
-    QvNodeRef e(find(tree, "E"));
-    tree.remove(find(tree, "B"));
+    QvNodeRef c(findByText(tree, "C"));
+    QvNodeRef c2(findByText(tree, "C"));  // a second ref shares the cell
+    QvNodeRef d(findByText(tree, "D"));
+    QvNodeRef e(findByText(tree, "E"));
+    tree.remove(findByText(tree, "B"));
     EXPECT_FALSE(c);
     EXPECT_EQ(c2.get(), nullptr);
-    EXPECT_EQ(d.get(), find(tree, "D"));
+    EXPECT_EQ(d.get(), findByText(tree, "D"));
     EXPECT_EQ(e->text(), "E");
     tree.clear();
     EXPECT_FALSE(d);
@@ -332,7 +330,7 @@ TEST(QvTree, DestructorDoesNotTellDataThatMayAlreadyBeGone) {
 TEST(QvTree, RemoveChildrenKeepsTheNodeItself) {
     QvTree tree;
     build(tree, "A[B C[D]] E");
-    tree.removeChildren(find(tree, "A"));
+    tree.removeChildren(findByText(tree, "A"));
     EXPECT_EQ(shapeOf(tree), "A E");
     expectConsistent(tree);
 }
@@ -340,8 +338,8 @@ TEST(QvTree, RemoveChildrenKeepsTheNodeItself) {
 TEST(QvTree, SelectionSingleAndClearedWhenSelectedNodeRemoved) {
     QvTree tree;
     build(tree, "A[B C]");
-    QvTreeNode* b = find(tree, "B");
-    QvTreeNode* c = find(tree, "C");
+    QvTreeNode* b = findByText(tree, "B");
+    QvTreeNode* c = findByText(tree, "C");
     b->setSelected(true);
     c->setSelected(true);
     EXPECT_FALSE(b->isSelected());
@@ -349,7 +347,7 @@ TEST(QvTree, SelectionSingleAndClearedWhenSelectedNodeRemoved) {
     EXPECT_EQ(tree.selected(), c);
     b->setSelected(false);  // deselecting another node must not drop the selection
     EXPECT_EQ(tree.selected(), c);
-    tree.remove(find(tree, "A"));
+    tree.remove(findByText(tree, "A"));
     EXPECT_EQ(tree.selected(), nullptr);
 }
 
@@ -377,47 +375,47 @@ TEST(QvTree, MultipleSelectionKeepsFlagsPrimaryAndTreeOrder) {
     auto nodes = [](QvTree& t, std::initializer_list<const char*> names) {
         std::vector<QvTreeNode*> list;
         for (const char* n : names)
-            list.push_back(find(t, n));
+            list.push_back(findByText(t, n));
         return list;
     };
     const Case cases[] = {
         {"list comes in tree order, not in the order given",
-         [&](QvTree& t) { t.setSelection(nodes(t, {"E", "B", "D"}), find(t, "D")); }, "B *D E"},
+         [&](QvTree& t) { t.setSelection(nodes(t, {"E", "B", "D"}), findByText(t, "D")); }, "B *D E"},
         {"primary outside the list is selected too",
-         [&](QvTree& t) { t.setSelection(nodes(t, {"B"}), find(t, "E")); }, "B *E"},
+         [&](QvTree& t) { t.setSelection(nodes(t, {"B"}), findByText(t, "E")); }, "B *E"},
         {"setSelected drops the others",
          [&](QvTree& t) {
-             t.setSelection(nodes(t, {"B", "C", "E"}), find(t, "C"));
-             t.setSelected(find(t, "B"));
+             t.setSelection(nodes(t, {"B", "C", "E"}), findByText(t, "C"));
+             t.setSelected(findByText(t, "B"));
          },
          "*B"},
         {"setSelected of the primary itself still drops the others",
          [&](QvTree& t) {
-             t.setSelection(nodes(t, {"B", "C", "E"}), find(t, "C"));
-             t.setSelected(find(t, "C"));
+             t.setSelection(nodes(t, {"B", "C", "E"}), findByText(t, "C"));
+             t.setSelected(findByText(t, "C"));
          },
          "*C"},
         {"deselecting the primary hands primacy to the first remaining node",
          [&](QvTree& t) {
-             t.setSelection(nodes(t, {"B", "D", "E"}), find(t, "E"));
-             find(t, "E")->setSelected(false);
+             t.setSelection(nodes(t, {"B", "D", "E"}), findByText(t, "E"));
+             findByText(t, "E")->setSelected(false);
          },
          "*B D"},
         {"deselecting another node keeps the primary",
          [&](QvTree& t) {
-             t.setSelection(nodes(t, {"B", "D", "E"}), find(t, "E"));
-             find(t, "B")->setSelected(false);
+             t.setSelection(nodes(t, {"B", "D", "E"}), findByText(t, "E"));
+             findByText(t, "B")->setSelected(false);
          },
          "D *E"},
         {"removing a subtree drops its selected nodes",
          [&](QvTree& t) {
-             t.setSelection(nodes(t, {"B", "D", "E"}), find(t, "D"));
-             t.remove(find(t, "C"));
+             t.setSelection(nodes(t, {"B", "D", "E"}), findByText(t, "D"));
+             t.remove(findByText(t, "C"));
          },
          "B E"},
         {"clearing the tree empties the selection",
          [&](QvTree& t) {
-             t.setSelection(nodes(t, {"B", "D"}), find(t, "B"));
+             t.setSelection(nodes(t, {"B", "D"}), findByText(t, "B"));
              t.clear();
          },
          ""},
@@ -436,13 +434,13 @@ TEST(QvTree, MultipleSelectionKeepsFlagsPrimaryAndTreeOrder) {
 TEST(QvTree, SetExpandedRecursiveReachesEveryDescendant) {
     QvTree tree;
     build(tree, "A[B[C] D] E");
-    find(tree, "A")->setExpanded(true, true);
-    EXPECT_TRUE(find(tree, "C")->isExpanded());
-    EXPECT_TRUE(find(tree, "D")->isExpanded());
-    EXPECT_FALSE(find(tree, "E")->isExpanded());
-    find(tree, "A")->setExpanded(false);
-    EXPECT_FALSE(find(tree, "A")->isExpanded());
-    EXPECT_TRUE(find(tree, "B")->isExpanded());
+    findByText(tree, "A")->setExpanded(true, true);
+    EXPECT_TRUE(findByText(tree, "C")->isExpanded());
+    EXPECT_TRUE(findByText(tree, "D")->isExpanded());
+    EXPECT_FALSE(findByText(tree, "E")->isExpanded());
+    findByText(tree, "A")->setExpanded(false);
+    EXPECT_FALSE(findByText(tree, "A")->isExpanded());
+    EXPECT_TRUE(findByText(tree, "B")->isExpanded());
 }
 
 TEST(QvTree, SaveOutlineBytesExact) {
@@ -560,17 +558,17 @@ struct LogObserver : QvTreeObserver {
 TEST(QvTree, SelectionChangesAreToldNodeByNodeClearedFirst) {
     QvTree tree;
     build(tree, "A[B C] D");
-    tree.setSelection({find(tree, "B"), find(tree, "C")}, find(tree, "B"));
+    tree.setSelection({findByText(tree, "B"), findByText(tree, "C")}, findByText(tree, "B"));
     LogObserver obs;
     tree.addObserver(&obs);
-    tree.setSelection({find(tree, "C"), find(tree, "D")}, find(tree, "D"));
+    tree.setSelection({findByText(tree, "C"), findByText(tree, "D")}, findByText(tree, "D"));
     EXPECT_EQ(obs.log, QStringList({"changed B", "changed D"}));
     obs.log.clear();
     // The primary moves to a node that was selected already: only it is told.
-    tree.setSelection({find(tree, "C"), find(tree, "D")}, find(tree, "C"));
+    tree.setSelection({findByText(tree, "C"), findByText(tree, "D")}, findByText(tree, "C"));
     EXPECT_EQ(obs.log, QStringList({"changed C"}));
     obs.log.clear();
-    tree.setSelection({find(tree, "C"), find(tree, "D")}, find(tree, "C"));
+    tree.setSelection({findByText(tree, "C"), findByText(tree, "D")}, findByText(tree, "C"));
     EXPECT_TRUE(obs.log.isEmpty());
     tree.removeObserver(&obs);
 }
@@ -580,12 +578,12 @@ TEST(QvTree, ObserversToldEachEditOutsideBatch) {
     build(tree, "A[B C]");
     LogObserver obs;
     tree.addObserver(&obs);
-    QvTreeNode* a = find(tree, "A");
+    QvTreeNode* a = findByText(tree, "A");
     tree.addChildFirst(a, "X");
-    tree.move(find(tree, "X"), find(tree, "C"), QvAttach::InsertAfter);
-    find(tree, "B")->setText("B2");
-    find(tree, "B2")->setText("B2");  // no change, no call
-    tree.remove(find(tree, "C"));
+    tree.move(findByText(tree, "X"), findByText(tree, "C"), QvAttach::InsertAfter);
+    findByText(tree, "B")->setText("B2");
+    findByText(tree, "B2")->setText("B2");  // no change, no call
+    tree.remove(findByText(tree, "C"));
     tree.clear();
     EXPECT_EQ(obs.log, QStringList({"aboutToInsert A 0", "inserted X", "aboutToMove X A 2", "moved X",
                                     "changed B2", "aboutToRemove C", "removed A 1", "aboutToReset",
@@ -604,7 +602,7 @@ TEST(QvTree, BatchSuppressesFineGrainedCallsAndNests) {
     QvTreeNode* a = tree.addChild(nullptr, "A");
     tree.addChild(a, "B")->setSelected(true);
     tree.endUpdate();
-    tree.move(find(tree, "B"), nullptr, QvAttach::Add);
+    tree.move(findByText(tree, "B"), nullptr, QvAttach::Add);
     tree.clear();
     EXPECT_TRUE(tree.isUpdating());
     tree.endUpdate();
@@ -615,7 +613,7 @@ TEST(QvTree, BatchSuppressesFineGrainedCallsAndNests) {
 TEST(QvTree, SortChildrenStableCaseInsensitiveAndRecursiveOnlyWhenAsked) {
     QvTree tree;
     build(tree, "r[b a[z y] B A]");
-    QvTreeNode* r = find(tree, "r");
+    QvTreeNode* r = findByText(tree, "r");
     LogObserver obs;
     tree.addObserver(&obs);
     tree.sortChildren(r);
@@ -681,18 +679,18 @@ TEST(QvTree, AnArenaTreeEditsAndLetsGoOfNodesLikeAHeapTree) {
             ASSERT_TRUE(tree->useArena());
         }
         build(*tree, "A[b C[D] e] F G[h]");
-        QvNodeRef d(find(*tree, "D"));
-        QvNodeRef f(find(*tree, "F"));
-        QvNodeRef h(find(*tree, "h"));
-        EXPECT_TRUE(tree->move(find(*tree, "G"), find(*tree, "A"), QvAttach::AddChildFirst));
-        tree->sortChildren(find(*tree, "A"));
+        QvNodeRef d(findByText(*tree, "D"));
+        QvNodeRef f(findByText(*tree, "F"));
+        QvNodeRef h(findByText(*tree, "h"));
+        EXPECT_TRUE(tree->move(findByText(*tree, "G"), findByText(*tree, "A"), QvAttach::AddChildFirst));
+        tree->sortChildren(findByText(*tree, "A"));
         EXPECT_EQ(shapeOf(*tree), "A[b C[D] e G[h]] F");
         expectConsistent(*tree);
-        tree->remove(find(*tree, "C"));
+        tree->remove(findByText(*tree, "C"));
         EXPECT_FALSE(d);
         EXPECT_TRUE(d.expired());
-        EXPECT_EQ(h.get(), find(*tree, "h"));
-        find(*tree, "e")->setText("E");
+        EXPECT_EQ(h.get(), findByText(*tree, "h"));
+        findByText(*tree, "e")->setText("E");
         EXPECT_EQ(shapeOf(*tree), "A[b E G[h]] F");
         expectConsistent(*tree);
         tree->clear();
@@ -701,7 +699,7 @@ TEST(QvTree, AnArenaTreeEditsAndLetsGoOfNodesLikeAHeapTree) {
         EXPECT_EQ(tree->usesArena(), arena);  // a cleared arena tree takes new nodes from it again
         build(*tree, "X[Y]");
         EXPECT_FALSE(f);  // new nodes may take the memory of the old ones
-        QvNodeRef y(find(*tree, "Y"));
+        QvNodeRef y(findByText(*tree, "Y"));
         expectConsistent(*tree);
         tree.reset();
         EXPECT_FALSE(y);
@@ -743,31 +741,31 @@ TEST(QvTree, AnAssignedReferenceReadsAsANewReference) {
         }
         build(*first, "A[b c] D");
         build(*second, "X[y]");
-        QvNodeRef ref(find(*first, "b"));
-        ref.assign(find(*first, "c"));
-        EXPECT_EQ(ref.get(), find(*first, "c"));
-        first->remove(find(*first, "c"));
+        QvNodeRef ref(findByText(*first, "b"));
+        ref.assign(findByText(*first, "c"));
+        EXPECT_EQ(ref.get(), findByText(*first, "c"));
+        first->remove(findByText(*first, "c"));
         EXPECT_FALSE(ref);
         EXPECT_TRUE(ref.expired());
-        ref.assign(find(*first, "D"));
-        EXPECT_EQ(ref.get(), find(*first, "D"));
-        ref.assign(find(*second, "y"));
-        EXPECT_EQ(ref.get(), find(*second, "y"));
-        ref.assign(find(*first, "A"));
+        ref.assign(findByText(*first, "D"));
+        EXPECT_EQ(ref.get(), findByText(*first, "D"));
+        ref.assign(findByText(*second, "y"));
+        EXPECT_EQ(ref.get(), findByText(*second, "y"));
+        ref.assign(findByText(*first, "A"));
         first->clear();
         EXPECT_FALSE(ref);
         build(*first, "E[f]");
         EXPECT_FALSE(ref);  // the old node's memory may hold a new node
-        ref.assign(find(*first, "f"));
-        EXPECT_EQ(ref.get(), find(*first, "f"));
-        QvNodeRef other(find(*second, "X"));
+        ref.assign(findByText(*first, "f"));
+        EXPECT_EQ(ref.get(), findByText(*first, "f"));
+        QvNodeRef other(findByText(*second, "X"));
         other.assign(nullptr);
         EXPECT_FALSE(other);
         EXPECT_FALSE(other.expired());
         first.reset();
         EXPECT_FALSE(ref);
-        ref.assign(find(*second, "X"));
-        EXPECT_EQ(ref.get(), find(*second, "X"));
+        ref.assign(findByText(*second, "X"));
+        EXPECT_EQ(ref.get(), findByText(*second, "X"));
         second.reset();
         EXPECT_FALSE(ref);
     }

@@ -21,7 +21,7 @@ namespace {
 
 const QString kProfileTree = QStringLiteral("Profile Message Tree");
 const QString kParseTree = QStringLiteral("Capture Parse Tree");
-const QString kSection = QStringLiteral("fMIProf");
+const QString kMIProfSection = QStringLiteral("fMIProf");
 const QString kLastFileKey = QStringLiteral("odProf.FileName");
 const QString kMelFilter = QStringLiteral("QVN Elem Extract list (*.mel)");
 const QString kMipFilter = QStringLiteral("QVN Instance Profile (*.mip)");
@@ -341,9 +341,9 @@ void TfMIProf::sbLegendClick() {
 void TfMIProf::restoreState() {
     if (!Ini)
         return;
-    const int state = Ini->readInteger(kSection, QStringLiteral("WindowState"), 0);
+    const int state = Ini->readInteger(kMIProfSection, QStringLiteral("WindowState"), 0);
     setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
-    lastFile_ = Ini->readString(kSection, kLastFileKey);
+    lastFile_ = Ini->readString(kMIProfSection, kLastFileKey);
 }
 
 void TfMIProf::saveState() {
@@ -352,9 +352,9 @@ void TfMIProf::saveState() {
     const Qt::WindowStates s = windowState();
     try {
         Ini->beginUpdate();
-        Ini->writeInteger(kSection, QStringLiteral("WindowState"),
+        Ini->writeInteger(kMIProfSection, QStringLiteral("WindowState"),
                           s & Qt::WindowMaximized ? 2 : s & Qt::WindowMinimized ? 1 : 0);
-        Ini->writeString(kSection, kLastFileKey, lastFile_);
+        Ini->writeString(kMIProfSection, kLastFileKey, lastFile_);
         Ini->endUpdate();
     } catch (const QvIoError& e) {
         QvPrompter::current().showMessage(e.message());

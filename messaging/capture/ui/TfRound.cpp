@@ -9,7 +9,7 @@
 #include <utility>
 
 namespace {
-const QString kSection = QStringLiteral("fRound");
+const QString kRoundSection = QStringLiteral("fRound");
 }
 
 TfRound::TfRound(QWidget* parent) : QDialog(parent) {
@@ -45,9 +45,9 @@ void TfRound::bbOKClick() {
 void TfRound::restoreState() {
     if (!Ini)
         return;
-    const int state = Ini->readInteger(kSection, QStringLiteral("WindowState"), 0);
-    resize(Ini->readInteger(kSection, QStringLiteral("Width"), width()),
-           Ini->readInteger(kSection, QStringLiteral("Height"), height()));
+    const int state = Ini->readInteger(kRoundSection, QStringLiteral("WindowState"), 0);
+    resize(Ini->readInteger(kRoundSection, QStringLiteral("Width"), width()),
+           Ini->readInteger(kRoundSection, QStringLiteral("Height"), height()));
     setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
@@ -60,7 +60,7 @@ void TfRound::saveState() {
     try {
         Ini->beginUpdate();
         for (const auto& [key, value] : keys)
-            Ini->writeInteger(kSection, QLatin1String(key), value);
+            Ini->writeInteger(kRoundSection, QLatin1String(key), value);
         Ini->endUpdate();
     } catch (const QvIoError& e) {
         QvPrompter::current().showMessage(e.message());

@@ -25,8 +25,6 @@
 
 namespace {
 
-QvPrompter& prompter() { return QvPrompter::current(); }
-
 constexpr int kPanelWidths[6] = {95, 250, 50, 100, 50, 100};
 constexpr int kReconcilingPanelWidth = 500;
 constexpr int kReportsPage = 2;
@@ -160,8 +158,8 @@ bool QvComparisonMode::LoadComparisonSpec(const QString& path, bool silent) {
     if (loaded) {
         PairProfileTrees(open_.MsgTree, comparison_.tree(), attributes_, settingsAttributes());
     } else {
-        prompter().beep();
-        prompter().showMessage(kUnableToCompare);
+        QvPrompter::current().beep();
+        QvPrompter::current().showMessage(kUnableToCompare);
     }
     return loaded;
 }
@@ -397,9 +395,9 @@ void QvComparisonMode::muCNDiffClick() {
         return;
     const QString refusal = QvComparisonPanels::differenceListRefusal(settingsAttributes(), *element);
     if (refusal == kNoAttributesSelected)
-        prompter().beep();
+        QvPrompter::current().beep();
     if (!refusal.isEmpty()) {
-        prompter().showMessage(refusal);
+        QvPrompter::current().showMessage(refusal);
         return;
     }
     TfDiffList dialog(qobject_cast<QWidget*>(parent()));

@@ -24,8 +24,6 @@
 
 namespace {
 
-TDataNode* dataOf(const QvTreeNode* node) { return node ? dynamic_cast<TDataNode*>(node->data()) : nullptr; }
-
 template <typename W>
 W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -316,7 +314,7 @@ void QvDataSourcesTab::clearConstantEditors() {
 }
 
 void QvDataSourcesTab::showConstant(const QvTreeNode* node) {
-    const TDataNode* data = dataOf(node);
+    const TDataNode* data = TDataNode::Of(node);
     sbDelCon->setEnabled(true);
     ebCName->setText(node->text());
     ebCName->setEnabled(false);
@@ -326,7 +324,7 @@ void QvDataSourcesTab::showConstant(const QvTreeNode* node) {
 }
 
 void QvDataSourcesTab::tvDataClick(QvTreeNode* node) {
-    const TDataNode* data = dataOf(node);
+    const TDataNode* data = TDataNode::Of(node);
     sbDelCon->setEnabled(false);
     clearConstantEditors();
     if (!data)
@@ -356,7 +354,7 @@ void QvDataSourcesTab::tvDataClick(QvTreeNode* node) {
 }
 
 void QvDataSourcesTab::tvDataRightClick(QvTreeNode* node) {
-    const TDataNode* data = dataOf(node);
+    const TDataNode* data = TDataNode::Of(node);
     if (data && data->LinkNode() && ShowLinkedElement)
         ShowLinkedElement(data->LinkNode());
 }

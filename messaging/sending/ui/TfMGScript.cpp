@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("fMGScript");
+const QString kMGScriptSection = QStringLiteral("fMGScript");
 const QString kAddFilter = QStringLiteral("QVN Profile File (*.qvn);;HL7 Conformance Profile (*.xml);;Any File (*.*)");
 
 }  // namespace
@@ -48,14 +48,14 @@ void TfMGScript::fillList() {
 
 void TfMGScript::showEvent(QShowEvent* event) {
     if (!sized_) {
-        QvDialogSize::restore(Ini, this, kSection);
+        QvDialogSize::restore(Ini, this, kMGScriptSection);
         sized_ = true;
     }
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TfMGScript::saveSize() { QvDialogSize::save(Ini, this, kSection); }
+void TfMGScript::saveSize() { QvDialogSize::save(Ini, this, kMGScriptSection); }
 
 void TfMGScript::FormShow() {
     QList<TNameValuePair> kept;

@@ -16,8 +16,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("fMsgGenOpt");
-const QString kRepositoryFilter = QStringLiteral("QVN Values Repository (*.mvr)|*.mvr");
+const QString kMsgGenOptSection = QStringLiteral("fMsgGenOpt");
+const QString kRepositoryDialogFilter = QStringLiteral("QVN Values Repository (*.mvr)|*.mvr");
 
 // The editing limits of a value: digits only with a maximum length, or a maximum length.
 struct ValueLimit {
@@ -66,7 +66,7 @@ TfMsgGenOpt::~TfMsgGenOpt() = default;
 
 void TfMsgGenOpt::FormCreate() {
     created_ = true;
-    QvDialogSize::restore(Ini, this, kSection);
+    QvDialogSize::restore(Ini, this, kMsgGenOptSection);
 }
 
 void TfMsgGenOpt::showEvent(QShowEvent* event) {
@@ -76,7 +76,7 @@ void TfMsgGenOpt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TfMsgGenOpt::saveSize() { QvDialogSize::save(Ini, this, kSection); }
+void TfMsgGenOpt::saveSize() { QvDialogSize::save(Ini, this, kMsgGenOptSection); }
 
 void TfMsgGenOpt::FormActivate() {
     const quint16 bits = Ini ? LoadGenerationOptionBits(*Ini, 63) : QvGenerationOptions::kAllBits;
@@ -141,7 +141,7 @@ void TfMsgGenOpt::vLOptsEditButtonClick() {
     if (row < 0 || !RepositoryDialog)
         return;
     const QString start = LastRepositoryFile.isEmpty() ? LibraryFolder : LastRepositoryFile;
-    const QString path = RepositoryDialog(start, kRepositoryFilter, QStringLiteral("mvr"));
+    const QString path = RepositoryDialog(start, kRepositoryDialogFilter, QStringLiteral("mvr"));
     if (path.isEmpty())
         return;
     ValueEditor(row)->setText(StripPath(path));

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("fQVNProfReg");
+const QString kProfRegSection = QStringLiteral("fQVNProfReg");
 const QString kAddCaption = QStringLiteral("Add Profile ...");
 const QString kProfileFilter = QStringLiteral("Quorvane Profile (*.qvn)");
 
@@ -43,8 +43,8 @@ void TfQVNProfReg::FormCreate() {
         ui.leProfile->setText(QFileInfo(CurrentPath).fileName());
     }
     if (Ini)
-        resize(Ini->readInteger(kSection, QStringLiteral("Width"), width()),
-               Ini->readInteger(kSection, QStringLiteral("Height"), height()));
+        resize(Ini->readInteger(kProfRegSection, QStringLiteral("Width"), width()),
+               Ini->readInteger(kProfRegSection, QStringLiteral("Height"), height()));
     created_ = true;
 }
 
@@ -124,6 +124,6 @@ void TfQVNProfReg::SpeedButton1Click() { bbOKClick(); }
 void TfQVNProfReg::saveSize() {
     if (!Ini)
         return;
-    Ini->writeInteger(kSection, QStringLiteral("Width"), width());
-    Ini->writeInteger(kSection, QStringLiteral("Height"), height());
+    Ini->writeInteger(kProfRegSection, QStringLiteral("Width"), width());
+    Ini->writeInteger(kProfRegSection, QStringLiteral("Height"), height());
 }

@@ -18,6 +18,7 @@
 #include "platform/QvError.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
+#include "tests/StorageTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,14 +32,6 @@ namespace {
 QString versionText() {
     QStringList texts;
     return GetVersionInfoStrings(texts);
-}
-
-QStringList streamLines(const QString& file, const QString& stream) {
-    QStringList lines;
-    QvStorageRef root;
-    if (OpenStorageFileQuiet(file, root))
-        LoadListFromStream(root, stream, lines);
-    return lines;
 }
 
 QStringList rootElements(const QString& file) {

@@ -24,6 +24,7 @@
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTrayIcon.h"
+#include "tests/StorageTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,14 +46,6 @@
 namespace {
 
 const QString kExitQuestion = QStringLiteral("Save specification before exiting?");
-
-QStringList streamLines(const QString& file, const QString& stream) {
-    QStringList lines;
-    QvStorageRef root;
-    if (OpenStorageFileQuiet(file, root))
-        LoadListFromStream(root, stream, lines);
-    return lines;
-}
 
 QStringList mruItems(TfMain& w) {
     QStringList items;

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const QString kMalformed = QStringLiteral("Selected Message Structures in list are mal formed");
 
 class MsgStructsPage : public ::testing::Test {

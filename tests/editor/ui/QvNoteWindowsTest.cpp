@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 class NoteWindows : public ::testing::Test {
 protected:

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 class StSel : public ::testing::Test {
 protected:

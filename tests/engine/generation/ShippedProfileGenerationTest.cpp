@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const QString kLibrary = kLib + QStringLiteral("HL7 2-5.mcf=");
 
 // The findings that say a message's structure is not the profile's: segments or groups missing,

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const TMgCondition kConditions[] = {mgTest, mgVerify, mgRun, mgConsistency, mgMiGen};
 
 

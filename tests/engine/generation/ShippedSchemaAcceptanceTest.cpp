@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 class ShippedSchemaAcceptanceTest : public ::testing::TestWithParam<const char*>, protected QvEngineFixture {
 protected:

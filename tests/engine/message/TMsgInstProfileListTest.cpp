@@ -24,13 +24,13 @@ QString msh(const QString& type, const QString& version) {
 }
 
 // One parsed message with its own engine context and a recording prompter.
-struct Parsed {
+struct ProfiledMessage {
     QvEngineContext context;
     QvEngineContextScope scope{context};
     QvTree tree;
     THLMessage msg;
 
-    explicit Parsed(const QStringList& lines) {
+    explicit ProfiledMessage(const QStringList& lines) {
         msg.InputLines = lines;
         msg.MsgEncoding = QStringLiteral("ER7");
         msg.ParseTree = &tree;
@@ -41,7 +41,7 @@ struct Parsed {
 
 // What the validation service does for each received message.
 void profileMessage(TMsgInstProfileList& list, const QStringList& lines) {
-    Parsed parsed(lines);
+    ProfiledMessage parsed(lines);
     ++list.MessageCount;
     TMsgInstanceProfile* profile =
         list.ProfileFor(MessageKeyName(parsed.msg.MT, parsed.msg.ET, parsed.msg.Ver), parsed.msg.Ver);

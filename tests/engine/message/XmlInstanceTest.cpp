@@ -50,7 +50,7 @@ struct Loaded {
 };
 
 // "level/level=value" for every value node below the node, with the level nodes' texts.
-QStringList leaves(const QvTreeNode* segment) {
+QStringList leafTexts(const QvTreeNode* segment) {
     QStringList out;
     std::function<void(const QvTreeNode*, const QString&)> walk = [&](const QvTreeNode* node, const QString& path) {
         for (int i = 0; i < node->childCount(); ++i) {
@@ -132,11 +132,11 @@ TEST(XmlInstance, BothEncodingsGiveTheSameHeaderStructureAndTree) {
         for (int i = 0; i < er7.parseTree.topLevelCount(); ++i) {
             SCOPED_TRACE(er7.parseTree.topLevel(i)->text().toStdString());
             EXPECT_EQ(xml.parseTree.topLevel(i)->text(), er7.parseTree.topLevel(i)->text());
-            QStringList expected = leaves(er7.parseTree.topLevel(i));
+            QStringList expected = leafTexts(er7.parseTree.topLevel(i));
             // ER7 keeps MSH-2's escaped form as its raw text; an XML value's raw text is the value.
             if (i == 0)
                 expected.replaceInStrings("=^~\\&|\\S\\\\R\\\\E\\\\T\\", "=^~\\&|^~\\&");
-            EXPECT_EQ(leaves(xml.parseTree.topLevel(i)), expected);
+            EXPECT_EQ(leafTexts(xml.parseTree.topLevel(i)), expected);
         }
         EXPECT_TRUE(xml.prompter.messages().isEmpty());
         EXPECT_EQ(xml.msg.InputLines.first(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -161,7 +161,7 @@ TEST(XmlInstance, DelimitersInsideValuesKeepTheHeaderFieldsInPlace) {
     EXPECT_EQ(xml.msg.Ver, "2.5");
     EXPECT_EQ(headerOf(xml.msg), headerOf(er7.msg));
     // The tree keeps an XML value as it is.
-    EXPECT_TRUE(leaves(xml.parseTree.topLevel(0)).contains("4=S|F|S|F")) << leaves(xml.parseTree.topLevel(0)).join(" ").toStdString();
+    EXPECT_TRUE(leafTexts(xml.parseTree.topLevel(0)).contains("4=S|F|S|F")) << leafTexts(xml.parseTree.topLevel(0)).join(" ").toStdString();
 }
 
 TEST(XmlInstance, NodeShapesOfXml) {
@@ -179,7 +179,7 @@ TEST(XmlInstance, NodeShapesOfXml) {
         // Repetitions in the ER7 form, the first after the principal numbered 1.
         "3(1)=ID2|ID2", "3(2)=ID3|ID3", "4=|",
         "5=<max value length exceeded>|" + QString(81, u'x')};
-    EXPECT_EQ(leaves(pid), expected);
+    EXPECT_EQ(leafTexts(pid), expected);
     EXPECT_EQ(xml.msg.Lines.value(1), "PID|||ID1^^^HOSP&X~ID2~ID3||" + QString(81, u'x'));
     const QvTreeNode* repetition = pid->child(4);
     EXPECT_EQ(repetition->text(), "3(1)");
@@ -193,7 +193,7 @@ TEST(XmlInstance, IgnoreReplicatesLeavesRepetitionsOut) {
             "<PID><PID.3>ID1</PID.3><PID.3>ID2</PID.3><PID.4>Z</PID.4></PID></ADT_A01>",
             nullptr, false, true);
     ASSERT_TRUE(xml.ok);
-    EXPECT_EQ(leaves(xml.parseTree.topLevel(1)), QStringList({"0=PID|PID", "1=|", "2=|", "3=ID1|ID1", "4=Z|Z"}));
+    EXPECT_EQ(leafTexts(xml.parseTree.topLevel(1)), QStringList({"0=PID|PID", "1=|", "2=|", "3=ID1|ID1", "4=Z|Z"}));
 }
 
 TEST(XmlInstance, TheDocumentTreeHoldsElementsTextsAndPaths) {
@@ -237,7 +237,7 @@ TEST(XmlInstance, ADocumentBreakingItsOwnDtdAsksAndLoadsOnceValidationIsOff) {
     EXPECT_TRUE(second.prompter.messages().isEmpty());
     EXPECT_EQ(second.msg.SimpleMsgStruct, "MSH,PID");
 
-    // No leaves validation on.
+    // No leafTexts validation on.
     TMsgStats other;
     Loaded refused;
     refused.xml(text, &other);

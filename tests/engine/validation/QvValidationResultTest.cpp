@@ -16,7 +16,7 @@
 
 namespace {
 
-const QByteArray kMsh = "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101||ADT^A01^ADT_A01|C1|P|2.5";
+const QByteArray kResultMsh = "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101||ADT^A01^ADT_A01|C1|P|2.5";
 
 // MSH with its first two fields, PID with an identifier of at most 5 characters, then PV1; all
 // required.
@@ -50,7 +50,7 @@ TEST_F(ValidationResultTest, TheResultHoldsEachStepsFindingsTheHeaderAndTheTree)
     SmallProfile profile;
     std::optional<QvValidationResult> kept;
     {
-        QvValidationResult result = ValidateMessage(kMsh + "\rPID|1234567\r", profile.tree, nullptr, QvWalkOptions());
+        QvValidationResult result = ValidateMessage(kResultMsh + "\rPID|1234567\r", profile.tree, nullptr, QvWalkOptions());
         ASSERT_TRUE(result.HeaderUsable);
         EXPECT_TRUE(result.ParseFindings.isEmpty()) << result.ParseFindings.lines().join('|').toStdString();
         EXPECT_EQ(result.WalkFindings.lines(), kTwoSegmentLines);
@@ -77,15 +77,15 @@ TEST_F(ValidationResultTest, TheResultHoldsEachStepsFindingsTheHeaderAndTheTree)
 // The decoding is QvMessageText::split's: Latin-1 unless MSH-18 names UTF-8. A character outside
 // the printable range is a parse finding that shows it and its code.
 TEST_F(ValidationResultTest, BytesAreDecodedAsLatin1UnlessMsh18NamesUtf8) {
-    const QByteArray utf8Header = kMsh + "||||||UNICODE UTF-8";
+    const QByteArray utf8Header = kResultMsh + "||||||UNICODE UTF-8";
     struct Case {
         const char* name;
         QByteArray bytes;
         QString character;
     } cases[] = {
-        {"Latin-1 without MSH-18", kMsh + "\rPID|12\xe9\r", QString::fromUtf8("\xc3\xa9,#233")},
+        {"Latin-1 without MSH-18", kResultMsh + "\rPID|12\xe9\r", QString::fromUtf8("\xc3\xa9,#233")},
         {"UTF-8 named by MSH-18", utf8Header + "\rPID|12\xc3\xa9\r", QString::fromUtf8("\xc3\xa9,#233")},
-        {"UTF-8 without MSH-18 is read byte by byte", kMsh + "\rPID|12\xc3\xa9\r", QString::fromUtf8("\xc3\x83,#195")},
+        {"UTF-8 without MSH-18 is read byte by byte", kResultMsh + "\rPID|12\xc3\xa9\r", QString::fromUtf8("\xc3\x83,#195")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,10 +120,10 @@ TEST_F(ValidationResultTest, EachValidatedMessageCountsOnceInTheSessionStatistic
     QvValidationStats stats;
     QvWalkOptions options;
     options.Stats = &stats;
-    ValidateMessage(kMsh + "\rPID|1\rPV1\r", profile.tree, nullptr, options);
+    ValidateMessage(kResultMsh + "\rPID|1\rPV1\r", profile.tree, nullptr, options);
     ValidateMessage("MSH|^~\r", profile.tree, nullptr, options);  // refused, but received and counted
     EXPECT_EQ(stats.ValidatedCount(), 2);
-    ValidateMessage(kMsh + "\rPID|1\rPV1\r", profile.tree, nullptr, QvWalkOptions());
+    ValidateMessage(kResultMsh + "\rPID|1\rPV1\r", profile.tree, nullptr, QvWalkOptions());
     EXPECT_EQ(stats.ValidatedCount(), 2);
 }
 
@@ -131,7 +131,7 @@ TEST_F(ValidationResultTest, EachValidatedMessageCountsOnceInTheSessionStatistic
 // own: their results are the calling thread's, and nothing of theirs reaches the calling thread's
 // or the program's context, delimiters or prompters.
 TEST_F(ValidationResultTest, WorkersValidateInScopesOfTheirOwn) {
-    const QByteArray message = kMsh + "\rPID|12345\xe9\r";
+    const QByteArray message = kResultMsh + "\rPID|12345\xe9\r";
     SmallProfile reference;
     const QvValidationResult expected = ValidateMessage(message, reference.tree, nullptr, QvWalkOptions());
     ASSERT_FALSE(expected.ParseFindings.isEmpty());

@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 QvTreeNode* segmentNode(const QvTree& tree, const QString& name) {
     for (QvTreeNode* n = tree.first(); n; n = n->next())
@@ -158,7 +158,7 @@ protected:
 };
 
 const QString kStructure = QStringLiteral("MSH,EVN,PID,[PD1],PV1,[{OBX}]");
-const QString kMsh = QStringLiteral("MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|MSG0001|P|2.5\r");
+const QString kWalkMsh = QStringLiteral("MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|MSG0001|P|2.5\r");
 const QString kEvn = QStringLiteral("EVN|A01|20240101120000\r");
 const QString kPid = QStringLiteral("PID|1||12345^^^HOSP^MR||DOE^JOHN||19700101|M\r");
 const QString kPv1 = QStringLiteral("PV1|1|I\r");
@@ -182,22 +182,22 @@ QString missingSegment(const QString& path, const QString& names) {
 // matched segment or group step during which findings were added; the steps end in the order of
 // the recursive walk, so those come last, innermost first.
 std::vector<WalkCase> walkCases() {
-    const QString clean = kMsh + kEvn + kPid + kPv1;
+    const QString clean = kWalkMsh + kEvn + kPid + kPv1;
     return {
         {"a clean message gives nothing", kStructure, clean, {}, {}},
-        {"a required segment absent in the middle is missing", kStructure, kMsh + kPid + kPv1, {},
+        {"a required segment absent in the middle is missing", kStructure, kWalkMsh + kPid + kPv1, {},
          {"", missingSegment("EVN", "EVN"), ""}},
-        {"a segment the profile does not hold is unexpected", kStructure, kMsh + "ZZZ|1\r" + kEvn + kPid + kPv1, {},
+        {"a segment the profile does not hold is unexpected", kStructure, kWalkMsh + "ZZZ|1\r" + kEvn + kPid + kPv1, {},
          {"", "Unexpected Segment=Error: EVN [EVN][2] - profile vicinity of UNEXPECTED SEGMENT (ZZZ) encountered in message instance",
           ""}},
         {"fields past the profile's are extra", kStructure,
-         kMsh + "EVN|A01|20240101120000|||||HOSP|EXTRA\r" + kPid + kPv1, {},
+         kWalkMsh + "EVN|A01|20240101120000|||||HOSP|EXTRA\r" + kPid + kPv1, {},
          {"Extra Fields=Error: EVN [EVN][2] - Captured message seg has 1 MORE FIELDS than expected", "", ""}},
         {"a value longer than its field", kStructure,
-         QString(kMsh).replace("MSG0001", "MSG000100000000000001") + kEvn + kPid + kPv1, {},
+         QString(kWalkMsh).replace("MSG0001", "MSG000100000000000001") + kEvn + kPid + kPv1, {},
          {"Length=Error: MSH.10 [Message Control ID][1.10] - specified value LENGTH (20) exceeded - \"MSG000100000000000001\" (21)",
           ""}},
-        {"a required field present but empty", kStructure, QString(kMsh).replace("MSG0001", "") + kEvn + kPid + kPv1, {},
+        {"a required field present but empty", kStructure, QString(kWalkMsh).replace("MSG0001", "") + kEvn + kPid + kPv1, {},
          {"Required Element=Error: MSH.10 [Message Control ID][1.10] - MISSING required value", ""}},
         // Composite fields count as primitive ones do: MSH-11 and MSH-12 are composite.
         {"a required field cut off by the end of its segment", kStructure,
@@ -205,11 +205,11 @@ std::vector<WalkCase> walkCases() {
          {"Required Element=Error: MSH.10 [Message Control ID] - Captured Msg missing required element - truncated",
           "Required Element=Error: MSH.11 [Processing ID] - Captured Msg missing required element - truncated",
           "Required Element=Error: MSH.12 [Version ID] - Captured Msg missing required element - truncated", ""}},
-        {"a required composite field cut off by the end of its segment", kStructure, kMsh + kEvn + "PID|1\r" + kPv1, {},
+        {"a required composite field cut off by the end of its segment", kStructure, kWalkMsh + kEvn + "PID|1\r" + kPv1, {},
          {"Required Element=Error: PID.3 [Patient Identifier List] - Captured Msg missing required element - truncated",
           "Required Element=Error: PID.5 [Patient Name] - Captured Msg missing required element - truncated", "", "", ""}},
         {"a repeatable field occurring fewer times than its minimum, once", kStructure,
-         kMsh + kEvn + QString(kPid).replace("|1||", "|1|A1^^^H^MR|") + kPv1,
+         kWalkMsh + kEvn + QString(kPid).replace("|1||", "|1|A1^^^H^MR|") + kPv1,
          [](QvTree& tree, TMsgStats&) { atLeast(tree, "PID", 2, 2); },
          {"Cardinality=Error: PID.2 [Patient ID][3.2] - Min Cardinality (2) not met (1)", "", "", ""}},
         {"a field below its minimum absent", kStructure, clean,
@@ -219,17 +219,17 @@ std::vector<WalkCase> walkCases() {
          },
          {"Cardinality=Error: PID.2 [Patient ID][3.2] - Min Cardinality (2) not met (0)",
           "Cardinality=Error: PID.10 [Race] - Min Cardinality (1) not met (0)", "", "", ""}},
-        {"a code missing from a user table", kStructure, kMsh + kEvn + QString(kPid).replace("|M\r", "|X\r") + kPv1, {},
+        {"a code missing from a user table", kStructure, kWalkMsh + kEvn + QString(kPid).replace("|M\r", "|X\r") + kPv1, {},
          {"Unknown Code=Error: PID.8 [Administrative Sex][3.8] - CODE value (X) not an element of table 0001 - Administrative Sex (USER table type)",
           "", "", ""}},
-        {"a code missing from an HL7 table", kStructure, QString(kMsh).replace("|P|", "|X|") + kEvn + kPid + kPv1, {},
+        {"a code missing from an HL7 table", kStructure, QString(kWalkMsh).replace("|P|", "|X|") + kEvn + kPid + kPv1, {},
          {"Unknown HL7 Code=Error: MSH.11.1 [Processing ID.Processing ID][1.11] - HL7 CODE value (X) not an element of HL7 table 0103 - Processing ID",
           ""}},
         {"codes of 0301, 0354 and 0396 accepted without lookup", kStructure,
-         QString(kMsh).replace("|FAC|RECV", "|^^L,M,N|RECV").replace("ADT_A01", "ACK_A01") + kEvn + kPid + kPv1 +
+         QString(kWalkMsh).replace("|FAC|RECV", "|^^L,M,N|RECV").replace("ADT_A01", "ACK_A01") + kEvn + kPid + kPv1 +
              "OBX|1|ST|GLU^Glucose^QZLOCAL||98||||||F\r",
          {}, {}},
-        {"a value failing its pattern", kStructure, QString(kMsh).replace("MSG0001", "ABC1") + kEvn + kPid + kPv1,
+        {"a value failing its pattern", kStructure, QString(kWalkMsh).replace("MSG0001", "ABC1") + kEvn + kPid + kPv1,
          [](QvTree& tree, TMsgStats&) { fieldOf(tree, "MSH", 10)->ValueSource().SetVSRegExp("^MSG\\d{4}$"); },
          {"Regex Failure=Error: MSH.10 [Message Control ID][1.10] - captured value: [ABC1] fails to match REGEX: [^MSG\\d{4}$]",
           ""}},
@@ -237,11 +237,11 @@ std::vector<WalkCase> walkCases() {
          [](QvTree& tree, TMsgStats&) { fieldOf(tree, "MSH", 10)->ValueSource().SetVSRegExp("(["); },
          {"Invalid Profile Regex=Warning: MSH.10 [Message Control ID][1.10] - Profile supplied regex: [([] is incompetent and can't be used to evaluate captured value MSG0001",
           ""}},
-        {"a non-repeatable field repeated", kStructure, kMsh + kEvn + QString(kPid).replace("|M\r", "|M~F\r") + kPv1, {},
+        {"a non-repeatable field repeated", kStructure, kWalkMsh + kEvn + QString(kPid).replace("|M\r", "|M~F\r") + kPv1, {},
          {"Repeatability=Error: PID.8(1) [Administrative Sex][3.8(1)] - Is not repeatable but has (1) repetitions", "",
           "", ""}},
         {"a field repeated more often than its maximum", kStructure,
-         kMsh + kEvn + QString(kPid).replace("12345^^^HOSP^MR", "1^^^H^MR~2^^^H^MR~3^^^H^MR") + kPv1,
+         kWalkMsh + kEvn + QString(kPid).replace("12345^^^HOSP^MR", "1^^^H^MR~2^^^H^MR~3^^^H^MR") + kPv1,
          [](QvTree& tree, TMsgStats&) { fieldOf(tree, "PID", 3)->SetQuantity(2); },
          {"Cardinality=Error: PID.3(2) [Patient Identifier List][3.3(2)] - Max Cardinality (2) exceeded (3)", "", "", ""}},
         {"repetitions of a segment's last field are no data beyond the profile", "MSH,EVN,PID,PV1,[PV2]",
@@ -250,12 +250,12 @@ std::vector<WalkCase> walkCases() {
          [](QvTree& tree, TMsgStats&) { TMsgElement::Of(segmentNode(tree, "OBX"))->SetQuantity(2); },
          {"Max segment cardinality=Error: OBX [OBX][7] - Segment MAX CARDINALITY (OBX) exceeded in message instance",
           "", "", "", "", "", "", ""}},
-        {"a required segment after the end of the message", kStructure, kMsh + kEvn + kPid, {},
+        {"a required segment after the end of the message", kStructure, kWalkMsh + kEvn + kPid, {},
          {"", missingSegment("PV1", "PV1"), "", "", ""}},
-        {"a required group after the end of the message, once", "MSH,PID,{(ORDER)ORC,OBR}", kMsh + kPid, {},
+        {"a required group after the end of the message, once", "MSH,PID,{(ORDER)ORC,OBR}", kWalkMsh + kPid, {},
          {"", "Missing or ill-formed required seg group=Error: ORDER [ORDER] - MISSING SegGroup", "", ""}},
         // The group is missing as a whole, never its segments as well.
-        {"a required group whose first segment is absent", "MSH,PID,{(ORDER)ORC,[NTE]},[{OBX}]", kMsh + kPid + kObx, {},
+        {"a required group whose first segment is absent", "MSH,PID,{(ORDER)ORC,[NTE]},[{OBX}]", kWalkMsh + kPid + kObx, {},
          {"Missing or ill-formed required seg group=Error: ORDER [ORDER][3] - MISSING SegGroup", "", "", ""}},
     };
 }
@@ -273,35 +273,35 @@ TEST_F(ValidationWalkTest, SegmentWalkEdgeCases) {
         QString message;
         QStringList expected;
     } cases[] = {
-        {"an optional segment absent before a later one", pd1Profile, kMsh + kPid + kPv1, {}},
-        {"a required segment absent before a later one", "MSH,PID,PV1", kMsh + kPv1,
+        {"an optional segment absent before a later one", pd1Profile, kWalkMsh + kPid + kPv1, {}},
+        {"a required segment absent before a later one", "MSH,PID,PV1", kWalkMsh + kPv1,
          {"", missingSegment("PID", "PID"), ""}},
-        {"a segment before the one the profile expects", "MSH,PID", kMsh + "ZZZ|1\r" + kPid,
+        {"a segment before the one the profile expects", "MSH,PID", kWalkMsh + "ZZZ|1\r" + kPid,
          {"", "Unexpected Segment=Error: PID [PID][2] - profile vicinity of UNEXPECTED SEGMENT (ZZZ) encountered in message instance",
           ""}},
-        {"a non-repeatable segment repeated", "MSH,PID,PV1", kMsh + kPid + kPid + kPv1,
+        {"a non-repeatable segment repeated", "MSH,PID,PV1", kWalkMsh + kPid + kPid + kPv1,
          {"Illegal Repeating Segments=Error: PID [PID][3] - REPEATING SEGMENT(s) (1) not allowed here in captured message",
           "", ""}},
-        {"a repeated segment at the end, before a missing one", "MSH,PID,PV1", kMsh + kPid + kPid,
+        {"a repeated segment at the end, before a missing one", "MSH,PID,PV1", kWalkMsh + kPid + kPid,
          {"Illegal Repeating Segments=Error: PID [PID][3] - REPEATING SEGMENT(s) (1) not allowed here in captured message",
           "", missingSegment("PV1", "PV1"), "", ""}},
-        {"a message that ends before a required segment is not clean", "MSH,PID,PV1", kMsh + kPid,
+        {"a message that ends before a required segment is not clean", "MSH,PID,PV1", kWalkMsh + kPid,
          {"", missingSegment("PV1", "PV1"), "", ""}},
         {"a segment repeated again after the walk moved on", "MSH,PID,[{NTE}],PV1,[PV2]",
-         kMsh + kPid + "NTE|1\r" + kPv1 + "NTE|2\r",
+         kWalkMsh + kPid + "NTE|1\r" + kPv1 + "NTE|2\r",
          {"", "Unexpected Segment=Error: PV2 [PV2][5] - profile vicinity of UNEXPECTED SEGMENT (NTE) encountered in message instance",
           "", "", "", ""}},
         // Only optional segments follow PV1, so the second PV1 is not taken for a repetition in
         // place but as one of the segment the walk has passed.
-        {"a non-repeatable segment after the walk moved on", "MSH,PID,PV1,[PV2]", kMsh + kPid + kPv1 + kPv1,
+        {"a non-repeatable segment after the walk moved on", "MSH,PID,PV1,[PV2]", kWalkMsh + kPid + kPv1 + kPv1,
          {"Illegal Segment Repetition=Error: PV1 [PV1][4] - Illegal SEGMENT REPETITION (PV1) encountered in message instance",
           "", "", ""}},
         {"a repeating group walked once per occurrence", "MSH,PID,{(ORDER)ORC,[NTE]},[{OBX}]",
-         kMsh + kPid + "ORC|NW\r" + "NTE|1\r" + "ORC|NW\r" + "ORC|NW\r" + "NTE|2\r" + kObx, {}},
-        {"an optional group absent between required segments", "MSH,PID,[{(ORDER)ORC,[NTE]}],PV1", kMsh + kPid + kPv1, {}},
+         kWalkMsh + kPid + "ORC|NW\r" + "NTE|1\r" + "ORC|NW\r" + "ORC|NW\r" + "NTE|2\r" + kObx, {}},
+        {"an optional group absent between required segments", "MSH,PID,[{(ORDER)ORC,[NTE]}],PV1", kWalkMsh + kPid + kPv1, {}},
         // PV1 ends the group's walk untaken: it is PV1's, and the later ORC belongs to nothing.
         {"a segment after a group, then the group's first segment again", "MSH,PID,{(ORDER)ORC,[NTE]},PV1,[PV2]",
-         kMsh + kPid + "ORC|NW\r" + kPv1 + "ORC|NW\r",
+         kWalkMsh + kPid + "ORC|NW\r" + kPv1 + "ORC|NW\r",
          {"", "Unexpected Segment=Error: PV2 [PV2][5] - profile vicinity of UNEXPECTED SEGMENT (ORC) encountered in message instance",
           "", "", "", ""}},
     };
@@ -335,62 +335,62 @@ std::vector<WalkCase> groupAndRunCases() {
     };
     return {
         {"a group begun again by the segment after its optional first one", "MSH,{(ORDER)[ORC],OBR,[{NTE}],[CTD]}",
-         kMsh + orc + obr + nte + obr + nte, {}, {}},
+         kWalkMsh + orc + obr + nte + obr + nte, {}, {}},
         {"a group begun again through its optional leading group", "MSH,{(RESULT)[(PATIENT)PID,[PD1]],OBR,[NTE]},[DSC]",
-         kMsh + kPid + obr + nte + obr + kPid + obr, {}, {}},
-        {"a required group may begin with any segment that can begin it", "MSH,{(ORDER)[ORC],OBR}", kMsh + obr, {}, {}},
+         kWalkMsh + kPid + obr + nte + obr + kPid + obr, {}, {}},
+        {"a required group may begin with any segment that can begin it", "MSH,{(ORDER)[ORC],OBR}", kWalkMsh + obr, {}, {}},
         {"a segment begins the enclosing group again from inside a nested group",
-         "MSH,{(ORDER)ORC,OBR,[{(SPECIMEN)SPM,[{OBX}]}]}", kMsh + orc + obr + spm + orc + obr + spm + kObx, {}, {}},
+         "MSH,{(ORDER)ORC,OBR,[{(SPECIMEN)SPM,[{OBX}]}]}", kWalkMsh + orc + obr + spm + orc + obr + spm + kObx, {}, {}},
         {"the innermost group a segment can begin is begun again", result,
-         kMsh + kPid + obr + nte + orc + obr + kPid + obr, {}, {}},
+         kWalkMsh + kPid + obr + nte + orc + obr + kPid + obr, {}, {}},
         {"a segment still to come in the outer occurrence does not begin it again", result,
-         kMsh + kPid + orc + obr, {}, {}},
+         kWalkMsh + kPid + orc + obr, {}, {}},
         {"an interrupted occurrence misses what it still required", "MSH,{(ORDER)ORC,[{(SPECIMEN)SPM,[OBX]}],OBR}",
-         kMsh + orc + spm + orc + obr, {},
+         kWalkMsh + orc + spm + orc + obr, {},
          {"", missingSegment("ORDER.OBR", "OBR"), "", "", "", "", ""}},
-        {"an interrupted outer occurrence misses its required group", result, kMsh + kPid + kPid + obr, {},
+        {"an interrupted outer occurrence misses its required group", result, kWalkMsh + kPid + kPid + obr, {},
          {"", "Missing or ill-formed required seg group=Error: RESULT.ORDER [ORDER] - MISSING SegGroup", "", "", "", ""}},
         {"a repeatable segment followed only by optional elements takes its next occurrence",
-         "MSH,PID,[{NK1}],[(VISIT)PV1,[PV2]]", kMsh + kPid + nk1 + nk1 + kPv1, {}, {}},
+         "MSH,PID,[{NK1}],[(VISIT)PV1,[PV2]]", kWalkMsh + kPid + nk1 + nk1 + kPv1, {}, {}},
         {"a run of a repeatable segment is still counted against its maximum", "MSH,PID,[{NK1}],[(VISIT)PV1,[PV2]]",
-         kMsh + kPid + nk1 + nk1 + nk1 + kPv1,
+         kWalkMsh + kPid + nk1 + nk1 + nk1 + kPv1,
          [](QvTree& tree, TMsgStats&) { TMsgElement::Of(segmentNode(tree, "NK1"))->SetQuantity(2); },
          {"Max segment cardinality=Error: NK1 [NK1][5] - Segment MAX CARDINALITY (NK1) exceeded in message instance",
           "", "", "", "", ""}},
-        {"segments after the end of the profile are unexpected", "MSH,PID", kMsh + kPid + "ZZZ|1\r" + nte, {},
+        {"segments after the end of the profile are unexpected", "MSH,PID", kWalkMsh + kPid + "ZZZ|1\r" + nte, {},
          {"", unexpected("PID", "PID", 3, "ZZZ"), "", unexpected("PID", "PID", 4, "NTE")}},
-        {"a segment after a last group is unexpected", "MSH,{(ORDER)ORC,OBR}", kMsh + orc + obr + kPid, {},
+        {"a segment after a last group is unexpected", "MSH,{(ORDER)ORC,OBR}", kWalkMsh + orc + obr + kPid, {},
          {"", unexpected("ORDER", "ORDER", 4, "PID")}},
         // PD1 begins VISIT without its first segment.
         {"a required segment absent from an optional group the message has begun", "MSH,PID,[(VISIT)PV1,PD1]",
-         kMsh + kPid + "PD1\r", {}, {"", missingSegment("VISIT.PV1", "PV1"), "", "", ""}},
+         kWalkMsh + kPid + "PD1\r", {}, {"", missingSegment("VISIT.PV1", "PV1"), "", "", ""}},
         {"a required segment absent from an optional repeating group the message has begun",
-         "MSH,PID,[{(G)PR1,ROL}],PV1", kMsh + kPid + pr1 + kPv1, {},
+         "MSH,PID,[{(G)PR1,ROL}],PV1", kWalkMsh + kPid + pr1 + kPv1, {},
          {"", missingSegment("G.ROL", "ROL"), "", "", "", ""}},
         {"a required group absent from an optional group the message has begun, once",
-         "MSH,PID,[(VISIT)PV1,{(STAY)PV2,[NTE]}]", kMsh + kPid + kPv1, {},
+         "MSH,PID,[(VISIT)PV1,{(STAY)PV2,[NTE]}]", kWalkMsh + kPid + kPv1, {},
          {"", "Missing or ill-formed required seg group=Error: VISIT.STAY [STAY] - MISSING SegGroup", "", "", "", ""}},
         // The later PR1, ROL is the group's second occurrence, which gives nothing.
         {"a non-repeatable segment repeated within one occurrence of a repeating group", "MSH,PID,{PR1,[ROL]},PV1",
-         kMsh + kPid + pr1 + rol + rol + pr1 + rol + kPv1, {},
+         kWalkMsh + kPid + pr1 + rol + rol + pr1 + rol + kPv1, {},
          {"Illegal Repeating Segments=Error: G1R.ROL [ROL][5] - REPEATING SEGMENT(s) (1) not allowed here in captured message",
           "", "", "", "", ""}},
         {"a non-repeatable first segment repeated begins the next occurrence", "MSH,{(G)PR1,ROL}",
-         kMsh + pr1 + pr1 + rol, {}, {"", missingSegment("G.ROL", "ROL"), "", "", ""}},
+         kWalkMsh + pr1 + pr1 + rol, {}, {"", missingSegment("G.ROL", "ROL"), "", "", ""}},
         // ORC could also begin a prior result (ORDER_PRIOR's optional ORC), which cannot hold DG1.
         {"a group's first segment ends a nested group and begins the group again, not a later optional one", omg,
-         kMsh + kPid + orc + obr + spm + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
+         kWalkMsh + kPid + orc + obr + spm + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
         {"a group's first segment after the end of a nested group begins the group again", omg,
-         kMsh + kPid + orc + obr + spm + "SAC|1\r" + kObx + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
+         kWalkMsh + kPid + orc + obr + spm + "SAC|1\r" + kObx + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
         // SPECIMEN and PRIOR_RESULT stand in OBSERVATION_REQUEST, which does not repeat.
         {"a group's first segment begins the group again from inside a group that does not repeat",
          structureFromList(kLib + QStringLiteral("MsgStructs/HL7251structs.txt"), QStringLiteral("OML_O21")),
-         kMsh + kPid + orc + obr + spm + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
-        {"a required group absent between required segments, once", "MSH,EVN,{(G)PR1,ROL},PV1", kMsh + kPv1, {},
+         kWalkMsh + kPid + orc + obr + spm + orc + obr + dg1, {}, {}, QStringLiteral("HL7 2-5-1.mcf")},
+        {"a required group absent between required segments, once", "MSH,EVN,{(G)PR1,ROL},PV1", kWalkMsh + kPv1, {},
          {"", missingSegment("EVN", "EVN"),
           "Missing or ill-formed required seg group=Error: G [G][2] - MISSING SegGroup", "", ""}},
         {"an absent optional repeating group of a profile kept without consolidation", "MSH,PID,[{(G)PR1,ROL}],PV1",
-         kMsh + kPid + kPv1, {}, {}, QStringLiteral("HL7 2-5.mcf"), false},
+         kWalkMsh + kPid + kPv1, {}, {}, QStringLiteral("HL7 2-5.mcf"), false},
     };
 }
 
@@ -401,7 +401,7 @@ TEST_F(ValidationWalkTest, GroupOccurrencesRunsAndTheEndOfTheProfile) {
 // The trace of the segment walk, while the engine context's switch is on.
 TEST_F(ValidationWalkTest, SegmentWalkTrace) {
     build(QStringLiteral("MSH,PID,[PD1],PV1"));
-    ASSERT_TRUE(parseMessage(kMsh + kPid + kPv1));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kPid + kPv1));
     context.TraceSegmentWalk = true;
     QStringList trace;
     QvValidationWalk walk(findings, &header, options);
@@ -425,7 +425,7 @@ TEST_F(ValidationWalkTest, SegmentCardinalityCountsTheMessagesRun) {
         SCOPED_TRACE(structure.toStdString());
         build(structure);
         TMsgElement::Of(segmentNode(profile, "OBX"))->SetQuantity(2);
-        ASSERT_TRUE(parseMessage(kMsh + kObx + kObx + kObx));
+        ASSERT_TRUE(parseMessage(kWalkMsh + kObx + kObx + kObx));
         const QStringList lines = validate();
         EXPECT_EQ(lines.filter("=Error: ").size(), 1) << lines.join('|').toStdString();
         EXPECT_EQ(lines.value(0),
@@ -437,7 +437,7 @@ TEST_F(ValidationWalkTest, SegmentCardinalityCountsTheMessagesRun) {
 // each element met has its count, the run of 300 OBX its 300, an element never met none.
 TEST_F(ValidationWalkTest, EveryElementMetKeepsItsCount) {
     build(kStructure);
-    QString message = kMsh + kEvn + kPid + kPv1;
+    QString message = kWalkMsh + kEvn + kPid + kPv1;
     for (int k = 0; k < 300; ++k)
         message += kObx;
     ASSERT_TRUE(parseMessage(message));
@@ -462,13 +462,13 @@ TEST_F(ValidationWalkTest, ValueChecks) {
     // The null value is present and empty at once: no table lookup, no pattern; its two
     // characters still count against the length.
     fieldOf(profile, "PID", 8)->ValueSource().SetVSRegExp("^[MF]$");
-    ASSERT_TRUE(parseMessage(kMsh + kEvn + QString(kPid).replace("|M\r", "|\"\"\r") + kPv1));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kEvn + QString(kPid).replace("|M\r", "|\"\"\r") + kPv1));
     EXPECT_EQ(validate(), QStringList({"Length=Error: PID.8 [Administrative Sex][3.8] - specified value LENGTH (1) exceeded - \"\"\"\" (2)",
                                        "", "", ""}));
 
     // A length exceeded; lengthened instead with automatic length, to the next multiple of 5.
     fieldOf(profile, "MSH", 10)->SetLength(10);
-    ASSERT_TRUE(parseMessage(QString(kMsh).replace("MSG0001", "ABCDEFGHIJK") + kEvn + kPid + kPv1));
+    ASSERT_TRUE(parseMessage(QString(kWalkMsh).replace("MSG0001", "ABCDEFGHIJK") + kEvn + kPid + kPv1));
     EXPECT_EQ(validate(), QStringList({"Length=Error: MSH.10 [Message Control ID][1.10] - specified value LENGTH (10) exceeded - \"ABCDEFGHIJK\" (11)", ""}));
     header.RoundOffTo = 5;
     EXPECT_EQ(validate(kWalkInstance | kWalkAdjustLength), QStringList());
@@ -476,19 +476,19 @@ TEST_F(ValidationWalkTest, ValueChecks) {
 
     // A value shorter than the declared minimum.
     fieldOf(profile, "MSH", 10)->SetLengthMin(8);
-    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kEvn + kPid + kPv1));
     EXPECT_EQ(validate(), QStringList({"Min Length=Error: MSH.10 [Message Control ID][1.10] - specified MINIMUM value LENGTH (8) insufficient - \"MSG0001\" (7)", ""}));
     fieldOf(profile, "MSH", 10)->SetLengthMin(1);
 
     // The profile's example of OBX-2 names the data type every OBX must carry.
     fieldOf(profile, "OBX", 2)->ValueSource().SetVSExample("NM");
-    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1 + kObx + "OBX|2||GLU^Glucose||98||||||F\r"));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kEvn + kPid + kPv1 + kObx + "OBX|2||GLU^Glucose||98||||||F\r"));
     EXPECT_EQ(validate(), QStringList({"OBX Data Type Discrepancy=Error: OBX.2 [Value Type][5.2] - Message Instance Data type is ST profile specifies NM",
                                        "OBX Data Type Discrepancy=Error: OBX.2 [Value Type][6.2] - Message Instance Data type missing; profile specifies NM",
                                        "", "", "", "", "", ""}));
 
     // The organisation's own coding-system prefix is accepted like the HL7 ones.
-    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1 + "OBX|1|ST|GLU^Glucose^ACMELAB||98||||||F\r"));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kEvn + kPid + kPv1 + "OBX|1|ST|GLU^Glucose^ACMELAB||98||||||F\r"));
     fieldOf(profile, "OBX", 2)->ValueSource().SetVSExample(QString());
     EXPECT_EQ(validate().value(0), "Unknown HL7 Code=Error: OBX.3.3 [Observation Identifier.Name of Coding System][5.3.3] - HL7 CODE value (ACMELAB) not an element of HL7 table 0396 - Coding system");
     findings.clear();
@@ -526,7 +526,7 @@ TEST_F(ValidationWalkTest, ValuesBelowANotSupportedElementAreNotChecked) {
         idNumber(profile)->SetStoredLength(2);
         if (c.element)
             SetOptionalityDirect(*c.element(profile), meNotUsed);
-        for (const QString& message : {kMsh + kPid + kPv1, kMsh + kPid + kPv1 + kPid + kPv1}) {
+        for (const QString& message : {kWalkMsh + kPid + kPv1, kWalkMsh + kPid + kPv1 + kPid + kPv1}) {
             ASSERT_TRUE(parseMessage(message));
             const int occurrences = int(message.count(u"PID|"));
             const QStringList lines = validate();
@@ -541,7 +541,7 @@ TEST_F(ValidationWalkTest, ValuesBelowANotSupportedElementAreNotChecked) {
 // field missing (a field that repeats is not reported so).
 TEST_F(ValidationWalkTest, AWalkCalledAgainSeesRepetitionNodesAddedSince) {
     build(QStringLiteral("MSH,PID,PV1"));
-    ASSERT_TRUE(parseMessage(kMsh + kPid + QStringLiteral("PV1|1\r")));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kPid + QStringLiteral("PV1|1\r")));
     const QString missing = QStringLiteral("PV1.2 [Patient Class] - Captured Msg missing required element - truncated");
     QvValidationWalk walk(findings, &header, options);
     walk.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
@@ -556,7 +556,7 @@ TEST_F(ValidationWalkTest, AWalkCalledAgainSeesRepetitionNodesAddedSince) {
 // field's repetition node once it is added, in the same walk object and in a new one.
 TEST_F(ValidationWalkTest, AnEmptyRequiredComponentOfARepeatingFieldIsNotReportedMissing) {
     build(QStringLiteral("MSH,PID,PV1"));
-    ASSERT_TRUE(parseMessage(kMsh + QStringLiteral("PID|1||^^^HOSP^MR||DOE^JOHN||19700101|M\r") + kPv1));
+    ASSERT_TRUE(parseMessage(kWalkMsh + QStringLiteral("PID|1||^^^HOSP^MR||DOE^JOHN||19700101|M\r") + kPv1));
     const auto missing = [](const QStringList& lines) {
         return lines.filter(QStringLiteral("PID.3.1 [")).filter(QStringLiteral("MISSING required value")).size();
     };
@@ -574,7 +574,7 @@ TEST_F(ValidationWalkTest, AnEmptyRequiredComponentOfARepeatingFieldIsNotReporte
 // other has bound since.
 TEST_F(ValidationWalkTest, TwoWalksOverOneProfileKeepTheirOwnCounts) {
     build(kStructure);
-    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kEvn + kPid + kPv1));
     QvValidationWalk first(findings, &header, options);
     QvValidationWalk second(findings, &header, options);
     first.ValidateSegments(profile.first(), parse.first(), kWalkInstance);
@@ -592,7 +592,7 @@ TEST_F(ValidationWalkTest, TwoWalksOverOneProfileKeepTheirOwnCounts) {
 // text for it (a text once made is kept as long as the parse tree).
 TEST_F(ValidationWalkTest, EmptyValuesAreReadWithoutMakingTheirNodeTexts) {
     build(kStructure);
-    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + kPv1));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kEvn + kPid + kPv1));
     validate();
     int empty = 0;
     int made = 0;
@@ -624,11 +624,11 @@ TEST_F(ValidationWalkTest, ExtraFieldsAreCountedAlikeBeforeAndAfterTheNodeTextsA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.evn);
         build(kStructure);
-        ASSERT_TRUE(parseMessage(kMsh + QString::fromUtf8(c.evn) + kPid + kPv1));
+        ASSERT_TRUE(parseMessage(kWalkMsh + QString::fromUtf8(c.evn) + kPid + kPv1));
         const QStringList pending = validate();
         EXPECT_EQ(pending.filter("MORE FIELDS").size(), c.extra ? 1 : 0) << pending.join('|').toStdString();
         build(kStructure);
-        ASSERT_TRUE(parseMessage(kMsh + QString::fromUtf8(c.evn) + kPid + kPv1));
+        ASSERT_TRUE(parseMessage(kWalkMsh + QString::fromUtf8(c.evn) + kPid + kPv1));
         parse.forEach([](QvTreeNode* n) { (void)n->text(); });
         EXPECT_EQ(validate(), pending);
     }
@@ -639,7 +639,7 @@ TEST_F(ValidationWalkTest, ExtraFieldsAreCountedAlikeBeforeAndAfterTheNodeTextsA
 // makes no node text.
 TEST_F(ValidationWalkTest, ValuesReadInPlaceAreTheValuesWithoutMakingTexts) {
     const QString longValue(100, u'x');
-    ASSERT_TRUE(parseMessage(kMsh + QStringLiteral("NTE|1||A\\T\\B~caf\u00E9||") + longValue + QStringLiteral("^^S&T\r")));
+    ASSERT_TRUE(parseMessage(kWalkMsh + QStringLiteral("NTE|1||A\\T\\B~caf\u00E9||") + longValue + QStringLiteral("^^S&T\r")));
     int values = 0;
     parse.forEach([&](QvTreeNode* n) {
         const bool pending = n->firstChild() && n->firstChild()->textPending();
@@ -660,7 +660,7 @@ TEST_F(ValidationWalkTest, ProfileConsistencyRules) {
     QvTreeNode* group = profile.first()->nextSibling();
     TMsgElement::Of(group)->SetDescription(QString());
     TMsgElement::Of(segmentNode(profile, "OBX"))->SetDescription(QString());
-    ASSERT_TRUE(parseMessage(kMsh + kObx));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kObx));
     QvRepBranchList branches;  // a branch list that would reject everything: never consulted here
     branches.add({QStringLiteral("G"), {QStringLiteral("/nonexistent.xsd")}, {QvNodeRef(group)}});
     findings.clear();
@@ -694,7 +694,7 @@ TEST_F(ValidationWalkTest, ProfileConsistencyFieldRules) {
     fieldOf(profile, "PID", 7)->SetOptionality(meConditional);
     fieldOf(profile, "PV1", 2)->SetTable(QString());
     fieldOf(profile, "PV1", 4)->SetTable("9000");
-    ASSERT_TRUE(parseMessage(kMsh + kEvn + kPid + "PV1|1|I||E\r" + kObx));
+    ASSERT_TRUE(parseMessage(kWalkMsh + kEvn + kPid + "PV1|1|I||E\r" + kObx));
     const QvStorageRef shipped = header.HL7TableStg;
     header.HL7TableStg = tables;  // only table 9000 is there
     const QStringList lines = validate(kWalkConsistency);
@@ -718,7 +718,7 @@ TEST_F(ValidationWalkTest, ProfileConsistencyFieldRules) {
 // and the fields it lacked.
 TEST_F(ValidationWalkTest, CaptureModeExtendsTheProfile) {
     build(kStructure);
-    ASSERT_TRUE(parseMessage(kMsh + "EVN|A01|20240101120000|||||HOSP|EXTRA\r" +
+    ASSERT_TRUE(parseMessage(kWalkMsh + "EVN|A01|20240101120000|||||HOSP|EXTRA\r" +
                              QString(kPid).replace("12345^^^HOSP^MR", "1^^^H^MR~2^^^H^MR") + kPv1));
     const QStringList lines = validate(kWalkCaptureExamples);
     EXPECT_TRUE(lines.contains("Extra Fields=Error: EVN [EVN][2] - Captured message seg has 1 MORE FIELDS than expected"))
@@ -754,7 +754,7 @@ TEST_F(ValidationWalkTest, CaptureModeExtendsTheProfile) {
 // its own; a composite value in a primitive column is too complex.
 TEST_F(ValidationWalkTest, RdtColumnsFromTheRdfDefinitions) {
     build(QStringLiteral("MSH,RDF,{RDT}"));
-    ASSERT_TRUE(parseMessage(kMsh + "RDF|2|NAME^ST^20~CODE^ST^5\r" + "RDT|DOE^X|AB|extra\r"));
+    ASSERT_TRUE(parseMessage(kWalkMsh + "RDF|2|NAME^ST^20~CODE^ST^5\r" + "RDT|DOE^X|AB|extra\r"));
     QStringList columns;
     findings.clear();
     QvValidationWalk walk(findings, &header, options);
@@ -781,7 +781,7 @@ TEST_F(ValidationWalkTest, RdtColumnsFromTheRdfDefinitions) {
 // are definitions.
 TEST_F(ValidationWalkTest, QpdParametersFromTheirDefinitions) {
     build(QStringLiteral("MSH,QPD"));
-    ASSERT_TRUE(parseMessage(kMsh + "QPD|Q1^Query^HL70471|T1|A|B|C\r"));
+    ASSERT_TRUE(parseMessage(kWalkMsh + "QPD|Q1^Query^HL70471|T1|A|B|C\r"));
     QStringList parameters{"MRN=ST=10", "NAME=ST=5"};
     findings.clear();
     QvValidationWalk walk(findings, &header, options);
@@ -808,7 +808,7 @@ QStringList repeatedLines(const QString& head, const QStringList& unit, int time
 // Each of these would nest one call per occurrence in a recursive walk; the unexpected segment at
 // the end (before the profile's last segment) shows that the walk got there.
 TEST_F(ValidationWalkTest, LongMessagesDoNotExhaustTheStack) {
-    const QString msh = kMsh.chopped(1);
+    const QString msh = kWalkMsh.chopped(1);
     const QString obx = kObx.chopped(1);
     struct Case {
         const char* shape;
@@ -837,7 +837,7 @@ TEST_F(ValidationWalkTest, LongMessagesDoNotExhaustTheStack) {
     QStringList ids;
     for (int k = 0; k < 100000; ++k)
         ids << QStringLiteral("%1^^^H^MR").arg(k);
-    ASSERT_TRUE(parseLines({kMsh.chopped(1), kEvn.chopped(1), "PID|1||" + ids.join('~') + "||DOE^JOHN", kPv1.chopped(1)}));
+    ASSERT_TRUE(parseLines({kWalkMsh.chopped(1), kEvn.chopped(1), "PID|1||" + ids.join('~') + "||DOE^JOHN", kPv1.chopped(1)}));
     fieldOf(profile, "PID", 3)->SetQuantity(5);
     EXPECT_EQ(validate().value(0),
               "Cardinality=Error: PID.3(99999) [Patient Identifier List][3.3(99999)] - Max Cardinality (5) exceeded (100000)");
@@ -872,7 +872,7 @@ TEST_F(ValidationWalkTest, RandomStructuresAndMessages) {
         const QString structure = parts.join(',');
         SCOPED_TRACE(structure.toStdString());
         build(structure);
-        QStringList lines{kMsh.chopped(1)};
+        QStringList lines{kWalkMsh.chopped(1)};
         for (int k = pick(12); k > 0; --k)
             lines << names.at(pick(names.size())) + QStringLiteral("|1");
         ASSERT_TRUE(parseLines(lines));
@@ -898,7 +898,7 @@ TEST_F(ValidationWalkTest, ValidateMessageGivesWhatTheParseThenTheWalkGive) {
     for (const std::vector<WalkCase>& cases : {walkCases(), groupAndRunCases()})
         for (const WalkCase& c : cases)
             inputs.push_back({c.fault, c.structure, c.message.toLatin1(), c.setup, c.library, c.consolidated});
-    const QByteArray msh = kMsh.toLatin1();
+    const QByteArray msh = kWalkMsh.toLatin1();
     const QByteArray rest = (kEvn + kPid + kPv1).toLatin1();
     const QByteArray utf8Msh = "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|MSG0001|P|2.5||||||UNICODE UTF-8\r";
     inputs.push_back({"a Latin-1 byte without MSH-18", kStructure, msh + "EVN|A01|2024\xe9\r" + rest.mid(rest.indexOf("PID")), {}});

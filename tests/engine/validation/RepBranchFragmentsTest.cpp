@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5\r");
+const QString kFragmentMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5\r");
 
 // Each field written as its component ".1" and subcomponent ".1.1", as the schemas wrap leaves.
 QStringList leafField(const QString& name, const QString& value) {
@@ -34,7 +34,7 @@ class RepBranchFragmentsTest : public ::testing::Test, protected QvEngineFixture
 TEST_F(RepBranchFragmentsTest, SegmentFragmentWrapsLeavesAndKeepsFullValues) {
     // Field 5 is longer than a node shows (80 characters): its fragment carries the value itself.
     const QString longValue(81, u'x');
-    ParsedMessage m(kMsh + "PID|1||A<1^B&C~R2||" + longValue + "\r");
+    ParsedMessage m(kFragmentMsh + "PID|1||A<1^B&C~R2||" + longValue + "\r");
     ASSERT_TRUE(m.ok);
     QStringList expected{XmlDeclarationLine(), "<PID>"};
     expected << leafField("PID.1", "1");
@@ -50,7 +50,7 @@ TEST_F(RepBranchFragmentsTest, SegmentFragmentWrapsLeavesAndKeepsFullValues) {
 }
 
 TEST_F(RepBranchFragmentsTest, FieldFragmentsOfEachShape) {
-    ParsedMessage m(kMsh + "PID|1||A1^B&C~R2~^X\r");
+    ParsedMessage m(kFragmentMsh + "PID|1||A1^B&C~R2~^X\r");
     ASSERT_TRUE(m.ok);
     const QvTreeNode* pid = m.tree.topLevel(1);
     struct Case {
@@ -88,7 +88,7 @@ TEST_F(RepBranchFragmentsTest, GroupFragmentOfTheFirstOccurrenceEndsBeforeTheNex
     profile.segment("OBX", meRequired, observation);
     profile.segment("NTE", meOptional, observation);
     profile.finish();
-    ParsedMessage m(kMsh + "PID|1\rORC|1\rOBR|1\rOBX|1\rNTE|1\rOBX|2\rORC|2\rOBR|2\r");
+    ParsedMessage m(kFragmentMsh + "PID|1\rORC|1\rOBR|1\rOBX|1\rNTE|1\rOBX|2\rORC|2\rOBR|2\r");
     ASSERT_TRUE(m.ok);
     const QStringList fragment = GroupInstanceXml(order, m.tree.topLevel(2));
     EXPECT_EQ(fragment, QStringList({XmlDeclarationLine(), "<ORDER>", "<ORC/>", "<OBR/>", "<OBSERVATION>", "<OBX/>",

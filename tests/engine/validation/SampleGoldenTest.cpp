@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 const QString kGoldenDir = QvTestPaths::sourceDir() + QStringLiteral("/tests/engine/golden");
 
 bool writing() { return qEnvironmentVariableIntValue("QV_WRITE_GOLDEN") == 1; }

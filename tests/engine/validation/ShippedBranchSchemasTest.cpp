@@ -25,8 +25,8 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
-const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01^ORU_R01|C1|P|2.5\r");
+using QvTestPaths::kLib;
+const QString kBranchMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01^ORU_R01|C1|P|2.5\r");
 
 // An OBX with its observation code and the result status (OBX-11) that 2.5 requires.
 QString obx(int setId, const char* code) {
@@ -135,7 +135,7 @@ protected:
 };
 
 TEST_F(ShippedBranchSchemasTest, EachRepetitionSelectsItsBranch) {
-    const QStringList findings = walk(kMsh +
+    const QStringList findings = walk(kBranchMsh +
                                       "PID|1||111^^^^MR~222^^^^SS\r"
                                       "ORC|NW\rOBR|1\r" + obx(1, "B") + obx(2, "A") + obx(3, "C") +
                                       "ORC|NW\rOBR|2\rNTE|1\r" + obx(1, "A"));
@@ -151,7 +151,7 @@ TEST_F(ShippedBranchSchemasTest, EachRepetitionSelectsItsBranch) {
 }
 
 TEST_F(ShippedBranchSchemasTest, ARepetitionNoBranchTakesGivesOnePatternPerSchema) {
-    const QStringList findings = walk(kMsh + "PID|1||333^^^^XX\rORC|NW\rOBR|1\r" + obx(1, "Z"));
+    const QStringList findings = walk(kBranchMsh + "PID|1||333^^^^XX\rORC|NW\rOBR|1\r" + obx(1, "Z"));
     const QStringList field = findings.filter("Illegal Fld Rep Format");
     ASSERT_EQ(field.size(), 1) << findings.join('\n').toStdString();
     EXPECT_EQ(field.first().count("pat#"), 2) << field.first().toStdString();
@@ -163,7 +163,7 @@ TEST_F(ShippedBranchSchemasTest, ARepetitionNoBranchTakesGivesOnePatternPerSchem
 }
 
 TEST_F(ShippedBranchSchemasTest, EverySchemaCompilesAndEveryRenderingIsWellFormed) {
-    walk(kMsh + "PID|1||111^^^^MR~333^^^^XX\rORC|NW\rOBR|1\r" + obx(1, "B") + obx(2, "Z") +
+    walk(kBranchMsh + "PID|1||111^^^^MR~333^^^^XX\rORC|NW\rOBR|1\r" + obx(1, "B") + obx(2, "Z") +
          "ORC|NW\rOBR|2\rNTE|1\r");
     // Two PID-3 branches, two ORDER_OBSERVATION branches, three OBX branches.
     EXPECT_EQ(recorded.size(), 7);

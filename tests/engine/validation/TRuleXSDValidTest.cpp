@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5\r");
+const QString kXsdMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5\r");
 
 class BranchSchemaTest : public ::testing::Test, protected QvEngineFixture {
 protected:
@@ -64,7 +64,7 @@ TEST_F(BranchSchemaTest, EachOccurrenceSelectsItsBranchAndAnUnknownOneNone) {
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith("xsd")) << path.toStdString();
         compiles(path);
     }
-    ParsedMessage m(kMsh + "OBX|1|ST|B^Second\rOBX|2|ST|A^First\rOBX|3|ST|C\rOBX|4|ST|D^None\r");
+    ParsedMessage m(kXsdMsh + "OBX|1|ST|B^Second\rOBX|2|ST|A^First\rOBX|3|ST|C\rOBX|4|ST|D^None\r");
     ASSERT_TRUE(m.ok);
     QString report;
     EXPECT_EQ(MatchSegRepBranch(key, branches, m.tree.topLevel(1), report, walkOptions()), second);
@@ -180,7 +180,7 @@ TEST_F(BranchSchemaTest, ATableLeafTakesTheTableCodesWhenItsUsageBearsAValue) {
         out.write(schema.toUtf8());
         out.close();
         ASSERT_TRUE(compiles(file));
-        ParsedMessage m(kMsh + "PID|1|X\rPID|1|M\r");
+        ParsedMessage m(kXsdMsh + "PID|1|X\rPID|1|M\r");
         ASSERT_TRUE(m.ok);
         QString reason;
         EXPECT_EQ(ValidateXmlAgainstSchema(FieldInstanceXml(ParsedMessage::find(m.tree.topLevel(1), "2")), file, reason),
@@ -222,7 +222,7 @@ TEST_F(BranchSchemaTest, FieldBranchesSelectTheirRepetition) {
         EXPECT_TRUE(QFileInfo(path).fileName().startsWith("fldxsd")) << path.toStdString();
         compiles(path);
     }
-    ParsedMessage m(kMsh + "PID|1||SSN~MRN~OTHER\r");
+    ParsedMessage m(kXsdMsh + "PID|1||SSN~MRN~OTHER\r");
     ASSERT_TRUE(m.ok);
     const QvTreeNode* segment = m.tree.topLevel(1);
     const auto occurrence = [&](const char* text) { return const_cast<QvTreeNode*>(ParsedMessage::find(segment, text)); };
@@ -250,7 +250,7 @@ TEST_F(BranchSchemaTest, AGroupBranchWithoutASegmentIsASecondFileInBranchOrder) 
     EXPECT_EQ(branch->branchNodes[1].get(), empty);
     for (const QString& path : branch->schemaFiles)
         compiles(path);
-    ParsedMessage m(kMsh + "ORC|1\rOBR|1\r");
+    ParsedMessage m(kXsdMsh + "ORC|1\rOBR|1\r");
     ASSERT_TRUE(m.ok);
     QString report;
     EXPECT_EQ(MatchGroupRepBranch(TMsgElement::Of(order)->GetPath(".", false), branches, order, report,
@@ -304,7 +304,7 @@ TEST_F(BranchSchemaTest, EachSchemaIsCompiledOnceUntilTheNextBuild) {
     const QvRepBranch* branch = branches.find(TMsgElement::Of(first)->GetPath(".", false));
     ASSERT_NE(branch, nullptr);
     ASSERT_EQ(branch->schemaFiles.size(), 2);
-    ParsedMessage m(kMsh + "OBX|1|ST|A^Text\r");
+    ParsedMessage m(kXsdMsh + "OBX|1|ST|A^Text\r");
     ASSERT_TRUE(m.ok);
     const QStringList fragment = SegmentInstanceXml(m.tree.topLevel(1));
     QString reason;

@@ -18,12 +18,12 @@
 
 namespace {
 
-const QString kMsh = QStringLiteral("MSH|^~\\&|SA^SAX|SF|RA|RF|20240101||ADT^A01^ADT_A01|C1|P|2.5|||AL|NE|USA|8859/1|EN^English|ISO IR87");
+const QString kCaptureMsh = QStringLiteral("MSH|^~\\&|SA^SAX|SF|RA|RF|20240101||ADT^A01^ADT_A01|C1|P|2.5|||AL|NE|USA|8859/1|EN^English|ISO IR87");
 
 class QvCaptureServiceTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     QvCaptureService capture;
-    QStringList lines{kMsh, QStringLiteral("PID|1||ID1^A~ID2^B&C||DOE")};
+    QStringList lines{kCaptureMsh, QStringLiteral("PID|1||ID1^A~ID2^B&C||DOE")};
     void SetUp() override { CurrentDelimiters() = QvDelimiterSet(); }
 };
 
@@ -47,11 +47,11 @@ TEST_F(QvCaptureServiceTest, XmlWhenTheFirstLineHoldsTheDeclaration) {
 }
 
 TEST_F(QvCaptureServiceTest, ParseRemovesBlankLinesAndKeepsTheMessage) {
-    QStringList text{"  " + kMsh + " ", "", "   \t", "PID|1||ID1", " "};
+    QStringList text{"  " + kCaptureMsh + " ", "", "   \t", "PID|1||ID1", " "};
     bool xml = true;
     ASSERT_TRUE(capture.parse(text, false, xml));
     EXPECT_FALSE(xml);
-    EXPECT_EQ(text, (QStringList{kMsh, "PID|1||ID1"}));
+    EXPECT_EQ(text, (QStringList{kCaptureMsh, "PID|1||ID1"}));
     ASSERT_TRUE(capture.CapturedMessage());
     EXPECT_EQ(capture.CapturedMessage()->MsgEncoding, "ER7");
     EXPECT_EQ(capture.CaptureTree().topLevelCount(), 2);

@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 // The categories that say a profile has no place for what the message holds.
 bool structural(const QString& category) {

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
-const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5.1");
+using QvTestPaths::kLib;
+const QString kVariesMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5.1");
 
 class QvVariesListTest : public ::testing::Test, protected QvEngineFixture {
 protected:
@@ -46,7 +46,7 @@ protected:
         NormaliseProfileTree(profile, false);
     }
     void parse(QStringList lines) {
-        lines.prepend(kMsh);
+        lines.prepend(kVariesMsh);
         bool xml = false;
         ASSERT_TRUE(capture.parse(lines, false, xml));
     }

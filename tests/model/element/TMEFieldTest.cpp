@@ -6,6 +6,7 @@
 #include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/StorageTestSupport.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -44,13 +45,6 @@ protected:
         return static_cast<TMEField*>(owned.back().get());
     }
 };
-
-QStringList keysOf(const QStringList& lines) {
-    QStringList keys;
-    for (const QString& line : lines)
-        keys << GetNamePart(line);
-    return keys;
-}
 
 QStringList savedLines(TMsgElement& e) {
     QBuffer buffer;

@@ -9,6 +9,7 @@
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "tests/StorageTestSupport.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -70,23 +71,16 @@ const std::vector<std::pair<QString, QString TMsgStats::*>> kTextKeys{
     {"fQVNProfileID", &TMsgStats::QVNProfileID},
 };
 
-QStringList keysOf(const QStringList& lines) {
-    QStringList keys;
-    for (const QString& line : lines)
-        keys << GetNamePart(line);
-    return keys;
-}
-
-struct Cardinality {
+struct HeaderCardinality {
     bool repeatable;
     int quantity;
     int quantityMin;
-    bool operator==(const Cardinality&) const = default;
+    bool operator==(const HeaderCardinality&) const = default;
 };
-void PrintTo(const Cardinality& c, std::ostream* os) {
+void PrintTo(const HeaderCardinality& c, std::ostream* os) {
     *os << "{rep " << c.repeatable << ", max " << c.quantity << ", min " << c.quantityMin << '}';
 }
-Cardinality cardinalityOf(const TMsgElement& e) { return {e.Repeatable(), e.Quantity(), e.QuantityMin()}; }
+HeaderCardinality headerCardinalityOf(const TMsgElement& e) { return {e.Repeatable(), e.Quantity(), e.QuantityMin()}; }
 
 class MsgStatsTest : public ::testing::Test {
 protected:
@@ -102,7 +96,7 @@ protected:
     void SetUp() override { InitLinkStatusTable(); }
 
     // An element whose cardinality is set as given, with no rule applied, then bound to a new node.
-    TMEField* add(QvTreeNode* parent, const QString& name, TMEType kind, TMEOption usage, Cardinality c,
+    TMEField* add(QvTreeNode* parent, const QString& name, TMEType kind, TMEOption usage, HeaderCardinality c,
                   const QString& table = {}) {
         auto e = std::make_unique<TMEField>();
         e->SetIgnoreCardinalityRules(true);
@@ -349,9 +343,9 @@ TEST_F(MsgStatsTest, IgnoreCardinalityRulesReachesEveryElement) {
     TMEField* optional = add(seg->TreeNode(), "PID.2", meFld, meOptional, {true, 1, 1});
     TMEField* notUsed = add(seg->TreeNode(), "PID.3", meFld, meNotUsed, {true, 5, 2});
     const std::vector<TMEField*> all{msg, seg, optional, notUsed};
-    std::vector<Cardinality> stale;
+    std::vector<HeaderCardinality> stale;
     for (TMEField* e : all)
-        stale.push_back(cardinalityOf(*e));
+        stale.push_back(headerCardinalityOf(*e));
     tree.setSelected(optional->TreeNode());
     stats.MsgTree = &tree;
 
@@ -362,15 +356,15 @@ TEST_F(MsgStatsTest, IgnoreCardinalityRulesReachesEveryElement) {
     stats.SetIgnoreCardinalityRules(true);
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_TRUE(all[i]->IgnoreCardinalityRules());
-        EXPECT_EQ(cardinalityOf(*all[i]), stale[i]) << i;
+        EXPECT_EQ(headerCardinalityOf(*all[i]), stale[i]) << i;
     }
 
     stats.SetIgnoreCardinalityRules(false);
     for (TMEField* e : all)
         EXPECT_FALSE(e->IgnoreCardinalityRules());
-    EXPECT_EQ(cardinalityOf(*seg), (Cardinality{false, 1, 1}));
-    EXPECT_EQ(cardinalityOf(*optional), (Cardinality{true, 2, 0}));
-    EXPECT_EQ(cardinalityOf(*notUsed), (Cardinality{false, 0, 0}));
+    EXPECT_EQ(headerCardinalityOf(*seg), (HeaderCardinality{false, 1, 1}));
+    EXPECT_EQ(headerCardinalityOf(*optional), (HeaderCardinality{true, 2, 0}));
+    EXPECT_EQ(headerCardinalityOf(*notUsed), (HeaderCardinality{false, 0, 0}));
     EXPECT_TRUE(seg->InUse());
     EXPECT_EQ(tree.selected(), optional->TreeNode());
 }
@@ -393,8 +387,8 @@ TEST_F(MsgStatsTest, ApplyRepetitionCardinalityTouchesOnlyRepeatedElements) {
         s.MsgTree = &tree;
         s.ApplyRepetitionCardinality();
 
-        EXPECT_EQ(cardinalityOf(*pid), (ignored ? Cardinality{false, 1, 1} : Cardinality{true, 0, 1}));
-        EXPECT_EQ(cardinalityOf(*nk1), (Cardinality{false, 0, 0}));
+        EXPECT_EQ(headerCardinalityOf(*pid), (ignored ? HeaderCardinality{false, 1, 1} : HeaderCardinality{true, 0, 1}));
+        EXPECT_EQ(headerCardinalityOf(*nk1), (HeaderCardinality{false, 0, 0}));
         EXPECT_EQ(tree.selected(), nk1->TreeNode());
     }
 }

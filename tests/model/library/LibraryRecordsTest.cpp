@@ -8,6 +8,7 @@
 #include "tests/PythonScript.h"
 #include "tests/QvSettingsScope.h"
 #include "tests/platform/WriterProcess.h"
+#include "tests/StorageTestSupport.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -33,11 +34,6 @@ void readInto(Record& record, const QByteArray& bytes) {
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     record.LoadFromStream(buffer);
-}
-
-QByteArray streamBytes(const QvStorageRef& storage, const QString& name) {
-    TOleStreamPtr s;
-    return OpenStreamQuiet(storage, name, s) ? s->readAll() : QByteArray("<missing>");
 }
 
 // Settings whose LibDir is the test's folder, installed while the test runs.

@@ -1,6 +1,7 @@
 #include "model/library/THL7Table.h"
 
 #include "platform/QvPrompter.h"
+#include "tests/StorageTestSupport.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray streamBytes(const QvStorageRef& storage, const QString& name) {
-    TOleStreamPtr s;
-    return OpenStreamQuiet(storage, name, s) ? s->readAll() : QByteArray("<missing>");
-}
 
 struct EntryRow {
     EntryRow(const char* line, int creator = tcUser, int usage = tuOptional, QString by = {}, QDateTime created = {},

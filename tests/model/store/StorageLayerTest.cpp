@@ -4,6 +4,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
 #include "tests/PythonScript.h"
+#include "tests/StorageTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,11 +21,6 @@ namespace {
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray streamBytes(const QvStorageRef& storage, const QString& name) {
-    TOleStreamPtr s;
-    return OpenStreamQuiet(storage, name, s) ? s->readAll() : QByteArray("<missing>");
 }
 
 class StorageLayerTest : public ::testing::Test {

@@ -18,8 +18,6 @@ namespace {
 // A and B have children and A2 a grandchild, so moves can go up, down, across and out a level.
 const QStringList kOutline{"A", "\tA1", "\tA2", "\t\tA2a", "\tA3", "B", "\tB1", "C"};
 
-QvTreeNode* find(const QvTree& tree, const QString& text) { return findByText(tree, text); }
-
 // The tree as the model shows it, in the outline form of QvTree::outlineLines, checking on the
 // way that every index names its parent.
 void collect(const QvTreeItemModel& model, const QModelIndex& parent, int depth, QStringList& out) {
@@ -102,18 +100,18 @@ class QvTreeItemModelEditTest : public ::testing::TestWithParam<EditCase> {};
 
 auto moveCase(const char* name, const char* node, const char* target, QvAttach mode) {
     return EditCase{name, [=](QvTree& t) {
-        ASSERT_TRUE(t.move(find(t, node), target ? find(t, target) : nullptr, mode));
+        ASSERT_TRUE(t.move(findByText(t, node), target ? findByText(t, target) : nullptr, mode));
     }, false};
 }
 
 const EditCase kEdits[] = {
     {"InsertFirstTopLevel", [](QvTree& t) { t.addChildFirst(nullptr, "N"); }, false},
-    {"InsertLastChild", [](QvTree& t) { t.addChild(find(t, "A"), "N"); }, false},
-    {"InsertBeforeMiddleChild", [](QvTree& t) { t.insertBefore(find(t, "A2"), "N"); }, false},
-    {"InsertUnderLeaf", [](QvTree& t) { t.addChild(find(t, "B1"), "N"); }, false},
-    {"RemoveLeaf", [](QvTree& t) { t.remove(find(t, "A1")); }, false},
-    {"RemoveSubtree", [](QvTree& t) { t.remove(find(t, "A")); }, false},
-    {"RemoveChildren", [](QvTree& t) { t.removeChildren(find(t, "A")); }, false},
+    {"InsertLastChild", [](QvTree& t) { t.addChild(findByText(t, "A"), "N"); }, false},
+    {"InsertBeforeMiddleChild", [](QvTree& t) { t.insertBefore(findByText(t, "A2"), "N"); }, false},
+    {"InsertUnderLeaf", [](QvTree& t) { t.addChild(findByText(t, "B1"), "N"); }, false},
+    {"RemoveLeaf", [](QvTree& t) { t.remove(findByText(t, "A1")); }, false},
+    {"RemoveSubtree", [](QvTree& t) { t.remove(findByText(t, "A")); }, false},
+    {"RemoveChildren", [](QvTree& t) { t.removeChildren(findByText(t, "A")); }, false},
     moveCase("MoveUpSameParent", "A3", "A1", QvAttach::Insert),
     // Down among its own siblings: the destination row Qt wants is one more than the tree's.
     moveCase("MoveDownOneSameParent", "A1", "A2", QvAttach::InsertAfter),
@@ -125,7 +123,7 @@ const EditCase kEdits[] = {
     moveCase("MoveToTopLevel", "A2a", nullptr, QvAttach::AddChild),
     moveCase("MoveUpToAncestor", "A2a", "A", QvAttach::AddChildFirst),
     {"MoveIntoOwnSubtreeRefused",
-     [](QvTree& t) { ASSERT_FALSE(t.move(find(t, "A"), find(t, "A2a"), QvAttach::AddChild)); }, false},
+     [](QvTree& t) { ASSERT_FALSE(t.move(findByText(t, "A"), findByText(t, "A2a"), QvAttach::AddChild)); }, false},
     {"SortRecursive",
      [](QvTree& t) {
          t.sortChildren(nullptr, true, [](const QvTreeNode* a, const QvTreeNode* b) { return a->text() > b->text(); });
@@ -134,9 +132,9 @@ const EditCase kEdits[] = {
     {"Batch",
      [](QvTree& t) {
          t.beginUpdate();
-         t.addChild(find(t, "C"), "N");
-         t.remove(find(t, "A1"));
-         t.move(find(t, "B"), nullptr, QvAttach::AddChildFirst);
+         t.addChild(findByText(t, "C"), "N");
+         t.remove(findByText(t, "A1"));
+         t.move(findByText(t, "B"), nullptr, QvAttach::AddChildFirst);
          t.endUpdate();
      },
      true},
@@ -144,7 +142,7 @@ const EditCase kEdits[] = {
      [](QvTree& t) {
          t.beginUpdate();
          t.beginUpdate();
-         t.remove(find(t, "B"));
+         t.remove(findByText(t, "B"));
          t.endUpdate();
          t.addChild(nullptr, "N");
          t.endUpdate();
@@ -220,8 +218,8 @@ TEST(QvTreeItemModelTest, NodeChangesReachViewsAsDataChanged) {
     QvTree tree;
     tree.loadOutlineLines(kOutline);
     QvTreeItemModel model(tree);
-    QvTreeNode* a2a = find(tree, "A2a");
-    QvTreeNode* b1 = find(tree, "B1");
+    QvTreeNode* a2a = findByText(tree, "A2a");
+    QvTreeNode* b1 = findByText(tree, "B1");
     tree.setSelected(b1);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     auto changedNodes = [&] {
@@ -246,7 +244,7 @@ TEST(QvTreeItemModelTest, IndexesCarryTheirNode) {
     QvTree tree;
     tree.loadOutlineLines(kOutline);
     QvTreeItemModel model(tree);
-    QvTreeNode* a2a = find(tree, "A2a");
+    QvTreeNode* a2a = findByText(tree, "A2a");
     const QModelIndex index = model.index(0, 0, model.index(1, 0, model.index(0, 0)));
     EXPECT_EQ(QvTreeItemModel::nodeAt(index), a2a);
     EXPECT_EQ(model.indexOf(a2a), index);
@@ -261,7 +259,7 @@ TEST(QvTreeItemModelTest, StateImageAndDragFlags) {
     QvTree tree;
     tree.loadOutlineLines(kOutline);
     QvTreeItemModel model(tree);
-    QvTreeNode* b = find(tree, "B");
+    QvTreeNode* b = findByText(tree, "B");
     EXPECT_EQ(model.indexOf(b).data(QvTreeItemModel::StateIndexRole).toInt(), -1);
     b->setStateIndex(3);
     EXPECT_EQ(model.indexOf(b).data(QvTreeItemModel::StateIndexRole).toInt(), 3);

@@ -15,9 +15,7 @@
 namespace {
 
 // A has children and a grandchild, so a hidden node needs two ancestors expanded to be seen.
-const QStringList kOutline{"A", "\tA1", "\tA2", "\t\tA2a", "\tA3", "B", "\tB1", "C"};
-
-QvTreeNode* find(const QvTree& tree, const QString& text) { return findByText(tree, text); }
+const QStringList kNestedOutline{"A", "\tA1", "\tA2", "\t\tA2a", "\tA3", "B", "\tB1", "C"};
 
 // Members go in reverse order: the binder before the view, the view before the tree.
 struct Bound {
@@ -25,11 +23,11 @@ struct Bound {
     QTreeView view;
     std::unique_ptr<QvTreeViewBinder> binder;
 
-    explicit Bound(const QStringList& outline = kOutline) {
+    explicit Bound(const QStringList& outline = kNestedOutline) {
         tree.loadOutlineLines(outline);
         binder = std::make_unique<QvTreeViewBinder>(&view, tree);
     }
-    QvTreeNode* node(const char* text) const { return find(tree, text); }
+    QvTreeNode* node(const char* text) const { return findByText(tree, text); }
     QModelIndex index(const char* text) const { return binder->model()->indexOf(node(text)); }
     QvTreeNode* current() const { return QvTreeItemModel::nodeAt(view.currentIndex()); }
     void show() {
@@ -345,7 +343,7 @@ TEST(QvTreeViewBinderTest, MultipleSelectionFollowsCtrlAndShiftBothWays) {
 // deleted model, and the tree stops calling the binder.
 TEST(QvTreeViewBinderTest, BinderGoesBeforeViewAndTree) {
     QvTree tree;
-    tree.loadOutlineLines(kOutline);
+    tree.loadOutlineLines(kNestedOutline);
     QTreeView view;
     {
         QvTreeViewBinder binder(&view, tree);

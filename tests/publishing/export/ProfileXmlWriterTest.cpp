@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 class ProfileXmlWriterTest : public ::testing::Test, protected QvEngineFixture {
 protected:

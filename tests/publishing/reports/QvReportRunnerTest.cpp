@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 class RecordingBrowser : public QvReportBrowser {
 public:

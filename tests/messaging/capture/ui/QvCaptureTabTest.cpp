@@ -43,7 +43,7 @@
 
 namespace {
 
-const QString kMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5");
+const QString kTabMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5");
 
 // The program's library state as it was before the test, restored when the scope ends.
 struct ProgramLibrariesScope {
@@ -116,7 +116,7 @@ TEST_F(QvCaptureTabTest, TheFirstLineChoosesTheFormat) {
           "<ADT_A01><MSH><MSH.1>|</MSH.1><MSH.2>^~\\&amp;</MSH.2><MSH.9><MSG.1>ADT</MSG.1><MSG.2>A01</MSG.2>"
           "</MSH.9><MSH.12>2.5</MSH.12></MSH><PID><PID.1>1</PID.1></PID></ADT_A01>"},
          false, true},
-        {"an ER7 text switches XML to ER7", {kMsh, "OBX|1|ST|A"}, true, false},
+        {"an ER7 text switches XML to ER7", {kTabMsh, "OBX|1|ST|A"}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -149,11 +149,11 @@ TEST_F(QvCaptureTabTest, AMessageFileNamesTheProfileAndItsFormat) {
         const QString path = dir.filePath(c.name);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write((kMsh + "\nOBX|1|ST|A").toUtf8());
+        file.write((kTabMsh + "\nOBX|1|ST|A").toUtf8());
         file.close();
         tab.AskMessageFile = [path] { return path; };
         tab.sbGetMsg->click();
-        EXPECT_EQ(tab.memMsg->toPlainText(), kMsh + "\nOBX|1|ST|A");
+        EXPECT_EQ(tab.memMsg->toPlainText(), kTabMsh + "\nOBX|1|ST|A");
         EXPECT_EQ(profilePath, dir.filePath(QFileInfo(c.name).completeBaseName() + ".qvn"));
         EXPECT_EQ(tab.rbXML->isChecked(), c.xml);
         EXPECT_TRUE(tab.sbParse->isEnabled());
@@ -170,9 +170,9 @@ TEST_F(QvCaptureTabTest, AMessageFileIsReadAsMessagesAre) {
         QString text;
     };
     const Case cases[] = {
-        {"segments ended by CR, a Latin-1 character", kMsh.toLatin1() + "\rOBX|1|ST|Caf\xE9\r",
-         kMsh + "\nOBX|1|ST|Caf" + QChar(0xE9)},
-        {"CR LF line ends", kMsh.toLatin1() + "\r\nOBX|1|ST|A\r\n", kMsh + "\nOBX|1|ST|A"},
+        {"segments ended by CR, a Latin-1 character", kTabMsh.toLatin1() + "\rOBX|1|ST|Caf\xE9\r",
+         kTabMsh + "\nOBX|1|ST|Caf" + QChar(0xE9)},
+        {"CR LF line ends", kTabMsh.toLatin1() + "\r\nOBX|1|ST|A\r\n", kTabMsh + "\nOBX|1|ST|A"},
         {"UTF-8 when MSH-18 names it", utf8Msh + "\rOBX|1|ST|Caf\xC3\xA9", QString::fromLatin1(utf8Msh) + "\nOBX|1|ST|Caf" + QChar(0xE9)},
     };
     const QString path = dir.filePath("message.hl7");
@@ -190,11 +190,11 @@ TEST_F(QvCaptureTabTest, AMessageFileIsReadAsMessagesAre) {
 
 TEST_F(QvCaptureTabTest, ParseRemovesBlankLinesAndShowsTheMessage) {
     EXPECT_FALSE(tab.sbParse->isEnabled());
-    setText({kMsh, "   ", "", "OBX|1|ST|A  ", "\t"});
+    setText({kTabMsh, "   ", "", "OBX|1|ST|A  ", "\t"});
     EXPECT_TRUE(tab.sbParse->isEnabled());
     EXPECT_FALSE(tab.sbValidate->isEnabled());
     tab.sbParse->click();
-    EXPECT_EQ(tab.memMsg->toPlainText(), kMsh + "\nOBX|1|ST|A");
+    EXPECT_EQ(tab.memMsg->toPlainText(), kTabMsh + "\nOBX|1|ST|A");
     EXPECT_EQ(tab.memStruct->toPlainText(), "MSH,OBX");
     EXPECT_EQ(tab.tvParse->model()->rowCount(), 2);
     EXPECT_TRUE(tab.sbValidate->isEnabled());
@@ -207,7 +207,7 @@ TEST_F(QvCaptureTabTest, ParseRemovesBlankLinesAndShowsTheMessage) {
 }
 
 TEST_F(QvCaptureTabTest, ViewSeparatorsDoublesTheAmpersand) {
-    setText({kMsh});
+    setText({kTabMsh});
     tab.sbParse->click();
     tab.sbViewSep->click();
     ASSERT_EQ(prompter.messages().size(), 1);
@@ -216,7 +216,7 @@ TEST_F(QvCaptureTabTest, ViewSeparatorsDoublesTheAmpersand) {
 }
 
 TEST_F(QvCaptureTabTest, TheCaretNamesItsElementAndSelectsItsCaptureNode) {
-    setText({kMsh, "OBX|1|ST|A^B"});
+    setText({kTabMsh, "OBX|1|ST|A^B"});
     tab.sbParse->click();
     struct Case {
         const char* fault;
@@ -252,7 +252,7 @@ TEST_F(QvCaptureTabTest, TheCaretNamesItsElementAndSelectsItsCaptureNode) {
 }
 
 TEST_F(QvCaptureTabTest, ACaptureNodeSelectsItsText) {
-    setText({kMsh, "OBX|1|ST|A^B"});
+    setText({kTabMsh, "OBX|1|ST|A^B"});
     tab.sbParse->click();
     placeCaret(1, 11);
     tab.ShowCaretPosition();
@@ -272,7 +272,7 @@ TEST_F(QvCaptureTabTest, ValidateToSpecTellsWhatIsMissing) {
     EXPECT_EQ(prompter.messages(), QStringList{"Parse the message instance first"});
 
     prompter.clear();
-    setText({kMsh, "OBX|1|ST|A"});
+    setText({kTabMsh, "OBX|1|ST|A"});
     tab.sbParse->click();
     tab.sbValidate->click();  // the profile tree is empty
     EXPECT_EQ(prompter.messages(), QStringList{"A profile must be loaded to validate against"});
@@ -282,7 +282,7 @@ TEST_F(QvCaptureTabTest, ValidateToSpecTellsWhatIsMissing) {
 
 TEST_F(QvCaptureTabTest, AConformingMessageLeavesTheLogDisabledAndNoSchemaFile) {
     obxProfile();
-    setText({kMsh, "OBX|1|ST|A"});
+    setText({kTabMsh, "OBX|1|ST|A"});
     tab.sbParse->click();
     tab.sbValidate->click();
     EXPECT_EQ(prompter.messages(), QStringList{"No discrepancies discovered"})
@@ -293,7 +293,7 @@ TEST_F(QvCaptureTabTest, AConformingMessageLeavesTheLogDisabledAndNoSchemaFile) 
 
 TEST_F(QvCaptureTabTest, ARightClickOnTheLogFillsTheEditor) {
     obxProfile();
-    setText({kMsh, "OBX|1|ST"});  // the required identifier is missing
+    setText({kTabMsh, "OBX|1|ST"});  // the required identifier is missing
     tab.sbParse->click();
     tab.sbValidate->click();
     ASSERT_FALSE(context.DiscrepancyList.isEmpty());
@@ -329,7 +329,7 @@ TEST_F(QvCaptureTabTest, TheCharacteristicsDialogTakesTheFormFont) {
     struct Reset {
         ~Reset() { QvFormFont::setApplier({}); }
     } reset;
-    setText({kMsh, "OBX|1|ST|A"});
+    setText({kTabMsh, "OBX|1|ST|A"});
     tab.sbParse->click();
     QString caption, length;
     tab.RunDialog = [&](QDialog& dialog) {
@@ -344,7 +344,7 @@ TEST_F(QvCaptureTabTest, TheCharacteristicsDialogTakesTheFormFont) {
 }
 
 TEST_F(QvCaptureTabTest, APressInTheTextNamesTheElementUnderIt) {
-    setText({kMsh, "OBX|1|ST|A^B"});
+    setText({kTabMsh, "OBX|1|ST|A^B"});
     tab.sbParse->click();
     showTab();
     struct Case {
@@ -380,7 +380,7 @@ TEST_F(QvCaptureTabTest, TheHintNamesTheProfileElementUnderTheMouse) {
     settings.ShowCapTreePaths = true;
     settings.ProjectDir = dir.path() + u'/';
     tab.Settings = &settings;
-    setText({kMsh, "OBX|1|CE|A^B|X"});
+    setText({kTabMsh, "OBX|1|CE|A^B|X"});
     tab.sbParse->click();
     showTab();
     QvTreeNode* segment = tab.Service().CaptureTree().topLevel(1);
@@ -433,7 +433,7 @@ TEST_F(QvCaptureTabTest, DoubleClicksSwitchBetweenTheBoundNodes) {
     QvTreeNode* notBound = profile.child(obx, "Units");  // the message leaves it out
     profile.finish();
     tab.ShowCaptureTab = [this] { shown << "capture"; };
-    setText({kMsh, "OBX|1|ST|A"});
+    setText({kTabMsh, "OBX|1|ST|A"});
     tab.sbParse->click();
     tab.sbValidate->click();
     ASSERT_EQ(prompter.messages(), QStringList{"No discrepancies discovered"});
@@ -511,7 +511,7 @@ TEST_F(QvCaptureTabTest, TheLabelChordShowsOrHidesTheShadowTree) {
 }
 
 TEST_F(QvCaptureTabTest, APressOnANodeSelectsItAndTheRightButtonShowsItsValue) {
-    setText({kMsh, "OBX|1|ST|A^B"});
+    setText({kTabMsh, "OBX|1|ST|A^B"});
     tab.sbParse->click();
     showTab();
     QvTreeNode* segment = tab.Service().CaptureTree().topLevel(1);
@@ -556,7 +556,7 @@ TEST_F(QvCaptureTabTest, TheRepetitionDebugFolderBecomesTheSettings) {
     settings.ShowLibReminder = false;
     tab.Settings = &settings;
     context.RepValidDebug = true;
-    setText({kMsh, "OBX|1|ST|A"});
+    setText({kTabMsh, "OBX|1|ST|A"});
     tab.sbParse->click();
     tab.sbValidate->click();
     EXPECT_EQ(settings.ValDebugFolder, dir.path() + "/--MsgValSessions/ValidationSession0/ValRepDebug");
@@ -564,7 +564,7 @@ TEST_F(QvCaptureTabTest, TheRepetitionDebugFolderBecomesTheSettings) {
 }
 
 TEST_F(QvCaptureTabTest, PositionShowsTheSelectedNodesReference) {
-    setText({kMsh, "OBX|1|ST|A^B"});
+    setText({kTabMsh, "OBX|1|ST|A^B"});
     tab.sbParse->click();
     QAction* position = nullptr;
     for (QAction* action : tab.pmTVParse->actions())
@@ -625,7 +625,7 @@ TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
         settings.VerLibAssoc = c.associations;
         review = c.review;
         changed = 0;
-        setText({kMsh, "OBX|1|ST|A"});  // version 2.5
+        setText({kTabMsh, "OBX|1|ST|A"});  // version 2.5
         tab.sbParse->click();
         EXPECT_EQ(libraries.ActiveLibraryList, c.active);
         EXPECT_EQ(changed, c.changed);
@@ -671,7 +671,7 @@ TEST_F(QvCaptureTabTest, DeriveSpecificationRunsTheMainWindowsStepsAndBothDialog
         }
         EXPECT_FALSE(dialog.isVisible()) << dialog.windowTitle().toStdString();
     };
-    setText({kMsh, "OBX|1|ZZ|G^Glucose||5.5"});
+    setText({kTabMsh, "OBX|1|ZZ|G^Glucose||5.5"});
     tab.sbParse->click();
     tab.chkAutoLen->setChecked(true);
     tab.sbDeriveSpec->click();
@@ -696,8 +696,8 @@ TEST_F(QvCaptureTabTest, AServiceMessageIsShownParsedAndValidatedUnattended) {
         bool findings;
     };
     const Case cases[] = {
-        {"conforming", kMsh + "\rOBX|1|ST|A\r", false},
-        {"identifier missing", kMsh + "\rOBX|1|ST\r", true},
+        {"conforming", kTabMsh + "\rOBX|1|ST|A\r", false},
+        {"identifier missing", kTabMsh + "\rOBX|1|ST\r", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -739,7 +739,7 @@ TEST_F(QvCaptureTabTest, AServiceMessageIsValidatedAgainstTheProfileTheServiceCh
         {"the chosen profile does not", true, &chosen.tree, false},
         {"parsed only", false, nullptr, false},
     };
-    const QString text = kMsh + "\rOBX|1|ST\r";
+    const QString text = kTabMsh + "\rOBX|1|ST\r";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         context.DiscrepancyList.clear();

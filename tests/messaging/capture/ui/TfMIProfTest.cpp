@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kMsh = QStringLiteral("MSH|^~\\&|A|B|C|D|20240101||ADT^A01|C1|P|2.5");
+const QString kProfilingMsh = QStringLiteral("MSH|^~\\&|A|B|C|D|20240101||ADT^A01|C1|P|2.5");
 
 class TfMIProfTest : public ::testing::Test, protected QvEngineFixture {
 protected:
@@ -59,7 +59,7 @@ protected:
         TMsgInstProfileList list;
         list.Flags = 1;
         list.ExtractFolder = dir.path();
-        for (const QStringList& lines : {QStringList{kMsh, "PID|1||X~Y||A^B|^"}, QStringList{kMsh, "PID|1||Z|Q|C|^", "NK1|1|N"}}) {
+        for (const QStringList& lines : {QStringList{kProfilingMsh, "PID|1||X~Y||A^B|^"}, QStringList{kProfilingMsh, "PID|1||Z|Q|C|^", "NK1|1|N"}}) {
             QvTree tree;
             parse(lines, tree);
             list.ProfileFor(QStringLiteral("ADT_A01:2.5"), QStringLiteral("2.5"))->AddInstanceToProfile(tree, list.Flags);
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(TfMIProfTest, OnlyACaptureTreeOffersItAloneAndChoosingItShowsIt) {
-    parse({kMsh, "PID|1||X||DOE^JOHN"}, capture);
+    parse({kProfilingMsh, "PID|1||X||DOE^JOHN"}, capture);
     QvTree emptyProfile;
     window.ProfileTree = &emptyProfile;
     window.CaptureTree = &capture;
@@ -94,7 +94,7 @@ TEST_F(TfMIProfTest, OnlyACaptureTreeOffersItAloneAndChoosingItShowsIt) {
 }
 
 TEST_F(TfMIProfTest, ParseNodesAreListedOnceByNormalisedId) {
-    parse({kMsh, "PID|1||X||DOE^JOHN"}, capture);
+    parse({kProfilingMsh, "PID|1||X||DOE^JOHN"}, capture);
     window.CaptureTree = &capture;
     window.ExtractionEnabled = true;
     window.open(TfMIProf::Mode::Setup);
@@ -119,7 +119,7 @@ TEST_F(TfMIProfTest, ParseNodesAreListedOnceByNormalisedId) {
 }
 
 TEST_F(TfMIProfTest, TheCarriedListKeepsTheIdsTheChosenTreeHas) {
-    parse({kMsh, "PID|1||X||DOE^JOHN"}, capture);
+    parse({kProfilingMsh, "PID|1||X||DOE^JOHN"}, capture);
     window.CaptureTree = &capture;
     window.CarriedIds = {"PID.5", "ZZZ.1", "PID.3"};
     window.ExtractionEnabled = true;

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kLib = QvTestPaths::libDir() + QStringLiteral("/");
+using QvTestPaths::kLib;
 
 QvReportList standardList() {
     QvReportList list;
