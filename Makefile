@@ -44,9 +44,12 @@ test: build
 # The core libraries' tests again under AddressSanitizer and UBSan (tests/CMakeLists.txt says why
 # not the window tests).
 ASAN_DIR ?= build-asan
+# ON: the window tests too.
+ASAN_UI_TESTS ?= OFF
 test-asan: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
-		cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF; \
+		cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF \
+			-DQV_SANITIZE_UI_TESTS=$(ASAN_UI_TESTS); \
 	fi
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target sanitized_tests
 	-@scripts/install-bench-peer.sh $(ASAN_DIR) || echo "simple-hl7 could not be installed: its peer tests skip"

@@ -65,7 +65,7 @@ endfunction()
 # files include their sources by paths relative to the build folder, never by the checkout's
 # absolute path, so that the compiler cache serves another clone with the same layout too.
 # File-local names (anonymous namespaces, statics) must therefore be unique within a target.
-option(QV_UNITY "Compile each target's sources in batches" OFF)
+option(QV_UNITY "Compile each target's sources in batches" ON)
 set(QV_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
 function(qv_unity target)
