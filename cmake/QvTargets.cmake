@@ -103,6 +103,9 @@ function(qv_unity target)
     endif()
   endforeach()
   target_sources(${target} PRIVATE ${files})
+  # A batch includes .cpp files, which GCC's check for anonymous types in headers mistakes for
+  # headers; the types it names are still local to the one translation unit.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # Writes batch number index of the folder (only when its text changes) and names it in out.
