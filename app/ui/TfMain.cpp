@@ -23,13 +23,10 @@
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "messaging/datalinks/ui/TfData.h"
-#include "messaging/sending/GenerationOptionStore.h"
 #include "messaging/sending/QvValueCollection.h"
 #include "messaging/sending/QvValueRepository.h"
 #include "messaging/sending/ui/TfMVRFilt.h"
 #include "model/store/FileOperations.h"
-#include "model/element/LinkStatus.h"
-#include "model/store/NamedLocks.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/StartupServices.h"
 #include "model/element/TMsgElement.h"
@@ -37,7 +34,6 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/TempFiles.h"
 #include "model/element/UsageList.h"
-#include "model/program/VersionInfo.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
@@ -116,45 +112,40 @@ TfMain* TfMain::Instance() { return g_main; }
 
 // ---- creation -------------------------------------------------------------------------------------
 
-TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(parent), options_(options) {
+TfMain::TfMain(const QvStartupOptions& options, QWidget* parent)
+    : TfMain(std::make_unique<QvProgram>(options), parent) {}
+
+TfMain::TfMain(std::unique_ptr<QvProgram> program, QWidget* parent) : TfMain(program.get(), std::move(program), parent) {}
+
+TfMain::TfMain(QvProgram& program, QWidget* parent) : TfMain(&program, nullptr, parent) {}
+
+TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* parent)
+    : QMainWindow(parent),
+      CommandLine(program->commandLine()),
+      Lists(program->lists()),
+      NetworkInfo(program->networkInfo()),
+      GenerationOptions(program->generationOptions()),
+      ownProgram_(std::move(own)),
+      program_(*program) {
     g_main = this;
-    programFolder_ = QvPaths::withTrailingSlash(options.programFolder.isEmpty() ? QvPaths::programDir() : options.programFolder);
-    startFolder_ = QvPaths::withTrailingSlash(QDir::currentPath());
     ui.setupUi(this);
     setupStatusBar();
     setupMenus();
     setupProfileTree();
     setupDataLinkActions();
-    ilTrayIco = makeTrayIcons(programFolder_);
+    ilTrayIco = makeTrayIcons(program_.programFolder());
 
     // There are no critical-error boxes to switch off here: the process error mode has no
     // counterpart on this platform.
-    try {
-        QvLocks::holdInstanceLock();
-        instanceLocked_ = true;
-        TrayMode = 0;
-        CommandLine = QvCommandLine(options.arguments);
-        // The settings object's pattern engine is the program-wide utility engine (TQVNSettings::Regex).
-        ini_ = std::make_unique<QvIniFile>(programFolder_ + kIniFile);
-        // The capture tab was made with the menus, before the ini file: the round-off dialog's
-        // form storage.
-        CaptureTab->Ini = ini_.get();
-        applyDeveloperSwitches();
-        GenerationOptions.Bits = LoadGenerationOptionBits(*ini_);
-        GenerationOptions.Values = LoadGenerationOptionValues(*ini_);
-        QvDebugLog::setEnabled(CommandLine.DebugLog());
-        ServerMode = CommandLine.ServerMode();
-        BatchMode = CommandLine.BatchMode();
-        // The tree's drag offers the reference record type "QVNRefRec" (profile tree view).
-        ui.Tools->setEnabled(false);
-    } catch (...) {
-        // These steps have no message of their own: the program entry reports the failure. A
-        // window that was never made must not stay reachable, nor keep the instance's lock.
-        if (instanceLocked_)
-            QvLocks::releaseInstanceLock();
-        g_main = nullptr;
-        throw;
-    }
+    TrayMode = 0;
+    // The capture tab was made with the menus, before the program's ini file was known: the
+    // round-off dialog's form storage.
+    CaptureTab->Ini = &Ini();
+    applyDeveloperSwitches();
+    ServerMode = program_.serverMode();
+    BatchMode = program_.batchMode();
+    // The tree's drag offers the reference record type "QVNRefRec" (profile tree view).
+    ui.Tools->setEnabled(false);
 
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfMain::onCommitDataRequest);
     try {
@@ -164,12 +155,7 @@ TfMain::TfMain(const QvStartupOptions& options, QWidget* parent) : QMainWindow(p
     }
 }
 
-void TfMain::trace(const QString& line) {
-    if (QvDebugLog::enabled())
-        DebugLog(line);
-    if (options_.stepHook)
-        options_.stepHook(line);
-}
+void TfMain::trace(const QString& line) { program_.trace(line); }
 
 void TfMain::creationFailed(const QString& message) {
     if (QvDebugLog::enabled()) {
@@ -185,21 +171,10 @@ void TfMain::creationFailed(const QString& message) {
 }
 
 void TfMain::runCreationSteps() {
-    NetworkInfo = NetworkInfoList();
-    if (QvDebugLog::enabled()) {
-        QStringList versionTexts;
-        StartDebugLog(GetVersionInfoStrings(versionTexts));
-    }
-    if (!QDir::setCurrent(programFolder_))
-        throw QvIoError(QStringLiteral("Cannot make %1 the current folder").arg(programFolder_));
-    trace(QStringLiteral("SetCurrentDir: ") + QDir::currentPath());
-
+    program_.startUp();
     UsageExtensionList.clear();
-    DataLinks().Queries.clear();
     if (DataSourcesTab->cbdb->count() > 0)
         DataSourcesTab->cbdb->setCurrentIndex(0);
-    trace(QStringLiteral("before setuplinkstatus table"));
-    InitLinkStatusTable();
 
     for (int kind = meGrp; kind <= meSub; ++kind)
         ui.cbET->addItem(QvElement::typeText(TMEType(kind)), kind);
@@ -211,22 +186,16 @@ void TfMain::runCreationSteps() {
     ui.cbET->setCurrentIndex(-1);
     ui.cbOT->setCurrentIndex(-1);
 
-    Lists = QvSettingsLists();
-    QvEngine::context().DiscrepancyList.clear();
-
     loadSettingsFile();
     setupReportBrowserPage();
     makeHeaders();
 
-    QvMasterTables& tables = QvMasterTables::program();
-    tables.OpenMasterTableCopy();
-    CurrentHeader()->HL7TableStg = tables.storage;
-    ComparisonHeader()->HL7TableStg = tables.storage;
+    program_.openMasterTables();
     setupComparison();
     setupConsistencyCommands();
 
     ui.tbSave->setEnabled(false);
-    utilBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvUtil, settings_->ScratchTree);
+    utilBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvUtil, Settings().ScratchTree);
 
     trace(QStringLiteral("before init report list"));
     // The report choice is filled from the report catalogue of the documentation services, which
@@ -235,78 +204,53 @@ void TfMain::runCreationSteps() {
 
     applyFeatureSwitches();
 
-    od1Folder = settings_->ProjectDir;
+    od1Folder = Settings().ProjectDir;
     Document().InventoryList.clear();
     ui.wb->hide();
     ui.wb->move(-1000, ui.wb->y());
 
-    fsQVN_ = std::make_unique<QvFormStorage>(*ini_, this, QStringLiteral("fMain\\"), QvFormStorage::Keep::Size, kMainFormProperties);
+    fsQVN_ = std::make_unique<QvFormStorage>(Ini(), this, QStringLiteral("fMain\\"), QvFormStorage::Keep::Size, kMainFormProperties);
     fsQVN_->Restore();
 }
 
 void TfMain::loadSettingsFile() {
-    settings_ = std::make_unique<TQVNSettings>();
-    QvSettings::setProgram(settings_.get());
-    CaptureTab->Settings = settings_.get();
-    QvActiveLibraries& libraries = QvActiveLibraries::program();
-    libraries = QvActiveLibraries();
-    trace(QStringLiteral("before get prop file"));
-    const QvSettingsFile file(QDir::currentPath(), programFolder_);
-    settingsPath_ = file.path();
-    FirstRun = false;
-    if (!file.exists()) {
-        // A file that cannot be made has been reported by the storage layer; the settings then keep
-        // their read defaults, as for a file that cannot be opened.
-        file.WriteDefaultSettings();
-        ui.lblQVNVer->setText(settings_->GetVersion());
-        FirstRun = true;
-    }
-
+    program_.loadSettings();
+    CaptureTab->Settings = &Settings();
+    FirstRun = program_.firstRun();
+    if (FirstRun)
+        ui.lblQVNVer->setText(Settings().GetVersion());
     MruMenuBase = int(ui.mnuFile->actions().size());
-    trace(QStringLiteral("before get properties from ssf"));
-    file.LoadProgramSettings(FirstRun, *settings_, libraries, Lists);
-
-    if (libraries.ActiveLibraryList.isEmpty()) {
-        if (settings_->StdConformDefault.isEmpty())
-            settings_->StdConformDefault = settings_->LibDir + QStringLiteral("HL7 2-5.mcf");
-        AddDefaultSegmentLibrary(libraries, *settings_);
-    }
-
-    SD1Folder = settings_->ProjectDir;
-    libraries.ActiveDatatypeFile = settings_->DatatypeFile;
-    trace(QStringLiteral("before get DT ssf"));
-    if (!libraries.ActiveLibraryList.isEmpty())
-        ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first());
-    elementPanel_->setDataTypes(libraries.DatatypeRecords);  // sorted without case, as the box shows them
+    SD1Folder = Settings().ProjectDir;
+    elementPanel_->setDataTypes(QvActiveLibraries::program().DatatypeRecords);  // sorted without case, as the box shows them
 
     BuildMruMenu();
     trace(QStringLiteral("before get MsgStruct"));
-    if (!settings_->StructStoreList.isEmpty())
+    if (!Settings().StructStoreList.isEmpty())
         BuildStructureListMenu();
-    if (!settings_->StructStoreDefault.isEmpty())
-        SelectStructureList(settings_->StructStoreDefault);
+    if (!Settings().StructStoreDefault.isEmpty())
+        SelectStructureList(Settings().StructStoreDefault);
 }
 
 void TfMain::setupReportBrowserPage() {
     trace(QStringLiteral("before setup empty html file"));
-    const QString page = UniqueTempFileName(settings_->ProjectDir, QStringLiteral("tmp"));
+    const QString page = UniqueTempFileName(Settings().ProjectDir, QStringLiteral("tmp"));
     QvFiles::writeTextLines(page,
                             {QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"><html></html>")});
-    settings_->RecordTempFile(page);
-    settings_->BrowserBlankPage = page;
-    XmlPathDelim = settings_->GetXMLPathDelim();
+    Settings().RecordTempFile(page);
+    Settings().BrowserBlankPage = page;
+    XmlPathDelim = Settings().GetXMLPathDelim();
 
-    ReportTab = new QvReportTab(ui.cbRpt, ui.Editor, ui.wb, *settings_, settingsPath_, this);
-    ReportTab->ShownTree = [this]() -> QvTree* { return document_ ? &document_->MsgTree : nullptr; };
+    ReportTab = new QvReportTab(ui.cbRpt, ui.Editor, ui.wb, Settings(), program_.settingsPath(), this);
+    ReportTab->ShownTree = [this]() -> QvTree* { return program_.document() ? &program_.document()->MsgTree : nullptr; };
     ReportTab->Sources = [this] {
         QvReportSources sources;
         sources.header = CurrentHeader();
         sources.comparison = ComparisonHeader();
-        sources.settings = settings_.get();
-        sources.diagramStore = document_ ? document_->DiagramStore : QString();
-        if (document_) {
-            sources.datatypeNames = document_->Libraries().datatypeNames();
-            sources.datatypeFile = document_->Libraries().activeDatatypeFile();
+        sources.settings = &Settings();
+        sources.diagramStore = program_.document() ? program_.document()->DiagramStore : QString();
+        if (program_.document()) {
+            sources.datatypeNames = program_.document()->Libraries().datatypeNames();
+            sources.datatypeFile = program_.document()->Libraries().activeDatatypeFile();
         }
         return sources;
     };
@@ -335,34 +279,28 @@ void TfMain::setupReportBrowserPage() {
 
 void TfMain::makeHeaders() {
     // The document makes the headers; the working cardinality flag starts as the setting.
-    makeDocument();
-    document_->DataLinks = dataLinks_.get();
-    refreshProgramConstants();
-    msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, document_->MsgTree);
+    program_.makeDocument();
+    hookDocument();
+    msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
-    valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, document_->ValueRepository);
-    valueRepository_ = std::make_unique<QvValueRepository>(*document_);
+    valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, program_.document()->ValueRepository);
     bindRepositoryControls();
-    valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, document_->ValueRelations);
-    // Generation reads the profile's value set, except while the value set builder works on a copy.
-    GenerationOptions.ValueSetTree = &document_->ValueRelations;
+    valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, program_.document()->ValueRelations);
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
                       ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
     ValueRepositoryList.clear();
-    ODMVRFolder = settings_->LibDir;
-    SDMVRFolder = settings_->LibDir;
-    sdMsgFolder = settings_->ProjectDir;
+    ODMVRFolder = Settings().LibDir;
+    SDMVRFolder = Settings().LibDir;
+    sdMsgFolder = Settings().ProjectDir;
 }
 
 void TfMain::applyDeveloperSwitches() {
-    QvProgramSwitches& sw = QvProgramSwitches::program();
-    const QString section = QStringLiteral("VJQ");
-    sw.ApplyDeveloperSwitches(ini_->sectionExists(section) ? ini_->readSection(section) : QStringList());
+    // The program applied the switches from "QVN.ini"; the window shows what they open.
+    const QvProgramSwitches& sw = QvProgramSwitches::program();
     ui.Button2->setVisible(sw.TestButtonVisible);
     CaptureTab->tvPShad->setVisible(sw.DOMTreeVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
-    QvEngine::programContext().TraceSegmentWalk = sw.NavSegTree;
     // Only while the switch is on does a parse collect its trace.
     if (sw.ParseDebug)
         CaptureTab->Service().ParseTrace = [this](const QStringList& rows) { showParseTrace(rows); };
@@ -389,15 +327,15 @@ void TfMain::miQVNProfileRegClick() {
         dialog.CurrentId = CurrentHeader()->QVNProfileID;
         dialog.CurrentPath = Document().ProfilePath;
     }
-    dialog.Ini = ini_.get();
+    dialog.Ini = &Ini();
     dialog.FormCreate();
     ExecDialog(&dialog);
 }
 
 void TfMain::miReviewInstProfClick() {
     TfMIProf window(this);
-    window.HomeFolder = settings_->HomeDir;
-    window.Ini = ini_.get();
+    window.HomeFolder = Settings().HomeDir;
+    window.Ini = &Ini();
     window.FileDialog = [this](const QString& caption, const QString& folder, const QString& filter, bool save) {
         FileDialogRequest request;
         request.save = save;
@@ -414,7 +352,7 @@ void TfMain::miReviewInstProfClick() {
 void TfMain::applyFeatureSwitches() {
     QvProgramSwitches& sw = QvProgramSwitches::program();
     const QString section = QStringLiteral("HIDDEN");
-    sw.ApplyFeatureSwitches(ini_->sectionExists(section) ? ini_->readSection(section) : QStringList());
+    sw.ApplyFeatureSwitches(Ini().sectionExists(section) ? Ini().readSection(section) : QStringList());
     ui.muFormat->menuAction()->setVisible(sw.HAPICodeGen);
     QvEngine::programContext().RepValidDebug = sw.RepValidDebug;
     ui.miChngReg->setVisible(sw.AllowRegIdChange);
@@ -472,7 +410,7 @@ void TfMain::setupMenus() {
 void TfMain::setupCaptureTab() {
     CaptureTab = new QvCaptureTab(ui.tsParse);
     ui.vlParse->insertWidget(0, CaptureTab);
-    CaptureTab->ProfileTree = [this]() -> QvTree* { return document_ ? &document_->MsgTree : nullptr; };
+    CaptureTab->ProfileTree = [this]() -> QvTree* { return program_.document() ? &program_.document()->MsgTree : nullptr; };
     CaptureTab->Header = [this] { return CurrentHeader(); };
     CaptureTab->ReviewMode = [this] { return CurrentHeader() && CurrentHeader()->Reviewing; };
     CaptureTab->InternalReviewOpen = [this] { return !IntRevWindow.isNull(); };
@@ -482,11 +420,11 @@ void TfMain::setupCaptureTab() {
     CaptureTab->DatatypesChanged = [this] { applyDatatypeNames(); };
     CaptureTab->RunDialog = [this](QDialog& dialog) { ExecDialog(&dialog); };
     CaptureTab->SetProfilePath = [this](const QString& path) {
-        if (document_)
-            document_->ProfilePath = path;
+        if (program_.document())
+            program_.document()->ProfilePath = path;
     };
     CaptureTab->ShowProfileNode = [this](QvTreeNode* node) {
-        document_->MsgTree.setSelected(node);
+        program_.document()->MsgTree.setSelected(node);
         ShowElementDetails(node);
     };
     CaptureTab->Editor = ui.Editor;
@@ -580,14 +518,14 @@ void TfMain::firstShowSteps() {
     ui.lbTreePath->setParent(ui.tsDef);
     ui.lbTreePath->hide();
 
-    if (settings_->FontName.isEmpty())
-        settings_->FontName = font().family();
-    if (settings_->FontSize == 0)
-        settings_->FontSize = font().pointSize();
-    ChosenFontName = settings_->FontName;
-    ChosenFontSize = settings_->FontSize;
-    ApplyFormFont(this, settings_.get());
-    QvFormFont::setApplier([this](QWidget* form) { ApplyFormFont(form, settings_.get()); });
+    if (Settings().FontName.isEmpty())
+        Settings().FontName = font().family();
+    if (Settings().FontSize == 0)
+        Settings().FontSize = font().pointSize();
+    ChosenFontName = Settings().FontName;
+    ChosenFontSize = Settings().FontSize;
+    ApplyFormFont(this, &Settings());
+    QvFormFont::setApplier([this](QWidget* form) { ApplyFormFont(form, &Settings()); });
 
     trace(QStringLiteral("before get db aliases"));
     // The Seg Import tab's alias list comes with the segment import.
@@ -600,7 +538,7 @@ void TfMain::firstShowSteps() {
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsReconcile), false);
 
     trace(QStringLiteral("before call IE5 Navigate for Help page"));
-    const QString help = QvPaths::findNoCase(settings_->HomeDir, QStringLiteral("Help/default.htm"));
+    const QString help = QvPaths::findNoCase(Settings().HomeDir, QStringLiteral("Help/default.htm"));
     if (QFileInfo(help).isFile())
         ui.wbHelp->setSource(QUrl::fromLocalFile(help));
 
@@ -611,22 +549,22 @@ void TfMain::firstShowSteps() {
 }
 
 void TfMain::checkVersion() {
-    const QString version = settings_->GetVersion();
+    const QString version = Settings().GetVersion();
     if (version == ui.lblQVNVer->text())
         return;
     PreviousVersion = ui.lblQVNVer->text();
     QStringList replaced;
-    ResetDefaultUrls(*settings_, replaced);
+    ResetDefaultUrls(Settings(), replaced);
     ui.lblQVNVer->setText(version);
     if (replaced.isEmpty())
         return;
     RetiredPaths = replaced;
-    QvFiles::writeTextLines(settings_->ProjectDir + kRetiredPathsFile, replaced);
+    QvFiles::writeTextLines(Settings().ProjectDir + kRetiredPathsFile, replaced);
 }
 
 void TfMain::openCommandLineProfile() {
     // "/p" first, else "/sf"; the switch leaves the command line here.
-    CommandLineProfile = CommandLine.TakeProfileToOpen(settings_->HomeDir, startFolder_);
+    CommandLineProfile = CommandLine.TakeProfileToOpen(Settings().HomeDir, program_.startFolder());
     if (!CommandLineProfile)
         return;
     const QvProfileOpenRequest& request = *CommandLineProfile;
@@ -642,7 +580,7 @@ void TfMain::openCommandLineProfile() {
 }
 
 void TfMain::applyEditorWordWrap() {
-    const bool wrap = settings_->EditorWordWrap;
+    const bool wrap = Settings().EditorWordWrap;
     for (QPlainTextEdit* memo : {ui.memHL7, ui.memImp, ui.memPred}) {
         memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -658,8 +596,8 @@ void TfMain::changeEvent(QEvent* event) {
 
 void TfMain::FormActivate() {
     trace(QStringLiteral("before form Activate"));
-    if (!settings_->AltBkgPic.isEmpty() && QFileInfo(settings_->AltBkgPic).isFile())
-        SetAltBackgroundPicture(settings_->AltBkgPic);
+    if (!Settings().AltBkgPic.isEmpty() && QFileInfo(Settings().AltBkgPic).isFile())
+        SetAltBackgroundPicture(Settings().AltBkgPic);
     trace(QStringLiteral("after form Activate"));
     if (ServerMode)
         move(-10000, y());
@@ -667,7 +605,7 @@ void TfMain::FormActivate() {
     if (RetiredPaths) {
         QvPrompter& prompter = QvPrompter::current();
         prompter.beep();
-        QString text = QStringLiteral("An QVN Version update from \"v%1\" to \"v%2\" has been detected.\r").arg(PreviousVersion, settings_->GetVersion()) +
+        QString text = QStringLiteral("An QVN Version update from \"v%1\" to \"v%2\" has been detected.\r").arg(PreviousVersion, Settings().GetVersion()) +
                        QStringLiteral("Some or all of the Directory Options (Maint\\Options Directories tab) have\r") +
                        QStringLiteral("been changed for this release. The previous ones have been saved to the text file: \r\t") +
                        kRetiredPathsFile + QStringLiteral("\r\rPaths/Urls replaced:\r");
@@ -698,7 +636,7 @@ void TfMain::SetAltBackgroundPicture(const QString& file) {
 // ---- recently-used list and structure lists -------------------------------------------------------
 
 void TfMain::AddToMru(const QString& path) {
-    if (!QvMenus::addToMruList(Lists.MruList, path, settings_->MRUSize))
+    if (!QvMenus::addToMruList(Lists.MruList, path, Settings().MRUSize))
         return;
     const QStringList list = Lists.MruList;
     ClearMRUList1Click();
@@ -707,7 +645,7 @@ void TfMain::AddToMru(const QString& path) {
 }
 
 void TfMain::BuildMruMenu() {
-    ::BuildMruMenu(ui.mnuFile, MruMenuBase, Lists.MruList, settings_->MRUSize,
+    ::BuildMruMenu(ui.mnuFile, MruMenuBase, Lists.MruList, Settings().MRUSize,
                    [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miMRUClick); });
 }
 
@@ -717,17 +655,17 @@ void TfMain::ClearMRUList1Click() {
 }
 
 void TfMain::BuildStructureListMenu() {
-    QvMenus::buildStructureListMenu(ui.miChngSTLst, settings_->StructStoreList, settings_->CurrentStructStore.isEmpty()
-                                                                                   ? settings_->StructStoreDefault
-                                                                                   : settings_->CurrentStructStore,
+    QvMenus::buildStructureListMenu(ui.miChngSTLst, Settings().StructStoreList, Settings().CurrentStructStore.isEmpty()
+                                                                                   ? Settings().StructStoreDefault
+                                                                                   : Settings().CurrentStructStore,
                                     [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miStLstClick); });
 }
 
 void TfMain::SelectStructureList(const QString& name) {
     QStringList entries;
-    settings_->LoadMsgStructures(settingsPath_, name, entries);
+    Settings().LoadMsgStructures(program_.settingsPath(), name, entries);
     ActiveStructList = entries;
-    settings_->CurrentStructStore = name;
+    Settings().CurrentStructStore = name;
     QvMenus::fillStructureMenu(ui.miMsgStruct, entries, [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miSLClick); });
     // A Qt submenu cannot also be a command: the selection dialog is its first item.
     QAction* const first = ui.miMsgStruct->actions().isEmpty() ? nullptr : ui.miMsgStruct->actions().first();
@@ -749,7 +687,7 @@ void TfMain::connectStructurePage(QvMsgStructsPage* page) {
     });
     // The menu of stores checks the default store, whichever store is in use.
     connect(page, &QvMsgStructsPage::storeMenuChanged, this, [this] {
-        QvMenus::buildStructureListMenu(ui.miChngSTLst, settings_->StructStoreList, settings_->StructStoreDefault,
+        QvMenus::buildStructureListMenu(ui.miChngSTLst, Settings().StructStoreList, Settings().StructStoreDefault,
                                         [this](QAction* item) { connect(item, &QAction::triggered, this, &TfMain::miStLstClick); });
         ui.miChngSTLst->setEnabled(true);
     });
@@ -778,13 +716,7 @@ void TfMain::miStLstClick() {
         SelectStructureList(item->data().toString());
 }
 
-void TfMain::SaveProgramSettings() {
-    const QvSettingsFile file(QFileInfo(settingsPath_).absolutePath(), programFolder_);
-    file.SaveProgramSettings(*settings_, QvActiveLibraries::program(), Lists);
-    QvMasterTables& tables = QvMasterTables::program();
-    if (QvSettingsFile::MasterTableChanged(*settings_, tables.copyPath))
-        tables.RefreshMasterTableCopy(tables.copyPath, CurrentHeader(), ComparisonHeader());
-}
+void TfMain::SaveProgramSettings() { program_.saveSettings(); }
 
 // ---- tray, session end, other windows ---------------------------------------------------------------
 
@@ -842,10 +774,10 @@ void TfMain::SetIntRevWindow(QWidget* window) {
 void TfMain::onIntRevWindowDestroyed() {
     IntRevWindow.clear();
     // The internal-review window put its note kind first in the working document-set list.
-    QStringList entries = QvText::fromCommaText(settings_->DocSetListInUse);
+    QStringList entries = QvText::fromCommaText(Settings().DocSetListInUse);
     if (!entries.isEmpty())
         entries.removeFirst();
-    settings_->DocSetListInUse = QvText::commaText(entries);
+    Settings().DocSetListInUse = QvText::commaText(entries);
 }
 
 void TfMain::ResetProgressAndStatus() {
@@ -873,9 +805,9 @@ void TfMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfMain::closeQuery() {
-    if (!settings_->ValidationSnapshotFile.isEmpty()) {
-        QFile::remove(settings_->ValidationSnapshotFile);
-        settings_->ValidationSnapshotFile.clear();
+    if (!Settings().ValidationSnapshotFile.isEmpty()) {
+        QFile::remove(Settings().ValidationSnapshotFile);
+        Settings().ValidationSnapshotFile.clear();
     }
     if (BatchSelection && !LeaveBatchSelection())
         return false;
@@ -894,19 +826,8 @@ bool TfMain::closeQuery() {
 }
 
 void TfMain::shutDown() {
-    QvMasterTables& tables = QvMasterTables::program();
-    tables.storage.reset();
-    if (document_)
-        document_->releaseHeaders();
     ui.tbSave->setEnabled(false);
-    if (!tables.copyPath.isEmpty()) {
-        QFile::remove(tables.copyPath);
-        settings_->RecordTempFile(tables.copyPath);
-    }
-    settings_->PurgeOrphanTempFiles();
-    SaveProgramSettings();
-    // An instance that leaves nothing to delete leaves no list of it behind.
-    QvTempFiles::removeEmptyListFile(settings_->TempFileFile, settings_->TempFileList);
+    program_.shutDown();
     // A recording generation session writes its "Parameters.txt"; the MLLP client stops.
     if (MsgGenTab)
         MsgGenTab->mainWindowClosing();
@@ -925,7 +846,7 @@ void TfMain::shutDown() {
 TfDocView* TfMain::DocViewer() {
     if (!docView_) {
         docView_ = new TfDocView(this);
-        fsDocView_ = std::make_unique<QvFormStorage>(*ini_, docView_, QStringLiteral("fDocView\\"),
+        fsDocView_ = std::make_unique<QvFormStorage>(Ini(), docView_, QStringLiteral("fDocView\\"),
                                                      QvFormStorage::Keep::Size | QvFormStorage::Keep::State, QStringList());
         fsDocView_->Restore();
     }
@@ -936,14 +857,14 @@ TfRemedList* TfMain::RemedList() {
     if (!remedList_) {
         remedList_ = new TfRemedList(QvEngine::programContext().DiscrepancyList, this);
         remedList_->ShowProfileNode = [this](QvTreeNode* node) {
-            document_->MsgTree.setSelected(node);
+            program_.document()->MsgTree.setSelected(node);
             ShowElementDetails(node);
         };
         remedList_->ParseTree = [this] { return &CaptureTab->Service().CaptureTree(); };
         remedList_->InternalReview = [this] { return !IntRevWindow.isNull(); };
         remedList_->PrintList = [](QListWidget* list, QPrinter& printer) { return PrintListBox(list, printer); };
         fsRemedList_ = std::make_unique<QvFormStorage>(
-            *ini_, remedList_, QStringLiteral("fRemedList\\"), QvFormStorage::Keep::Size | QvFormStorage::Keep::State,
+            Ini(), remedList_, QStringLiteral("fRemedList\\"), QvFormStorage::Keep::Size | QvFormStorage::Keep::State,
             QStringList{QStringLiteral("ckShowWarn.Checked"), QStringLiteral("sbSort.Caption")});
         fsRemedList_->Restore();
     }
@@ -985,18 +906,15 @@ TfMain::~TfMain() {
     delete fData;
     delete RepositoryFilterWindow.data();
     valueCollection_.reset();
-    valueRepository_.reset();
-    // The document frees the profile's elements with its trees.
-    document_.reset();
+    // The document's hooks call this window; a program that outlives it keeps a quiet document.
+    if (QvProfileDocument* document = program_.document())
+        document->hooks = {};
     if (!Closing) {
         // Never closed (creation failed, or a test let it go): the shared working copy must not
         // stay open on a file of this instance.
         QvMasterTables::program().storage.reset();
     }
-    if (instanceLocked_)
-        QvLocks::releaseInstanceLock();
-    if (QvSettings::program() == settings_.get())
-        QvSettings::setProgram(nullptr);
+    ownProgram_.reset();
     if (g_main == this)
         g_main = nullptr;
 }

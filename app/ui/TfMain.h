@@ -7,6 +7,7 @@
 // One instance (TfMain::Instance(), the program's fMain). Used on the user-interface thread only.
 
 #include "app/QvCommandLine.h"
+#include "app/QvProgram.h"
 #include "app/QvSettingsFile.h"
 #include "app/ui/QvFormStorage.h"
 #include "editor/ElementInsertion.h"
@@ -95,23 +96,14 @@ class TMsgStats;
 struct TMsgElemStats;
 class TQVNSettings;
 
-// What the program entry hands the main window.
-struct QvStartupOptions {
-    // The executable's folder (QvPaths::programDir() in the program; a test's own folder in tests):
-    // it becomes the current folder, "HomeDir", and holds "QVNProps.qvp" and "QVN.ini".
-    QString programFolder;
-    // The command-line arguments without the program's name.
-    QStringList arguments;
-    // Called at every traced step of creation, first showing and activation with the step's trace
-    // text, whether or not the debug log is on; tests throw from it to make a step fail.
-    std::function<void(const QString& step)> stepHook;
-};
-
 class TfMain : public QMainWindow {
     Q_OBJECT
 public:
-    // Runs the creation steps. A failure in them is shown and leaves Terminated() set: the program
-    // then ends without running its loop.
+    // Runs the window's creation steps over the program's. A failure in them is shown and leaves
+    // Terminated() set: the program then ends without running its loop. The program outlives the
+    // window.
+    explicit TfMain(QvProgram& program, QWidget* parent = nullptr);
+    // A window with a program of its own, made from the options (tests of the whole window).
     explicit TfMain(const QvStartupOptions& options, QWidget* parent = nullptr);
     ~TfMain() override;
 
@@ -129,11 +121,11 @@ public:
     bool IsClosed() const { return Closing; }
 
     // ---- state the other windows and the program entry read and set ---------------------------
-    QvCommandLine CommandLine;  // normalised; a switch is removed once handled
+    QvCommandLine& CommandLine;  // the program's, normalised; a switch is removed once handled
     bool BatchMode = false;     // batch export, server mode or the tray: no save question at exit
     bool ServerMode = false;
     bool FirstRun = false;      // the settings file did not exist at start-up
-    QvSettingsLists Lists;      // recently-used list, constants, regular expressions, compare list
+    QvSettingsLists& Lists;      // the program's recently-used list, constants, regular expressions, compare list
     int MruMenuBase = 0;        // the File menu's fixed items before the recently-used ones
     QList<QWidget*> ElementEditors;
     int AckTimeout = 0;         // seconds, from seAckTO at the first showing
@@ -160,17 +152,18 @@ public:
     bool ConfTypeGuard = false;
 
     // ---- program-wide objects made at start-up ------------------------------------------------
-    TQVNSettings& Settings() const { return *settings_; }
-    const QString& SettingsPath() const { return settingsPath_; }
-    const QString& StartFolder() const { return startFolder_; }  // current when the program started
-    QvIniFile& Ini() const { return *ini_; }
+    QvProgram& Program() const { return program_; }
+    TQVNSettings& Settings() const { return program_.settings(); }
+    const QString& SettingsPath() const { return program_.settingsPath(); }
+    const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
+    QvIniFile& Ini() const { return program_.ini(); }
     // The open profile the window shows (tvMsg its tree, tvValRep its value repository, tvMEValRel
     // its relations); made at start-up, after the settings.
-    QvProfileDocument& Document() const { return *document_; }
+    QvProfileDocument& Document() const { return *program_.document(); }
     // The document's headers; null before the document is made and after the profile is closed.
-    TMsgStats* CurrentHeader() const { return document_ ? document_->CurrentHeader() : nullptr; }
-    TMsgStats* ComparisonHeader() const { return document_ ? document_->ComparisonHeader() : nullptr; }
-    QStringList NetworkInfo;         // the machine's network description
+    TMsgStats* CurrentHeader() const { return program_.document() ? program_.document()->CurrentHeader() : nullptr; }
+    TMsgStats* ComparisonHeader() const { return program_.document() ? program_.document()->ComparisonHeader() : nullptr; }
+    QStringList& NetworkInfo;        // the program's description of the machine's network
     QStringList UsageExtensionList;
     QStringList ValueRepositoryList;
     QStringList ActiveStructList;    // the entries of the active message-structure list
@@ -214,7 +207,7 @@ public:
     QAction* CaptureExternalMessage1 = nullptr;
     // ---- data sources and data links (TfMainDataLinks.cpp) ----
     // The data links of the open profile: the master data-source tree, constants, named queries.
-    QvDataLinks& DataLinks() const { return *dataLinks_; }
+    QvDataLinks& DataLinks() const { return program_.dataLinks(); }
     // The "Data Sources" page in tsData and the data-link window; made with the window.
     QvDataSourcesTab* DataSourcesTab = nullptr;
     TfData* fData = nullptr;
@@ -233,11 +226,9 @@ public:
     void ebDLinkKeyPress(const QString& typed);
     void ebDLinkDragDrop();
     void ebDLinkEnter();
-    // Why a batch export ("/xp") wrote nothing; the program entry prints it and ends with a failure.
-    QString BatchExportError;
     // The test-message generation options; "Default Values Repository" names the repository a
     // document starts with.
-    QvGenerationOptions GenerationOptions;
+    QvGenerationOptions& GenerationOptions;  // the program's
     // ---- the value set builder (TfMainValueSets.cpp) ----
     // The builder while it is open.
     QPointer<TftvMsgVu> ValueSetBuilder;
@@ -252,7 +243,7 @@ public:
     // The generation script; its check box is the generation tab's.
     QvGenerationScript GenScript;
     // The repository model over tvValRep and the document's index; made with the document.
-    QvValueRepository& ValueRepository() const { return *valueRepository_; }
+    QvValueRepository& ValueRepository() const { return *program_.valueRepository(); }
     QString ODMVRFileName;  // the file last chosen in the repository open dialog
     QAction* OpenRepositoryFile1 = nullptr;
     QAction* miSaveRF = nullptr;
@@ -707,7 +698,8 @@ private:
     void setupOptionsAction();
     QvOptionsHost optionsHost();
     void editCustomReports();
-    void makeDocument();
+    // Shows the program's document through its hooks.
+    void hookDocument();
     QString showFileDialog(const FileDialogRequest& request);
     void applyLoadOptions();
     void copyEditorsToHeader(TMsgStats& header);
@@ -801,28 +793,18 @@ private:
     void editHeaderNote(const QString& caption, QString& note, const QString& whenEmpty);
     std::unique_ptr<QvNotebookHost> notebookHost_;
 
-    QvStartupOptions options_;
-    QString programFolder_;
-    QString startFolder_;
-    QString settingsPath_;
+    TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
+    TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* parent);
+    // Set when the window was made from options: it then owns its program.
+    std::unique_ptr<QvProgram> ownProgram_;
+    QvProgram& program_;
     bool terminated_ = false;
     bool shownOnce_ = false;
-    bool instanceLocked_ = false;
-    std::unique_ptr<QvIniFile> ini_;
     std::unique_ptr<QvFormStorage> fsQVN_;
     QPointer<TfDocView> docView_;
     std::unique_ptr<QvFormStorage> fsDocView_;
     QPointer<TfRemedList> remedList_;
     std::unique_ptr<QvFormStorage> fsRemedList_;
-    std::unique_ptr<TQVNSettings> settings_;
-    // Declared after the settings and the generation options they read, and the document after
-    // the libraries it uses, so each goes before what it refers to.
-    std::unique_ptr<QvActiveProfileLibraries> libraries_;
-    // The document reads and writes the links through it; goes after the windows that show it.
-    std::unique_ptr<QvDataLinks> dataLinks_;
-    std::unique_ptr<QvProfileDocument> document_;
-    // Observes the document's repository tree: made after the document, goes before it.
-    std::unique_ptr<QvValueRepository> valueRepository_;
     std::unique_ptr<QvValueCollection> valueCollection_;
     void setupGenerationMenus();
     void collectNextValues();

@@ -41,7 +41,7 @@ void TfMain::setupAddCommands() {
 
 // Keeps the window's size (and, as asked, its state and position) in the ini file under its path.
 void TfMain::keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep) {
-    auto storage = std::make_shared<QvFormStorage>(*ini_, form, path, keep, QStringList());
+    auto storage = std::make_shared<QvFormStorage>(Ini(), form, path, keep, QStringList());
     storage->Restore();
     connect(form, &QDialog::finished, this, [storage] {
         try {
@@ -86,7 +86,7 @@ void TfMain::AddSegExecute() {
     }
     const bool compact = CurrentHeader() && CurrentHeader()->CondensedSpec();
     addElem_ = new TfAddElem(this, Document().MsgTree, libraries, LibraryFolder(), compact);
-    addElem_->IgnoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    addElem_->IgnoreCardinalityRules = Settings().IgnoreCardinalityRules;
     addElem_->FileDialog = [this](const QString& folder) {
         return askLibraryFile(folder, QStringLiteral("QVN Segment Lib (*.mcf)"), QStringLiteral("mcf"));
     };
@@ -115,14 +115,14 @@ void TfMain::addFldExecute() {
     const TMsgStats* header = CurrentHeader();
     addFld_ = new TfAddFld(this, Document().MsgTree, state.DatatypeRecords, state.ActiveDatatypeFile, LibraryFolder(),
                            header ? int(header->ConformanceType()) : 0, header && header->CondensedSpec());
-    addFld_->IgnoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    addFld_->IgnoreCardinalityRules = Settings().IgnoreCardinalityRules;
     addFld_->FileDialog = [this](const QString& folder) {
         return askLibraryFile(folder, QStringLiteral("QVN Data type Lib (*.mdf)"), QStringLiteral("mdf"));
     };
     connect(addFld_, &TfAddFld::fieldAdded, this, [this](QvTreeNode* node) {
         ui.ebStruct->setText(StructureTextFromTree(Document().MsgTree.first()));
         ShowElementDetails(Document().MsgTree.selected() ? Document().MsgTree.selected() : node);
-        if (settings_->AutoConfUsage && CurrentHeader())
+        if (Settings().AutoConfUsage && CurrentHeader())
             CurrentHeader()->ApplyConformanceRules();
     });
     keepFormPlacement(addFld_, QStringLiteral("fAddFld\\"), kAddWindowPlacement);
@@ -135,10 +135,10 @@ void TfMain::addGRPExecute() {
     if (condensedViewRefuses() || addGrp_)
         return;
     addGrp_ = new TfAddGrp(this, Document().MsgTree);
-    addGrp_->Consolidate = settings_->AutoSGConsol;
+    addGrp_->Consolidate = Settings().AutoSGConsol;
     connect(addGrp_, &TfAddGrp::groupAdded, this, [this](QvTreeNode*, const QString& structureText) {
         ui.ebStruct->setText(structureText);
-        if (settings_->AutoConfUsage && CurrentHeader())
+        if (Settings().AutoConfUsage && CurrentHeader())
             CurrentHeader()->ApplyConformanceRules();
     });
     keepFormPlacement(addGrp_, QStringLiteral("fAddGrp\\"), kAddWindowPlacement);

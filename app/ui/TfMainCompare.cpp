@@ -33,7 +33,7 @@ void TfMain::setupComparison() {
                        {ui.ebVer, "ebVer"},           {ui.ebStruct, "ebStruct"}, {ui.ebStatus, "ebStatus"},
                        {ui.ebSver, "ebSver"}};
     w.ckQryMsg = ui.ckQryMsg;
-    Comparison = new QvComparisonMode(w, Document(), *settings_, *libraries_, this);
+    Comparison = new QvComparisonMode(w, Document(), Settings(), program_.libraries(), this);
     Comparison->SelectedNode = [this] { return Document().MsgTree.selected(); };
     Comparison->ExecDialog = [this](QDialog* dialog) { return ExecDialog(dialog); };
     Comparison->ChooseProfile = [this] {
@@ -54,7 +54,7 @@ void TfMain::setupComparison() {
     Comparison->CheckDatatypes = [this](QStringList& report) {
         QStringList unknown;
         QvFindingList findings;
-        if (!libraries_->checkUnknownDatatypes(Document().MsgTree, unknown, findings))
+        if (!program_.libraries().checkUnknownDatatypes(Document().MsgTree, unknown, findings))
             return;
         report << QString(80, u'-') << findings.lines();
     };

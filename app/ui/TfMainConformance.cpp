@@ -43,7 +43,7 @@ void TfMain::sbConfInfoClick() {
                            "for  Conformance profile"));
         return;
     }
-    TfConf window(*header, settings_.get(), this);
+    TfConf window(*header, &Settings(), this);
     window.ExecDialog = ExecDialog;
     keepFormPlacement(&window, QStringLiteral("fConf\\"), QvFormStorage::Keep::Size | QvFormStorage::Keep::State
                                                                | QvFormStorage::Keep::Position);
@@ -67,7 +67,7 @@ void TfMain::ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipChec
     if (radioIndex(ui.rgConf) == mcExt) {
         ui.sbUsageExt->setEnabled(true);
         if (header.ConformanceType() != mcExt) {
-            TfUsageExt window(settings_.get(), &header, &QvUsage::userList(), this);
+            TfUsageExt window(&Settings(), &header, &QvUsage::userList(), this);
             if (ExecDialog(&window) != QDialog::Accepted) {
                 prompter.beep();
                 prompter.showMessage(QStringLiteral("An extended usage set must be defined first"));
@@ -91,7 +91,7 @@ void TfMain::ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipChec
     if (radioIndex(ui.rgConf) == mcHL7) {
         const bool comparison = &header == ComparisonHeader();
         const TConformanceType upgrade =
-            QvConformance::automaticUpgrade(header, tree, comparison, *settings_, [this](const QString& typeText) {
+            QvConformance::automaticUpgrade(header, tree, comparison, Settings(), [this](const QString& typeText) {
                 TfConfTypeUpgrade question(this);
                 question.setTypeText(typeText);
                 question.setResult(ExecDialog(&question));
@@ -106,7 +106,7 @@ void TfMain::ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipChec
     sbConfInfo->setEnabled(selected != mcHL7);
     header.SetConformanceType(TConformanceType(selected));
     fillUsageChoices(selected);
-    if (settings_->AutoConfUsage)
+    if (Settings().AutoConfUsage)
         AdjustOptionalityForConformance(tree);
     markModified();
     CheckUsageCodes(nullptr, skipCheck);

@@ -37,7 +37,7 @@ void TfMain::setupConsistencyCommands() {
 }
 
 void TfMain::muQualProfClick() {
-    if (!document_ || Document().MsgTree.isEmpty() || !CaptureTab || !Comparison)
+    if (!program_.document() || Document().MsgTree.isEmpty() || !CaptureTab || !Comparison)
         return;
     QvTree& tree = Document().MsgTree;
     CaptureTab->prepareService();
@@ -48,16 +48,16 @@ void TfMain::muQualProfClick() {
     job.profile = &tree;
     job.header = CurrentHeader();
     job.comparison = &Comparison->comparison().tree();
-    job.utility = &settings_->ScratchTree;
+    job.utility = &Settings().ScratchTree;
     job.capture = &service;
     job.libraries = Document().Libraries().activeLibraryList();
-    job.libDir = settings_->LibDir;
-    job.autoAdjustLengths = settings_->AutoAdjMaxLen;
-    job.consolidate = settings_->AutoSGConsol;
-    job.ignoreCardinalityRules = settings_->IgnoreCardinalityRules;
-    job.compareAttributes = settings_->FieldCompareParams.split(u',', Qt::SkipEmptyParts);
+    job.libDir = Settings().LibDir;
+    job.autoAdjustLengths = Settings().AutoAdjMaxLen;
+    job.consolidate = Settings().AutoSGConsol;
+    job.ignoreCardinalityRules = Settings().IgnoreCardinalityRules;
+    job.compareAttributes = Settings().FieldCompareParams.split(u',', Qt::SkipEmptyParts);
     job.showDebug = [this](const QStringList& lines) { ui.reDebugUtil->setPlainText(lines.join(u'\n')); };
-    check.settings = settings_.get();
+    check.settings = &Settings();
     check.comparisonOn = [this] { return Comparison->comparisonOn(); };
     check.switchComparisonOff = [this] { Comparison->SetComparisonMode(false, false, false); };
     check.showDetails = [this](QvTreeNode* node) { ShowElementDetails(node); };
@@ -68,7 +68,7 @@ void TfMain::muQualProfClick() {
     check.checkUsageCodes = [this](QvFindingList& findings) { CheckUsageCodes(&findings, false); };
     check.checkUnknownDatatypes = [this, &tree](QvFindingList& findings) {
         QStringList unknown;
-        libraries_->checkUnknownDatatypes(tree, unknown, findings);
+        program_.libraries().checkUnknownDatatypes(tree, unknown, findings);
     };
     check.showFindings = [this](const QvFindingList& findings) {
         CaptureTab->sbDisc->setEnabled(true);

@@ -30,14 +30,13 @@ const TMEField* primitiveField(const QvTreeNode* node) {
 }  // namespace
 
 void TfMain::setupDataSourcesTab() {
-    dataLinks_ = std::make_unique<QvDataLinks>();
-    DataSourcesTab = new QvDataSourcesTab(*dataLinks_, QVNDB(), ui.tsData);
+    DataSourcesTab = new QvDataSourcesTab(program_.dataLinks(), QVNDB(), ui.tsData);
     ui.vlData->insertWidget(0, DataSourcesTab);
     DataSourcesTab->ShowLinkedElement = [this](QvTreeNode* element) {
-        document_->MsgTree.setSelected(element);
+        program_.document()->MsgTree.setSelected(element);
         ShowElementDetails(element);
     };
-    fData = new TfData(*dataLinks_, this);
+    fData = new TfData(program_.dataLinks(), this);
     fData->Link = [this] { LinkElementToData(); };
     fData->ShowLinkedElement = DataSourcesTab->ShowLinkedElement;
     fData->MainFrame = [this] { return frameGeometry(); };
@@ -72,7 +71,7 @@ void TfMain::setupDataLinkActions() {
     auto* edit = new QvDataLinkEdit(ui.ebDLink, this);
     edit->PrimitiveSelected = [this] { return selectedElementIsPrimitive(); };
     edit->FieldSelected = [this] {
-        const QvTreeNode* node = dataLinks_->Dsel.selected();
+        const QvTreeNode* node = program_.dataLinks().Dsel.selected();
         const auto* data = node ? dynamic_cast<const TDataNode*>(node->data()) : nullptr;
         return data && data->Level == 2;
     };
@@ -81,22 +80,18 @@ void TfMain::setupDataLinkActions() {
     edit->KeyTyped = [this](const QString& typed) { ebDLinkKeyPress(typed); };
 }
 
-void TfMain::refreshProgramConstants() {
-    dataLinks_->Constants = {&Lists.ConstantsList, &Lists.ConstantNames,
-                             settings_ ? settings_->DefaultFldSep : QString(),
-                             settings_ ? settings_->DefEncodeChars : QString()};
-}
+void TfMain::refreshProgramConstants() { program_.refreshConstants(); }
 
 void TfMain::fillConstantNodes() {
     refreshProgramConstants();
-    QvDataLinks::FillConstantNodes(dataLinks_->Dsel, dataLinks_->Constants);
-    dataLinks_->ConstantsRoot = QvNodeRef(dataLinks_->Dsel.topLevel(0));
+    QvDataLinks::FillConstantNodes(program_.dataLinks().Dsel, program_.dataLinks().Constants);
+    program_.dataLinks().ConstantsRoot = QvNodeRef(program_.dataLinks().Dsel.topLevel(0));
     DataSourcesTab->CopyFromMaster();
 }
 
 void TfMain::fillDataSources() {
     try {
-        DataSourcesTab->FillAliases(Ini(), programFolder_);
+        DataSourcesTab->FillAliases(Ini(), program_.programFolder());
     } catch (const QvError& e) {
         QvPrompter::current().showMessage(e.message());
     }
@@ -106,7 +101,7 @@ void TfMain::fillDataSources() {
 void TfMain::resetDataTrees() {
     // The working copy shares the master's data: it lets go first, then the master frees it.
     DataSourcesTab->Sources().ForgetWorkingCopy();
-    dataLinks_->Clear();
+    program_.dataLinks().Clear();
 }
 
 void TfMain::linksLoaded() {
@@ -115,7 +110,7 @@ void TfMain::linksLoaded() {
 }
 
 void TfMain::copyDataTreeLeaving(QWidget* page) {
-    if (page == ui.tsDef && !dataLinks_->Dsel.isEmpty()) {
+    if (page == ui.tsDef && !program_.dataLinks().Dsel.isEmpty()) {
         DataSourcesTab->CopyFromMaster();
     } else if (page == ui.tsData && !DataSourcesTab->Sources().Data.isEmpty()) {
         DataSourcesTab->CopyToMaster();
@@ -123,15 +118,15 @@ void TfMain::copyDataTreeLeaving(QWidget* page) {
     }
 }
 
-void TfMain::tsDefShow() { dataLinks_->Dsel.forEach([](QvTreeNode* n) { n->setExpanded(true); }); }
+void TfMain::tsDefShow() { program_.dataLinks().Dsel.forEach([](QvTreeNode* n) { n->setExpanded(true); }); }
 
 void TfMain::tsDataShow() { DataSourcesTab->tsDataShow(); }
 
-std::optional<int> TfMain::dataTreeNodeCount() const { return dataLinks_->Dsel.count(); }
+std::optional<int> TfMain::dataTreeNodeCount() const { return program_.dataLinks().Dsel.count(); }
 
 void TfMain::selectDataNode(int index) {
-    if (QvTreeNode* node = dataLinks_->Dsel.nodeAt(index))
-        dataLinks_->Dsel.setSelected(node);
+    if (QvTreeNode* node = program_.dataLinks().Dsel.nodeAt(index))
+        program_.dataLinks().Dsel.setSelected(node);
 }
 
 void TfMain::showDataLinkBox(const QString& text) { fData->ui.ebLink->setText(text); }
@@ -141,9 +136,9 @@ bool TfMain::selectedElementIsPrimitive() const { return primitiveField(Document
 void TfMain::LinkElementToData() {
     Document().ProfileModified = true;
     ui.tbSave->setEnabled(true);
-    if (dataLinks_->Dsel.isEmpty())
+    if (program_.dataLinks().Dsel.isEmpty())
         return;
-    const QvLinkShown shown = dataLinks_->LinkElementToData(Document().MsgTree, false);
+    const QvLinkShown shown = program_.dataLinks().LinkElementToData(Document().MsgTree, false);
     if (shown.link.isEmpty())
         return;
     ui.ebDLink->setText(shown.link);
@@ -161,8 +156,8 @@ void TfMain::aGetDBValExecute() {
 
 void TfMain::aUnlnkExecute() {
     QvTreeNode* node = Document().MsgTree.selected();
-    dataLinks_->SelectLinkNodeOf(node);
-    dataLinks_->UnlinkElementData(Document().MsgTree);
+    program_.dataLinks().SelectLinkNodeOf(node);
+    program_.dataLinks().UnlinkElementData(Document().MsgTree);
     ui.ebDLink->clear();
 }
 
@@ -170,7 +165,7 @@ void TfMain::UnLinkALLdata1Click() {
     if (!QvPrompter::current().askYesNo(QStringLiteral("This will remove all field data links. OK?")))
         return;
     QvPrompter::current().setBusy(true);
-    dataLinks_->UnlinkAllData(Document().MsgTree);
+    program_.dataLinks().UnlinkAllData(Document().MsgTree);
     QvPrompter::current().setBusy(false);
     ShowElementDetails(Document().MsgTree.selected());
 }
@@ -194,13 +189,13 @@ void TfMain::ebDLinkKeyPress(const QString& typed) {
         const auto* field = primitiveField(node);
         if (!field || !field->ValueSource().VSValued)
             return false;
-        dataLinks_->SelectLinkNodeOf(node);
-        dataLinks_->UnlinkElementData(Document().MsgTree);
+        program_.dataLinks().SelectLinkNodeOf(node);
+        program_.dataLinks().UnlinkElementData(Document().MsgTree);
         DataSourcesTab->ebCVal->clear();
         return true;
     };
     dialog.AddAndLink = [this](const QString& name, const QString& value, int kind) {
-        dataLinks_->AddNamedConstant(name, value, true, kind);
+        program_.dataLinks().AddNamedConstant(name, value, true, kind);
         LinkElementToData();
         runEdit(&QvElementEditService::changeFixedValue);
     };

@@ -33,8 +33,6 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
-#include "publishing/export/ProfileXmlWriter.h"
-#include "publishing/export/QvBatchExport.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -68,10 +66,8 @@ TMEOption usageOfName(const QString& name) {
 
 // ---- the document and its actions -----------------------------------------------------------------
 
-void TfMain::makeDocument() {
-    libraries_ = std::make_unique<QvActiveProfileLibraries>(QvActiveLibraries::program(), QvMasterTables::program(), *settings_);
-    document_ = std::make_unique<QvProfileDocument>(*settings_, *libraries_, &GenerationOptions);
-    QvProfileDocument::Hooks& hooks = document_->hooks;
+void TfMain::hookDocument() {
+    QvProfileDocument::Hooks& hooks = program_.document()->hooks;
     hooks.beforeHeaderWrite = [this](TMsgStats& header) { copyEditorsToHeader(header); };
     hooks.headerRead = [this](TMsgStats& header) {
         applyUsageExtensions();
@@ -112,12 +108,12 @@ void TfMain::setupDocumentActions() {
     miRemRep->setCheckable(true);
     // The checks are the document's repository choice; a load shows the document's (showRepositoryChoice).
     connect(miSavetoProfile, &QAction::toggled, this, [this](bool on) {
-        if (document_)
-            document_->repositoryWithProfile = on;
+        if (program_.document())
+            program_.document()->repositoryWithProfile = on;
     });
     connect(miRemRep, &QAction::toggled, this, [this](bool on) {
-        if (document_)
-            document_->repositoryRemoved = on;
+        if (program_.document())
+            program_.document()->repositoryRemoved = on;
     });
 }
 
@@ -326,7 +322,7 @@ bool TfMain::SaveProfileAs(bool compact) {
     FileDialogRequest request;
     request.save = true;
     request.title = SaveDialogTitle();
-    request.folder = document.ProfilePath.isEmpty() ? settings_->ProjectDir : QFileInfo(document.ProfilePath).absolutePath();
+    request.folder = document.ProfilePath.isEmpty() ? Settings().ProjectDir : QFileInfo(document.ProfilePath).absolutePath();
     request.fileName = QvProfileFile::proposedFileName(document.ProfilePath, CurrentHeader()->NameChanged, ui.ebSpecname->text(),
                                                        ui.ebMT->text(), ui.ebET->text(), ui.ebOC->text());
     request.filter = SaveDialogFilter();
@@ -357,11 +353,8 @@ void TfMain::RestoreProfileSnapshot() {
 
 // ---- loading --------------------------------------------------------------------------------------------
 
-void TfMain::applyLoadOptions() {
-    // In the tray nobody answers: a load asks no cardinality question there.
-    Document().askToApplyCardinalityRules = !TrayActive;
-    Document().quietLibraryNotices = QvProgramSwitches::program().MissingLibWarning;
-}
+// In the tray nobody answers: a load asks no cardinality question there.
+void TfMain::applyLoadOptions() { program_.applyLoadOptions(TrayActive); }
 
 bool TfMain::LoadProfile(const QString& path) {
     applyLoadOptions();
@@ -519,20 +512,7 @@ void TfMain::NewDocExecute() {
 }
 
 bool TfMain::OpenProfilePath(const QString& path, bool batch) {
-    const bool exporting = batch && !ServerMode && !TrayActive;
-    // A batch export has nobody to answer a dialog: the load's messages are kept for standard error.
-    std::optional<QvRecordingPrompter> batchPrompter;
-    std::optional<QvPrompterScope> batchScope;
-    if (exporting) {
-        batchPrompter.emplace();
-        batchScope.emplace(&*batchPrompter);
-    }
-    const QString exportPath = batch ? CommandLine.ExportPath() : QString();
-    const bool loaded = LoadProfile(path);
-    if (!loaded) {
-        if (exporting)
-            BatchExportError = batchPrompter->messages().isEmpty() ? QStringLiteral("Unable to load ") + path
-                                                                   : batchPrompter->messages().join(u'\n');
+    if (!LoadProfile(path)) {
         QvPrompter::current().setStatus(QString());
         return false;
     }
@@ -543,30 +523,18 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
         ui.pc1->show();
         ui.ControlBar1->show();
         Document().finishOpen(path);
-    } else if (ServerMode || TrayActive) {
-        if (!TrayActive) {
-            resize(1, 1);
-            move(-10000, y());
-        }
-    } else if (batch) {
-        // Whatever happens, the run ends here; a failure is told on standard error by main().
-        if (!exportPath.isEmpty()) {
-            QvProfileDocument& document = Document();
-            const QvProfileXmlSource source =
-                QvProfileXml::fromSettings(CurrentHeader(), Settings(), document.DiagramStore);
-            BatchExportError = QvBatchExport::exportProfile(document.MsgTree, source, exportPath,
-                                                            CommandLine.StylesheetPath(Settings().HomeDir),
-                                                            Settings().XmlSubstitute);
-        }
-        close();
+    } else if (ServerMode && !TrayActive) {
+        // A server run keeps its window out of sight.
+        resize(1, 1);
+        move(-10000, y());
     }
     QvPrompter::current().setStatus(QString());
     return true;
 }
 
 void TfMain::OpenProfileCopy(const QString& path) {
-    const QString copy = UniqueTempFileName(settings_->ProjectDir, QStringLiteral("tmp"));
-    settings_->RecordTempFile(copy);
+    const QString copy = UniqueTempFileName(Settings().ProjectDir, QStringLiteral("tmp"));
+    Settings().RecordTempFile(copy);
     if (CopyFileContents(path, copy) && OpenProfilePath(copy, false) && CurrentHeader())
         CurrentHeader()->ProfileFile = path;
     QFile::remove(copy);
@@ -600,8 +568,8 @@ void TfMain::miSLClick() {
     const auto* item = qobject_cast<QAction*>(sender());
     if (!item)
         return;
-    if (settings_->ShowLibReminder) {
-        TfLibRem reminder(settings_.get(), this);
+    if (Settings().ShowLibReminder) {
+        TfLibRem reminder(&Settings(), this);
         ExecDialog(&reminder);
     }
     const QString name = item->data().toString();
@@ -614,14 +582,14 @@ void TfMain::miSLClick() {
     const qsizetype underscore = name.indexOf(u'_');
     ui.ebMT->setText(underscore < 0 ? QString() : name.left(underscore));
     ui.ebET->setText(underscore < 0 ? name : name.mid(underscore + 1));
-    ui.ebSver->setText(settings_->CurrentStructStore);
+    ui.ebSver->setText(Settings().CurrentStructStore);
 }
 
 void TfMain::miMsgStructClick() {
     QStringList lines;
-    settings_->LoadMsgStructures(settingsPath_, settings_->CurrentStructStore, lines);
+    Settings().LoadMsgStructures(program_.settingsPath(), Settings().CurrentStructStore, lines);
     const QvMasterTables& tables = QvMasterTables::program();
-    TfStSel dialog(settings_.get(), lines, tables.storage, QFileInfo(settings_->HL7Table).fileName(), this);
+    TfStSel dialog(&Settings(), lines, tables.storage, QFileInfo(Settings().HL7Table).fileName(), this);
     if (ExecDialog(&dialog) != QDialog::Accepted)
         return;
     NewDocExecute();
@@ -633,7 +601,7 @@ void TfMain::miMsgStructClick() {
     ui.ebVer->setText(dialog.Version);
     ui.ebEDesc->setText(dialog.Description);
     ui.ebStruct->setFocus();
-    const QStringList storeLibraries = QvText::fromCommaText(settings_->ActiveSegmentLibs);
+    const QStringList storeLibraries = QvText::fromCommaText(Settings().ActiveSegmentLibs);
     if (!storeLibraries.isEmpty()) {
         QvActiveLibraries& libraries = QvActiveLibraries::program();
         libraries.ActiveLibraryList = storeLibraries;
@@ -641,7 +609,7 @@ void TfMain::miMsgStructClick() {
         applyDatatypeNames();
         CurrentHeader()->HL7LkUpLib = QvLibraryFiles::libraryLinePath(storeLibraries.first());
     }
-    if (settings_->AutoStructCompile)
+    if (Settings().AutoStructCompile)
         tbMsgCompileClick();
 }
 
@@ -650,7 +618,7 @@ void TfMain::CompactWithBackup(const QString& path) { ::CompactWithBackup(path);
 void TfMain::RestoreBackup1Click() {
     FileDialogRequest request;
     request.title = QStringLiteral("Restore Backup");
-    request.folder = settings_->ProjectDir;
+    request.folder = Settings().ProjectDir;
     request.filter = BackupDialogFilter();
     const QString backup = FileDialog(request);
     if (!backup.isEmpty())
@@ -664,7 +632,7 @@ void TfMain::ImportXMLSpec1Click() {
         return;
     FileDialogRequest request;
     request.title = ui.ImportXMLSpec1->text().remove(u'&');
-    request.folder = settings_->ProjectDir;
+    request.folder = Settings().ProjectDir;
     request.filter = ImportDialogFilter();
     const QString file = FileDialog(request);
     if (file.isEmpty())

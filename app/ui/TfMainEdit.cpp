@@ -213,8 +213,8 @@ QvElementEditService TfMain::editService() const {
         s.localTables = [header] { return header->HasLocTable() == mlcYes; };
     }
     s.batchMode = BatchSelection;
-    s.autoSGConsol = settings_->AutoSGConsol;
-    s.autoTableAssign = settings_->AutoTableAssign;
+    s.autoSGConsol = Settings().AutoSGConsol;
+    s.autoTableAssign = Settings().AutoTableAssign;
     return QvElementEditService(s);
 }
 
@@ -388,7 +388,7 @@ QvFieldInsertion TfMain::fieldValuesFromEditors() const {
     values.table = ui.ebTable->text();
     values.reference_ = ui.ebRef->text();
     values.datatypeFile = QvActiveLibraries::program().ActiveDatatypeFile;
-    values.ignoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    values.ignoreCardinalityRules = Settings().IgnoreCardinalityRules;
     return values;
 }
 
@@ -405,7 +405,7 @@ void TfMain::cbDTChange(const QString& dataType) {
     change.allowComponentChange = QvProgramSwitches::program().AllowCompDTChange;
     change.values = fieldValuesFromEditors();
     change.inUse = ui.ckUse->isChecked();
-    change.consolidate = settings_->AutoSGConsol;
+    change.consolidate = Settings().AutoSGConsol;
     const QvNodeRef before(node);
     QString focus;
     QvTreeNode* made = ChangeDataType(change, &focus);
@@ -424,7 +424,7 @@ void TfMain::cbDTChange(const QString& dataType) {
 
 QvTreeNode* TfMain::ChangeElementDataType(QvTreeNode* node, const QString& dataType) {
     QvTreeNode* made = ::ChangeElementDataType(node, dataType, fieldValuesFromEditors(), ui.ckUse->isChecked(),
-                                               settings_->AutoSGConsol);
+                                               Settings().AutoSGConsol);
     ShowElementDetails(made);
     return made;
 }
@@ -435,7 +435,7 @@ QvTreeNode* TfMain::AddReplicate(QvTreeNode* node) {
     values.length = ui.ebLen->text().toInt(&number);
     if (!number)
         values.length = 3;
-    QvTreeNode* made = ::AddReplicate(node, values, ui.ckUse->isChecked(), settings_->AutoSGConsol);
+    QvTreeNode* made = ::AddReplicate(node, values, ui.ckUse->isChecked(), Settings().AutoSGConsol);
     ClearNoteEditors();
     ShowElementDetails(made);
     return made;
@@ -453,7 +453,7 @@ void TfMain::TreeRefreshExecute() {
     if (tree.isEmpty())
         return;
     const QvNodeRef shown(tree.selected() ? tree.selected() : tree.first());
-    NormaliseProfileTree(tree, settings_->AutoSGConsol);
+    NormaliseProfileTree(tree, Settings().AutoSGConsol);
     ShowElementDetails(shown.get());
     if (TMsgElement* root = TMsgElement::Of(tree.first()))
         RecountTreeLinks(*root);
@@ -486,7 +486,7 @@ void TfMain::showDataTypeHint() {
 }
 
 void TfMain::RegexLookup() {
-    TfRegLookup lookup(settings_->RegexLib, this);
+    TfRegLookup lookup(Settings().RegexLib, this);
     if (ExecDialog)
         ExecDialog(&lookup);
     else

@@ -67,7 +67,7 @@ void TfMain::setupGenerationMenus() {
     miRepImp->setEnabled(false);
     // The merge needs a repository to merge into: enabled exactly while the tree has nodes.
     connect(file, &QMenu::aboutToShow, this,
-            [this] { miRepImp->setEnabled(valueRepository_ && !valueRepository_->Tree().isEmpty()); });
+            [this] { miRepImp->setEnabled(program_.valueRepository() && !program_.valueRepository()->Tree().isEmpty()); });
     // Each choice unchecks the other.
     connect(miSavetoProfile, &QAction::toggled, this, [this](bool on) {
         if (on)
@@ -88,12 +88,12 @@ void TfMain::setupGenerationMenus() {
     script->addAction(QStringLiteral("View..."), this, [this] { GenScript.miViewScriptClick(); });
     // The library folder is the settings', read when a dialog opens (the settings come later).
     GenScript.ScriptFileDialog = [this](bool save, const QString&) {
-        return askGenerationFile(save, settings_->LibDir, kScriptFilter, QStringLiteral("mgs"));
+        return askGenerationFile(save, Settings().LibDir, kScriptFilter, QStringLiteral("mgs"));
     };
     GenScript.EditScript = [this](const QList<TNameValuePair>& entries) -> std::optional<QList<TNameValuePair>> {
         TfMGScript window(this);
-        window.Ini = ini_.get();
-        window.ProjectFolder = settings_->ProjectDir;
+        window.Ini = &Ini();
+        window.ProjectFolder = Settings().ProjectDir;
         window.HighlightColour = HighlightColour();
         window.SetEntries(entries);
         if (ExecDialog(&window) != QDialog::Accepted)
@@ -104,13 +104,13 @@ void TfMain::setupGenerationMenus() {
 
 void TfMain::sbMGenOptsClick() {
     TfMsgGenOpt dialog(this);
-    dialog.Ini = ini_.get();
+    dialog.Ini = &Ini();
     dialog.Options = &GenerationOptions;
-    dialog.LibraryFolder = settings_->LibDir;
+    dialog.LibraryFolder = Settings().LibDir;
     dialog.LastRepositoryFile = ODMVRFileName;
     dialog.LoadRepositoryWhenEmpty = [this](const QString& path) {
-        if (valueRepository_->Tree().isEmpty())
-            valueRepository_->OpenRepositoryFile(path);
+        if (program_.valueRepository()->Tree().isEmpty())
+            program_.valueRepository()->OpenRepositoryFile(path);
     };
     if (ExecDialog(&dialog) == QDialog::Accepted)
         MsgGenTab->UpdateValueSetLabel();
@@ -118,20 +118,20 @@ void TfMain::sbMGenOptsClick() {
 
 void TfMain::OpenRepositoryFile1Click() {
     if (const QString path = askRepositoryFile(); !path.isEmpty())
-        valueRepository_->OpenRepositoryFile(path);
+        program_.valueRepository()->OpenRepositoryFile(path);
 }
 
 void TfMain::miSaveRFClick() {
     const QString path = askGenerationFile(true, SDMVRFolder, kRepositorySaveFilter, QStringLiteral("mvr"));
     if (!path.isEmpty())
-        valueRepository_->SaveRepositoryFile(path);
+        program_.valueRepository()->SaveRepositoryFile(path);
 }
 
-void TfMain::miGetValsClick() { valueRepository_->AddValuesFromProfile(); }
+void TfMain::miGetValsClick() { program_.valueRepository()->AddValuesFromProfile(); }
 
 void TfMain::miRepImpClick() {
     if (const QString path = askRepositoryFile(); !path.isEmpty())
-        valueRepository_->MergeRepositoryFile(path);
+        program_.valueRepository()->MergeRepositoryFile(path);
 }
 
 void TfMain::miInstValsClick() {
@@ -141,7 +141,7 @@ void TfMain::miInstValsClick() {
     if (path.isEmpty())
         return;
     const QStringList lines = QvFiles::readTextLines(path);
-    valueCollection_ = std::make_unique<QvValueCollection>(*valueRepository_);
+    valueCollection_ = std::make_unique<QvValueCollection>(*program_.valueRepository());
     valueCollection_->Start(lines);
     MsgGenTab->jvSCol->setChecked(true);
     MsgGenTab->jvSCol->show();
@@ -189,7 +189,7 @@ void TfMain::jvSColClick() {
 
 void TfMain::sbFiltClick() {
     if (!RepositoryFilterWindow) {
-        RepositoryFilterWindow = new TfMVRFilt(*valueRepository_, this);
+        RepositoryFilterWindow = new TfMVRFilt(*program_.valueRepository(), this);
         RepositoryFilterWindow->Deactivated = [this] { mergeMenu(mMsgGen, true); };
     }
     RepositoryFilterWindow->show();
@@ -197,6 +197,6 @@ void TfMain::sbFiltClick() {
 }
 
 void TfMain::tvValRepMouseUp() {
-    if (valueRepository_ && valueRepository_->Tree().selected())
-        valueRepository_->PasteValues(QvText::splitLines(QGuiApplication::clipboard()->text()));
+    if (program_.valueRepository() && program_.valueRepository()->Tree().selected())
+        program_.valueRepository()->PasteValues(QvText::splitLines(QGuiApplication::clipboard()->text()));
 }

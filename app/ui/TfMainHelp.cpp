@@ -68,14 +68,14 @@ void TfMain::QVNHelp1Click() {
 }
 
 void TfMain::ShowSpecNameHelp() {
-    QUrl page = QUrl::fromLocalFile(QvPaths::findNoCase(settings_->HomeDir, QStringLiteral("Help/ExplanationsPage.htm")));
+    QUrl page = QUrl::fromLocalFile(QvPaths::findNoCase(Settings().HomeDir, QStringLiteral("Help/ExplanationsPage.htm")));
     page.setFragment(QStringLiteral("SpecDef"));
     loadHelp(page);
     showHelpTab();
 }
 
 void TfMain::tbHomeClick() {
-    loadHelp(QUrl::fromLocalFile(QvPaths::findNoCase(settings_->HomeDir, QStringLiteral("Help/default.htm"))));
+    loadHelp(QUrl::fromLocalFile(QvPaths::findNoCase(Settings().HomeDir, QStringLiteral("Help/default.htm"))));
 }
 
 void TfMain::tbBackClick() {
@@ -96,7 +96,7 @@ void TfMain::openWebLink(QString TQVNSettings::*key, const QString& fallback) {
         ui.tbSave->setEnabled(false);
     }
     showHelpTab();
-    QString& address = (*settings_).*key;
+    QString& address = Settings().*key;
     if (address.isEmpty())
         address = fallback;
     OpenExternalUrl(QUrl(address));

@@ -49,7 +49,7 @@ void TfMain::setupMsgGenTab() {
     MsgGenTab = new QvMsgGenTab(widgets, ui.tsMsgGen);
     ui.glMsgGen->addWidget(MsgGenTab, ui.glMsgGen->rowCount(), 0, 1, ui.glMsgGen->columnCount());
 
-    MsgGenTab->Repository = [this]() -> const QvTree* { return document_ ? &document_->ValueRepository : nullptr; };
+    MsgGenTab->Repository = [this]() -> const QvTree* { return program_.document() ? &program_.document()->ValueRepository : nullptr; };
     MsgGenTab->OpenScriptEntry = [this](const QString& path) { return openScriptEntry(path); };
     MsgGenTab->GenerateMessage = [this](bool xml) { return generateMessage(xml); };
     MsgGenTab->ConfirmScriptRun = [this] { return confirmScriptRun(); };
@@ -97,10 +97,10 @@ void TfMain::setupMsgGenTab() {
     };
     MsgGenTab->LagSeconds = [this] { return GenerationOptions.NumberValue(QvGenerationOptions::kLagTime, 0); };
     MsgGenTab->ValueSetsInUse = [this] {
-        return GenerationOptions.Has(QvGenerationOptions::UseValueSets) && document_ &&
-               !document_->ValueRelations.isEmpty();
+        return GenerationOptions.Has(QvGenerationOptions::UseValueSets) && program_.document() &&
+               !program_.document()->ValueRelations.isEmpty();
     };
-    MsgGenTab->RepositoryModel = [this] { return valueRepository_.get(); };
+    MsgGenTab->RepositoryModel = [this] { return program_.valueRepository(); };
     MsgGenTab->CloseFilterWindow = [this] {
         if (RepositoryFilterWindow)
             RepositoryFilterWindow->close();
@@ -125,10 +125,10 @@ void TfMain::setupMsgGenTab() {
 
     GenNormPage = new QvGenNormPage(ui.tsGenNorm);
     (new QVBoxLayout(ui.tsGenNorm))->addWidget(GenNormPage);
-    GenNormPage->ProfileTree = [this]() -> const QvTree* { return document_ ? &document_->MsgTree : nullptr; };
+    GenNormPage->ProfileTree = [this]() -> const QvTree* { return program_.document() ? &program_.document()->MsgTree : nullptr; };
     GenNormPage->Options = [this] { return GenerationOptions; };
     // The Part's "C:\A  SeeTree" is read from the home folder here.
-    GenNormPage->HomeFolder = [this] { return QvPaths::withTrailingSlash(settings_->HomeDir); };
+    GenNormPage->HomeFolder = [this] { return QvPaths::withTrailingSlash(Settings().HomeDir); };
 
     muMsgGen = ui.Tools->addAction(QStringLiteral("Generate Msg Instances"), this, &TfMain::muMsgGenClick);
     muMsgGen->setObjectName(QStringLiteral("muMsgGen"));
@@ -197,10 +197,10 @@ void TfMain::tmMsgGenTimer() {
 
 void TfMain::muMsgGenClick() {
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsMsgGen), true);
-    MsgGenTab->Settings = settings_.get();
-    MsgGenTab->muMsgGenClick(settings_->ProjectDir);
-    if (valueRepository_)
-        valueRepository_->LoadForGenerationTab();
+    MsgGenTab->Settings = &Settings();
+    MsgGenTab->muMsgGenClick(Settings().ProjectDir);
+    if (program_.valueRepository())
+        program_.valueRepository()->LoadForGenerationTab();
     ui.pc1->setCurrentWidget(ui.tsMsgGen);
     pc1Change(ui.tsMsgGen);
 }
@@ -216,10 +216,10 @@ void TfMain::bindRepositoryControls() {
 }
 
 void TfMain::closeMsgGenTab() {
-    if (valueRepository_ && miSavetoProfile->isChecked())
-        valueRepository_->KeepForNextSession();
-    else if (document_)
-        document_->ValueRepository.clear();
+    if (program_.valueRepository() && miSavetoProfile->isChecked())
+        program_.valueRepository()->KeepForNextSession();
+    else if (program_.document())
+        program_.document()->ValueRepository.clear();
     GenScript.ClearScriptInUse();
     ui.pc1->setCurrentWidget(ui.tsDef);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsMsgGen), false);
@@ -275,9 +275,9 @@ QvBuiltEntry TfMain::generateMessage(bool xml) {
         production = std::make_unique<TRuleER7>();
     QvRandom random;
     QvGenerationOptions options = GenerationOptions;
-    options.ValueSetTree = &document_->ValueRelations;
+    options.ValueSetTree = &program_.document()->ValueRelations;
     const QString message =
-        QvGeneration::generateTestMessage(document_->MsgTree, GenNormPage->InstanceTree(), document_->ValueRepository,
-                                          document_->ValueRepositoryIndex, options, *production, CurrentHeader(), random);
+        QvGeneration::generateTestMessage(program_.document()->MsgTree, GenNormPage->InstanceTree(), program_.document()->ValueRepository,
+                                          program_.document()->ValueRepositoryIndex, options, *production, CurrentHeader(), random);
     return {message, production->Output.join(QLatin1Char('\n'))};
 }

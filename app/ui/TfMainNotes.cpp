@@ -172,7 +172,7 @@ void TfMain::setupNotes() {
         if (!TextSearchWindow) {
             TextSearchWindow = new TfTxtSrch(this);
             TextSearchWindow->activeLibraries = QvActiveLibraries::program().ActiveLibraryList;
-            TextSearchWindow->tableFile = settings_->HL7Table;
+            TextSearchWindow->tableFile = Settings().HL7Table;
             TextSearchWindow->sources = [this] {
                 QvTextSearchParams params;
                 params.libraryFolder = LibraryFolder();
@@ -361,8 +361,8 @@ void TfMain::OpenNotesEditor(const QString& kind) {
     ebSpecnameEnter();
     if (NotesEditor)
         return;
-    NotesEditor = new TfDocEd(notebookHost_.get(), settings_.get(), this);
-    NotesEditor->setWordListFile(QFileInfo(settingsPath_).dir().filePath(QStringLiteral("QVNWords.txt")));
+    NotesEditor = new TfDocEd(notebookHost_.get(), &Settings(), this);
+    NotesEditor->setWordListFile(QFileInfo(program_.settingsPath()).dir().filePath(QStringLiteral("QVNWords.txt")));
     NotesEditor->setRequestedKind(kind);
     NotesEditor->show();
 }
@@ -444,7 +444,7 @@ void TfMain::sbPRNClick() {
 }
 
 void TfMain::editHeaderNote(const QString& caption, QString& note, const QString& whenEmpty) {
-    TfUseCase editor(settings_.get(), this);
+    TfUseCase editor(&Settings(), this);
     editor.setWindowTitle(caption);
     editor.setText(note.isEmpty() ? whenEmpty : QvText::fromCommaText(note).join(u'\n'));
     if (ExecDialog(&editor) != QDialog::Accepted)
@@ -475,7 +475,7 @@ void TfMain::aGetTextExecute() {
     if (!field)
         return;
     TValueSource& source = field->ValueSource();
-    TfUseCase editor(settings_.get(), this);
+    TfUseCase editor(&Settings(), this);
     editor.setWindowTitle(QStringLiteral("QVN Text Editor"));
     editor.setText(source.VSOflowExample.isEmpty() ? source.VSExample() : source.VSOflowExample);
     if (ExecDialog(&editor) != QDialog::Accepted)

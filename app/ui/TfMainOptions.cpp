@@ -62,15 +62,15 @@ QvOptionsHost TfMain::optionsHost() {
     host.FieldCompareList = &Lists.FieldCompareList;
     host.DiffColor = &Lists.DiffColor;
     host.XmlPathDelim = &XmlPathDelim;
-    host.DataSources = &dataLinks_->Dsel;
+    host.DataSources = &program_.dataLinks().Dsel;
     host.ConstantImage = QvDataImage::Field;
     host.ReleaseDataCopy = [this] { DataSourcesTab->Sources().ForgetWorkingCopy(); };
     host.CopyDataTree = [this] {
-        dataLinks_->ConstantsRoot = QvNodeRef(dataLinks_->Dsel.topLevelCount() ? dataLinks_->Dsel.topLevel(0) : nullptr);
+        program_.dataLinks().ConstantsRoot = QvNodeRef(program_.dataLinks().Dsel.topLevelCount() ? program_.dataLinks().Dsel.topLevel(0) : nullptr);
         DataSourcesTab->CopyFromMaster();
     };
     host.SetIgnoreCardinalityRules = [this](bool ignore) {
-        SetIgnoreCardinalityRulesAll(document_->MsgTree, ignore);
+        SetIgnoreCardinalityRulesAll(program_.document()->MsgTree, ignore);
         if (TMsgStats* header = CurrentHeader())
             header->SetIgnoreCardinalityRules(ignore);
     };
@@ -102,10 +102,10 @@ void TfMain::DirSetExecute() {
         if (*structures)
             (*structures)->apply(settings);
     };
-    auto* dialog = new TfOptSet(*settings_, host, settingsPath_, this);
+    auto* dialog = new TfOptSet(Settings(), host, program_.settingsPath(), this);
     auto* page = new QvMsgStructsPage(dialog->ui.tsMStruct);
     dialog->ui.tsMStructLayout->addWidget(page);
-    page->load(*settings_, settingsPath_, QvMasterTables::program().storage);
+    page->load(Settings(), program_.settingsPath(), QvMasterTables::program().storage);
     connectStructurePage(page);
     *structures = page;
     dialog->TableVersions = tableVersions();
@@ -129,7 +129,7 @@ void TfMain::editCustomReports() {
     TfOptSet* options = TfOptSet::Global();
     if (!options)
         return;
-    TfCustRpt dialog(StandardReportList(), options->CustomReports, options->ui.lbCR->currentRow(), *settings_, options);
+    TfCustRpt dialog(StandardReportList(), options->CustomReports, options->ui.lbCR->currentRow(), Settings(), options);
     const int result = ExecDialog ? ExecDialog(&dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;

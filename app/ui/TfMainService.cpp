@@ -62,13 +62,13 @@ TfValServ* TfMain::makeServiceWindow() {
     serviceChosenProfiles_.clear();
     serviceLibraryState_ = std::make_unique<QvActiveLibraries>(QvActiveLibraries::program());
     serviceLibraries_ =
-        std::make_unique<QvActiveProfileLibraries>(*serviceLibraryState_, QvMasterTables::program(), *settings_);
+        std::make_unique<QvActiveProfileLibraries>(*serviceLibraryState_, QvMasterTables::program(), Settings());
     chosenLibraryState_ = std::make_unique<QvActiveLibraries>(QvActiveLibraries::program());
     chosenLibraries_ =
-        std::make_unique<QvActiveProfileLibraries>(*chosenLibraryState_, QvMasterTables::program(), *settings_);
+        std::make_unique<QvActiveProfileLibraries>(*chosenLibraryState_, QvMasterTables::program(), Settings());
     QvValServHost host;
-    host.Settings = settings_.get();
-    host.Ini = ini_.get();
+    host.Settings = &Settings();
+    host.Ini = &Ini();
     host.Libraries = serviceLibraries_.get();
     const TMsgStats* header = CurrentHeader();
     const QString file = header ? header->ProfileFile : QString();
@@ -87,7 +87,7 @@ TfValServ* TfMain::makeServiceWindow() {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             return;
-        TfUseCase editor(settings_.get(), ValServ ? static_cast<QWidget*>(ValServ.data()) : this);
+        TfUseCase editor(&Settings(), ValServ ? static_cast<QWidget*>(ValServ.data()) : this);
         editor.setText(QString::fromLatin1(in.readAll()));
         ExecDialog(&editor);
     };
@@ -120,7 +120,7 @@ TfValServ* TfMain::makeServiceWindow() {
             fsValServ_->Save();
     };
     host.PrepareProfilingSetup = [this](TfMIProf& setup) {
-        setup.ProfileTree = document_ ? &document_->MsgTree : nullptr;
+        setup.ProfileTree = program_.document() ? &program_.document()->MsgTree : nullptr;
         setup.CaptureTree = &CaptureTab->Service().CaptureTree();
         setup.FileDialog = [this](const QString& caption, const QString& folder, const QString& filter, bool save) {
             return FileDialog({save, caption, folder, QString(), filter, QString()});
@@ -129,7 +129,7 @@ TfValServ* TfMain::makeServiceWindow() {
     };
     host.RunDialog = [this](QDialog& dialog) { return ExecDialog(&dialog); };
     auto* window = new TfValServ(std::move(host), this);
-    fsValServ_ = std::make_unique<QvFormStorage>(*ini_, window, QStringLiteral("fValServ\\"), QvFormStorage::Keep::Size,
+    fsValServ_ = std::make_unique<QvFormStorage>(Ini(), window, QStringLiteral("fValServ\\"), QvFormStorage::Keep::Size,
                                                  TfValServ::StoredProperties());
     fsValServ_->Restore();
     return window;
@@ -142,7 +142,7 @@ QvProfileDocument* TfMain::serviceChosenProfile(const QString& path) {
     if (found == serviceChosenProfiles_.end()) {
         QString error;
         found = serviceChosenProfiles_
-                    .emplace(path, QvValidationService::loadServiceProfile(path, *settings_, *chosenLibraries_, error))
+                    .emplace(path, QvValidationService::loadServiceProfile(path, Settings(), *chosenLibraries_, error))
                     .first;
     }
     return found->second.get();

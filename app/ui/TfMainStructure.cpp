@@ -297,9 +297,9 @@ void TfMain::tbMsgCompileClick() {
     QvTreeCommands::QvCompileRequest request;
     request.structure = ui.ebStruct->text();
     request.libraries = libraries.ActiveLibraryList;
-    request.addDefaultLibrary = [this, &libraries] { return AddDefaultSegmentLibrary(libraries, *settings_); };
+    request.addDefaultLibrary = [this, &libraries] { return AddDefaultSegmentLibrary(libraries, Settings()); };
     request.librariesAfterDefault = [&libraries] { return libraries.ActiveLibraryList; };
-    request.ignoreCardinalityRules = settings_->IgnoreCardinalityRules;
+    request.ignoreCardinalityRules = Settings().IgnoreCardinalityRules;
     request.checkUnknownDatatypes = [this, &libraries](const QvTree& tree) {
         QStringList known;
         for (int i = 0; i < ui.cbDT->count(); ++i)
@@ -320,7 +320,7 @@ void TfMain::tbMsgCompileClick() {
         ui.sbDisc->setEnabled(true);
     TreeRefreshExecute();
     ShowElementDetails(tree.first());
-    if (settings_->AutoAdjMaxLen)
+    if (Settings().AutoAdjMaxLen)
         RecomputeLengths(tree);
     if (TMsgStats* header = CurrentHeader())
         header->ApplyRepetitionCardinality();
@@ -466,10 +466,10 @@ void TfMain::sbUsageExtClick() {
     TMsgStats* header = CurrentHeader();
     if (!header)
         return;
-    TfUsageExt window(settings_.get(), header, &QvUsage::userList(), this);
+    TfUsageExt window(&Settings(), header, &QvUsage::userList(), this);
     if (ExecDialog(&window) == QDialog::Accepted) {
         fillUsageChoices(3);
-        if (settings_->AutoConfUsage) {
+        if (Settings().AutoConfUsage) {
             QStringList allowed;
             for (int i = 0; i < ui.cbOT->count(); ++i)
                 allowed << ui.cbOT->itemText(i);
@@ -672,8 +672,8 @@ bool TfMain::LeaveBatchSelection() {
 bool TfMain::ApplyBatchParameters() {
     QvTree& tree = Document().MsgTree;
     const QString datatypeFile = QvActiveLibraries::program().ActiveDatatypeFile;
-    const bool ignoreRules = settings_->IgnoreCardinalityRules;
-    const bool consolidate = settings_->AutoSGConsol;
+    const bool ignoreRules = Settings().IgnoreCardinalityRules;
+    const bool consolidate = Settings().AutoSGConsol;
     QvRegex regex;
     const auto changeDataType = [&](QvTreeNode* node, const QString& dataType) -> QvTreeNode* {
         const TMsgElement* e = TMsgElement::Of(node);

@@ -116,7 +116,7 @@ void TfMain::bindProfileTree() {
 
 // ---- the element details --------------------------------------------------------------------------
 
-QColor TfMain::HighlightColour() const { return QvHighlight::colour(settings_.get()); }
+QColor TfMain::HighlightColour() const { return QvHighlight::colour(&Settings()); }
 
 QvEditorContext TfMain::EditorContext() const {
     QvEditorContext context;
@@ -125,7 +125,7 @@ QvEditorContext TfMain::EditorContext() const {
     context.hl7FolderKnown = !QvActiveLibraries::program().HL7DocFolder.isEmpty();
     context.comparisonMode = Comparison && Comparison->comparisonOn();
     context.dataTreeNodes = dataTreeNodeCount();
-    context.autoAdjustLength = settings_->AutoAdjMaxLen;
+    context.autoAdjustLength = Settings().AutoAdjMaxLen;
     if (const TMsgStats* header = CurrentHeader()) {
         context.tables = header->HL7TableStg;
         context.caselessRegex = header->CaselessRegex;
@@ -211,7 +211,7 @@ void TfMain::tvMsgMouseMove(QvProfileTreeView* tree, const QPoint& pos) {
                       hit.part == QvTreeHit::Indent;
     const TMsgElement* element = TMsgElement::Of(QvTreeItemModel::nodeAt(hit.index));
     QLabel* label = ui.lbTreePath;
-    if (!over || !element || !settings_->ShowMsgTreePaths) {
+    if (!over || !element || !Settings().ShowMsgTreePaths) {
         label->hide();
         return;
     }
@@ -344,7 +344,7 @@ void TfMain::tvMsgDragDrop(const QPoint& pos, QObject* source) {
     if (!tree.move(moved, target, QvAttach::Insert))
         return;
     // Kinds, numbers and texts follow the node's new place; the move is kept like any edit.
-    NormaliseProfileTree(tree, settings_->AutoSGConsol);
+    NormaliseProfileTree(tree, Settings().AutoSGConsol);
     ui.ebStruct->setText(StructureTextFromTree(tree.first()));
     Document().ProfileModified = true;
     ui.tbSave->setEnabled(true);
@@ -434,7 +434,7 @@ void TfMain::pc1Change(QWidget* page) {
     } else if (page == ui.tsMsgGen) {
         mergeMenu(mMsgGen, true);
         if (ui.leSPRT->text().isEmpty())
-            ui.leSPRT->setText(settings_->DefValPort);
+            ui.leSPRT->setText(Settings().DefValPort);
     } else if (page == ui.tsDef) {
         tsDefShow();
     } else if (page == ui.tsData) {

@@ -12,7 +12,7 @@ void TfMain::sbMGConnectClick() {
                                              &GenerationOptions, header ? header->HL7TableStg : QvStorageRef()};
     TftvMsgVu window(context, this);
     ValueSetBuilder = &window;
-    window.LibraryFolder = settings_->LibDir;
+    window.LibraryFolder = Settings().LibDir;
     window.FileDialog = [this](const QString& folder, const QString& filter, const QString& suffix, bool save) {
         return FileDialog(FileDialogRequest{save, QString(), folder, QString(), filter, suffix});
     };

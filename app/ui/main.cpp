@@ -1,31 +1,93 @@
-// The main program: creates the main window and the data module, then runs the event loop.
+// The program entry: makes the program, then its main window, and runs the event loop. A batch
+// export runs on the program alone: no window, no desktop session needed.
+#include "app/QvCommandLine.h"
+#include "app/QvProgram.h"
 #include "app/ui/QvApplication.h"
 #include "app/ui/TfMain.h"
 #include "engine/generation/MessageNoteBuilder.h"
 #include "engine/validation/TQVNDB.h"
 #include "platform/QvError.h"
 #include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
 #include "platform/widgets/QvDesktopSession.h"
 #include "platform/widgets/QvWidgetPrompter.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
+void printError(const QString& text) {
+    const QString lines = QString(text).replace(u'\r', u'\n');
+    std::fprintf(stderr, "%s\n", lines.toLocal8Bit().constData());
+}
+
 // Last line of defence: an exception that escapes the event loop or the window's construction
 // before the loop runs.
 int reportFatal(const QString& message) {
     const QString text = QStringLiteral("Exception ") + message;
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    printError(text);
     if (QCoreApplication::instance())
         QvPrompter::current().messageDialog(text, QvPrompter::Kind::Error, QvPrompter::Buttons::Ok);
     return 1;
 }
 
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// A batch export has no one to read a dialog: whatever would have been shown, and why nothing was
+// written, goes to standard error.
+int runBatchExport(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QvRecordingPrompter prompter;
+    QvPrompter::setDefault(&prompter);
+    QvMessageNoteBuilder::install();
+    int rc = 0;
+    try {
+        QvStartupOptions options;
+        options.programFolder = QvPaths::programDir();
+        options.arguments = QCoreApplication::arguments().mid(1);
+        QvProgram program(options);
+        try {
+            program.create();
+        } catch (const std::exception& e) {
+            const auto* error = dynamic_cast<const QvError*>(&e);
+            throw QvError(QStringLiteral("The following error occured upon QVN creation: ") +
+                          (error ? error->message() : QString::fromUtf8(e.what())));
+        }
+        const QString failure = program.runBatchExport();
+        program.shutDown();
+        for (const QString& message : prompter.messages())
+            printError(message);
+        if (!failure.isEmpty()) {
+            printError(failure);
+            rc = 1;
+        }
+    } catch (const QvError& e) {
+        for (const QString& message : prompter.messages())
+            printError(message);
+        printError(e.message());
+        rc = 1;
+    } catch (const std::exception& e) {
+        printError(QStringLiteral("Exception ") + QString::fromUtf8(e.what()));
+        rc = 1;
+    }
+    QvPrompter::setDefault(nullptr);
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const QvCommandLine commandLine(argumentsOf(argc, argv));
+    if (commandLine.BatchMode() && !commandLine.ServerMode())
+        return runBatchExport(argc, argv);
     if (!QvDesktopSession::available()) {
         std::fprintf(stderr, "%s\n", qPrintable(QvDesktopSession::missingText(QStringLiteral("quorvane"))));
         return 1;
@@ -39,7 +101,8 @@ int main(int argc, char* argv[]) {
         QvStartupOptions options;
         options.programFolder = QvPaths::programDir();
         options.arguments = QCoreApplication::arguments().mid(1);
-        TfMain window(options);
+        QvProgram program(options);
+        TfMain window(program);
         if (window.Terminated()) {
             QvPrompter::setDefault(nullptr);
             return 1;
@@ -48,24 +111,13 @@ int main(int argc, char* argv[]) {
         prompter.setStatusBar(window.ui.sbMain);
         prompter.setProgressBar(window.pbMain());
         QVNDB();  // the data module, made right after the main window
-        // The data-link window comes with the data-link services.
 
-        // Whoever closes the window (the user, the session end, the batch export) ends the program,
-        // also when the window was never shown.
+        // Whoever closes the window (the user, the session end) ends the program, also when the
+        // window was never shown.
         QObject::connect(&window, &TfMain::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        if (window.BatchMode) {
-            // Server and batch runs never show the window.
+        if (window.ServerMode) {
+            // Server runs never show the window.
             window.RunFirstShowSteps();
-            // A batch export closes the window when it is done; with nothing exported an unshown
-            // window would keep the program alive for no one.
-            if (!window.ServerMode && !window.IsClosed())
-                window.close();
-            // A batch run has no one to read a dialog: why it wrote nothing goes to standard error.
-            if (!window.BatchExportError.isEmpty()) {
-                const QString text = QString(window.BatchExportError).replace(u'\r', u'\n');
-                std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-                rc = 1;
-            }
         } else {
             window.show();
         }

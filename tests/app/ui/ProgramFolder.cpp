@@ -51,13 +51,17 @@ void ProgramFolder::writeIni(const QByteArray& text) const {
     f.write(text);
 }
 
-std::unique_ptr<TfMain> ProgramFolder::start(const QStringList& arguments, std::function<void(const QString&)> stepHook) const {
+QvStartupOptions ProgramFolder::startFrom(const QStringList& arguments, std::function<void(const QString&)> stepHook) const {
     QDir::setCurrent(startPath_);
     QvStartupOptions options;
     options.programFolder = path_;
     options.arguments = arguments;
     options.stepHook = std::move(stepHook);
-    return std::make_unique<TfMain>(options);
+    return options;
+}
+
+std::unique_ptr<TfMain> ProgramFolder::start(const QStringList& arguments, std::function<void(const QString&)> stepHook) const {
+    return std::make_unique<TfMain>(startFrom(arguments, std::move(stepHook)));
 }
 
 StartedProgram::StartedProgram(const ProgramFolder& folder, const QStringList& arguments,

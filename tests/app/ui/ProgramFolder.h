@@ -28,6 +28,8 @@ public:
     QString iniFile() const { return path_ + QStringLiteral("QVN.ini"); }
     void writeIni(const QByteArray& text) const;
 
+    // Makes the start folder current and returns what the program entry would hand the program.
+    QvStartupOptions startFrom(const QStringList& arguments = {}, std::function<void(const QString&)> stepHook = {}) const;
     // Starts the main window from the start folder with these arguments.
     std::unique_ptr<TfMain> start(const QStringList& arguments = {},
                                   std::function<void(const QString&)> stepHook = {}) const;

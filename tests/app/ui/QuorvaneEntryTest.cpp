@@ -79,14 +79,18 @@ struct ExportRun {
     QString err;
 };
 
-// Runs a batch export of a copy of the shipped sample from a fresh program folder.
-ExportRun runExport(const ProgramFolder& folder, const QStringList& extra) {
+// Runs a batch export of a copy of the shipped sample from a fresh program folder; withoutDesktop:
+// as from a text console, where no window could be made.
+ExportRun runExport(const ProgramFolder& folder, const QStringList& extra, bool withoutDesktop = false) {
     const QString program = linkProgramInto(folder);
     const QString profile = folder.startPath() + QStringLiteral("sample.qvn");
     QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/ADT_A01 Sample.qvn"), profile);
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (withoutDesktop)
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.startPath());
     process.start(program, QStringList{QStringLiteral("/p=") + profile} + extra);
@@ -116,6 +120,17 @@ TEST(QuorvaneEntry, ABatchExportWritesTheProfileDocumentIntoANewFolder) {
     QvXml::ParseError error;
     EXPECT_TRUE(document.validateWithDtd(kShippedLib + QStringLiteral("XSL Spec/QVNSpecification.dtd"), error))
         << error.reason.toStdString() << " line " << error.line;
+}
+
+// No window is made for a batch export: it runs from a text console, where none could be.
+TEST(QuorvaneEntry, ABatchExportRunsWithoutADesktopSession) {
+    ProgramFolder folder;
+    const QString exported = folder.startPath() + QStringLiteral("profile.xml");
+    const ExportRun run = runExport(folder, {QStringLiteral("/xp=") + exported}, true);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QvXml::Document document;
+    ASSERT_TRUE(document.load(exported)) << document.parseError().reason.toStdString();
+    EXPECT_EQ(document.documentElement().name(), QStringLiteral("Specification"));
 }
 
 TEST(QuorvaneEntry, ABatchExportThroughAStylesheetWritesItsOutput) {

@@ -526,16 +526,6 @@ TEST(ProfileCommandLine, AFileArgumentOpensTheShippedSampleInteractively) {
     EXPECT_TRUE(QFileInfo::exists(folder.startPath() + "ADT_A01 Sample.~qvn"));
 }
 
-TEST(ProfileCommandLine, ABatchExportOfAProfileThatCannotBeLoadedSaysWhy) {
-    ProgramFolder folder;
-    StartedProgram program(folder, {"/p=missing", "/xp=" + folder.startPath() + "out.xml"});
-    ASSERT_TRUE(program->BatchMode);
-    program->RunFirstShowSteps();
-    EXPECT_EQ(program->BatchExportError, "File: " + folder.path() + "missing.qvn\ris no longer available.");
-    EXPECT_TRUE(program.prompter.messages().isEmpty());  // nothing went to a dialog
-    EXPECT_FALSE(QFileInfo::exists(folder.startPath() + "out.xml"));
-}
-
 TEST_F(ProfileDocumentTest, TheReportTabRunsTheChosenReport) {
     QvReportTab& tab = *program->ReportTab;
     // Filled at window creation with the first-run report list.
