@@ -59,8 +59,10 @@ void TfMain::setupDataLinkActions() {
     // QvDataLinks::ApplyCodeSystemValue.
     action(aGetTableVal, "aGetTableVal", QStringLiteral("Show Table"), nullptr);
     action(aGetCodeSysVal, "aGetCodeSysVal", QStringLiteral("Code System Values"), nullptr);
-    aGetTableVal->setEnabled(false);
-    aGetCodeSysVal->setEnabled(false);
+    for (QAction* lookup : {aGetTableVal, aGetCodeSysVal}) {
+        lookup->setEnabled(false);
+        lookup->setToolTip(QStringLiteral("Not available in this version: the table lookup"));
+    }
     ui.ControlBar1->addAction(aGetDBVal);
     ui.ControlBar1->addAction(aUnlnk);
     ui.ControlBar1->widgetForAction(aGetDBVal)->setObjectName(QStringLiteral("tbDLink"));

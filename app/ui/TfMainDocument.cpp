@@ -291,7 +291,6 @@ bool TfMain::SaveCurrentProfile() {
     QvProfileDocument& document = Document();
     ui.ebStruct->setText(StructureTextFromTree(document.MsgTree.first()));
     if (document.savesInPlace()) {
-        ui.miSendprof->setEnabled(true);
         // A save that failed leaves Save enabled: the edits are still only in the window.
         if (!SaveProfile(document.ProfilePath, document.continueCompact()))
             return false;
@@ -330,7 +329,6 @@ bool TfMain::SaveProfileAs(bool compact) {
     const QString chosen = FileDialog(request);
     if (chosen.isEmpty())
         return false;
-    ui.miSendprof->setEnabled(true);
     if (!document.saveAs(chosen, compact))
         return false;
     SetWindowCaption(chosen);
@@ -516,7 +514,6 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
         QvPrompter::current().setStatus(QString());
         return false;
     }
-    ui.miSendprof->setEnabled(true);
     if (!batch && !GenerationRunning) {
         AddToMru(path);
         SetWindowCaption(path);

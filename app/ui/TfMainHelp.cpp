@@ -30,8 +30,9 @@ void TfMain::setupHelp() {
     connect(bar->addAction(QStringLiteral("Back")), &QAction::triggered, this, &TfMain::tbBackClick);
     connect(bar->addAction(QStringLiteral("Foreward")), &QAction::triggered, this, &TfMain::tbFwdClick);
     connect(bar->addAction(QStringLiteral("Close Help tab")), &QAction::triggered, this, &TfMain::ToolButton24Click);
-    // Pages load at once, so there is never a navigation to cancel.
-    bar->addAction(QStringLiteral("Cancel navigation"));
+    QAction* cancel = bar->addAction(QStringLiteral("Cancel navigation"));
+    cancel->setEnabled(false);
+    cancel->setToolTip(QStringLiteral("Help pages load at once: there is never a navigation to cancel"));
     ui.vlHelp->insertWidget(0, bar);
     ui.wbHelp->setOpenExternalLinks(false);
     ui.wbHelp->setOpenLinks(false);

@@ -151,6 +151,8 @@ void TfMain::setupGenerationTrayMenu() {
     QAction* open = item(QStringLiteral("miGenTROpen"), QStringLiteral("Open Profile"));
     SetupMsgGen1 = item(QStringLiteral("SetupMsgGen1"), QStringLiteral("Setup Msg Gen"));
     miGenStatus = item(QStringLiteral("miGenStatus"), QStringLiteral("Processed: (0)"));
+    miGenStatus->setEnabled(false);
+    miGenStatus->setToolTip(QStringLiteral("How many messages the generation has sent"));
     QAction* stop = item(QStringLiteral("miGenStop"), QStringLiteral("Stop Msg Gen"));
     QAction* exit = item(QStringLiteral("miGenExit"), QStringLiteral("Exit"));
     connect(open, &QAction::triggered, this, &TfMain::miValTROpenClick);

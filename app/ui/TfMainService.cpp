@@ -46,6 +46,8 @@ void TfMain::setupServiceMenus() {
     pmTrayVal->addSeparator();
     miValSetup = item(QStringLiteral("miValSetup"), QStringLiteral("&Setup Validation"));
     miValStatus = item(QStringLiteral("miValStatus"), QStringLiteral("Processed: (0)"));
+    miValStatus->setEnabled(false);
+    miValStatus->setToolTip(QStringLiteral("How many messages the service has processed"));
     pmTrayVal->addSeparator();
     miValStop = item(QStringLiteral("miValStop"), QStringLiteral("Stop Validation"));
     miValExitTR = item(QStringLiteral("miValExitTR"), QStringLiteral("&Exit"));

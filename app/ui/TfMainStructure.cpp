@@ -68,6 +68,7 @@ void TfMain::setupStructureCommands() {
     ui.tvNoNS->setToolTip(QStringLiteral("Condensed Message Tree"));
     // The data type viewer and the segment selector come with the library windows.
     ui.tbDTVu->setEnabled(false);
+    ui.tbDTVu->setToolTip(QStringLiteral("Not available in this version: the data type viewer"));
     ui.Button2->setEnabled(false);
 
     connect(ui.tbClone, &QAction::triggered, this, &TfMain::tbCloneClick);
@@ -94,6 +95,7 @@ void TfMain::setupStructureCommands() {
     connect(ui.tbBatchSel, &QAction::triggered, this, &TfMain::tbBatchSelClick);
     // "Apply Batch Mods" has no action of its own: the batch is applied by the editors.
     ui.tbBatchApply->setEnabled(false);
+    ui.tbBatchApply->setToolTip(QStringLiteral("Batch changes apply as the element editors are edited"));
     connect(ui.aResetCursor, &QAction::triggered, this, [] {
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
