@@ -175,7 +175,7 @@ void TfAddFld::bbOKClick() {
     f.reference_ = ui.ebRef->text();
     f.ignoreCardinalityRules = IgnoreCardinalityRules;
     QString focus;
-    QvTreeNode* made = AddField(f, &focus);
+    QvTreeNode* made = QvInsertion::addField(f, &focus);
     if (!made) {
         if (QWidget* box = findChild<QWidget*>(focus))
             box->setFocus();

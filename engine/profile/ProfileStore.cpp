@@ -338,7 +338,7 @@ bool QvProfileFile::canSaveCompact(const QvTree& tree) {
 QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory) {
     Q_ASSERT(job.header && job.header->MsgTree);
     if (job.compact && !QvProfileFile::canSaveCompact(*job.header->MsgTree) &&
-        MarkCompactDifferences(*job.header->MsgTree, job.header->MsgStruct, job.libraries) !=
+        QvCompactProfiles::markCompactDifferences(*job.header->MsgTree, job.header->MsgStruct, job.libraries) !=
             QvCompactMarking::Marked) {
         QvPrompter::current().beep();
         QvPrompter::current().showMessage(kCompactTreeDiffers);

@@ -185,10 +185,11 @@ bool SaveReconcileResult(QvTree& tree, TMsgStats& header, const QString& profile
     return true;
 }
 
-void ReconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
-                    const std::function<bool(const QString& path)>& loadComparison, QvTree& comparisonTree,
-                    TMsgStats& comparisonHeader, const QvReconcileOptions& options, QStringList& report,
-                    const std::function<void(int entry, int node)>& beforeNodeWrite) {
+void QvReconciliation::reconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
+                                      const std::function<bool(const QString& path)>& loadComparison,
+                                      QvTree& comparisonTree, TMsgStats& comparisonHeader,
+                                      const QvReconcileOptions& options, QStringList& report,
+                                      const std::function<void(int entry, int node)>& beforeNodeWrite) {
     for (int i = 0; i < entries.size(); ++i) {
         const QvBatchEntry& entry = entries.at(i);
         report << QStringLiteral("Reconciling Profile: ") + entry.fileName;

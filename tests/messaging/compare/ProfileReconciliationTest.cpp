@@ -252,8 +252,8 @@ protected:
     }
     void run(const std::function<void(int, int)>& seam = {}) {
         const auto load = [this](const QString& path) { return comparison->load(path, *document); };
-        ReconcileBatch(entries, document->MsgTree, *document->CurrentHeader(), load, comparison->tree(),
-                       *document->ComparisonHeader(), options, report, seam);
+        QvReconciliation::reconcileBatch(entries, document->MsgTree, *document->CurrentHeader(), load,
+                                         comparison->tree(), *document->ComparisonHeader(), options, report, seam);
     }
     // The parts of a profile file other than the three a rewrite replaces, and the inventory.
     static std::map<QString, QByteArray> otherParts(const QString& path) {
