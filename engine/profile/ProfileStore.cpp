@@ -311,14 +311,14 @@ void QvCarriedParts::ReadFrom(const QvStorageRef& root, QvReadChecksums* sums) {
 
 bool QvCarriedParts::Holds(const QString& part) const {
     for (const Element& element : parts_)
-        if (qvElementNameEqual(element.name, part))
+        if (QvCompoundFiles::elementNameEqual(element.name, part))
             return true;
     return false;
 }
 
 QString QvCarriedParts::WriteTo(const QvStorageRef& root, const QString& part) const {
     for (const Element& element : parts_) {
-        if (!qvElementNameEqual(element.name, part))
+        if (!QvCompoundFiles::elementNameEqual(element.name, part))
             continue;
         write(root, element);
         if (!element.isStorage)

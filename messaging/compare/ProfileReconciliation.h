@@ -83,7 +83,7 @@ void reconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsg
                     TMsgStats& comparisonHeader, const QvReconcileOptions& options, QStringList& report,
                     const std::function<void(int entry, int node)>& beforeNodeWrite = {});
 
-}  // namespace QvReconciliation
-
 // The backup file of a profile: the file title + ".qvr", in the profile's folder.
-QString reconcileBackupPath(const QString& profilePath);
+QString backupPath(const QString& profilePath);
+
+}  // namespace QvReconciliation
