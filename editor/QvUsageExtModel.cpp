@@ -26,7 +26,7 @@ void QvUsageExtModel::activate(const QString& usageExtensions, const TUsageList&
         extended_.push_back({meUnknown, pair.section(u'=', 0, 0), pair.section(u'=', 1), true});
     TUsageList standard;
     FillUsageList(2, standard);
-    for (const TUsageListEntry& e : standard)
+    for (const QvUsageListEntry& e : standard)
         standard_.push_back({e.Object->Usage, e.Object->Code, e.Object->Name, false});
     const auto ns = std::find_if(standard_.begin(), standard_.end(), [](const Entry& e) { return e.usage == meNotUsed; });
     if (ns != standard_.end()) {

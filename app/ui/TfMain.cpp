@@ -205,7 +205,7 @@ void TfMain::runCreationSteps() {
         ui.cbET->addItem(QvElement::typeText(TMEType(kind)), kind);
     TUsageList usages;
     FillUsageList(0, usages);
-    for (const TUsageListEntry& entry : usages)
+    for (const QvUsageListEntry& entry : usages)
         ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);
     // Nothing is selected until an element's details are shown.
     ui.cbET->setCurrentIndex(-1);

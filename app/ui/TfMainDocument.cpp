@@ -176,7 +176,7 @@ void TfMain::fillUsageChoices(int kind) {
     TUsageList usages;
     FillUsageList(kind, usages);
     ui.cbOT->clear();
-    for (const TUsageListEntry& entry : usages)
+    for (const QvUsageListEntry& entry : usages)
         ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);
     ui.cbOT->setCurrentIndex(-1);
 }

@@ -52,10 +52,10 @@ constexpr const char* kMasterTables = "HL7TableFile25.qvt";
     std::exit(1);
 }
 
-std::vector<TDataTypeDefinition> datatypeDefinitions(const Hl7VersionData& data) {
-    std::vector<TDataTypeDefinition> defs;
+std::vector<QvDataTypeDefinition> datatypeDefinitions(const Hl7VersionData& data) {
+    std::vector<QvDataTypeDefinition> defs;
     for (const Hl7DataType& type : data.dataTypes) {
-        TDataTypeDefinition def;
+        QvDataTypeDefinition def;
         def.Type.DT = type.name;
         def.Type.Name = type.description;
         def.Type.Composite = !type.components.isEmpty();

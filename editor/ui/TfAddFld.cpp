@@ -36,7 +36,7 @@ TfAddFld::TfAddFld(QWidget* mainWindow, QvTree& tree, QList<std::shared_ptr<cons
     fillDataTypes(active_);
     TUsageList usages;
     FillUsageList(usageKind, usages);
-    for (const TUsageListEntry& entry : usages)
+    for (const QvUsageListEntry& entry : usages)
         ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);
     ui.cbOT->setCurrentIndex(ui.cbOT->findText(QvUsage::name(meRequired)));
     if (const TMsgElement* e = TMsgElement::Of(tree_.selected()); e && e->Kind() == meFld)

@@ -35,7 +35,7 @@ void FreeUserUsageList() { QvUsage::userList().clear(); }
 void FillUsageList(int kind, TUsageList& list) {
     list.clear();
     if (kind == 3) {
-        for (const TUsageListEntry& entry : QvUsage::userList()) {
+        for (const QvUsageListEntry& entry : QvUsage::userList()) {
             auto copy = entry.Object ? std::make_unique<TUsageListElement>(*entry.Object) : nullptr;
             list.push_back({entry.Text, std::move(copy)});
         }

@@ -19,11 +19,11 @@ public:
 };
 
 // A pick list: one line of text per entry, each carrying its usage object.
-struct TUsageListEntry {
+struct QvUsageListEntry {
     QString Text;
     std::unique_ptr<TUsageListElement> Object;
 };
-using TUsageList = std::vector<TUsageListEntry>;
+using TUsageList = std::vector<QvUsageListEntry>;
 
 namespace QvUsage {
 

@@ -50,7 +50,7 @@ QStringList usageNames(int kind) {
     TUsageList list;
     FillUsageList(kind, list);
     QStringList names;
-    for (const TUsageListEntry& entry : list)
+    for (const QvUsageListEntry& entry : list)
         names << entry.Text;
     return names;
 }
