@@ -203,7 +203,7 @@ void TfMain::runCreationSteps() {
 
     for (int kind = meGrp; kind <= meSub; ++kind)
         ui.cbET->addItem(QvElement::typeText(TMEType(kind)), kind);
-    TUsageList usages;
+    QvUsageList usages;
     FillUsageList(0, usages);
     for (const QvUsageListEntry& entry : usages)
         ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);

@@ -173,7 +173,7 @@ void TfMain::showHeader(const TMsgStats& h) {
 }
 
 void TfMain::fillUsageChoices(int kind) {
-    TUsageList usages;
+    QvUsageList usages;
     FillUsageList(kind, usages);
     ui.cbOT->clear();
     for (const QvUsageListEntry& entry : usages)
@@ -211,7 +211,7 @@ void TfMain::applyUsageExtensions() {
     ui.sbUsageExt->setEnabled(true);
     // The extended conformance type offers these choices from now on (FillUsageList kind 3).
     UsageExtensionList.clear();
-    TUsageList& extensions = QvUsage::userList();
+    QvUsageList& extensions = QvUsage::userList();
     extensions.clear();
     for (int i = 0; i < ui.cbOT->count(); ++i) {
         const TMEOption usage = TMEOption(ui.cbOT->itemData(i).toInt());

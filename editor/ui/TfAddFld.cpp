@@ -34,7 +34,7 @@ TfAddFld::TfAddFld(QWidget* mainWindow, QvTree& tree, QList<std::shared_ptr<cons
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     fillDataTypes(active_);
-    TUsageList usages;
+    QvUsageList usages;
     FillUsageList(usageKind, usages);
     for (const QvUsageListEntry& entry : usages)
         ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);

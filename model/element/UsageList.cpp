@@ -25,14 +25,14 @@ std::vector<TMEOption> usagesOfKind(int kind) {
 
 }  // namespace
 
-TUsageList& QvUsage::userList() {
-    static TUsageList list;
+QvUsageList& QvUsage::userList() {
+    static QvUsageList list;
     return list;
 }
 
 void FreeUserUsageList() { QvUsage::userList().clear(); }
 
-void FillUsageList(int kind, TUsageList& list) {
+void FillUsageList(int kind, QvUsageList& list) {
     list.clear();
     if (kind == 3) {
         for (const QvUsageListEntry& entry : QvUsage::userList()) {

@@ -47,7 +47,7 @@ struct UsageProfile {
 };
 
 QStringList usageNames(int kind) {
-    TUsageList list;
+    QvUsageList list;
     FillUsageList(kind, list);
     QStringList names;
     for (const QvUsageListEntry& entry : list)

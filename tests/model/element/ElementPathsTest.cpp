@@ -271,7 +271,7 @@ TEST(ModelRecords, NameValuePairs) {
 }
 
 TEST(UsageLists, KindsOfferTheirUsages) {
-    TUsageList list;
+    QvUsageList list;
     FillUsageList(1, list);
     QStringList names;
     for (const QvUsageListEntry& entry : list)
