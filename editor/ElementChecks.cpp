@@ -3,7 +3,7 @@
 #include "model/library/THL7Table.h"
 #include "platform/QvRegex.h"
 
-QvPatternCheck CheckElementPattern(const QString& pattern, const QString& example, bool caseless) {
+QvPatternCheck QvElementChecks::checkElementPattern(const QString& pattern, const QString& example, bool caseless) {
     QvPatternCheck check;
     QvRegex regex;
     check.compiles = regex.compile(pattern, caseless);
@@ -20,8 +20,8 @@ QvPatternCheck CheckElementPattern(const QString& pattern, const QString& exampl
     return check;
 }
 
-QString CheckElementTable(const QString& table, TMEOption usage, const QvStorageRef& tables,
-                          const std::function<bool()>& localLibrary) {
+QString QvElementChecks::checkElementTable(const QString& table, TMEOption usage, const QvStorageRef& tables,
+                                           const std::function<bool()>& localLibrary) {
     if (table.isEmpty() || usage == meNotUsed || TableExists(tables, table))
         return QString();
     return localLibrary && localLibrary() ? kTableNotLocalLib : kTableNotInLib;

@@ -17,17 +17,21 @@ struct QvPatternCheck {
     QString error;
 };
 
+namespace QvElementChecks {
+
 // Compiles the value pattern (PCRE2; case-less when the profile asks for case-less patterns, its
 // header's CaselessRegex) and searches the example with it.
-QvPatternCheck CheckElementPattern(const QString& pattern, const QString& example, bool caseless);
+QvPatternCheck checkElementPattern(const QString& pattern, const QString& example, bool caseless);
 
 // The flag the table label shows for an element's table: empty when the table is known to the
 // table library in use (tables), when there is no table, and for any table of a not-supported (NS)
 // element; otherwise "Table not local lib" when the profile has a constrained table library of its
 // own (localLibrary answers, asked only then), else "Table not in lib". The identifier is looked
 // up as it stands.
-QString CheckElementTable(const QString& table, TMEOption usage, const QvStorageRef& tables,
+QString checkElementTable(const QString& table, TMEOption usage, const QvStorageRef& tables,
                           const std::function<bool()>& localLibrary);
+
+}  // namespace QvElementChecks
 
 inline const QString kTableNotLocalLib = QStringLiteral("Table not local lib");
 inline const QString kTableNotInLib = QStringLiteral("Table not in lib");

@@ -108,7 +108,7 @@ bool CheckReferenceNode(const QvTreeNode* node) {
     return true;
 }
 
-QChar CheckSegmentMnemonicKey(QChar key, int caretPosition) {
+QChar QvInsertion::checkSegmentMnemonicKey(QChar key, int caretPosition) {
     if (key == u'\b')
         return key;
     if (!kMnemonicCharacters.contains(key)) {
@@ -233,7 +233,7 @@ QvTreeNode* InsertField(const QvFieldInsertion& insertion) {
     return copy;
 }
 
-QvTreeNode* AddField(QvFieldInsertion insertion, QString* focus) {
+QvTreeNode* QvInsertion::addField(QvFieldInsertion insertion, QString* focus) {
     const auto refuseTo = [focus](const QString& text, const char* editor, bool withBeep) {
         if (withBeep)
             QvPrompter::current().beep();
@@ -273,7 +273,7 @@ bool DataTypeHasSubComponents(const QString& datatypeFile, const QString& dataTy
 
 // ---- groups -------------------------------------------------------------------------------------
 
-QvGroupInserted AddGroup(const QvGroupInsertion& insertion) {
+QvGroupInserted QvInsertion::addGroup(const QvGroupInsertion& insertion) {
     QvGroupInserted result;
     const auto refusal = [&result](QvGroupRefusal why, const char* text) {
         refuse(QString::fromUtf8(text));
@@ -394,7 +394,7 @@ QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType, QvF
     return made;
 }
 
-QvTreeNode* ChangeDataType(const QvDataTypeChange& change, QString* focus) {
+QvTreeNode* QvInsertion::changeDataType(const QvDataTypeChange& change, QString* focus) {
     QvPrompter& prompter = QvPrompter::current();
     const TMsgElement* e = TMsgElement::Of(change.node);
     if (focus)
@@ -475,7 +475,7 @@ QvTreeNode* AddReplicate(QvTreeNode* node, QvFieldInsertion values, bool inUse, 
     return made;
 }
 
-QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNode*)>& replicateField) {
+QvTreeNode* QvInsertion::addRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNode*)>& replicateField) {
     TMsgElement* e = TMsgElement::Of(node);
     if (!e)
         return nullptr;

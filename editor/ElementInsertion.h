@@ -48,10 +48,14 @@ QvSegmentInserted InsertSegmentFromLibrary(QvSegmentInsertion insertion, const Q
 // True for a group or segment node that is no repetition; else beeps and says why.
 bool CheckReferenceNode(const QvTreeNode* node);
 
+namespace QvInsertion {
+
 // The key rule of segment mnemonics (the add-segment box and a segment's name editor): a null
 // character when the key is refused (beep and message shown), else the key upper-cased. A
 // backspace passes unchanged.
-QChar CheckSegmentMnemonicKey(QChar key, int caretPosition);
+QChar checkSegmentMnemonicKey(QChar key, int caretPosition);
+
+}  // namespace QvInsertion
 
 // ---- fields -------------------------------------------------------------------------------------
 
@@ -77,10 +81,16 @@ struct QvFieldInsertion {
 // Builds the field with its components and inserts it beside (or, after a segment, into) the
 // reference. Returns the new field's node; null when the data type library cannot expand the type.
 QvTreeNode* InsertField(const QvFieldInsertion& insertion);
+
+namespace QvInsertion {
+
 // The checks of the add-field dialog in their order, then InsertField; for "After" the new field
 // follows the reference's last repetition. Returns the new node, null after a refusal. focus names
 // the editor a refusal sends the focus to ("ebFld", "cbDT", "cbOT"), empty otherwise.
-QvTreeNode* AddField(QvFieldInsertion insertion, QString* focus = nullptr);
+QvTreeNode* addField(QvFieldInsertion insertion, QString* focus = nullptr);
+
+}  // namespace QvInsertion
+
 // A component of the data type has components of its own in the library.
 bool DataTypeHasSubComponents(const QString& datatypeFile, const QString& dataType);
 
@@ -103,9 +113,13 @@ struct QvGroupInserted {
     QString structureText;
 };
 
+namespace QvInsertion {
+
 // The add-group dialog's checks in their order, then the group made around first..last (taking
 // in the repetitions of the last segment) and the tree renormalised.
-QvGroupInserted AddGroup(const QvGroupInsertion& insertion);
+QvGroupInserted addGroup(const QvGroupInsertion& insertion);
+
+}  // namespace QvInsertion
 
 // ---- replacing and replicating fields -----------------------------------------------------------
 
@@ -129,11 +143,15 @@ struct QvDataTypeChange {
     bool consolidate = false;
 };
 
+namespace QvInsertion {
+
 // The data type box's change: its refusals and questions, then ChangeElementDataType for the node
 // and each repetition node that directly follows it (the first new node principal, the others
 // repetitions). Returns the first new node; null when nothing changed (focus names the editor a
 // refusal sends the focus to).
-QvTreeNode* ChangeDataType(const QvDataTypeChange& change, QString* focus = nullptr);
+QvTreeNode* changeDataType(const QvDataTypeChange& change, QString* focus = nullptr);
+
+}  // namespace QvInsertion
 
 // Adds a repetition of the field directly after it: a field of its name and data type built from
 // values (repeatable off, maximum 1), in-use as given, minimum 1, no usage note, HL7 usage or
@@ -141,14 +159,14 @@ QvTreeNode* ChangeDataType(const QvDataTypeChange& change, QString* focus = null
 // Returns the new node, selected.
 QvTreeNode* AddReplicate(QvTreeNode* node, QvFieldInsertion values, bool inUse, bool consolidate);
 
+namespace QvInsertion {
+
 // The "Add Repeat Field" command on node. A component or subcomponent is refused (beep and
 // message); a field gets replicateField (the window builds it from its editors); the message, a
 // group or a segment is cloned with its subtree directly after it, the clone a repetition that does
 // not repeat, and node becomes repeatable once it has repetition nodes. Returns the new node; null
 // when refused or nothing was made.
-QvTreeNode* AddRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNode*)>& replicateField);
-
-namespace QvInsertion {
+QvTreeNode* addRepeat(QvTreeNode* node, const std::function<QvTreeNode*(QvTreeNode*)>& replicateField);
 
 // "Clone Seg/Grp": a copy of the message, group or segment node with its subtree, each element a
 // new one taking the original's attributes, made in a scratch tree and inserted directly after

@@ -90,7 +90,8 @@ void showValueSource(QvEditorState& s, QvTreeNode* node, TMEField& f, const QvEd
     window(s[E::leRegex]);
     s[E::leRegex].text = v.VSRegExp();
     if (!v.VSRegExp().isEmpty()) {
-        const QvPatternCheck pattern = CheckElementPattern(v.VSRegExp(), example, context.caselessRegex);
+        const QvPatternCheck pattern =
+            QvElementChecks::checkElementPattern(v.VSRegExp(), example, context.caselessRegex);
         if (!pattern.compiles)
             s[E::leRegex].colour = R::Highlight;
         else if (!example.isEmpty() && !node->hasChildren())
@@ -123,7 +124,7 @@ QString QvEditorStates::noteLines(const QString& commaText) {
     return commaText.isEmpty() ? QString() : QvText::fromCommaText(commaText).join(u'\n');
 }
 
-QvEditorState ComputeEditorState(QvTreeNode* node, const QvEditorContext& context) {
+QvEditorState QvEditorStates::computeEditorState(QvTreeNode* node, const QvEditorContext& context) {
     QvEditorState s;
     TMsgElement* e = TMsgElement::Of(node);
     if (!e || context.batchMode)
@@ -219,7 +220,7 @@ QvEditorState ComputeEditorState(QvTreeNode* node, const QvEditorContext& contex
     s.dataLinkBoxText = e->IsPrimitive() ? node->text() : QString();
     s.compareAttributes = context.comparisonMode;
     if (!s[E::ebTable].text.isEmpty())
-        s.tableFlag = CheckElementTable(s[E::ebTable].text, usage, context.tables,
-                                        [&] { return context.localTables && context.localTables(); });
+        s.tableFlag = QvElementChecks::checkElementTable(s[E::ebTable].text, usage, context.tables,
+                                                         [&] { return context.localTables && context.localTables(); });
     return s;
 }

@@ -2,8 +2,9 @@
 // What the element editors show for one node of the profile tree: for every editor whether it is
 // enabled, its colour, and its content; the "Example Value" label, the table flag, the tree
 // commands that depend on the element, and what the display does to the element's data link.
-// ComputeEditorState works out all of it without a window; the main window applies the result to
-// its editors (ShowElementDetails), and whatever shows an element's details can do the same.
+// QvEditorStates::computeEditorState works out all of it without a window; the main window applies
+// the result to its editors (ShowElementDetails), and whatever shows an element's details can do
+// the same.
 //
 // Colours follow the program's convention: the window colour for an editor that may be edited, the
 // button-shadow colour for a disabled one, the highlight colour for a value that breaks a rule.
@@ -78,12 +79,12 @@ struct QvEditorState {
     bool compareAttributes = false;  // comparison mode: the node is compared with its comparison node
 };
 
+namespace QvEditorStates {
+
 // The state of the editors for node. Reads the element; the length getters keep their own rule
 // (a minimum above the maximum is stored corrected). Nothing else of the element changes: the
 // caller applies linkIndex.
-QvEditorState ComputeEditorState(QvTreeNode* node, const QvEditorContext& context);
-
-namespace QvEditorStates {
+QvEditorState computeEditorState(QvTreeNode* node, const QvEditorContext& context);
 
 // A note's comma text as the memo shows it, one line per entry.
 QString noteLines(const QString& commaText);

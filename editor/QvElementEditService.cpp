@@ -251,7 +251,7 @@ QvEditResult QvElementEditService::changeTable(QvTreeNode* node, const QvEditorT
     r.modified = true;
     if (s_.autoTableAssign)
         PropagateTableToLeaf(e->Table(), node);
-    r.tableFlag = CheckElementTable(e->Table(), e->Optionality(), s_.tables, s_.localTables);
+    r.tableFlag = QvElementChecks::checkElementTable(e->Table(), e->Optionality(), s_.tables, s_.localTables);
     if (!e->Table().isEmpty())
         exampleInto(r, node, editors);
     return r;
@@ -298,7 +298,8 @@ void QvElementEditService::exampleInto(QvEditResult& r, QvTreeNode* node, QvEdit
     QvEditorHint& example = r.hint(E::ebExample);
     example.colour = QvColourRole::Window;
     if (!vs.VSRegExp().isEmpty() && !text.isEmpty()) {
-        const QvPatternCheck check = CheckElementPattern(vs.VSRegExp(), vs.VSExample(), s_.caselessRegex);
+        const QvPatternCheck check =
+            QvElementChecks::checkElementPattern(vs.VSRegExp(), vs.VSExample(), s_.caselessRegex);
         if (check.compiles && !check.matches)
             example.colour = QvColourRole::Highlight;
     }
@@ -337,7 +338,8 @@ QvEditResult QvElementEditService::changePattern(QvTreeNode* node, const QString
     const QString before = field->ValueSource().VSRegExp();
     field->ValueSource().SetVSRegExp(pattern);
     r.modified = before != field->ValueSource().VSRegExp();
-    const QvPatternCheck check = CheckElementPattern(field->ValueSource().VSRegExp(), QString(), s_.caselessRegex);
+    const QvPatternCheck check =
+        QvElementChecks::checkElementPattern(field->ValueSource().VSRegExp(), QString(), s_.caselessRegex);
     r.hint(E::leRegex).colour = check.compiles ? QvColourRole::Window : QvColourRole::Highlight;
     if (check.compiles && !editors.ebExample.isEmpty()) {
         const bool modified = r.modified;
@@ -361,7 +363,7 @@ QString QvElementEditService::dataTypeHint(const QString& boxText, const QString
            (composite ? QStringLiteral(" complex") : QStringLiteral(" simple")) + u')';
 }
 
-bool SwitchCardinalityRules(TMsgStats& header, bool ignoring, bool editorsFilling) {
+bool QvElementEdit::switchCardinalityRules(TMsgStats& header, bool ignoring, bool editorsFilling) {
     if (!ignoring) {
         if (!QvPrompter::current().askYesNo(QStringLiteral(
                 "This action will allow you to enter inconsistent cardinality values. Continue?")))
@@ -374,6 +376,6 @@ bool SwitchCardinalityRules(TMsgStats& header, bool ignoring, bool editorsFillin
     return false;
 }
 
-QString CardinalityRulesCaption(bool ignoring) {
+QString QvElementEdit::cardinalityRulesCaption(bool ignoring) {
     return ignoring ? QStringLiteral("Apply Cardinality Rules") : QStringLiteral("Ignore Cardinality Rules");
 }

@@ -106,9 +106,13 @@ private:
     QvEditSettings s_;
 };
 
+namespace QvElementEdit {
+
 // The cardinality-rules switch: with the rules in force, asks and on Yes suspends them (header and
 // working flag); with the rules ignored, applies them again (the header's flag is cleared only
 // while the editors are being filled). Returns the working flag afterwards.
-bool SwitchCardinalityRules(TMsgStats& header, bool ignoring, bool editorsFilling);
+bool switchCardinalityRules(TMsgStats& header, bool ignoring, bool editorsFilling);
 // The caption of the switch's menu item for the working flag.
-QString CardinalityRulesCaption(bool ignoring);
+QString cardinalityRulesCaption(bool ignoring);
+
+}  // namespace QvElementEdit

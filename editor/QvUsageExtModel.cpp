@@ -18,15 +18,15 @@ QString quotedTexts(const std::vector<QvUsageExtModel::Entry>& entries, bool ext
 
 }  // namespace
 
-void QvUsageExtModel::activate(const QString& usageExtensions, const TUsageList& workingList) {
+void QvUsageExtModel::activate(const QString& usageExtensions, const QvUsageList& workingList) {
     standard_.clear();
     extended_.clear();
     working_.clear();
     for (const QString& pair : QvText::fromCommaText(usageExtensions))
         extended_.push_back({meUnknown, pair.section(u'=', 0, 0), pair.section(u'=', 1), true});
-    TUsageList standard;
+    QvUsageList standard;
     FillUsageList(2, standard);
-    for (const TUsageListEntry& e : standard)
+    for (const QvUsageListEntry& e : standard)
         standard_.push_back({e.Object->Usage, e.Object->Code, e.Object->Name, false});
     const auto ns = std::find_if(standard_.begin(), standard_.end(), [](const Entry& e) { return e.usage == meNotUsed; });
     if (ns != standard_.end()) {
@@ -86,7 +86,7 @@ bool QvUsageExtModel::remove(int index) {
     return true;
 }
 
-bool QvUsageExtModel::commit(TMsgStats& header, TUsageList& workingList) const {
+bool QvUsageExtModel::commit(TMsgStats& header, QvUsageList& workingList) const {
     QvPrompter& prompter = QvPrompter::current();
     if (working_.empty()) {
         prompter.beep();

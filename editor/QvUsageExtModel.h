@@ -25,7 +25,7 @@ public:
     // comma text), the standard usages R O C NS RE CE with NS moved into the working set. A
     // non-empty working usage list (its last entry is the appended "Unknown") replaces the
     // working set and its entries leave their lists.
-    void activate(const QString& usageExtensions, const TUsageList& workingList);
+    void activate(const QString& usageExtensions, const QvUsageList& workingList);
 
     const std::vector<Entry>& list(List which) const;
     // Moves entry index of the standard or extended list into the working set.
@@ -36,7 +36,7 @@ public:
     // False, with a beep and a message, for an empty working set or one without extensions.
     // Otherwise the working list becomes the working set plus an "Unknown" extension entry, and
     // the header's WorkUsageSet and UsageExt are written.
-    bool commit(TMsgStats& header, TUsageList& workingList) const;
+    bool commit(TMsgStats& header, QvUsageList& workingList) const;
 
 private:
     std::vector<Entry> standard_, extended_, working_;

@@ -144,10 +144,10 @@ bool QvDataTypeLibrary::saveIdentity(const QString& path, TDTFileID& identity, c
     });
 }
 
-bool QvDataTypeLibrary::writeFile(const QString& path, const std::vector<TDataTypeDefinition>& types,
+bool QvDataTypeLibrary::writeFile(const QString& path, const std::vector<QvDataTypeDefinition>& types,
                                   const TDTFileID& identity) {
     return QvLibraryFiles::writeStorageFileKeepingBackup(path, QvDataTypeLibrary::dataTypeBackupPath(path), [&](const QvStorageRef& library) {
-        for (const TDataTypeDefinition& definition : types)
+        for (const QvDataTypeDefinition& definition : types)
             if (!QvDataTypeLibrary::writeEntry(library, definition.Type, definition.Rows))
                 return false;
         TDTFileID written = identity;

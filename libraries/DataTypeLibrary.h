@@ -15,7 +15,7 @@
 #include <vector>
 
 // One data type with its component rows (composite types only, in order).
-struct TDataTypeDefinition {
+struct QvDataTypeDefinition {
     TDataTypes Type;
     std::vector<TMsgComponents> Rows;
 };
@@ -44,7 +44,7 @@ bool expungeDataType(const QString& path, const QString& dataType);
 bool saveIdentity(const QString& path, TDTFileID& identity, const QString& version, bool caseLess);
 // Writes a complete library (the types in order, then the identity as "DatatypeFileID") as a new
 // file that then takes path; the previous file becomes the backup ".mbk" (see below).
-bool writeFile(const QString& path, const std::vector<TDataTypeDefinition>& types,
+bool writeFile(const QString& path, const std::vector<QvDataTypeDefinition>& types,
                const TDTFileID& identity);
 
 }  // namespace QvDataTypeLibrary

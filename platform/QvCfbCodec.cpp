@@ -503,7 +503,7 @@ bool Reader::buildTree(QvCfNode& root) {
             if (e.type != kStorage && e.type != kStream)
                 return fail(QStringLiteral("directory entry %1 has type %2").arg(id).arg(e.type));
             // The tree could list such an element but never open it by name.
-            if (!qvIsValidElementName(e.name))
+            if (!QvCompoundFiles::isValidElementName(e.name))
                 return fail(QStringLiteral("directory entry %1 has the invalid name \"%2\"").arg(id).arg(e.name));
             if (e.left != kNoStream)
                 pending.push_back(e.left);
@@ -525,9 +525,9 @@ bool Reader::buildTree(QvCfNode& root) {
         }
         auto& children = storageNode->children;
         std::sort(children.begin(), children.end(),
-                  [](const auto& a, const auto& b) { return qvElementNameLess(a->name, b->name); });
+                  [](const auto& a, const auto& b) { return QvCompoundFiles::elementNameLess(a->name, b->name); });
         for (size_t i = 1; i < children.size(); ++i)
-            if (qvElementNameEqual(children[i - 1]->name, children[i]->name))
+            if (QvCompoundFiles::elementNameEqual(children[i - 1]->name, children[i]->name))
                 return fail(QStringLiteral("\"%1\" holds two elements named \"%2\"")
                                 .arg(storageNode->name, children[i]->name));
     }

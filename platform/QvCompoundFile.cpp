@@ -59,7 +59,7 @@ bool readWholeFile(int fd, QByteArray& bytes) {
 
 }  // namespace
 
-QString qvStorageCodeText(QvStorageCode code, const QString& name) {
+QString QvCompoundFiles::storageCodeText(QvStorageCode code, const QString& name) {
     switch (code) {
     case QvStorageCode::FileNotFound:
         return QStringLiteral("%1 could not be found.").arg(name);
@@ -93,11 +93,11 @@ QString qvStorageCodeText(QvStorageCode code, const QString& name) {
     return QStringLiteral("Storage error 0x%1 on \"%2\".").arg(quint32(code), 8, 16, QLatin1Char('0')).arg(name);
 }
 
-void qvThrowStorage(QvStorageCode code, const QString& name) {
-    throw QvStorageError(int(code), qvStorageCodeText(code, name));
+void QvCompoundFiles::throwStorage(QvStorageCode code, const QString& name) {
+    throw QvStorageError(int(code), storageCodeText(code, name));
 }
 
-bool qvIsValidElementName(const QString& name) {
+bool QvCompoundFiles::isValidElementName(const QString& name) {
     if (name.isEmpty() || name.size() > kQvMaxElementName)
         return false;
     for (QChar c : name)
@@ -118,7 +118,7 @@ char16_t upper(QChar c) {
 
 }  // namespace
 
-bool qvElementNameLess(const QString& a, const QString& b) {
+bool QvCompoundFiles::elementNameLess(const QString& a, const QString& b) {
     if (a.size() != b.size())
         return a.size() < b.size();
     const QChar* x = a.constData();
@@ -131,24 +131,26 @@ bool qvElementNameLess(const QString& a, const QString& b) {
     return false;
 }
 
-bool qvElementNameEqual(const QString& a, const QString& b) {
+bool QvCompoundFiles::elementNameEqual(const QString& a, const QString& b) {
     return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // ---- in-memory tree ----------------------------------------------------------------------------
 
 QvCfNode* QvCfNode::find(const QString& childName) const {
-    auto it = std::lower_bound(children.begin(), children.end(), childName,
-                               [](const auto& c, const QString& n) { return qvElementNameLess(c->name, n); });
-    if (it != children.end() && !qvElementNameLess(childName, (*it)->name))
+    auto it = std::lower_bound(children.begin(), children.end(), childName, [](const auto& c, const QString& n) {
+        return QvCompoundFiles::elementNameLess(c->name, n);
+    });
+    if (it != children.end() && !QvCompoundFiles::elementNameLess(childName, (*it)->name))
         return it->get();
     return nullptr;
 }
 
 QvCfNode* QvCfNode::insert(std::unique_ptr<QvCfNode> child) {
     child->parent = this;
-    auto it = std::upper_bound(children.begin(), children.end(), child->name,
-                               [](const QString& n, const auto& c) { return qvElementNameLess(n, c->name); });
+    auto it = std::upper_bound(children.begin(), children.end(), child->name, [](const QString& n, const auto& c) {
+        return QvCompoundFiles::elementNameLess(n, c->name);
+    });
     return children.insert(it, std::move(child))->get();
 }
 
@@ -215,7 +217,7 @@ void QvCfNode::setSource(std::shared_ptr<const QvCfStreamSource> source, quint32
 
 void QvCfNode::sortChildren() {
     std::stable_sort(children.begin(), children.end(),
-                     [](const auto& a, const auto& b) { return qvElementNameLess(a->name, b->name); });
+                     [](const auto& a, const auto& b) { return QvCompoundFiles::elementNameLess(a->name, b->name); });
     for (auto& c : children)
         if (c->isStorage)
             c->sortChildren();
@@ -254,13 +256,13 @@ int QvCompoundFile::lockFile(const QString& path, bool writable, bool create, bo
             createdEmpty = true;
         }
         if (fd < 0)
-            qvThrowStorage(codeForErrno(errno), path);
+            QvCompoundFiles::throwStorage(codeForErrno(errno), path);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
             if (createdEmpty)
                 ::unlink(p.constData());
-            qvThrowStorage(codeForErrno(err), path);
+            QvCompoundFiles::throwStorage(codeForErrno(err), path);
         }
         struct stat held {}, named {};
         if (::fstat(fd, &held) == 0 && ::stat(p.constData(), &named) == 0 && held.st_ino == named.st_ino &&
@@ -268,7 +270,7 @@ int QvCompoundFile::lockFile(const QString& path, bool writable, bool create, bo
             return fd;
         ::close(fd);
     }
-    qvThrowStorage(QvStorageCode::ShareViolation, path);
+    QvCompoundFiles::throwStorage(QvStorageCode::ShareViolation, path);
 }
 
 QvCompoundFile::QvCompoundFile(QString path, int fd, bool readOnly, bool createdEmpty)
@@ -277,15 +279,15 @@ QvCompoundFile::QvCompoundFile(QString path, int fd, bool readOnly, bool created
 std::unique_ptr<QvCfNode> QvCompoundFile::parse(const QString& path, int fd) {
     QByteArray bytes;
     if (!readWholeFile(fd, bytes))
-        qvThrowStorage(QvStorageCode::ReadFault, path);
+        QvCompoundFiles::throwStorage(QvStorageCode::ReadFault, path);
     const auto* signature = reinterpret_cast<const char*>(QvCfbCodec::kSignature);
     if (bytes.size() < 8 || !std::equal(bytes.constData(), bytes.constData() + 8, signature))
-        qvThrowStorage(QvStorageCode::InvalidHeader, path);
+        QvCompoundFiles::throwStorage(QvStorageCode::InvalidHeader, path);
     QString error;
     auto root = QvCfbCodec::read(bytes, error);
     if (!root)
         throw QvStorageError(int(QvStorageCode::DocFileCorrupt),
-                             qvStorageCodeText(QvStorageCode::DocFileCorrupt, path) + u' ' + error);
+                             QvCompoundFiles::storageCodeText(QvStorageCode::DocFileCorrupt, path) + u' ' + error);
     root->name = path;
     return root;
 }
@@ -294,11 +296,11 @@ QvStorageRef QvCompoundFile::open(const QString& path, QvStorage::Access access)
     const bool readOnly = access == QvStorage::Access::ReadOnly;
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        qvThrowStorage(QvStorageCode::FileNotFound, path);
+        QvCompoundFiles::throwStorage(QvStorageCode::FileNotFound, path);
     if (S_ISDIR(st.st_mode))
-        qvThrowStorage(QvStorageCode::AccessDenied, path);
+        QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, path);
     if (!readOnly && (st.st_mode & 0222) == 0)
-        qvThrowStorage(QvStorageCode::AccessDenied, path);
+        QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, path);
     bool createdEmpty = false;
     const int fd = lockFile(path, !readOnly, false, createdEmpty);
     std::shared_ptr<QvCompoundFile> file(new QvCompoundFile(path, fd, readOnly, false));
@@ -332,11 +334,11 @@ std::vector<Snapshot> g_snapshots;  // most recently used first
 QvStorageRef QvCompoundFile::openSnapshot(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        qvThrowStorage(codeForErrno(errno), path);
+        QvCompoundFiles::throwStorage(codeForErrno(errno), path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
-        qvThrowStorage(QvStorageCode::AccessDenied, path);
+        QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, path);
     }
     const SnapshotKey key{st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     std::unique_ptr<QvCfNode> tree;
@@ -375,7 +377,7 @@ QvStorageRef QvCompoundFile::create(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0)
-            qvThrowStorage(QvStorageCode::AccessDenied, path);
+            QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, path);
     }
     bool createdEmpty = false;
     const int fd = lockFile(path, true, true, createdEmpty);
@@ -387,7 +389,7 @@ QvStorageRef QvCompoundFile::createTemporary(const QString& path) {
     QString tmpPath;
     const int fd = QvFiles::createHeldTemporary(path, tmpPath);
     if (fd < 0)
-        qvThrowStorage(codeForErrno(errno), path);
+        QvCompoundFiles::throwStorage(codeForErrno(errno), path);
     return emptyRoot(tmpPath, fd, true);
 }
 
@@ -442,30 +444,30 @@ bool QvStorage::isReadOnly() const { return file_->readOnly_; }
 
 void QvStorage::requireWritable() const {
     if (file_->readOnly_)
-        qvThrowStorage(QvStorageCode::AccessDenied, file_->path_);
+        QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, file_->path_);
 }
 
 bool QvStorage::hasElement(const QString& name) const { return node_->find(name) != nullptr; }
 
 QvStorageRef QvStorage::openStorage(const QString& name) {
-    if (!qvIsValidElementName(name))
-        qvThrowStorage(QvStorageCode::InvalidName, name);
+    if (!QvCompoundFiles::isValidElementName(name))
+        QvCompoundFiles::throwStorage(QvStorageCode::InvalidName, name);
     QvCfNode* child = node_->find(name);
     if (!child || !child->isStorage)
-        qvThrowStorage(QvStorageCode::FileNotFound, name);
+        QvCompoundFiles::throwStorage(QvStorageCode::FileNotFound, name);
     if (child->openCount > 0)
-        qvThrowStorage(QvStorageCode::AccessDenied, name);
+        QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, name);
     return QvStorageRef(new QvStorage(file_, child));
 }
 
 // Makes room for a new element: an element of the same name is replaced unless it is in use.
 QvCfNode* QvStorage::childForCreate(const QString& name, bool isStorage) {
-    if (!qvIsValidElementName(name))
-        qvThrowStorage(QvStorageCode::InvalidName, name);
+    if (!QvCompoundFiles::isValidElementName(name))
+        QvCompoundFiles::throwStorage(QvStorageCode::InvalidName, name);
     requireWritable();
     if (QvCfNode* old = node_->find(name)) {
         if (old->anyOpen())
-            qvThrowStorage(QvStorageCode::AccessDenied, name);
+            QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, name);
         node_->take(old);
     }
     auto element = std::make_unique<QvCfNode>();
@@ -480,13 +482,13 @@ QvStorageRef QvStorage::createStorage(const QString& name) {
 }
 
 std::unique_ptr<QvOleStream> QvStorage::openStream(const QString& name, Access access) {
-    if (!qvIsValidElementName(name))
-        qvThrowStorage(QvStorageCode::InvalidName, name);
+    if (!QvCompoundFiles::isValidElementName(name))
+        QvCompoundFiles::throwStorage(QvStorageCode::InvalidName, name);
     QvCfNode* child = node_->find(name);
     if (!child || child->isStorage)
-        qvThrowStorage(QvStorageCode::FileNotFound, name);
+        QvCompoundFiles::throwStorage(QvStorageCode::FileNotFound, name);
     if (child->openCount > 0)
-        qvThrowStorage(QvStorageCode::AccessDenied, name);
+        QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, name);
     return std::unique_ptr<QvOleStream>(
         new QvOleStream(file_, child, access == Access::ReadOnly || file_->readOnly_));
 }
@@ -507,9 +509,9 @@ void QvStorage::destroyElement(const QString& name) {
     requireWritable();
     QvCfNode* child = node_->find(name);
     if (!child)
-        qvThrowStorage(QvStorageCode::FileNotFound, name);
+        QvCompoundFiles::throwStorage(QvStorageCode::FileNotFound, name);
     if (child->anyOpen())
-        qvThrowStorage(QvStorageCode::AccessDenied, name);
+        QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, name);
     node_->take(child);
     file_->markModified();
 }
@@ -525,7 +527,7 @@ void mergeInto(const QvCfNode& source, QvCfNode& dest, const QString& destFile) 
         }
         if (existing) {
             if (existing->anyOpen())
-                qvThrowStorage(QvStorageCode::AccessDenied, element->name);
+                QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, element->name);
             dest.take(existing);
         }
         dest.insert(element->clone());
@@ -544,7 +546,7 @@ bool isWithin(const QvCfNode* node, const QvCfNode* ancestor) {
 void QvStorage::copyTo(QvStorage& dest) const {
     dest.requireWritable();
     if (dest.file_ == file_ && isWithin(dest.node_, node_))
-        qvThrowStorage(QvStorageCode::AccessDenied, dest.name());
+        QvCompoundFiles::throwStorage(QvStorageCode::AccessDenied, dest.name());
     mergeInto(*node_, *dest.node_, dest.file_->path_);
     dest.file_->markModified();
 }

@@ -44,9 +44,13 @@ enum class QvStorageCode : quint32 {
     DocFileCorrupt = 0x80030109,
 };
 
+namespace QvCompoundFiles {
+
 // The system's description of a failure, naming the element or file it concerns.
-QString qvStorageCodeText(QvStorageCode code, const QString& name);
-[[noreturn]] void qvThrowStorage(QvStorageCode code, const QString& name);
+QString storageCodeText(QvStorageCode code, const QString& name);
+[[noreturn]] void throwStorage(QvStorageCode code, const QString& name);
+
+}  // namespace QvCompoundFiles
 
 enum class QvElementType { Storage = 1, Stream = 2 };
 
@@ -56,11 +60,16 @@ struct QvElementStat {
 };
 
 constexpr int kQvMaxElementName = 31;
+
+namespace QvCompoundFiles {
+
 // True when name may name an element: 1 to 31 characters, none of / \ : !
-bool qvIsValidElementName(const QString& name);
+bool isValidElementName(const QString& name);
 // The format's enumeration order.
-bool qvElementNameLess(const QString& a, const QString& b);
-bool qvElementNameEqual(const QString& a, const QString& b);
+bool elementNameLess(const QString& a, const QString& b);
+bool elementNameEqual(const QString& a, const QString& b);
+
+}  // namespace QvCompoundFiles
 
 // Where a stream's content still lies in the file it was read from, so that opening a large
 // file costs the directory only and a stream is copied out when it is first used.

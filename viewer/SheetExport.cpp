@@ -37,7 +37,7 @@ QString firstColumnText(const QvSheetRow& row) {
 
 }  // namespace
 
-QList<QvSheetFormat> ExportSheetFormats() {
+QList<QvSheetFormat> QvSheetExport::exportSheetFormats() {
     // The black of the default palette is index 8.
     return {{true, 8}, {false, 13}, {false, 22}, {true, 8}, {false, 23}, {true, 16}};
 }

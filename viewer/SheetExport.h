@@ -29,9 +29,13 @@ struct QvSheetGrid {
     QList<QvSheetRow> rows;
 };
 
+namespace QvSheetExport {
+
 // The formats of the export, in the order their numbers name: 0 captions, 1 components, 2
 // subcomponents, 3 groups and segments, 4 not-supported rows, 5 the message.
-QList<QvSheetFormat> ExportSheetFormats();
+QList<QvSheetFormat> exportSheetFormats();
+
+}  // namespace QvSheetExport
 
 // Writes the grid's visible columns into the sheet from firstRow: the caption row, then one row
 // per grid row; empty texts write no cell. The column widths replace those set before. Returns the

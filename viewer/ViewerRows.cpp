@@ -7,7 +7,7 @@
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 
-QStringList ElementGridCaptions() {
+QStringList QvViewerRows::elementGridCaptions() {
     return {QStringLiteral("Message Tree"), QStringLiteral("Description"), QStringLiteral("Seq"),
             QStringLiteral("ETyp"),         QStringLiteral("DTyp"),        QStringLiteral("Usage"),
             QStringLiteral("Rep"),          QStringLiteral("Min   "),      QStringLiteral("Max   "),
@@ -15,7 +15,7 @@ QStringList ElementGridCaptions() {
             QStringLiteral("Reference")};
 }
 
-QStringList HeaderGridCaptions() {
+QStringList QvViewerRows::headerGridCaptions() {
     return {QStringLiteral("Profile Name"), QStringLiteral("Msg Type"), QStringLiteral("Event Type"),
             QStringLiteral("HL7 Ver"),      QStringLiteral("Prof Ver"), QStringLiteral("Structure")};
 }

@@ -12,10 +12,14 @@ class QvTreeNode;
 class TMsgElement;
 class TMsgStats;
 
+namespace QvViewerRows {
+
 // The captions of the element grid's thirteen columns ("Min   " and "Max   " as they stand).
-QStringList ElementGridCaptions();
+QStringList elementGridCaptions();
 // The captions of the header grid's six columns.
-QStringList HeaderGridCaptions();
+QStringList headerGridCaptions();
+
+}  // namespace QvViewerRows
 
 enum class QvRowColour { WindowText, Navy, Purple, InactiveCaptionText };
 

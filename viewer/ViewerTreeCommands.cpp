@@ -33,11 +33,11 @@ void collectOneLevel(QvTreeNode* first, bool inGroup, std::vector<QvTreeNode*>& 
 
 }  // namespace
 
-void ExpandAllNodes(QvTree& tree) { setAll(tree, true); }
+void QvViewerTreeCommands::expandAllNodes(QvTree& tree) { setAll(tree, true); }
 
-void CollapseAllNodes(QvTree& tree) { setAll(tree, false); }
+void QvViewerTreeCommands::collapseAllNodes(QvTree& tree) { setAll(tree, false); }
 
-void ExpandInUseOnly(QvTree& tree) {
+void QvViewerTreeCommands::expandInUseOnly(QvTree& tree) {
     tree.beginUpdate();
     tree.forEach([](QvTreeNode* node) {
         const TMsgElement* e = TMsgElement::Of(node);

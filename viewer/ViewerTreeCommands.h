@@ -4,10 +4,15 @@
 
 class QvTree;
 
-void ExpandAllNodes(QvTree& tree);
-void CollapseAllNodes(QvTree& tree);
+namespace QvViewerTreeCommands {
+
+void expandAllNodes(QvTree& tree);
+void collapseAllNodes(QvTree& tree);
 // Collapses every node, then expands each node whose element is in use.
-void ExpandInUseOnly(QvTree& tree);
+void expandInUseOnly(QvTree& tree);
+
+}  // namespace QvViewerTreeCommands
+
 // Expands every visible node, and the contents of every visible segment group (groups inside it
 // too), so the visible tree opens one level further.
 void ExpandOneLevel(QvTree& tree);

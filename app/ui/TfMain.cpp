@@ -178,9 +178,9 @@ void TfMain::runCreationSteps() {
 
     for (int kind = meGrp; kind <= meSub; ++kind)
         ui.cbET->addItem(QvElement::typeText(TMEType(kind)), kind);
-    TUsageList usages;
+    QvUsageList usages;
     FillUsageList(0, usages);
-    for (const TUsageListEntry& entry : usages)
+    for (const QvUsageListEntry& entry : usages)
         ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);
     // Nothing is selected until an element's details are shown.
     ui.cbET->setCurrentIndex(-1);

@@ -412,8 +412,9 @@ public:
 
     // ---- the profile tree and the element details (TfMainTree.cpp) ------------------------------
     // Fills the element editors from node's element and enables and colours them by its kind and
-    // usage (ComputeEditorState). Nothing for no node. In batch-selection mode the node only
-    // becomes CurrentNode and EditorsFilling stays set: the editors then collect batch values.
+    // usage (QvEditorStates::computeEditorState). Nothing for no node. In batch-selection mode the
+    // node only becomes CurrentNode and EditorsFilling stays set: the editors then collect batch
+    // values.
     void ShowElementDetails(QvTreeNode* node);
     // The element editors as one panel.
     QvElementEditorPanel& ElementPanel() const { return *elementPanel_; }

@@ -150,7 +150,7 @@ void TfMain::addRepExecute() {
     QvTreeNode* node = Document().MsgTree.selected();
     if (!node || condensedViewRefuses())
         return;
-    if (!AddRepeat(node, [this](QvTreeNode* field) { return AddReplicate(field); }))
+    if (!QvInsertion::addRepeat(node, [this](QvTreeNode* field) { return AddReplicate(field); }))
         return;
     if (TMsgStats* header = CurrentHeader())
         header->ApplyConformanceRules();

@@ -81,7 +81,7 @@ void TfMain::muQualProfClick() {
         CaptureTab->eMT->clear();
         CaptureTab->eET->clear();
     };
-    RunConsistencyCheck(check);
+    QvConsistency::runConsistencyCheck(check);
 }
 
 // Both corrections ask first to what the lengths are rounded (the header's RoundOffTo).

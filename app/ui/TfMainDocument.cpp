@@ -169,10 +169,10 @@ void TfMain::showHeader(const TMsgStats& h) {
 }
 
 void TfMain::fillUsageChoices(int kind) {
-    TUsageList usages;
+    QvUsageList usages;
     FillUsageList(kind, usages);
     ui.cbOT->clear();
-    for (const TUsageListEntry& entry : usages)
+    for (const QvUsageListEntry& entry : usages)
         ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);
     ui.cbOT->setCurrentIndex(-1);
 }
@@ -207,7 +207,7 @@ void TfMain::applyUsageExtensions() {
     ui.sbUsageExt->setEnabled(true);
     // The extended conformance type offers these choices from now on (FillUsageList kind 3).
     UsageExtensionList.clear();
-    TUsageList& extensions = QvUsage::userList();
+    QvUsageList& extensions = QvUsage::userList();
     extensions.clear();
     for (int i = 0; i < ui.cbOT->count(); ++i) {
         const TMEOption usage = TMEOption(ui.cbOT->itemData(i).toInt());

@@ -274,7 +274,7 @@ bool TfMain::ebNameKeyPress(QKeyEvent* event) {
     const QString text = event->text();
     if (!element || element->Kind() != meSeg || text.size() != 1 || !text.at(0).isPrint())
         return false;
-    const QChar key = CheckSegmentMnemonicKey(text.at(0), ui.ebName->cursorPosition());
+    const QChar key = QvInsertion::checkSegmentMnemonicKey(text.at(0), ui.ebName->cursorPosition());
     if (!key.isNull())
         ui.ebName->insert(QString(key));
     return true;
@@ -408,7 +408,7 @@ void TfMain::cbDTChange(const QString& dataType) {
     change.consolidate = Settings().AutoSGConsol;
     const QvNodeRef before(node);
     QString focus;
-    QvTreeNode* made = ChangeDataType(change, &focus);
+    QvTreeNode* made = QvInsertion::changeDataType(change, &focus);
     if (made) {
         ClearNoteEditors();
         Document().ProfileModified = true;
@@ -503,14 +503,15 @@ void TfMain::ToolsClick() {
     const bool empty = Document().MsgTree.isEmpty();
     ui.ApplyCardRules1->setEnabled(!empty);
     if (!empty)
-        ui.ApplyCardRules1->setText(CardinalityRulesCaption(Document().IgnoreCardinalityRules));
+        ui.ApplyCardRules1->setText(QvElementEdit::cardinalityRulesCaption(Document().IgnoreCardinalityRules));
 }
 
 void TfMain::ApplyCardRules1Click() {
     TMsgStats* header = CurrentHeader();
     if (!header)
         return;
-    Document().IgnoreCardinalityRules = SwitchCardinalityRules(*header, Document().IgnoreCardinalityRules, EditorsFilling);
+    Document().IgnoreCardinalityRules =
+        QvElementEdit::switchCardinalityRules(*header, Document().IgnoreCardinalityRules, EditorsFilling);
     ShowElementDetails(Document().MsgTree.selected());
     Document().ProfileModified = true;
     ui.tbSave->setEnabled(true);

@@ -1,7 +1,7 @@
 // The main window's profile tree and element details: showing a node in the element editors, the
 // tree's events (selection, clicks, keys, expansion, the reference drag and drops, the path label),
 // the editors' exits, and switching between the tabs. What the editors show is worked out by
-// ComputeEditorState (editor/QvEditorState.h); what a drop does, by QvTreeDrop.
+// QvEditorStates::computeEditorState (editor/QvEditorState.h); what a drop does, by QvTreeDrop.
 #include "app/ui/TfMain.h"
 
 #include "app/ui/WindowServices.h"
@@ -145,7 +145,7 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
         EditorsFilling = true;
         return;
     }
-    const QvEditorState state = ComputeEditorState(node, EditorContext());
+    const QvEditorState state = QvEditorStates::computeEditorState(node, EditorContext());
     if (!state.fills)
         return;
     node->setStateIndex(state.stateImage);

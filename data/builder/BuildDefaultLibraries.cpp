@@ -52,16 +52,16 @@ constexpr const char* kMasterTables = "HL7TableFile25.qvt";
     std::exit(1);
 }
 
-std::vector<TDataTypeDefinition> datatypeDefinitions(const Hl7VersionData& data) {
-    std::vector<TDataTypeDefinition> defs;
-    for (const Hl7DataType& type : data.dataTypes) {
-        TDataTypeDefinition def;
+std::vector<QvDataTypeDefinition> datatypeDefinitions(const QvHl7VersionData& data) {
+    std::vector<QvDataTypeDefinition> defs;
+    for (const QvHl7DataType& type : data.dataTypes) {
+        QvDataTypeDefinition def;
         def.Type.DT = type.name;
         def.Type.Name = type.description;
         def.Type.Composite = !type.components.isEmpty();
         if (!def.Type.Composite)
             def.Type.Regexp = QvHl7Data::primitivePattern(type.name);
-        for (const Hl7Component& c : type.components) {
+        for (const QvHl7Component& c : type.components) {
             TMsgComponents row;
             row.Name = c.name;
             row.Order = c.sequence;
@@ -78,7 +78,7 @@ std::vector<TDataTypeDefinition> datatypeDefinitions(const Hl7VersionData& data)
     return defs;
 }
 
-void writeDatatypes(const Hl7VersionData& data, const QString& path, const QString& version) {
+void writeDatatypes(const QvHl7VersionData& data, const QString& path, const QString& version) {
     const auto identity = TDTFileID::CreateNew(path, true, QString(), version);
     if (!QvDataTypeLibrary::writeFile(path, datatypeDefinitions(data), *identity))
         fail(QStringLiteral("cannot write %1").arg(path));
@@ -91,7 +91,7 @@ std::unique_ptr<TMEField> element(const QStringList& lines) {
     return e;
 }
 
-std::unique_ptr<TMEField> fieldElement(const Hl7Field& f, bool primitive) {
+std::unique_ptr<TMEField> fieldElement(const QvHl7Field& f, bool primitive) {
     const TMEOption usage = QvHl7Data::usageOf(f.usage);
     const bool repeats = f.maxRepetitions != 1;
     return element({QStringLiteral("fKind=%1").arg(int(meFld)), QStringLiteral("fParentKind=%1").arg(int(meSeg)),
@@ -105,10 +105,11 @@ std::unique_ptr<TMEField> fieldElement(const Hl7Field& f, bool primitive) {
                     QStringLiteral("fIgnoreCardinalityRules=0")});
 }
 
-void writeSegments(const Hl7VersionData& data, const QString& path, const QString& datatypesPath, const QString& version) {
+void writeSegments(const QvHl7VersionData& data, const QString& path, const QString& datatypesPath,
+                   const QString& version) {
     QvTree tree;
     tree.setOwnsData(true);  // the segments, fields and the components the expansion makes
-    for (const Hl7Segment& s : data.segments) {
+    for (const QvHl7Segment& s : data.segments) {
         TMEField* seg = element({QStringLiteral("fKind=%1").arg(int(meSeg)), QStringLiteral("fParentKind=%1").arg(int(meMsg)),
                                  QStringLiteral("fName=") + s.name, QStringLiteral("fDescription=") + s.description,
                                  QStringLiteral("fOptionality=0"), QStringLiteral("fQuantity=1"), QStringLiteral("fQuantityMin=1"),
@@ -116,7 +117,7 @@ void writeSegments(const Hl7VersionData& data, const QString& path, const QStrin
                             .release();
         QvTreeNode* segNode = tree.addChild(nullptr, s.name, seg);
         seg->SetTreeNode(segNode);
-        for (const Hl7Field& f : s.fields) {
+        for (const QvHl7Field& f : s.fields) {
             const bool composite = data.isComposite(f.dataType);
             TMEField* field = fieldElement(f, !composite).release();
             QvTreeNode* fieldNode = tree.addChild(segNode, QString::number(f.sequence), field);
@@ -132,7 +133,7 @@ void writeSegments(const Hl7VersionData& data, const QString& path, const QStrin
 
 void writeTables(const QString& tablesText, const QString& path) {
     QvTree tree;
-    for (const Hl7Table& t : QvHl7Data::readTables(tablesText)) {
+    for (const QvHl7Table& t : QvHl7Data::readTables(tablesText)) {
         auto table = std::make_unique<THL7Table>();
         table->TID = t.id;
         table->Name = t.name;
@@ -184,7 +185,7 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(lib);
     try {
         for (const VersionFiles& v : kVersions) {
-            const Hl7VersionData data = QvHl7Data::readVersion(source + u'/' + QString::fromLatin1(v.folder));
+            const QvHl7VersionData data = QvHl7Data::readVersion(source + u'/' + QString::fromLatin1(v.folder));
             const QString version = QString::fromLatin1(v.folder);
             const QString datatypes = lib + QString::fromLatin1(v.datatypes);
             writeDatatypes(data, datatypes, version);

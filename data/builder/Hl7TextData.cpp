@@ -42,27 +42,27 @@ int number(const QString& text, const QString& path, int line) {
 
 }  // namespace
 
-const Hl7DataType* Hl7VersionData::dataType(const QString& name) const {
-    for (const Hl7DataType& t : dataTypes)
+const QvHl7DataType* QvHl7VersionData::dataType(const QString& name) const {
+    for (const QvHl7DataType& t : dataTypes)
         if (t.name == name)
             return &t;
     return nullptr;
 }
 
-bool Hl7VersionData::isComposite(const QString& name) const {
-    const Hl7DataType* t = dataType(name);
+bool QvHl7VersionData::isComposite(const QString& name) const {
+    const QvHl7DataType* t = dataType(name);
     return t && !t->components.isEmpty();
 }
 
-const Hl7Segment* Hl7VersionData::segment(const QString& name) const {
-    for (const Hl7Segment& s : segments)
+const QvHl7Segment* QvHl7VersionData::segment(const QString& name) const {
+    for (const QvHl7Segment& s : segments)
         if (s.name == name)
             return &s;
     return nullptr;
 }
 
-Hl7VersionData QvHl7Data::readVersion(const QString& folder) {
-    Hl7VersionData data;
+QvHl7VersionData QvHl7Data::readVersion(const QString& folder) {
+    QvHl7VersionData data;
     const QString segmentsPath = folder + QStringLiteral("/segments.txt");
     for (const auto& [line, cols] : readRows(segmentsPath)) {
         if (cols.value(0) == u"S" && cols.size() >= 3) {
@@ -93,8 +93,8 @@ Hl7VersionData QvHl7Data::readVersion(const QString& folder) {
     return data;
 }
 
-QList<Hl7Table> QvHl7Data::readTables(const QString& path) {
-    QList<Hl7Table> tables;
+QList<QvHl7Table> QvHl7Data::readTables(const QString& path) {
+    QList<QvHl7Table> tables;
     for (const auto& [line, cols] : readRows(path)) {
         if (cols.value(0) == u"T" && cols.size() >= 4) {
             tables.append({cols[1], cols[2], cols[3] == u"USER", {}});

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-struct Hl7Field {
+struct QvHl7Field {
     QString name;
     int sequence = 0;
     QString dataType;
@@ -17,13 +17,13 @@ struct Hl7Field {
     QString table;   // 4 digits or empty
 };
 
-struct Hl7Segment {
+struct QvHl7Segment {
     QString name;
     QString description;
-    QList<Hl7Field> fields;
+    QList<QvHl7Field> fields;
 };
 
-struct Hl7Component {
+struct QvHl7Component {
     int sequence = 0;
     QString name;
     QString dataType;
@@ -32,21 +32,21 @@ struct Hl7Component {
     QString table;
 };
 
-struct Hl7DataType {
+struct QvHl7DataType {
     QString name;
     QString description;
-    QList<Hl7Component> components;
+    QList<QvHl7Component> components;
 };
 
-struct Hl7VersionData {
-    QList<Hl7Segment> segments;
-    QList<Hl7DataType> dataTypes;
-    const Hl7DataType* dataType(const QString& name) const;
+struct QvHl7VersionData {
+    QList<QvHl7Segment> segments;
+    QList<QvHl7DataType> dataTypes;
+    const QvHl7DataType* dataType(const QString& name) const;
     bool isComposite(const QString& name) const;
-    const Hl7Segment* segment(const QString& name) const;
+    const QvHl7Segment* segment(const QString& name) const;
 };
 
-struct Hl7Table {
+struct QvHl7Table {
     QString id;
     QString name;
     bool user = false;
@@ -57,8 +57,8 @@ namespace QvHl7Data {
 
 // Reads segments.txt and datatypes.txt of a version folder; throws QvFormatError naming the file
 // and line of a malformed line.
-Hl7VersionData readVersion(const QString& folder);
-QList<Hl7Table> readTables(const QString& path);
+QvHl7VersionData readVersion(const QString& folder);
+QList<QvHl7Table> readTables(const QString& path);
 
 // R, O, C, B, W to the element usage; anything else is optional.
 TMEOption usageOf(const QString& code);

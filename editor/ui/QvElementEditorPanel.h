@@ -1,7 +1,7 @@
 #pragma once
 // The element editors of a window, as one object: shows an element's editor state
-// (ComputeEditorState) in them, empties them, and gives each editor its attribute number. The
-// window owns the widgets; the panel only points at them.
+// (QvEditorStates::computeEditorState) in them, empties them, and gives each editor its attribute
+// number. The window owns the widgets; the panel only points at them.
 
 #include "editor/QvEditorState.h"
 #include "editor/QvElementEditService.h"

@@ -87,7 +87,7 @@ bool TfAddElem::ebSegKeyPress(QKeyEvent* event) {
     const QString text = event->text();
     if (text.size() != 1 || !text.at(0).isPrint())
         return false;
-    const QChar key = CheckSegmentMnemonicKey(text.at(0), ui.ebSeg->cursorPosition());
+    const QChar key = QvInsertion::checkSegmentMnemonicKey(text.at(0), ui.ebSeg->cursorPosition());
     if (!key.isNull())
         ui.ebSeg->insert(QString(key));
     return true;

@@ -34,9 +34,9 @@ TfAddFld::TfAddFld(QWidget* mainWindow, QvTree& tree, QList<std::shared_ptr<cons
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     fillDataTypes(active_);
-    TUsageList usages;
+    QvUsageList usages;
     FillUsageList(usageKind, usages);
-    for (const TUsageListEntry& entry : usages)
+    for (const QvUsageListEntry& entry : usages)
         ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);
     ui.cbOT->setCurrentIndex(ui.cbOT->findText(QvUsage::name(meRequired)));
     if (const TMsgElement* e = TMsgElement::Of(tree_.selected()); e && e->Kind() == meFld)
@@ -175,7 +175,7 @@ void TfAddFld::bbOKClick() {
     f.reference_ = ui.ebRef->text();
     f.ignoreCardinalityRules = IgnoreCardinalityRules;
     QString focus;
-    QvTreeNode* made = AddField(f, &focus);
+    QvTreeNode* made = QvInsertion::addField(f, &focus);
     if (!made) {
         if (QWidget* box = findChild<QWidget*>(focus))
             box->setFocus();

@@ -1,7 +1,7 @@
 #pragma once
 // "QVN Add Field": a modeless tool window of the main window that inserts a field of a data type
-// beside the field selected in the profile tree (AddField), from the active data type library or
-// a substitute one. Freed when closed.
+// beside the field selected in the profile tree (QvInsertion::addField), from the active data type
+// library or a substitute one. Freed when closed.
 
 #include "model/element/TMsgElement.h"
 #include "platform/QvTree.h"

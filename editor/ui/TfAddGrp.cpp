@@ -66,7 +66,7 @@ void TfAddGrp::bbOKClick() {
     g.optional = ui.ckOpt->isChecked();
     g.repeatable = ui.ckRep->isChecked();
     g.consolidate = Consolidate;
-    const QvGroupInserted made = AddGroup(g);
+    const QvGroupInserted made = QvInsertion::addGroup(g);
     if (made.refusal == QvGroupRefusal::SameNode)
         ui.ebLast->clear();
     if (!made.group)

@@ -1,7 +1,7 @@
 #pragma once
 // "QVN Add Seg Group": a modeless tool window of the main window that wraps a run of segments
-// into a new segment group (AddGroup). Its two boxes take the first and last node from tree
-// selections only. Freed when closed.
+// into a new segment group (QvInsertion::addGroup). Its two boxes take the first and last node from
+// tree selections only. Freed when closed.
 
 #include "platform/QvTree.h"
 #include "ui_fAddGrp.h"

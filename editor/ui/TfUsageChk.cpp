@@ -25,7 +25,7 @@ void TfUsageChk::fillElements() {
 void TfUsageChk::setUsages(int conformanceType) {
     FillUsageList(conformanceType, usages_);
     ui.lbUsage->clear();
-    for (const TUsageListEntry& entry : usages_)
+    for (const QvUsageListEntry& entry : usages_)
         ui.lbUsage->addItem(entry.Text);
 }
 

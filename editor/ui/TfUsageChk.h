@@ -28,7 +28,7 @@ public:
 
 private:
     std::vector<QvConformance::QvUsageDiscrepancy> lines_;
-    TUsageList usages_;
+    QvUsageList usages_;
     void fillElements();
     void sbChangeClick();
 };

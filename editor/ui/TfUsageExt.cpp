@@ -5,7 +5,7 @@
 
 using List = QvUsageExtModel::List;
 
-TfUsageExt::TfUsageExt(const TQVNSettings* settings, TMsgStats* header, TUsageList* workingList, QWidget* parent)
+TfUsageExt::TfUsageExt(const TQVNSettings* settings, TMsgStats* header, QvUsageList* workingList, QWidget* parent)
     : QDialog(parent), settings_(settings), header_(header), workingList_(workingList) {
     ui.setupUi(this);
     QvFormFont::apply(this);
@@ -32,7 +32,7 @@ TfUsageExt::TfUsageExt(const TQVNSettings* settings, TMsgStats* header, TUsageLi
 }
 
 void TfUsageExt::showEvent(QShowEvent* event) {
-    static const TUsageList none;
+    static const QvUsageList none;
     model_.activate(settings_ ? settings_->UsageExtensions : QString(), workingList_ ? *workingList_ : none);
     refresh();
     QDialog::showEvent(event);

@@ -13,7 +13,7 @@ class TQVNSettings;
 class TfUsageExt : public QDialog {
     Q_OBJECT
 public:
-    TfUsageExt(const TQVNSettings* settings, TMsgStats* header, TUsageList* workingList, QWidget* parent = nullptr);
+    TfUsageExt(const TQVNSettings* settings, TMsgStats* header, QvUsageList* workingList, QWidget* parent = nullptr);
 
     Ui::fUsageExt ui;
 
@@ -23,7 +23,7 @@ protected:
 private:
     const TQVNSettings* settings_;
     TMsgStats* header_;
-    TUsageList* workingList_;
+    QvUsageList* workingList_;
     QvUsageExtModel model_;
 
     void refresh();

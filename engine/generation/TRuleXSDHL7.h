@@ -13,8 +13,12 @@
 
 #include <vector>
 
+namespace QvXmlSchema {
+
 // The namespace name of XML Schema 1.0.
-QString XmlSchemaNamespace();
+QString xmlSchemaNamespace();
+
+}  // namespace QvXmlSchema
 
 class TRuleXSDHL7 : public TRuleXML {
 public:

@@ -168,7 +168,7 @@ TMsgElemInstanceStats* TMsgInstanceProfile::element(const QString& id) const {
 }
 
 QString TMsgInstanceProfile::streamNameOf(const QString& elemId) {
-    if (qvIsValidElementName(elemId))
+    if (QvCompoundFiles::isValidElementName(elemId))
         return elemId;
     // A compound file cannot name the stream after the id: a digest of it does, kept distinct
     // from any id by its leading "~".

@@ -149,7 +149,7 @@ bool SameElementProperties(TMsgElement& element, TMsgElement& fieldElement) {
     return propertiesWithoutSegLib(element) == propertiesWithoutSegLib(fieldElement);
 }
 
-bool SameTreeShape(const QvTree& tree, const QvTree& rebuilt) {
+bool QvCompactProfiles::sameTreeShape(const QvTree& tree, const QvTree& rebuilt) {
     if (tree.count() != rebuilt.count())
         return false;
     for (QvTreeNode *a = tree.first(), *b = rebuilt.first(); a && b; a = a->next(), b = b->next()) {
@@ -196,17 +196,18 @@ bool rebuildLikeLoader(const QvTree& tree, const QString& structure, const QStri
     // As the loader ends: normalised after the differences are laid over it. Without consolidation
     // the normalisation moves no node, so the indexes stay those the differences are stored under.
     NormaliseProfileTree(rebuilt, false);
-    return SameTreeShape(tree, rebuilt);
+    return QvCompactProfiles::sameTreeShape(tree, rebuilt);
 }
 
 }  // namespace
 
-bool CanRebuildTree(const QvTree& tree, const QString& structure, const QStringList& libraries) {
+bool QvCompactProfiles::canRebuildTree(const QvTree& tree, const QString& structure, const QStringList& libraries) {
     QvTree rebuilt;
     return rebuildLikeLoader(tree, structure, libraries, rebuilt);
 }
 
-QvCompactMarking MarkCompactDifferences(QvTree& tree, const QString& structure, const QStringList& libraries) {
+QvCompactMarking QvCompactProfiles::markCompactDifferences(QvTree& tree, const QString& structure,
+                                                           const QStringList& libraries) {
     QvTree rebuilt;
     if (!rebuildLikeLoader(tree, structure, libraries, rebuilt))
         return QvCompactMarking::NotRebuildable;

@@ -47,21 +47,25 @@ inline const QString kCompactTreeDiffers = QStringLiteral(
     "This profile's tree differs from what its structure and libraries build and cannot be saved as a "
     "compact profile. Save it as a full profile.");
 
+namespace QvCompactProfiles {
+
 // True when rebuilt holds tree's nodes in tree order: the same count and, node for node, the same
 // level and kind and, for segments and groups, the same name. Renamed fields keep the shape;
 // repetition nodes and added or removed fields do not.
-bool SameTreeShape(const QvTree& tree, const QvTree& rebuilt);
+bool sameTreeShape(const QvTree& tree, const QvTree& rebuilt);
 
 // True when the tree built from structure with libraries (as the compact loader builds it, its
-// messages kept quiet) has tree's shape (SameTreeShape).
-bool CanRebuildTree(const QvTree& tree, const QString& structure, const QStringList& libraries);
+// messages kept quiet) has tree's shape (sameTreeShape).
+bool canRebuildTree(const QvTree& tree, const QString& structure, const QStringList& libraries);
 
 // Builds a scratch tree from structure with libraries as the compact loader does (its messages
 // kept quiet) and compares tree with it: NotRebuildable changes nothing. Otherwise every element
 // the loader would not rebuild as it is (SameElementProperties of the rebuilt element and the
 // element as a save writes and a load reads it) becomes its own compact record, a copy of itself;
 // every other element drops its record. Only the elements' compact records change.
-QvCompactMarking MarkCompactDifferences(QvTree& tree, const QString& structure, const QStringList& libraries);
+QvCompactMarking markCompactDifferences(QvTree& tree, const QString& structure, const QStringList& libraries);
+
+}  // namespace QvCompactProfiles
 
 // Writes the header's name=value lines as the list stream "MsgStats" of the profile root; when the
 // root holds an inventory ("StreamIDList") with a checksum for the header, that checksum follows,

@@ -311,14 +311,14 @@ void QvCarriedParts::ReadFrom(const QvStorageRef& root, QvReadChecksums* sums) {
 
 bool QvCarriedParts::Holds(const QString& part) const {
     for (const Element& element : parts_)
-        if (qvElementNameEqual(element.name, part))
+        if (QvCompoundFiles::elementNameEqual(element.name, part))
             return true;
     return false;
 }
 
 QString QvCarriedParts::WriteTo(const QvStorageRef& root, const QString& part) const {
     for (const Element& element : parts_) {
-        if (!qvElementNameEqual(element.name, part))
+        if (!QvCompoundFiles::elementNameEqual(element.name, part))
             continue;
         write(root, element);
         if (!element.isStorage)
@@ -338,7 +338,7 @@ bool QvProfileFile::canSaveCompact(const QvTree& tree) {
 QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory) {
     Q_ASSERT(job.header && job.header->MsgTree);
     if (job.compact && !QvProfileFile::canSaveCompact(*job.header->MsgTree) &&
-        MarkCompactDifferences(*job.header->MsgTree, job.header->MsgStruct, job.libraries) !=
+        QvCompactProfiles::markCompactDifferences(*job.header->MsgTree, job.header->MsgStruct, job.libraries) !=
             QvCompactMarking::Marked) {
         QvPrompter::current().beep();
         QvPrompter::current().showMessage(kCompactTreeDiffers);

@@ -148,11 +148,12 @@ bool canSaveCompact(const QvTree& tree);
 // Refused, before anything is touched, when the profile's lock stays taken for job.lockWaitMs ("File
 // currently locked by another process. Try later") and for a compact save of a profile not opened
 // compact whose tree its structure and libraries cannot rebuild node for node (kCompactTreeDiffers;
-// MarkCompactDifferences marks the others first). A compact save removes the "Tree" and "Nodes" of
-// an earlier full save, which would make the loader read the file as full. A node whose element
-// cannot be written fails the save with the node's index as the whole message. Either every part
-// is written and the file replaced, or the file stays as it was. inventory receives the lines stored as "StreamIDList". After the parts are
-// written the tree is normalised (keeping its selected node), as every save does.
+// QvCompactProfiles::markCompactDifferences marks the others first). A compact save removes the
+// "Tree" and "Nodes" of an earlier full save, which would make the loader read the file as full. A
+// node whose element cannot be written fails the save with the node's index as the whole message.
+// Either every part is written and the file replaced, or the file stays as it was. inventory
+// receives the lines stored as "StreamIDList". After the parts are written the tree is normalised
+// (keeping its selected node), as every save does.
 QvSaveResult SaveProfileFile(const QString& path, bool fresh, QvProfileSaveJob& job, QStringList& inventory);
 
 // ---- loading --------------------------------------------------------------------------------------------

@@ -501,7 +501,7 @@ bool QvProfileDocument::refuseCompactSave(bool compact) {
         return false;
     // The structure the save will write, as the window's editors hold it.
     notify(hooks.beforeHeaderWrite, *currentHeader_);
-    if (CanRebuildTree(MsgTree, currentHeader_->MsgStruct, libraries_.activeLibraryList()))
+    if (QvCompactProfiles::canRebuildTree(MsgTree, currentHeader_->MsgStruct, libraries_.activeLibraryList()))
         return false;
     QvPrompter::current().beep();
     QvPrompter::current().showMessage(kCompactTreeDiffers);

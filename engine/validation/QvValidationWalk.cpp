@@ -196,7 +196,7 @@ void QvValidationWalk::Impl::knowShape(TMsgElement& e) {
     const bool has = HasRepetitionNodes(e);
     bool repeats = has || e.IsRep();
     if (!repeats) {
-        TMsgElement* field = OwningField(e);
+        TMsgElement* field = QvElementPaths::owningField(e);
         repeats = field && (field->IsRep() || hasRepetitionNodes(*field));
     }
     e.ShapeHasRepetitionNodes = has;

@@ -58,8 +58,8 @@ QString TRuleXSDValid::GetOccurrenceMark(QvTreeNode* node) {
 
 QStringList TRuleXSDValid::header() const {
     return {XmlDeclarationLine(), QString(),
-            QStringLiteral("<xsd:schema xmlns:xsd=") + q(XmlSchemaNamespace()) + QStringLiteral(" xmlns:hl7=") +
-                q(QStringLiteral("urn:hl7-org:v2xml")) + u'>',
+            QStringLiteral("<xsd:schema xmlns:xsd=") + q(QvXmlSchema::xmlSchemaNamespace()) +
+                QStringLiteral(" xmlns:hl7=") + q(QStringLiteral("urn:hl7-org:v2xml")) + u'>',
             QString()};
 }
 

@@ -120,7 +120,7 @@ bool QvConsistency::isHeaderLine(const QString& line) {
     return line.size() >= 4 && (name == u"MSH" || name == u"BHS" || name == u"FHS");
 }
 
-QvConsistencyOutcome RunConsistencyCheck(QvConsistencyCheck& check) {
+QvConsistencyOutcome QvConsistency::runConsistencyCheck(QvConsistencyCheck& check) {
     QvStandardComparison& job = check.comparison;
     if (!job.profile || job.profile->isEmpty() || !job.capture)
         return QvConsistencyOutcome::NoProfile;

@@ -49,10 +49,10 @@ struct QvConsistencyCheck {
     std::function<void()> clearCapture;
 };
 
-// Steps of the check in their order; see the header comment for what is restored.
-QvConsistencyOutcome RunConsistencyCheck(QvConsistencyCheck& check);
-
 namespace QvConsistency {
+
+// Steps of the check in their order; see the header comment for what is restored.
+QvConsistencyOutcome runConsistencyCheck(QvConsistencyCheck& check);
 
 // The first line of an example names a header segment: its first three characters are MSH, BHS
 // or FHS exactly.

@@ -285,7 +285,8 @@ bool CompareWithStandardSegLibs(QvStandardComparison& job, bool marking) {
         return false;
     if (marking)
         return job.header &&
-               MarkCompactDifferences(*job.profile, job.header->MsgStruct, job.libraries) == QvCompactMarking::Marked;
+               QvCompactProfiles::markCompactDifferences(*job.profile, job.header->MsgStruct, job.libraries) ==
+                   QvCompactMarking::Marked;
     if (!job.comparison || !job.utility)
         return false;
     return StandardComparison(job).run();

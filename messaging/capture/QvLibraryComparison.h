@@ -3,7 +3,7 @@
 // segment by segment from those libraries (tvComp), an example of the profile validated against
 // it, and every profile element compared with its library element, the differences reported as
 // findings whose categories begin with "STANDARD ". Its marking mode is the compact save's:
-// MarkCompactDifferences (CompactProfiles.h) on scratch trees of its own.
+// QvCompactProfiles::markCompactDifferences (CompactProfiles.h) on scratch trees of its own.
 //
 // Headless. Findings go to the calling thread's DiscrepancyList, attached to the profile nodes.
 // The profile's elements keep the comparison nodes the pairing gives them (into the comparison
@@ -41,9 +41,9 @@ struct QvStandardComparison {
     std::function<void(const QStringList& lines)> showDebug;
 };
 
-// Marking: the compact save's marking of the profile (MarkCompactDifferences with the header's
-// structure text and the libraries); false when the tree cannot be rebuilt node for node. Else the
-// comparison above; false when the library copy stayed empty.
+// Marking: the compact save's marking of the profile (QvCompactProfiles::markCompactDifferences
+// with the header's structure text and the libraries); false when the tree cannot be rebuilt node
+// for node. Else the comparison above; false when the library copy stayed empty.
 bool CompareWithStandardSegLibs(QvStandardComparison& job, bool marking);
 
 // The element lies in a segment without a library to compare with: the first five characters of

@@ -134,7 +134,7 @@ QvTreeNode* AddMissingField(QvTreeNode* targetSegment, QvTreeNode* sourceField, 
     return added;
 }
 
-QString reconcileBackupPath(const QString& profilePath) {
+QString QvReconciliation::backupPath(const QString& profilePath) {
     const QFileInfo info(profilePath);
     return info.dir().filePath(ExtractFileTitle(info.fileName()) + QStringLiteral(".qvr"));
 }
@@ -144,7 +144,7 @@ bool SaveReconcileResult(QvTree& tree, TMsgStats& header, const QString& profile
     if (reportOnly)
         return false;
     // Beside the profile: two entries of one name in two folders keep a backup each.
-    if (!CopyFileContents(profilePath, reconcileBackupPath(profilePath))) {
+    if (!CopyFileContents(profilePath, QvReconciliation::backupPath(profilePath))) {
         report << kBackupFailed;
         return false;
     }
@@ -185,10 +185,11 @@ bool SaveReconcileResult(QvTree& tree, TMsgStats& header, const QString& profile
     return true;
 }
 
-void ReconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
-                    const std::function<bool(const QString& path)>& loadComparison, QvTree& comparisonTree,
-                    TMsgStats& comparisonHeader, const QvReconcileOptions& options, QStringList& report,
-                    const std::function<void(int entry, int node)>& beforeNodeWrite) {
+void QvReconciliation::reconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
+                                      const std::function<bool(const QString& path)>& loadComparison,
+                                      QvTree& comparisonTree, TMsgStats& comparisonHeader,
+                                      const QvReconcileOptions& options, QStringList& report,
+                                      const std::function<void(int entry, int node)>& beforeNodeWrite) {
     for (int i = 0; i < entries.size(); ++i) {
         const QvBatchEntry& entry = entries.at(i);
         report << QStringLiteral("Reconciling Profile: ") + entry.fileName;

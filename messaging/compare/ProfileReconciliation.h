@@ -70,16 +70,20 @@ struct QvBatchEntry {
     QString path;
 };
 
+namespace QvReconciliation {
+
 // The batch run: each entry is loaded as the comparison profile by loadComparison (the window's
 // LoadComparisonSpec, silent) into comparisonTree and comparisonHeader, receives the values of
 // base (the open profile's tree and header), takes the base's conformance type unless report only
 // and is written back (SaveReconcileResult). An entry that cannot be loaded gets
 // kUnableToSetupComparison and the run goes on, as it does after a failed backup or rewrite.
 // beforeNodeWrite(entry index, node index) is a seam for tests.
-void ReconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
+void reconcileBatch(const QList<QvBatchEntry>& entries, QvTree& base, const TMsgStats& baseHeader,
                     const std::function<bool(const QString& path)>& loadComparison, QvTree& comparisonTree,
                     TMsgStats& comparisonHeader, const QvReconcileOptions& options, QStringList& report,
                     const std::function<void(int entry, int node)>& beforeNodeWrite = {});
 
 // The backup file of a profile: the file title + ".qvr", in the profile's folder.
-QString reconcileBackupPath(const QString& profilePath);
+QString backupPath(const QString& profilePath);
+
+}  // namespace QvReconciliation

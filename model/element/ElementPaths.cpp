@@ -134,7 +134,7 @@ bool HasRepetitionNodes(TMsgElement& element) {
     return true;
 }
 
-TMsgElement* OwningField(const TMsgElement& element) {
+TMsgElement* QvElementPaths::owningField(const TMsgElement& element) {
     if (element.Kind() == meComp)
         return element.TreeParent();
     if (element.Kind() == meSub && element.TreeParent())
@@ -145,7 +145,7 @@ TMsgElement* OwningField(const TMsgElement& element) {
 bool FieldRepeats(TMsgElement& element) {
     if (HasRepetitionNodes(element) || element.IsRep())
         return true;
-    TMsgElement* field = OwningField(element);
+    TMsgElement* field = QvElementPaths::owningField(element);
     return field && (field->IsRep() || HasRepetitionNodes(*field));
 }
 

@@ -27,8 +27,14 @@ QString CaptureNodePath(const TMsgElement& element, const QString& separator, co
 // repeatable, directly.
 bool HasRepetitionNodes(TMsgElement& element);
 bool FieldRepeats(TMsgElement& element);
+
+namespace QvElementPaths {
+
 // The field a component or subcomponent is part of; null for any other element.
-TMsgElement* OwningField(const TMsgElement& element);
+TMsgElement* owningField(const TMsgElement& element);
+
+}  // namespace QvElementPaths
+
 // For a repetition node of kind field or above: 1 for the first repetition node, 2 for the second;
 // 0 for every other element.
 int GetRepetitionNumber(const TMsgElement& element);

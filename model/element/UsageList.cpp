@@ -25,17 +25,17 @@ std::vector<TMEOption> usagesOfKind(int kind) {
 
 }  // namespace
 
-TUsageList& QvUsage::userList() {
-    static TUsageList list;
+QvUsageList& QvUsage::userList() {
+    static QvUsageList list;
     return list;
 }
 
 void FreeUserUsageList() { QvUsage::userList().clear(); }
 
-void FillUsageList(int kind, TUsageList& list) {
+void FillUsageList(int kind, QvUsageList& list) {
     list.clear();
     if (kind == 3) {
-        for (const TUsageListEntry& entry : QvUsage::userList()) {
+        for (const QvUsageListEntry& entry : QvUsage::userList()) {
             auto copy = entry.Object ? std::make_unique<TUsageListElement>(*entry.Object) : nullptr;
             list.push_back({entry.Text, std::move(copy)});
         }

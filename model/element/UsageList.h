@@ -19,16 +19,16 @@ public:
 };
 
 // A pick list: one line of text per entry, each carrying its usage object.
-struct TUsageListEntry {
+struct QvUsageListEntry {
     QString Text;
     std::unique_ptr<TUsageListElement> Object;
 };
-using TUsageList = std::vector<TUsageListEntry>;
+using QvUsageList = std::vector<QvUsageListEntry>;
 
 namespace QvUsage {
 
 // The user-defined usage codes of the program (filled from the settings' UsageExtensions).
-TUsageList& userList();
+QvUsageList& userList();
 
 }  // namespace QvUsage
 
@@ -36,7 +36,7 @@ void FreeUserUsageList();
 // Empties list and fills it, in ordinal order, with the usages of the conformance type kind
 // (0 HL7: R O C NS B U W; 1 strict: R C NS RE CE; 2 loose: R O C NS RE CE; 4: all nine);
 // kind 3 (extended) copies the user usage list.
-void FillUsageList(int kind, TUsageList& list);
+void FillUsageList(int kind, QvUsageList& list);
 // From node, over its descendants and following siblings, children before parents: a leaf with
 // an example value becomes required unless it is R or RE; a node with children takes its first
 // child's usage when that is R or RE and its own is neither.

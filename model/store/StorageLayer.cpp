@@ -20,7 +20,9 @@ void report(const char* prefix, const QvStorageError& e) {
     QvPrompter::current().showMessage(QString::fromLatin1(prefix) + e.message());
 }
 
-[[noreturn]] void throwNoStorage() { qvThrowStorage(QvStorageCode::InvalidPointer, QStringLiteral("(none)")); }
+[[noreturn]] void throwNoStorage() {
+    QvCompoundFiles::throwStorage(QvStorageCode::InvalidPointer, QStringLiteral("(none)"));
+}
 
 // Runs op; a storage failure is shown with prefix, then raised again.
 template <typename Op>
@@ -371,7 +373,8 @@ void LoadListFromStream(const QvStorageRef& storage, const QString& name, QStrin
         return;
     const QByteArray bytes = stream->readAll();
     if (bytes.size() != stream->size()) {
-        const QvStorageError e(int(QvStorageCode::ReadFault), qvStorageCodeText(QvStorageCode::ReadFault, name));
+        const QvStorageError e(int(QvStorageCode::ReadFault),
+                               QvCompoundFiles::storageCodeText(QvStorageCode::ReadFault, name));
         report("Storage Stream Read Error: ", e);
         throw e;
     }

@@ -131,17 +131,17 @@ TEST_F(DefaultLibrariesTest, TheTableFileHoldsThe25CodeTables) {
 TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
     for (const Version& v : kVersions) {
         SCOPED_TRACE(v.folder);
-        const Hl7VersionData data = QvHl7Data::readVersion(kText + QString::fromLatin1(v.folder));
+        const QvHl7VersionData data = QvHl7Data::readVersion(kText + QString::fromLatin1(v.folder));
         QStringList names;
-        for (const Hl7Segment& s : data.segments)
+        for (const QvHl7Segment& s : data.segments)
             names << s.name;
         LibraryTree t(kLib + QString::fromLatin1(v.library), names.join(u','));
         ASSERT_TRUE(t.ok);
-        for (const Hl7Segment& s : data.segments) {
+        for (const QvHl7Segment& s : data.segments) {
             const TMsgElement* seg = t.segment(s.name);
             ASSERT_TRUE(seg) << s.name.toStdString();
             ASSERT_FALSE(seg->StubSeg()) << s.name.toStdString();
-            for (const Hl7Field& f : s.fields) {
+            for (const QvHl7Field& f : s.fields) {
                 const TMsgElement* field = LibraryTree::child(seg, f.sequence);
                 ASSERT_TRUE(field) << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->DataType(), f.dataType) << s.name.toStdString() << "-" << f.sequence;
@@ -150,7 +150,7 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
                     << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->Table(), f.table) << s.name.toStdString() << "-" << f.sequence;
                 EXPECT_EQ(field->Repeatable(), f.maxRepetitions != 1) << s.name.toStdString() << "-" << f.sequence;
-                if (const Hl7DataType* type = data.dataType(f.dataType)) {
+                if (const QvHl7DataType* type = data.dataType(f.dataType)) {
                     EXPECT_EQ(field->TreeNode()->childCount(), type->components.size()) << s.name.toStdString() << "-" << f.sequence;
                 }
             }
@@ -161,13 +161,13 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
         TDTFileID read;
         LoadDataTypeLibrary(identity->FilePath(), types, read, false);
         EXPECT_EQ(types.size(), data.dataTypes.size());
-        for (const Hl7DataType& type : data.dataTypes)
+        for (const QvHl7DataType& type : data.dataTypes)
             EXPECT_GE(types.indexOf(type.name), 0) << type.name.toStdString();
     }
     // Every table with its name, type, and codes with their descriptions; no other table.
     QvStorageRef tables = OpenStorageFile(kLib + QStringLiteral("HL7TableFile25.qvt"));
     QStringList ids;
-    for (const Hl7Table& table : QvHl7Data::readTables(kText + QStringLiteral("tables.txt"))) {
+    for (const QvHl7Table& table : QvHl7Data::readTables(kText + QStringLiteral("tables.txt"))) {
         SCOPED_TRACE(table.id.toStdString());
         ids << table.id;
         std::unique_ptr<THL7Table> loaded;

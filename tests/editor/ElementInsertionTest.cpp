@@ -173,7 +173,7 @@ TEST_F(ElementInsertionTest, MnemonicKeys) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);
         prompter.clear();
-        EXPECT_EQ(CheckSegmentMnemonicKey(row.key, row.caret), row.want);
+        EXPECT_EQ(QvInsertion::checkSegmentMnemonicKey(row.key, row.caret), row.want);
         EXPECT_EQ(prompter.messages(), row.message.isEmpty() ? QStringList() : QStringList{row.message});
         EXPECT_EQ(prompter.beeps(), row.message.isEmpty() ? 0 : 1);
     }
@@ -214,7 +214,7 @@ TEST_F(ElementInsertionTest, FieldRefusalsInTheirOrder) {
         SCOPED_TRACE(row.fault);
         prompter.clear();
         QString focus = "unset";
-        EXPECT_FALSE(AddField(row.insertion, &focus));
+        EXPECT_FALSE(QvInsertion::addField(row.insertion, &focus));
         EXPECT_EQ(prompter.messages(), QStringList{row.message});
         EXPECT_EQ(focus, row.focus);
         EXPECT_EQ(prompter.beeps(), row.beeps);
@@ -232,7 +232,7 @@ TEST_F(ElementInsertionTest, FieldAfterAFieldWithRepetitionsLandsAfterTheSecond)
     f.quantity = 3;
     f.table = "0203";
 
-    QvTreeNode* added = AddField(f);
+    QvTreeNode* added = QvInsertion::addField(f);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->prevSibling(), second);
     TMsgElement& e = *at(added);
@@ -298,7 +298,8 @@ TEST_F(ElementInsertionTest, GroupRefusalsInTheirOrder) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.fault);
         prompter.clear();
-        const QvGroupInserted made = AddGroup({&tree, row.first, row.last, row.optional, row.repeatable, false});
+        const QvGroupInserted made =
+            QvInsertion::addGroup({&tree, row.first, row.last, row.optional, row.repeatable, false});
         EXPECT_EQ(made.refusal, row.refusal);
         EXPECT_FALSE(made.group);
         EXPECT_EQ(prompter.messages(), QStringList{row.message});
@@ -313,7 +314,7 @@ TEST_F(ElementInsertionTest, OptionalRepeatingGroupHoldsTheRunAndTheLastSegments
     QvTreeNode* pv1Rep = AddRepetitionNode(pv1);
     const int before = tree.topLevelCount();
 
-    const QvGroupInserted made = AddGroup({&tree, pid, pv1, true, true, false});
+    const QvGroupInserted made = QvInsertion::addGroup({&tree, pid, pv1, true, true, false});
     ASSERT_EQ(made.refusal, QvGroupRefusal::None);
     ASSERT_TRUE(made.group);
     QvTreeNode* outer = pid->parent() ? pid->parent()->parent() : nullptr;
@@ -343,7 +344,7 @@ TEST_F(ElementInsertionTest, DataTypeChangeReplacesAFieldAndItsRepetitions) {
     change.values = field(nullptr, "", "");
     prompter.queueAnswer(QvPrompter::Answer::Yes);
 
-    QvTreeNode* first = ChangeDataType(change);
+    QvTreeNode* first = QvInsertion::changeDataType(change);
     ASSERT_TRUE(first);
     EXPECT_EQ(node("PID")->childCount(), fields);
     EXPECT_EQ(tree.selected(), first);
@@ -394,7 +395,7 @@ TEST_F(ElementInsertionTest, DataTypeChangeRefusals) {
         change.compactProfile = row.compact;
         change.values = field(nullptr, "", "");
         change.values.usageChosen = row.usageChosen;
-        EXPECT_FALSE(ChangeDataType(change));
+        EXPECT_FALSE(QvInsertion::changeDataType(change));
         EXPECT_EQ(prompter.events(), row.events);
         EXPECT_EQ(treeImage(tree), before);
     }
@@ -433,7 +434,7 @@ TEST_F(ElementInsertionTest, AddRepeatClonesASegmentAsItsRepetition) {
     ASSERT_FALSE(pd1->nextSibling() && at(pd1->nextSibling())->IsRep());
     const int children = pd1->childCount();
 
-    QvTreeNode* made = AddRepeat(pd1, nullptr);
+    QvTreeNode* made = QvInsertion::addRepeat(pd1, nullptr);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->prevSibling(), pd1);
     EXPECT_EQ(at(made)->Name(), "PD1");
@@ -453,13 +454,13 @@ TEST_F(ElementInsertionTest, AddRepeatRefusesComponentsAndHandsFieldsOn) {
     };
     for (const char* path : {"PID.3.1", "PID.3.4.1"}) {
         prompter.clear();
-        EXPECT_EQ(AddRepeat(node(path), replicate), nullptr) << path;
+        EXPECT_EQ(QvInsertion::addRepeat(node(path), replicate), nullptr) << path;
         EXPECT_EQ(prompter.messages(), QStringList{"Repetitions are only valid only for Groups, Segs and Fields"});
         EXPECT_EQ(prompter.beeps(), 1);
     }
     EXPECT_EQ(handed, nullptr);
     EXPECT_EQ(tree.count(), nodes);
-    EXPECT_EQ(AddRepeat(node("PID.3"), replicate), node("PID.3"));
+    EXPECT_EQ(QvInsertion::addRepeat(node("PID.3"), replicate), node("PID.3"));
     EXPECT_EQ(handed, node("PID.3"));
 }
 

@@ -47,10 +47,10 @@ struct UsageProfile {
 };
 
 QStringList usageNames(int kind) {
-    TUsageList list;
+    QvUsageList list;
     FillUsageList(kind, list);
     QStringList names;
-    for (const TUsageListEntry& entry : list)
+    for (const QvUsageListEntry& entry : list)
         names << entry.Text;
     return names;
 }

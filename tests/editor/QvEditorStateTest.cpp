@@ -35,7 +35,7 @@ protected:
         context.tables = makeTables(dir.filePath(QStringLiteral("tables.qvt")));
         context.hl7FolderKnown = true;
     }
-    QvEditorState state(const QString& path) { return ComputeEditorState(profile.node(path), context); }
+    QvEditorState state(const QString& path) { return QvEditorStates::computeEditorState(profile.node(path), context); }
 
     QTemporaryDir dir;
     ElementTestProfile profile;
@@ -57,7 +57,7 @@ void runCases(const QvEditorContext& context, const std::vector<Case>& cases) {
         ElementTestProfile fresh;
         QvEditorContext local = context;
         c.prepare(fresh, local);
-        const QvEditorState s = ComputeEditorState(fresh.node(QString::fromUtf8(c.node)), local);
+        const QvEditorState s = QvEditorStates::computeEditorState(fresh.node(QString::fromUtf8(c.node)), local);
         ASSERT_TRUE(s.fills);
         c.check(s);
     }
@@ -176,8 +176,8 @@ TEST_F(EditorStateTest, KindsDecideWhatCanBeEdited) {
     // Batch-selection mode, and no node, fill nothing.
     QvEditorContext batch = context;
     batch.batchMode = true;
-    EXPECT_FALSE(ComputeEditorState(profile.node("PID.1"), batch).fills);
-    EXPECT_FALSE(ComputeEditorState(nullptr, context).fills);
+    EXPECT_FALSE(QvEditorStates::computeEditorState(profile.node("PID.1"), batch).fills);
+    EXPECT_FALSE(QvEditorStates::computeEditorState(nullptr, context).fills);
 }
 
 TEST_F(EditorStateTest, UsageDecidesInUsePredicateAndTheEntry) {
@@ -375,7 +375,7 @@ TEST_F(EditorStateTest, TableFlagNamesWhereTheTableIsMissing) {
             return local;
         };
         EXPECT_EQ(state("PID.2.2.1").tableFlag, c.flag);
-        EXPECT_EQ(CheckElementTable(f.Table(), c.usage, context.tables, context.localTables), c.flag);
+        EXPECT_EQ(QvElementChecks::checkElementTable(f.Table(), c.usage, context.tables, context.localTables), c.flag);
         EXPECT_EQ(asked > 0, QString(c.flag).startsWith("Table")) << "asked only for a missing table";
     }
 }
@@ -427,7 +427,7 @@ TEST(ElementChecks, PatternCompilesAndMatchesCaseAsAsked) {
     };
     for (const PatternCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const QvPatternCheck check = CheckElementPattern(c.pattern, c.example, c.caseless);
+        const QvPatternCheck check = QvElementChecks::checkElementPattern(c.pattern, c.example, c.caseless);
         EXPECT_EQ(check.compiles, c.compiles);
         EXPECT_EQ(check.matches, c.matches);
         EXPECT_EQ(check.error.isEmpty(), c.compiles);

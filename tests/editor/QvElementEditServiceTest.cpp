@@ -248,8 +248,8 @@ TEST_F(ElementEditServiceTest, DataTypeHintAndCardinalityCaption) {
     EXPECT_EQ(QvElementEditService::dataTypeHint("CX", "Extended Composite ID", true),
               "CX - Extended Composite ID ( complex)");
     EXPECT_EQ(QvElementEditService::dataTypeHint("ST", "String Data", false), "ST - String Data ( simple)");
-    EXPECT_EQ(CardinalityRulesCaption(true), "Apply Cardinality Rules");
-    EXPECT_EQ(CardinalityRulesCaption(false), "Ignore Cardinality Rules");
+    EXPECT_EQ(QvElementEdit::cardinalityRulesCaption(true), "Apply Cardinality Rules");
+    EXPECT_EQ(QvElementEdit::cardinalityRulesCaption(false), "Ignore Cardinality Rules");
 }
 
 
@@ -257,17 +257,17 @@ TEST_F(ElementEditServiceTest, CardinalityRulesSwitchAsksBeforeSuspendingThem) {
     const QString question = "This action will allow you to enter inconsistent cardinality values. Continue?";
     TMsgStats header;
     prompter.queueAnswer(QvPrompter::Answer::No);
-    EXPECT_FALSE(SwitchCardinalityRules(header, false, false));
+    EXPECT_FALSE(QvElementEdit::switchCardinalityRules(header, false, false));
     EXPECT_FALSE(header.IgnoreCardinalityRules());
     prompter.queueAnswer(QvPrompter::Answer::Yes);
-    EXPECT_TRUE(SwitchCardinalityRules(header, false, false));
+    EXPECT_TRUE(QvElementEdit::switchCardinalityRules(header, false, false));
     EXPECT_TRUE(header.IgnoreCardinalityRules());
     EXPECT_EQ(prompter.messages(), QStringList({question, question}));
 
     // Applying them again clears the header's flag only while the editors are being filled.
-    EXPECT_FALSE(SwitchCardinalityRules(header, true, false));
+    EXPECT_FALSE(QvElementEdit::switchCardinalityRules(header, true, false));
     EXPECT_TRUE(header.IgnoreCardinalityRules());
-    EXPECT_FALSE(SwitchCardinalityRules(header, true, true));
+    EXPECT_FALSE(QvElementEdit::switchCardinalityRules(header, true, true));
     EXPECT_FALSE(header.IgnoreCardinalityRules());
     EXPECT_EQ(prompter.messages().size(), 2);
 }

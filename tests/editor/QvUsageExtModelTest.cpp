@@ -32,7 +32,7 @@ protected:
     QvPrompterScope scope{&prompter};
     QvUsageExtModel model;
     TMsgStats header;
-    TUsageList working;
+    QvUsageList working;
 };
 
 TEST_F(QvUsageExtModelTest, ActivationMovesNotSupportedIntoTheWorkingSet) {
@@ -96,7 +96,7 @@ TEST_F(QvUsageExtModelTest, BothOkRefusalsKeepTheSet) {
         prompter.clear();
         TMsgStats h;
         h.WorkUsageSet = QStringLiteral("\"old\"");
-        TUsageList list;
+        QvUsageList list;
         QvUsageExtModel m;
         m.activate(kExtensions, list);
         // Not Supported cannot be removed, so an empty set is reached only by starting empty.

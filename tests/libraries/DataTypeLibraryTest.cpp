@@ -34,8 +34,8 @@ TMsgComponents row(const char* name, const char* dt, int order, bool composite =
     return r;
 }
 
-TDataTypeDefinition type(const char* dt, std::vector<TMsgComponents> rows = {}, bool deleted = false) {
-    TDataTypeDefinition d;
+QvDataTypeDefinition type(const char* dt, std::vector<TMsgComponents> rows = {}, bool deleted = false) {
+    QvDataTypeDefinition d;
     d.Type.DT = QString::fromLatin1(dt);
     d.Type.Name = QStringLiteral("Name of ") + d.Type.DT;
     d.Type.Composite = !rows.empty();
@@ -46,7 +46,7 @@ TDataTypeDefinition type(const char* dt, std::vector<TMsgComponents> rows = {}, 
 }
 
 // ST and IS primitive, TS deleted, CX and HD composite with CX using HD.
-std::vector<TDataTypeDefinition> sampleTypes() {
+std::vector<QvDataTypeDefinition> sampleTypes() {
     return {type("ST"), type("IS"), type("TS", {}, true),
             type("CX", {row("ID", "ST", 1), row("Authority", "HD", 2, true)}),
             type("HD", {row("Namespace", "IS", 1), row("Universal", "ST", 2)})};
@@ -83,7 +83,7 @@ protected:
 }  // namespace
 
 TEST_F(DataTypeLibraryTest, LibraryWrittenAndReadBackEqual) {
-    const std::vector<TDataTypeDefinition> types = sampleTypes();
+    const std::vector<QvDataTypeDefinition> types = sampleTypes();
     const auto written = identity("2.5");
     ASSERT_TRUE(QvDataTypeLibrary::writeFile(lib, types, *written));
 
@@ -94,7 +94,7 @@ TEST_F(DataTypeLibraryTest, LibraryWrittenAndReadBackEqual) {
 
     QvStorageRef root = OpenStorageFile(lib);
     ASSERT_TRUE(root);
-    for (const TDataTypeDefinition& d : types) {
+    for (const QvDataTypeDefinition& d : types) {
         SCOPED_TRACE(d.Type.DT.toStdString());
         const std::unique_ptr<TDataTypes> record = QvLibraryFiles::loadDataTypeRecord(root, d.Type.DT);
         ASSERT_TRUE(record);

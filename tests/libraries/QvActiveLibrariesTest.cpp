@@ -33,9 +33,9 @@ protected:
     }
 
     void writeDatatypes(const QString& name, const QStringList& types) {
-        std::vector<TDataTypeDefinition> defs;
+        std::vector<QvDataTypeDefinition> defs;
         for (const QString& t : types) {
-            TDataTypeDefinition d;
+            QvDataTypeDefinition d;
             d.Type.DT = t;
             d.Type.Name = t + QStringLiteral(" type");
             defs.push_back(std::move(d));

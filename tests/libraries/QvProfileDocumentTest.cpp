@@ -89,7 +89,7 @@ TEST_F(ProfileDocumentTest, ADataTypeChangeOfARepeatedFieldSavesAndOpensEqual) {
     change.values.datatypeFile = state.ActiveDatatypeFile;
     change.values.repeatable = true;
     prompter.queueAnswer(QvPrompter::Answer::Yes);
-    QvTreeNode* first = ChangeDataType(change);
+    QvTreeNode* first = QvInsertion::changeDataType(change);
     ASSERT_TRUE(first);
     ASSERT_TRUE(first->nextSibling() && first->nextSibling()->nextSibling());
     EXPECT_EQ(TMsgElement::Of(first->nextSibling()->nextSibling())->DataType(), "CE");

@@ -67,9 +67,9 @@ QStringList treeFaults(const QvCfNode& root) {
                 storages.push_back(child.get());
             if (child->parent != storage)
                 faults << where + QStringLiteral(": its parent is not the storage holding it");
-            if (!qvIsValidElementName(child->name))
+            if (!QvCompoundFiles::isValidElementName(child->name))
                 faults << where + QStringLiteral(": not a valid element name");
-            if (previous && !qvElementNameLess(previous->name, child->name))
+            if (previous && !QvCompoundFiles::elementNameLess(previous->name, child->name))
                 faults << where + QStringLiteral(": out of order or named twice");
             previous = child.get();
             if (child->isStorage)

@@ -64,20 +64,20 @@ struct ExportTest : ::testing::Test {
     }
     QvSheetGrid headerGrid() const {
         QvSheetGrid grid;
-        grid.columns = columns(HeaderGridCaptions());
+        grid.columns = columns(QvViewerRows::headerGridCaptions());
         grid.rows << QvSheetRow{QvViewerRows::headerRow(profile.header()), -1, false};
         return grid;
     }
     QvSheetGrid elementGrid() const {
         QvSheetGrid grid;
         grid.elementGrid = true;
-        grid.columns = columns(ElementGridCaptions());
+        grid.columns = columns(QvViewerRows::elementGridCaptions());
         grid.rows = QvSheetExport::elementRows(profile.tree());
         return grid;
     }
     // The export as the window makes it: header, one empty row, the tree.
     static void exportTo(const QString& path, const QvSheetGrid& header, const QvSheetGrid& elements) {
-        QvBiff5Writer sheet(ExportSheetFormats());
+        QvBiff5Writer sheet(QvSheetExport::exportSheetFormats());
         const int r = ExportGridToSheet(header, sheet, 0);
         ExportGridToSheet(elements, sheet, r + 1);
         sheet.save(path);
@@ -108,12 +108,12 @@ TEST_F(ExportTest, SampleReadByXlrd) {
     ASSERT_EQ(sheet["nrows"].toInt(), 4 + profile.tree().count());
     EXPECT_EQ(sheet["ncols"].toInt(), 13);
     for (int c = 0; c < 6; ++c) {
-        EXPECT_EQ(cellText(sheet, 0, c), HeaderGridCaptions()[c]);
+        EXPECT_EQ(cellText(sheet, 0, c), QvViewerRows::headerGridCaptions()[c]);
         EXPECT_EQ(cellText(sheet, 1, c), QvViewerRows::headerRow(profile.header())[c]);
     }
     for (int c = 0; c < 13; ++c) {
         EXPECT_EQ(cellText(sheet, 2, c), "") << "row 2 stays empty";
-        EXPECT_EQ(cellText(sheet, 3, c), ElementGridCaptions()[c]);
+        EXPECT_EQ(cellText(sheet, 3, c), QvViewerRows::elementGridCaptions()[c]);
     }
     int index = 0;
     int indented[6] = {};
@@ -143,7 +143,7 @@ TEST_F(ExportTest, FormatsReadByXlrd) {
                  {{"F", "f"}, meFld, false},       {{"C", "c"}, meComp, false},   {{"S", "sc"}, meSub, false},
                  {{"NS", "ns"}, meFld, true}};
     const QString xls = dir.filePath("formats.xls");
-    QvBiff5Writer sheet(ExportSheetFormats());
+    QvBiff5Writer sheet(QvSheetExport::exportSheetFormats());
     ExportGridToSheet(grid, sheet, 0);
     sheet.save(xls);
     const QJsonObject read = ExportTest::read(xls);
@@ -202,7 +202,7 @@ TEST_F(ExportTest, TooLongCellWritesNoFile) {
     QvSheetGrid grid;
     grid.columns = columns({"A", "B"});
     grid.rows = {{{"x", QString(255, u'y')}, -1, false}, {{"x", QString(256, u'z')}, -1, false}};
-    QvBiff5Writer sheet(ExportSheetFormats());
+    QvBiff5Writer sheet(QvSheetExport::exportSheetFormats());
     try {
         ExportGridToSheet(grid, sheet, 0);
         sheet.save(xls);

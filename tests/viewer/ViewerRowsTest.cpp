@@ -161,9 +161,10 @@ TEST_F(RowsTest, TreeCommands) {
         QList<int> after;
     };
     const std::vector<Case> cases = {
-        {"expand all", {}, ExpandAllNodes, {0, 1, 3, 4, 6}},
-        {"collapse all", {0, 1, 3}, CollapseAllNodes, {}},
-        {"in use only leaves the optional MSH.2 branch collapsed", {0, 3, 4}, ExpandInUseOnly, {0, 1, 6}},
+        {"expand all", {}, QvViewerTreeCommands::expandAllNodes, {0, 1, 3, 4, 6}},
+        {"collapse all", {0, 1, 3}, QvViewerTreeCommands::collapseAllNodes, {}},
+        {"in use only leaves the optional MSH.2 branch collapsed", {0, 3, 4}, QvViewerTreeCommands::expandInUseOnly,
+         {0, 1, 6}},
         {"expand one level from collapsed", {}, ExpandOneLevel, {0}},
         {"expand one level from the message open", {0}, ExpandOneLevel, {0, 1, 6}},
         {"expand one level keeps hidden nodes as they are", {0, 1}, ExpandOneLevel, {0, 1, 3, 6}},
@@ -173,7 +174,7 @@ TEST_F(RowsTest, TreeCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        CollapseAllNodes(tree);
+        QvViewerTreeCommands::collapseAllNodes(tree);
         for (int i : c.before)
             tree.nodeAt(i)->setExpanded(true);
         c.command(tree);

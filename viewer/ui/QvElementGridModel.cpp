@@ -97,7 +97,7 @@ QVariant QvElementGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant QvElementGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return ElementGridCaptions().value(section);
+        return QvViewerRows::elementGridCaptions().value(section);
     return QVariant();
 }
 

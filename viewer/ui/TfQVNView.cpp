@@ -84,7 +84,7 @@ TfQVNView::TfQVNView(const QString& iniPath, QWidget* parent) : QMainWindow(pare
     delegate_ = new QvGridLineDelegate(this);
     ui.tg->setItemDelegate(delegate_);
     headerModel_ = new QStandardItemModel(0, 6, this);
-    headerModel_->setHorizontalHeaderLabels(HeaderGridCaptions());
+    headerModel_->setHorizontalHeaderLabels(QvViewerRows::headerGridCaptions());
     ui.tgSpec->setModel(headerModel_);
     headerDelegate_ = new QvGridLineDelegate(this);
     ui.tgSpec->setItemDelegate(headerDelegate_);
@@ -539,17 +539,17 @@ void TfQVNView::syncExpansion() {
 }
 
 void TfQVNView::ExpandAll1Click() {
-    ExpandAllNodes(profile_.tree());
+    QvViewerTreeCommands::expandAllNodes(profile_.tree());
     syncExpansion();
 }
 
 void TfQVNView::CollapseAll1Click() {
-    CollapseAllNodes(profile_.tree());
+    QvViewerTreeCommands::collapseAllNodes(profile_.tree());
     syncExpansion();
 }
 
 void TfQVNView::Exandinuseonly1Click() {
-    ExpandInUseOnly(profile_.tree());
+    QvViewerTreeCommands::expandInUseOnly(profile_.tree());
     syncExpansion();
 }
 
@@ -595,7 +595,7 @@ void TfQVNView::tgMouseMove(const QPoint& pos) {
 QvSheetGrid TfQVNView::sheetGrid(bool elements) const {
     QvSheetGrid grid;
     QTreeView* view = elements ? ui.tg : ui.tgSpec;
-    const QStringList captions = elements ? ElementGridCaptions() : HeaderGridCaptions();
+    const QStringList captions = elements ? QvViewerRows::elementGridCaptions() : QvViewerRows::headerGridCaptions();
     const int w = std::max(1, view->fontMetrics().horizontalAdvance(u'W'));
     for (int c = 0; c < captions.size(); ++c)
         grid.columns << QvSheetColumn{captions[c], view->columnWidth(c), w, !view->isColumnHidden(c)};
@@ -616,7 +616,7 @@ void TfQVNView::ExporttoExcel1Click() {
         return;
     prompter().setBusy(true);
     try {
-        QvBiff5Writer sheet(ExportSheetFormats());
+        QvBiff5Writer sheet(QvSheetExport::exportSheetFormats());
         // One empty row between the header and the tree.
         const int r = ExportGridToSheet(sheetGrid(false), sheet, 0);
         ExportGridToSheet(sheetGrid(true), sheet, r + 1);

@@ -440,8 +440,9 @@ void QvComparisonMode::sbDoRecClick() {
     QStringList report;
     if (page_->isBatch()) {
         const auto load = [this](const QString& path) { return LoadComparisonSpec(path, true); };
-        ReconcileBatch(page_->entries(), open_.MsgTree, *open_.CurrentHeader(), load, comparison_.tree(),
-                       *open_.ComparisonHeader(), options, report, BeforeNodeWrite);
+        QvReconciliation::reconcileBatch(page_->entries(), open_.MsgTree, *open_.CurrentHeader(), load,
+                                         comparison_.tree(), *open_.ComparisonHeader(), options, report,
+                                         BeforeNodeWrite);
         if (!options.reportOnly)
             SetComparisonMode(false, true, false);
     } else {

@@ -132,7 +132,7 @@ TEST(UsageExt, OkWritesTheHeaderThroughTheWidgets) {
     TQVNSettings settings;
     settings.UsageExtensions = QStringLiteral("X=Local");
     TMsgStats header;
-    TUsageList working;
+    QvUsageList working;
     TfUsageExt dialog(&settings, &header, &working);
     dialog.show();
     EXPECT_EQ(dialog.ui.lbWLst->count(), 1);

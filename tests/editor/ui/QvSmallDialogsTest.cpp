@@ -287,7 +287,7 @@ TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
     QStringList applied;
     QvFormFont::setApplier([&applied](QWidget* form) { applied << form->objectName(); });
     TMsgStats header;
-    TUsageList working;
+    QvUsageList working;
     {
         TfStructSave a;
         TfUseCase b(&settings);

@@ -286,7 +286,7 @@ TEST(TMsgInstanceProfile, IdsNoStreamCanBeNamedAfterAreStoredUnderDerivedNames) 
     p->AddInstanceToProfile(tree, 1);
     ASSERT_TRUE(p->SaveProfileFile());
     for (const QString& id : p->elementIds())
-        EXPECT_TRUE(qvIsValidElementName(TMsgInstanceProfile::streamNameOf(id))) << id.toStdString();
+        EXPECT_TRUE(QvCompoundFiles::isValidElementName(TMsgInstanceProfile::streamNameOf(id))) << id.toStdString();
     EXPECT_NE(TMsgInstanceProfile::streamNameOf("Z/Y"), TMsgInstanceProfile::streamNameOf("Z/Y.1"));
     EXPECT_EQ(streamLinesOf(p->MipFileName(), "MsgInstElements", TMsgInstanceProfile::streamNameOf(longName + ".1"))
                   .value(0),

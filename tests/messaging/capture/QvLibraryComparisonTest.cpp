@@ -239,7 +239,7 @@ protected:
 }  // namespace
 
 TEST_F(ConsistencyCheckTest, EmptyHeaderExamplesAreCheckedWithTheStandardSeparatorsAndComeBackEmpty) {
-    const QvConsistencyOutcome outcome = RunConsistencyCheck(check);
+    const QvConsistencyOutcome outcome = QvConsistency::runConsistencyCheck(check);
     EXPECT_NE(outcome, QvConsistencyOutcome::NoExample);
     EXPECT_EQ(during, QStringList({"|", "^~\\&"}));
     EXPECT_TRUE(reviewingDuring);
@@ -250,7 +250,7 @@ TEST_F(ConsistencyCheckTest, EmptyHeaderExamplesAreCheckedWithTheStandardSeparat
 
 TEST_F(ConsistencyCheckTest, AFailureMidCheckStillRestoresTheProfileAndTheSettings) {
     fail = true;
-    EXPECT_THROW(RunConsistencyCheck(check), QvError);
+    EXPECT_THROW(QvConsistency::runConsistencyCheck(check), QvError);
     EXPECT_EQ(during, QStringList({"|", "^~\\&"}));
     expectRestored();
     EXPECT_TRUE(capture.CaptureTree().isEmpty());
@@ -262,7 +262,7 @@ TEST_F(ConsistencyCheckTest, NoToTheNonImplementableQuestionEndsTheCheck) {
     prompter.queueAnswer(QvPrompter::Answer::No);
     bool comparisonAsked = false;
     check.comparisonOn = [&comparisonAsked] { return comparisonAsked = true; };
-    EXPECT_EQ(RunConsistencyCheck(check), QvConsistencyOutcome::Declined);
+    EXPECT_EQ(QvConsistency::runConsistencyCheck(check), QvConsistencyOutcome::Declined);
     EXPECT_EQ(prompter.messages(),
               QStringList{"Consistency results may be misleading for non-implementanle profiles.\rContinue?"});
     EXPECT_FALSE(comparisonAsked);
@@ -277,7 +277,7 @@ TEST_F(ConsistencyCheckTest, ComparisonIsSwitchedOffBeforeTvCompIsReplaced) {
         switchedOff = true;
         switchedBeforeComparison = comp.isEmpty();
     };
-    RunConsistencyCheck(check);
+    QvConsistency::runConsistencyCheck(check);
     EXPECT_TRUE(switchedOff);
     EXPECT_TRUE(switchedBeforeComparison);
     EXPECT_FALSE(comp.isEmpty());

@@ -252,8 +252,8 @@ protected:
     }
     void run(const std::function<void(int, int)>& seam = {}) {
         const auto load = [this](const QString& path) { return comparison->load(path, *document); };
-        ReconcileBatch(entries, document->MsgTree, *document->CurrentHeader(), load, comparison->tree(),
-                       *document->ComparisonHeader(), options, report, seam);
+        QvReconciliation::reconcileBatch(entries, document->MsgTree, *document->CurrentHeader(), load,
+                                         comparison->tree(), *document->ComparisonHeader(), options, report, seam);
     }
     // The parts of a profile file other than the three a rewrite replaces, and the inventory.
     static std::map<QString, QByteArray> otherParts(const QString& path) {
@@ -283,7 +283,7 @@ TEST_F(BatchTest, ReportOnlyWritesNothing) {
     for (const QvBatchEntry& e : entries) {
         EXPECT_EQ(fileBytes(e.path), original[e.path]) << e.path.toStdString();
         EXPECT_EQ(QFileInfo(e.path).lastModified(), times[e.path]);
-        EXPECT_FALSE(QFileInfo::exists(reconcileBackupPath(e.path)));
+        EXPECT_FALSE(QFileInfo::exists(QvReconciliation::backupPath(e.path)));
     }
     EXPECT_EQ(report.count("Reconciling Profile: b.qvn"), 2);
     EXPECT_TRUE(report.contains("PID.19 (Field) -SSN Number - Patient- attribute -LENGTH- proposed change from -16- to -99- "));
@@ -294,7 +294,7 @@ TEST_F(BatchTest, EachFileIsReconciledBesideItsBackup) {
     run();
     for (const QvBatchEntry& e : entries) {
         SCOPED_TRACE(e.path.toStdString());
-        const QString backup = reconcileBackupPath(e.path);
+        const QString backup = QvReconciliation::backupPath(e.path);
         EXPECT_EQ(QFileInfo(backup).absolutePath(), QFileInfo(e.path).absolutePath());
         EXPECT_EQ(fileBytes(backup), original[e.path]);
         EXPECT_EQ(otherParts(e.path), before);
@@ -340,7 +340,7 @@ TEST_F(BatchTest, AWriteFailureLeavesItsFileAndTheRunGoesOn) {
 }
 
 TEST_F(BatchTest, ABackupThatCannotBeWrittenLeavesItsFileUnwritten) {
-    ASSERT_TRUE(QDir().mkpath(reconcileBackupPath(entries[0].path)));
+    ASSERT_TRUE(QDir().mkpath(QvReconciliation::backupPath(entries[0].path)));
     run();
     EXPECT_EQ(fileBytes(entries[0].path), original[entries[0].path]);
     EXPECT_TRUE(report.contains(kBackupFailed));

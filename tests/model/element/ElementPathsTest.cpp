@@ -271,10 +271,10 @@ TEST(ModelRecords, NameValuePairs) {
 }
 
 TEST(UsageLists, KindsOfferTheirUsages) {
-    TUsageList list;
+    QvUsageList list;
     FillUsageList(1, list);
     QStringList names;
-    for (const TUsageListEntry& entry : list)
+    for (const QvUsageListEntry& entry : list)
         names << entry.Text;
     EXPECT_EQ(names, QStringList({"Required", "Conditional", "Not Supported", "Required or Empty", "Conditional or Empty"}));
     EXPECT_EQ(list[3].Object->Code, QStringLiteral("RE"));
