@@ -2,6 +2,7 @@
 
 #include "app/ui/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
+#include "app/ui/QvWindowFrame.h"
 #include "app/ui/WindowServices.h"
 #include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/QvFormFont.h"
@@ -110,6 +111,8 @@ QList<QIcon> makeTrayIcons(const QString& programFolder) {
 
 TfMain* TfMain::Instance() { return g_main; }
 
+QvMainFrame& TfMain::Frame() const { return *frame_; }
+
 // ---- creation -------------------------------------------------------------------------------------
 
 TfMain::TfMain(const QvStartupOptions& options, QWidget* parent)
@@ -133,6 +136,7 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     setupMenus();
     setupProfileTree();
     setupDataLinkActions();
+    frame_ = std::make_unique<QvWindowFrame>(*this);
     ilTrayIco = makeTrayIcons(program_.programFolder());
 
     // There are no critical-error boxes to switch off here: the process error mode has no

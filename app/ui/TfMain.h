@@ -85,6 +85,8 @@ class TfRemedList;
 class TfValServ;
 class TftvMsgVu;
 class QvTrayIcon;
+class QvMainFrame;
+class QvWindowFrame;
 struct QvActiveLibraries;
 class TfTxtSrch;
 class QTableWidget;
@@ -153,6 +155,8 @@ public:
 
     // ---- program-wide objects made at start-up ------------------------------------------------
     QvProgram& Program() const { return program_; }
+    // The window as the subsystems' parts see it.
+    QvMainFrame& Frame() const;
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -584,6 +588,8 @@ public:
     void QVNHelp1Click();
     // F1 in ebSpecname: the help on the header fields.
     void ShowSpecNameHelp();
+    // Shows the Help tab at this page.
+    void showHelpPage(const QUrl& page);
     void tbHomeClick();
     void tbBackClick();
     void tbFwdClick();
@@ -799,6 +805,7 @@ private:
     // Set when the window was made from options: it then owns its program.
     std::unique_ptr<QvProgram> ownProgram_;
     QvProgram& program_;
+    std::unique_ptr<QvWindowFrame> frame_;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

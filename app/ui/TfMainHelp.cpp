@@ -59,6 +59,11 @@ void TfMain::showHelpTab() {
     ui.pc1->setCurrentWidget(ui.tsHelp);
 }
 
+void TfMain::showHelpPage(const QUrl& page) {
+    showHelpTab();
+    loadHelp(page);
+}
+
 void TfMain::QVNHelp1Click() {
     if (!ui.pc1->isVisible()) {
         NewDocExecute();

@@ -1,0 +1,78 @@
+#include "app/ui/QvWindowFrame.h"
+
+#include "app/ui/TfMain.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+
+// A submenu of "Maint" shows once a part has put a command in it.
+void showFilledSubmenus(QMenu* maint) {
+    for (QAction* action : maint->actions())
+        if (QMenu* submenu = action->menu())
+            action->setVisible(!submenu->isEmpty());
+}
+
+}  // namespace
+
+QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
+    Ui::fMain& ui = window.ui;
+    menus_ = {{QStringLiteral("File"), ui.mnuFile},
+              {QStringLiteral("Tools"), ui.Tools},
+              {QStringLiteral("Maint"), ui.muMaint},
+              {QStringLiteral("Maint/Libraries"), ui.muMaintLibraries},
+              {QStringLiteral("Maint/HL7 Tables"), ui.muMaintTables},
+              {QStringLiteral("Maint/Datatypes"), ui.muMaintDatatypes},
+              {QStringLiteral("Maint/Profiles"), ui.muMaintProfiles},
+              {QStringLiteral("Code Gen"), ui.muFormat},
+              {QStringLiteral("Help"), ui.mnuHelp},
+              {QStringLiteral("Tree"), window.pmTree}};
+    QMenu* maint = ui.muMaint;
+    connect(maint, &QMenu::aboutToShow, maint, [maint] { showFilledSubmenus(maint); });
+    showFilledSubmenus(maint);
+}
+
+QMenu* QvWindowFrame::menu(const QString& group) { return menus_.value(group); }
+
+void QvWindowFrame::addPage(QWidget* page, const QString& title, bool visible) {
+    QTabWidget* pages = window_.ui.pc1;
+    pages->setTabVisible(pages->addTab(page, title), visible);
+}
+
+void QvWindowFrame::setPageVisible(QWidget* page, bool visible) {
+    QTabWidget* pages = window_.ui.pc1;
+    pages->setTabVisible(pages->indexOf(page), visible);
+}
+
+void QvWindowFrame::showPage(QWidget* page) {
+    setPageVisible(page, true);
+    window_.ui.pc1->setCurrentWidget(page);
+}
+
+QvPrompter& QvWindowFrame::prompter() { return QvPrompter::current(); }
+
+void QvWindowFrame::setStatus(const QString& text) { QvPrompter::current().setStatus(text); }
+
+QString QvWindowFrame::askFile(const QString& caption, const QString& folder, const QString& filter, bool save) {
+    TfMain::FileDialogRequest request;
+    request.save = save;
+    request.title = caption;
+    request.folder = folder;
+    request.filter = filter;
+    return window_.FileDialog(request);
+}
+
+QString QvWindowFrame::askFolder(const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(&window_, caption, folder);
+}
+
+void QvWindowFrame::openUrl(const QUrl& url) { window_.OpenExternalUrl(url); }
+
+void QvWindowFrame::showHelp(const QString& page) {
+    window_.showHelpPage(QUrl::fromLocalFile(QvPaths::findNoCase(window_.Settings().HomeDir, QStringLiteral("Help/") + page)));
+}
