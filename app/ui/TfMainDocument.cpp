@@ -3,6 +3,7 @@
 // document's (engine/profile/QvProfileDocument.h); what is here asks for file names, moves the
 // window's editors into the header and shows what the document did.
 #include "app/ui/TfMain.h"
+#include "platform/widgets/QvMainFrame.h"
 
 #include "app/ui/WindowServices.h"
 
@@ -393,6 +394,7 @@ void TfMain::OpenDocExecute() {
         ui.pc1->show();
         ui.ControlBar1->show();
         Document().finishOpen(file);
+        Q_EMIT Frame().documentOpened();
     }
     QvPrompter::current().setBusy(false);
     QvPrompter::current().setStatus(QString());
@@ -407,6 +409,7 @@ void TfMain::ClearProfileTrees() {
     ClearingTrees = true;
     resetDataTrees();
     ClearingTrees = false;
+    Q_EMIT Frame().documentDiscarded();
 }
 
 void TfMain::ResetDocumentView(bool keepGeneration) {
@@ -455,6 +458,7 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
         ui.stTable->setPalette(QPalette());
         ui.stTable->setToolTip(QString());
     }
+    Q_EMIT Frame().viewReset();
 }
 
 void TfMain::DiscardDocument(bool keepGeneration) {
@@ -507,6 +511,7 @@ void TfMain::NewDocExecute() {
     Document().newDocument();
     ui.ebStruct->setText(QStringLiteral("MSH,"));
     showRepositoryChoice();
+    Q_EMIT Frame().documentOpened();
 }
 
 bool TfMain::OpenProfilePath(const QString& path, bool batch) {
@@ -520,6 +525,7 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
         ui.pc1->show();
         ui.ControlBar1->show();
         Document().finishOpen(path);
+        Q_EMIT Frame().documentOpened();
     } else if (ServerMode && !TrayActive) {
         // A server run keeps its window out of sight.
         resize(1, 1);

@@ -6,6 +6,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,24 @@ TEST(WindowFrame, APartFindsTheServiceAnotherOffered) {
     EXPECT_EQ(frame.find<TableLookup>(), &lookup);
     frame.withdraw(&lookup);
     EXPECT_EQ(frame.find<TableLookup>(), nullptr);
+}
+
+TEST(WindowFrame, TellsThePartsWhenAProfileIsOpenedAndWhenItGoes) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    QvMainFrame& frame = program->Frame();
+    QSignalSpy opened(&frame, &QvMainFrame::documentOpened);
+    QSignalSpy discarded(&frame, &QvMainFrame::documentDiscarded);
+    QSignalSpy reset(&frame, &QvMainFrame::viewReset);
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    EXPECT_EQ(opened.count(), 1);
+    const int resetsBefore = reset.count();
+    program->CloseDocExecute();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_GE(discarded.count(), 1);
+    EXPECT_GT(reset.count(), resetsBefore);
+    const int resetsAfterClose = reset.count();
+    program->NewDocExecute();
+    EXPECT_EQ(opened.count(), 2);
+    EXPECT_GT(reset.count(), resetsAfterClose);
 }
