@@ -4,10 +4,10 @@
 #include "app/ui/TfMain.h"
 
 #include "editor/ElementInsertion.h"
-#include "editor/QvElementEditService.h"
 #include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfRegLookup.h"
 #include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvElementEditService.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/compare/ui/QvComparisonMode.h"

@@ -3,8 +3,8 @@
 // (ComputeEditorState) in them, empties them, and gives each editor its attribute number. The
 // window owns the widgets; the panel only points at them.
 
-#include "editor/QvEditorState.h"
-#include "editor/QvElementEditService.h"
+#include "engine/profile/QvEditorState.h"
+#include "engine/profile/QvElementEditService.h"
 
 #include <QColor>
 #include <QList>

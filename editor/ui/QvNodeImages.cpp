@@ -1,6 +1,6 @@
 #include "editor/ui/QvNodeImages.h"
 
-#include "editor/QvTreeImages.h"
+#include "engine/profile/QvTreeImages.h"
 
 #include <QPainter>
 #include <QPainterPath>

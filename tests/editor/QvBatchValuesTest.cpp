@@ -6,7 +6,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
 #include "tests/ProfileTestSupport.h"
-#include "tests/editor/ElementTestProfile.h"
+#include "tests/ElementTestProfile.h"
 #include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>

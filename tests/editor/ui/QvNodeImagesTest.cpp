@@ -2,7 +2,7 @@
 // legend's colours name them.
 #include "editor/ui/QvNodeImages.h"
 
-#include "editor/QvTreeImages.h"
+#include "engine/profile/QvTreeImages.h"
 
 #include <QImage>
 #include <QPixmap>

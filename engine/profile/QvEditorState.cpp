@@ -1,7 +1,7 @@
-#include "editor/QvEditorState.h"
+#include "engine/profile/QvEditorState.h"
 
-#include "editor/ElementChecks.h"
-#include "editor/QvTreeImages.h"
+#include "engine/profile/ElementChecks.h"
+#include "engine/profile/QvTreeImages.h"
 #include "model/element/TMEField.h"
 #include "model/library/THL7Table.h"
 #include "platform/QvRegex.h"

@@ -1,4 +1,4 @@
-#include "editor/ElementChecks.h"
+#include "engine/profile/ElementChecks.h"
 
 #include "model/library/THL7Table.h"
 #include "platform/QvRegex.h"

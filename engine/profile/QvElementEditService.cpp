@@ -1,6 +1,6 @@
-#include "editor/QvElementEditService.h"
+#include "engine/profile/QvElementEditService.h"
 
-#include "editor/ElementChecks.h"
+#include "engine/profile/ElementChecks.h"
 #include "engine/profile/EngineHelpers.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"

@@ -1,11 +1,11 @@
 // What the element editors show for each kind of node, worked out without a window.
-#include "editor/QvEditorState.h"
+#include "engine/profile/QvEditorState.h"
 
-#include "ElementTestProfile.h"
-#include "editor/ElementChecks.h"
+#include "engine/profile/ElementChecks.h"
 #include "model/library/THL7Table.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvText.h"
+#include "tests/ElementTestProfile.h"
 #include "tests/QvEngineFixture.h"
 
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 // Every change that alters the element reports modified, so the window marks the profile modified
 // (a rename or a fixed-value change alone would otherwise be dropped on close). Not thread-safe.
 
-#include "editor/QvEditorState.h"
+#include "engine/profile/QvEditorState.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
 #include "model/store/StorageLayer.h"

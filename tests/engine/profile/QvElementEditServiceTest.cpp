@@ -1,11 +1,11 @@
 // The element editors' changes without the editors, on the small profile of ElementTestProfile.
-#include "editor/QvElementEditService.h"
+#include "engine/profile/QvElementEditService.h"
 
 #include "engine/profile/StructureGrammar.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvPrompter.h"
-#include "tests/editor/ElementTestProfile.h"
+#include "tests/ElementTestProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Which folder a composite node shows closed and open, by its link status.
-#include "editor/QvTreeImages.h"
+#include "engine/profile/QvTreeImages.h"
 
-#include "ElementTestProfile.h"
 #include "model/element/LinkStatus.h"
+#include "tests/ElementTestProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/QvTreeImages.h"
+#include "engine/profile/QvTreeImages.h"
 
 #include "platform/QvTree.h"
 
