@@ -3,7 +3,7 @@
 #include "app/ui/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/WindowServices.h"
-#include "editor/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 #include "editor/ui/QvFormFont.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfDocView.h"

@@ -3,7 +3,6 @@
 #include "app/ui/TfMain.h"
 
 #include "app/ui/QvFormStorage.h"
-#include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfAddElem.h"
 #include "editor/ui/TfAddFld.h"
 #include "editor/ui/TfAddGrp.h"
@@ -14,6 +13,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 
 #include "app/ui/WindowServices.h"
 
-#include "editor/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfLibRem.h"
 #include "editor/ui/TfStSel.h"
 #include "engine/validation/QvEngineContext.h"

@@ -4,7 +4,6 @@
 #include "app/ui/TfMain.h"
 
 #include "editor/ElementInsertion.h"
-#include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfRegLookup.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvElementEditService.h"
@@ -18,6 +17,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvEventFilter.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

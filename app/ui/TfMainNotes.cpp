@@ -7,7 +7,7 @@
 #include "editor/QvCharsetAssignment.h"
 #include "editor/QvNoteTransfer.h"
 #include "editor/QvTextFind.h"
-#include "editor/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 #include "editor/ui/QvFindDialog.h"
 #include "editor/ui/QvNotebookHost.h"
 #include "editor/ui/TfAIR.h"

@@ -8,7 +8,6 @@
 #include "editor/QvBatchValues.h"
 #include "editor/QvConformance.h"
 #include "editor/QvTreeCommands.h"
-#include "editor/ui/QvCondensedTreeModel.h"
 #include "editor/ui/TfAbout.h"
 #include "editor/ui/TfLegend.h"
 #include "editor/ui/TfUsageExt.h"
@@ -30,6 +29,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "profileview/ui/QvCondensedTreeModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,10 +7,7 @@
 #include "app/ui/WindowServices.h"
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
-#include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/QvHighlightColour.h"
-#include "editor/ui/QvNodeImages.h"
-#include "editor/ui/QvProfileTreeView.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
@@ -23,6 +20,9 @@
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "profileview/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvNodeImages.h"
+#include "profileview/ui/QvProfileTreeView.h"
 #include "publishing/reports/ui/QvReportTab.h"
 
 #include <QApplication>

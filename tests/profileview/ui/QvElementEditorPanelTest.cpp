@@ -1,6 +1,6 @@
 // The element editors as a panel: a state shown in real widgets, the attribute numbers, the data
 // type entries with their records, and emptying.
-#include "editor/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 
 #include "model/library/LibraryRecords.h"
 

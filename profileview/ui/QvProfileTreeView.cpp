@@ -1,8 +1,8 @@
-#include "editor/ui/QvProfileTreeView.h"
+#include "profileview/ui/QvProfileTreeView.h"
 
-#include "editor/ui/QvNodeDelegate.h"
-#include "editor/ui/QvNodeImages.h"
 #include "platform/widgets/QvTreeItemModel.h"
+#include "profileview/ui/QvNodeDelegate.h"
+#include "profileview/ui/QvNodeImages.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

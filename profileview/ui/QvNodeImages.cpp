@@ -1,4 +1,4 @@
-#include "editor/ui/QvNodeImages.h"
+#include "profileview/ui/QvNodeImages.h"
 
 #include "engine/profile/QvTreeImages.h"
 

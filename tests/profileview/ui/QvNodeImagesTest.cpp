@@ -1,6 +1,6 @@
 // The pictures of the profile tree: every index the elements use has its own picture, and the
 // legend's colours name them.
-#include "editor/ui/QvNodeImages.h"
+#include "profileview/ui/QvNodeImages.h"
 
 #include "engine/profile/QvTreeImages.h"
 

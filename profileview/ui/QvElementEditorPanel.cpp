@@ -1,4 +1,4 @@
-#include "editor/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 
 #include "model/library/LibraryRecords.h"
 

@@ -1,11 +1,11 @@
 // The profile tree view: what a point hits (the drop and press rules depend on it), the state image
 // in front of the image, its settings for large trees, and events handed to the owner.
-#include "editor/ui/QvProfileTreeView.h"
+#include "profileview/ui/QvProfileTreeView.h"
 
-#include "editor/ui/QvNodeDelegate.h"
-#include "editor/ui/QvNodeImages.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "profileview/ui/QvNodeDelegate.h"
+#include "profileview/ui/QvNodeImages.h"
 
 #include <QKeyEvent>
 #include <QTest>

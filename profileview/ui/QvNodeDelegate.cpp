@@ -1,4 +1,4 @@
-#include "editor/ui/QvNodeDelegate.h"
+#include "profileview/ui/QvNodeDelegate.h"
 
 #include "platform/widgets/QvTreeItemModel.h"
 

@@ -1,4 +1,4 @@
-#include "editor/ui/QvCondensedTreeModel.h"
+#include "profileview/ui/QvCondensedTreeModel.h"
 
 #include "model/element/TMsgElement.h"
 #include "platform/widgets/QvTreeItemModel.h"
