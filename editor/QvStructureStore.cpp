@@ -1,7 +1,7 @@
 #include "editor/QvStructureStore.h"
 
-#include "editor/TMStruct.h"
 #include "engine/profile/StructureGrammar.h"
+#include "engine/profile/TMStruct.h"
 #include "model/library/THL7Table.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"

@@ -9,7 +9,7 @@
 #include "app/QvCommandLine.h"
 #include "app/QvSettingsFile.h"
 #include "app/ui/QvFormStorage.h"
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "editor/QvBatchValues.h"
 #include "engine/profile/QvEditorState.h"
 #include "editor/QvOptionsModel.h"

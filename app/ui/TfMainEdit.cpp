@@ -3,8 +3,8 @@
 // and hint, replicates and the cardinality-rules switch.
 #include "app/ui/TfMain.h"
 
-#include "editor/ElementInsertion.h"
 #include "editor/ui/TfRegLookup.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvElementEditService.h"
 #include "engine/profile/StructureGrammar.h"

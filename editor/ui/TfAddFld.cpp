@@ -1,7 +1,7 @@
 #include "editor/ui/TfAddFld.h"
 
-#include "editor/ElementInsertion.h"
 #include "editor/ui/QvFormFont.h"
+#include "engine/profile/ElementInsertion.h"
 #include "model/element/UsageList.h"
 #include "model/library/LibraryRecords.h"
 #include "platform/QvPrompter.h"

@@ -1,7 +1,7 @@
 #include "editor/ui/TfAddGrp.h"
 
-#include "editor/ElementInsertion.h"
 #include "editor/ui/QvFormFont.h"
+#include "engine/profile/ElementInsertion.h"
 #include "platform/QvPrompter.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 // Batch values applied to several selected elements of the small element profile.
 #include "editor/QvBatchValues.h"
 
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "model/element/TMEField.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"

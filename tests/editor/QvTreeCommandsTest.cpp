@@ -1,7 +1,7 @@
 // The tree structure commands on profiles built from the shipped 2.5 segment library.
 #include "editor/QvTreeCommands.h"
 
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"

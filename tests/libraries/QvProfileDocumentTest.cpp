@@ -3,7 +3,7 @@
 // repository, the library fallback, relations and carried parts, and a second document loaded
 // beside the first. The libraries are the program's kind (QvActiveProfileLibraries) over a state
 // and master tables of the test's own.
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/profile/CompactProfiles.h"
 #include "engine/profile/NodeLookup.h"

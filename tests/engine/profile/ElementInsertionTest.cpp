@@ -1,6 +1,6 @@
 // Adding segments, fields and groups by hand, on the ADT_A01 profile of the shipped 2.5 library
 // (groups PROCEDURE and INSURANCE).
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileTreeOps.h"

@@ -1,6 +1,6 @@
 // Structure store lines: their parts, the event descriptions from the shipped 2.5 table "0003",
 // the grouping by message type and the store's version.
-#include "editor/TMStruct.h"
+#include "engine/profile/TMStruct.h"
 
 #include "model/store/StorageLayer.h"
 #include "tests/QvTestPaths.h"

@@ -1,4 +1,4 @@
-#include "editor/TMStruct.h"
+#include "engine/profile/TMStruct.h"
 
 #include "model/library/LibraryRecords.h"
 #include "model/library/THL7Table.h"

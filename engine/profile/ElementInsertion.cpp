@@ -1,4 +1,4 @@
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 
 #include "engine/profile/EngineHelpers.h"
 #include "engine/profile/NodeLookup.h"
