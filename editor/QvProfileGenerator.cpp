@@ -1,6 +1,7 @@
 #include "editor/QvProfileGenerator.h"
 
 #include "editor/QvStructureStore.h"
+#include "engine/generation/ProfileXmlWriter.h"
 #include "engine/generation/XslTransform.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileDocument.h"
@@ -15,7 +16,6 @@
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
-#include "publishing/export/ProfileXmlWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

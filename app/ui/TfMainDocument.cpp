@@ -33,7 +33,7 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
-#include "publishing/export/ProfileXmlWriter.h"
+#include "engine/generation/ProfileXmlWriter.h"
 #include "publishing/export/QvBatchExport.h"
 
 #include <QApplication>

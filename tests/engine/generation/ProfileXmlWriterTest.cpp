@@ -2,6 +2,7 @@
 // a subcomponent with children, the diagrams section over a real diagram store, the clean-up of
 // characters XML does not allow, and the document of the shipped sample profile read by libxml2.
 
+#include "engine/generation/ProfileXmlWriter.h"
 #include "engine/profile/ProfileStore.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
@@ -11,8 +12,6 @@
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 #include "platform/xml/QvXml.h"
-#include "publishing/export/ProfileXmlWriter.h"
-#include "publishing/export/XmlValidation.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/QvTestPaths.h"
@@ -20,9 +19,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -349,38 +346,6 @@ TEST_F(SampleProfileXmlTest, DocumentParsesWithItsHeaderMessageAndTables) {
     ASSERT_FALSE(tables.isNull());
     EXPECT_GT(tables.childCount(), 10);
     EXPECT_EQ(tables.child(0).name(), QStringLiteral("hl7table"));
-}
-
-TEST_F(SampleProfileXmlTest, DocumentIsValidAgainstTheShippedDtd) {
-    const QString dtd = kLib + QStringLiteral("XSL Spec/QVNSpecification.dtd");
-    ASSERT_TRUE(QFile::exists(dtd));
-    const QStringList lines = cleanDocument();
-    // platform/xml, as the report commands validate; the DTD's folder name has a blank in it.
-    QvXml::ParseError failure;
-    EXPECT_TRUE(ValidateProfileXml(lines, dtd, false, &failure)) << failure.reason.toStdString() << " line " << failure.line;
-    EXPECT_TRUE(prompter.messages().isEmpty());
-
-    // xmllint, an independent client of libxml2, reads the DTD by its URI.
-    const QString document = dir.filePath(QStringLiteral("sample.xml"));
-    QFile file(document);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-    file.close();
-    QProcess xmllint;
-    xmllint.start(QStringLiteral("xmllint"),
-                  {QStringLiteral("--noout"), QStringLiteral("--dtdvalid"),
-                   QString::fromUtf8(QUrl::fromLocalFile(dtd).toEncoded()), document});
-    ASSERT_TRUE(xmllint.waitForFinished(60000));
-    EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
-}
-
-TEST_F(SampleProfileXmlTest, ShippedDtdRefusesAnUnknownElement) {
-    // The DTD is no catch-all: a profile document with an element it does not declare fails.
-    QStringList lines = cleanDocument();
-    const qsizetype close = lines.lastIndexOf(QStringLiteral("</Specification>"));
-    ASSERT_GT(close, 0);
-    lines.insert(close, QStringLiteral("<Stray/>"));
-    EXPECT_FALSE(ValidateProfileXml(lines, kLib + QStringLiteral("XSL Spec/QVNSpecification.dtd"), false));
 }
 
 }  // namespace

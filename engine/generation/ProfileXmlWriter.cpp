@@ -1,4 +1,4 @@
-#include "publishing/export/ProfileXmlWriter.h"
+#include "engine/generation/ProfileXmlWriter.h"
 
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
