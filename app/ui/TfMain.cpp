@@ -1,10 +1,10 @@
 #include "app/ui/TfMain.h"
 
-#include "app/ui/QvFormStorage.h"
+#include "platform/widgets/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/WindowServices.h"
 #include "profileview/ui/QvElementEditorPanel.h"
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/generation/InstanceGeneration.h"
@@ -586,8 +586,11 @@ void TfMain::firstShowSteps() {
         settings_->FontSize = font().pointSize();
     ChosenFontName = settings_->FontName;
     ChosenFontSize = settings_->FontSize;
-    ApplyFormFont(this, settings_.get());
-    QvFormFont::setApplier([this](QWidget* form) { ApplyFormFont(form, settings_.get()); });
+    const auto applyFont = [this](QWidget* form) {
+        ApplyFormFont(form, settings_->FontName, settings_->FontSize, settings_->ScaleForm);
+    };
+    applyFont(this);
+    QvFormFont::setApplier(applyFont);
 
     trace(QStringLiteral("before get db aliases"));
     // The Seg Import tab's alias list comes with the segment import.

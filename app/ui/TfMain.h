@@ -8,7 +8,7 @@
 
 #include "app/QvCommandLine.h"
 #include "app/QvSettingsFile.h"
-#include "app/ui/QvFormStorage.h"
+#include "platform/widgets/QvFormStorage.h"
 #include "engine/profile/ElementInsertion.h"
 #include "editor/QvBatchValues.h"
 #include "engine/profile/QvEditorState.h"

@@ -2,7 +2,6 @@
 // tree selections that feed them.
 #include "app/ui/TfMain.h"
 
-#include "app/ui/QvFormStorage.h"
 #include "editor/ui/TfAddElem.h"
 #include "editor/ui/TfAddFld.h"
 #include "editor/ui/TfAddGrp.h"
@@ -13,6 +12,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormStorage.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 
 #include <QFileDialog>

@@ -7,7 +7,6 @@
 #include "app/ui/WindowServices.h"
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
-#include "editor/ui/QvHighlightColour.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
@@ -18,6 +17,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvHighlightColour.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "profileview/ui/QvElementEditorPanel.h"
@@ -116,7 +116,7 @@ void TfMain::bindProfileTree() {
 
 // ---- the element details --------------------------------------------------------------------------
 
-QColor TfMain::HighlightColour() const { return QvHighlight::colour(settings_.get()); }
+QColor TfMain::HighlightColour() const { return QvHighlight::colour(settings_ ? settings_->HiliteColor : -1); }
 
 QvEditorContext TfMain::EditorContext() const {
     QvEditorContext context;

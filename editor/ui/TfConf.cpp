@@ -1,7 +1,6 @@
 #include "editor/ui/TfConf.h"
 
 #include "editor/QvUseCaseText.h"
-#include "editor/ui/QvFormFont.h"
 #include "editor/ui/TfAssocProf.h"
 #include "editor/ui/TfUseCase.h"
 #include "model/element/ConformanceIds.h"
@@ -10,6 +9,7 @@
 #include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

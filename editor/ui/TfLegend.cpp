@@ -1,6 +1,6 @@
 #include "editor/ui/TfLegend.h"
 
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 #include "profileview/ui/QvNodeImages.h"
 
 namespace {

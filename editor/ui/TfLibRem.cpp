@@ -1,7 +1,7 @@
 #include "editor/ui/TfLibRem.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfLibRem::TfLibRem(TQVNSettings* settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     ui.setupUi(this);

@@ -1,10 +1,10 @@
 #include "editor/ui/TfOptSet.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvFormFont.h"
 #include "publishing/export/RegistryForm.h"
 
 #include <QColorDialog>

@@ -1,9 +1,9 @@
 #include "editor/ui/TfUseCase.h"
 
 #include "editor/QvDialogRules.h"
-#include "editor/ui/QvFormFont.h"
-#include "editor/ui/QvHighlightColour.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/widgets/QvFormFont.h"
+#include "platform/widgets/QvHighlightColour.h"
 
 TfUseCase::TfUseCase(const TQVNSettings* settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     ui.setupUi(this);
@@ -30,6 +30,6 @@ void TfUseCase::mUCChange() {
         return;
     QPalette palette = ui.mUC->palette();
     const bool compiles = QvDialogRules::patternCompiles(ui.mUC->toPlainText());
-    palette.setColor(QPalette::Text, compiles ? this->palette().color(QPalette::WindowText) : QvHighlight::colour(settings_));
+    palette.setColor(QPalette::Text, compiles ? this->palette().color(QPalette::WindowText) : QvHighlight::colour(settings_ ? settings_->HiliteColor : -1));
     ui.mUC->setPalette(palette);
 }

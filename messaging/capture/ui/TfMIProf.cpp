@@ -1,6 +1,5 @@
 #include "messaging/capture/ui/TfMIProf.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "engine/message/QvInstanceProfileTree.h"
 #include "messaging/capture/ui/QvPresenceImages.h"
 #include "messaging/capture/ui/TfIlegend.h"
@@ -8,6 +7,7 @@
 #include "platform/QvError.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "profileview/ui/QvNodeDelegate.h"

@@ -1,6 +1,6 @@
 // The editor's small dialogs driven through their widgets: what they refuse, what they return,
 // how they show a pattern and a picture.
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfAbout.h"
 #include "editor/ui/TfDocView.h"

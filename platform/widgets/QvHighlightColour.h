@@ -3,11 +3,9 @@
 
 #include <QColor>
 
-class TQVNSettings;
-
 namespace QvHighlight {
 
-// The settings keep it as 0x00BBGGRR; none chosen (or no settings) means red.
-QColor colour(const TQVNSettings* settings);
+// The colour of the settings' "HiliteColor", kept as 0x00BBGGRR; -1 (none chosen) means red.
+QColor colour(int hiliteColor);
 
 }  // namespace QvHighlight

@@ -1,4 +1,4 @@
-#include "app/ui/QvFormStorage.h"
+#include "platform/widgets/QvFormStorage.h"
 
 #include "platform/QvIniFile.h"
 
