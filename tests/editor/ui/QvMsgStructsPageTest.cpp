@@ -5,7 +5,7 @@
 #include "editor/ui/QvMsgStructsPage.h"
 
 #include "editor/ui/TfStructSave.h"
-#include "editor/ui/TfUseCase.h"
+#include "platform/widgets/TfUseCase.h"
 #include "editor/ui/TfstructComp.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"

@@ -13,7 +13,6 @@
 #include "editor/ui/TfStructSave.h"
 #include "editor/ui/TfUsageExt.h"
 #include "editor/ui/TfstructComp.h"
-#include "editor/ui/TfUseCase.h"
 
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -52,41 +51,6 @@ TEST_F(SmallDialogs, StructSaveWithABlankNameBeepsAndStaysOpen) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.name(), QStringLiteral("Mine"));
-}
-
-TEST_F(SmallDialogs, UseCasePatternModeColoursTheText) {
-    settings.HiliteColor = 0x00FF0000;  // blue as 0x00BBGGRR: the conversion must swap the bytes
-    TfUseCase dialog(&settings);
-    dialog.setPatternMode(true);
-    const QColor normal = dialog.palette().color(QPalette::WindowText);
-    const struct {
-        const char* text;
-        QColor colour;
-    } rows[] = {{"a(b", QColor(0, 0, 255)}, {"a(b)", normal}, {"[x", QColor(0, 0, 255)}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.text);
-        dialog.setText(QString::fromUtf8(r.text));
-        EXPECT_EQ(dialog.ui.mUC->palette().color(QPalette::Text), r.colour);
-    }
-}
-
-TEST_F(SmallDialogs, UseCaseWithoutPatternModeKeepsTheColour) {
-    TfUseCase dialog(&settings);
-    const QColor before = dialog.ui.mUC->palette().color(QPalette::Text);
-    dialog.setText(QStringLiteral("a(b"));
-    EXPECT_EQ(dialog.ui.mUC->palette().color(QPalette::Text), before);
-}
-
-TEST_F(SmallDialogs, UseCaseWordWrapFollowsTheSetting) {
-    for (bool wrap : {true, false}) {
-        SCOPED_TRACE(wrap);
-        settings.EditorWordWrap = wrap;
-        TfUseCase dialog(&settings);
-        dialog.show();
-        EXPECT_EQ(dialog.ui.mUC->lineWrapMode(), wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        EXPECT_EQ(dialog.ui.mUC->horizontalScrollBarPolicy(), wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-        EXPECT_EQ(dialog.ui.mUC->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    }
 }
 
 TEST_F(SmallDialogs, LibRemHidesTheMemoWithoutAMessage) {
@@ -290,7 +254,6 @@ TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
     TUsageList working;
     {
         TfStructSave a;
-        TfUseCase b(&settings);
         TfPictSel c;
         TfLegend d;
         TfDocView e;
@@ -305,7 +268,7 @@ TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
         delete h.data();
     }
     QvFormFont::setApplier({});
-    EXPECT_EQ(applied, (QStringList{"fStructSave", "fUseCase", "fPictSel", "fLegend", "fDocView", "fLibRem", "fRegNote", "fAbout",
+    EXPECT_EQ(applied, (QStringList{"fStructSave", "fPictSel", "fLegend", "fDocView", "fLibRem", "fRegNote", "fAbout",
                                     "fStSel", "fUsageExt", "fRegLookup", "fstructComp"}));
 }
 

@@ -6,12 +6,12 @@
 
 #include <QDialog>
 
-class TQVNSettings;
-
 class TfUseCase : public QDialog {
     Q_OBJECT
 public:
-    explicit TfUseCase(const TQVNSettings* settings, QWidget* parent = nullptr);
+    // wordWrap and hiliteColor are the settings' "EditorWordWrap" and "HiliteColor" (0x00BBGGRR,
+    // -1 for none chosen).
+    TfUseCase(bool wordWrap, int hiliteColor, QWidget* parent = nullptr);
     void setPatternMode(bool on);
     void setText(const QString& text) { ui.mUC->setPlainText(text); }
     QString text() const { return ui.mUC->toPlainText(); }
@@ -22,7 +22,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    const TQVNSettings* settings_;
+    const bool wordWrap_;
+    const int hiliteColor_;
     bool patternMode_ = false;
     void mUCChange();
 };
