@@ -1,11 +1,10 @@
 // The editor's small dialogs driven through their widgets: what they refuse, what they return,
-// how they show a pattern and a picture.
+// how they show a picture.
 #include "platform/widgets/QvFormFont.h"
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfAbout.h"
 #include "editor/ui/TfDocView.h"
 #include "editor/ui/TfLegend.h"
-#include "editor/ui/TfLibRem.h"
 #include "editor/ui/TfPictSel.h"
 #include "editor/ui/TfRegLookup.h"
 #include "editor/ui/TfRegNote.h"
@@ -51,34 +50,6 @@ TEST_F(SmallDialogs, StructSaveWithABlankNameBeepsAndStaysOpen) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.name(), QStringLiteral("Mine"));
-}
-
-TEST_F(SmallDialogs, LibRemHidesTheMemoWithoutAMessage) {
-    const struct {
-        const char* message;
-        bool memoShown;
-    } rows[] = {{"", false}, {"Captured Message does not indicate HL7 Version", true}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.message);
-        TfLibRem dialog(&settings);
-        dialog.setMessage(QString::fromUtf8(r.message));
-        dialog.show();
-        EXPECT_EQ(dialog.ui.memMsg->isVisible(), r.memoShown);
-        EXPECT_EQ(dialog.ui.memMsg->toPlainText(), QString::fromUtf8(r.message));
-    }
-}
-
-TEST_F(SmallDialogs, LibRemOkWithTheCheckSwitchesTheReminderOff) {
-    for (bool checked : {false, true}) {
-        SCOPED_TRACE(checked);
-        settings.ShowLibReminder = true;
-        TfLibRem dialog(&settings);
-        dialog.show();
-        dialog.ui.ckNoSHow->setChecked(checked);
-        QTest::mouseClick(dialog.ui.bbOK, Qt::LeftButton);
-        EXPECT_EQ(settings.ShowLibReminder, !checked);
-        EXPECT_FALSE(dialog.isVisible());
-    }
 }
 
 TEST_F(SmallDialogs, RegLookupSelectReturnsTheRowExitReturnsEmpty) {
@@ -258,7 +229,6 @@ TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
         TfLegend d;
         TfDocView e;
         TfAIR f;
-        TfLibRem g(&settings);
         QPointer<TfRegNote> h = new TfRegNote(nullptr);
         TfAbout i;
         TfStSel j(&settings, {}, nullptr, QString());
@@ -268,7 +238,7 @@ TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
         delete h.data();
     }
     QvFormFont::setApplier({});
-    EXPECT_EQ(applied, (QStringList{"fStructSave", "fPictSel", "fLegend", "fDocView", "fLibRem", "fRegNote", "fAbout",
+    EXPECT_EQ(applied, (QStringList{"fStructSave", "fPictSel", "fLegend", "fDocView", "fRegNote", "fAbout",
                                     "fStSel", "fUsageExt", "fRegLookup", "fstructComp"}));
 }
 

@@ -1,4 +1,4 @@
-#include "editor/ui/TfLibRem.h"
+#include "libraries/ui/TfLibRem.h"
 
 #include "model/program/TQVNSettings.h"
 #include "platform/widgets/QvFormFont.h"
