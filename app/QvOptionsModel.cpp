@@ -1,4 +1,4 @@
-#include "editor/QvOptionsModel.h"
+#include "app/QvOptionsModel.h"
 
 #include "model/element/TMEField.h"
 #include "model/library/LibraryRecords.h"

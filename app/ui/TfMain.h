@@ -8,11 +8,11 @@
 
 #include "app/QvCommandLine.h"
 #include "app/QvSettingsFile.h"
+#include "app/QvOptionsModel.h"
 #include "platform/widgets/QvFormStorage.h"
 #include "engine/profile/ElementInsertion.h"
 #include "editor/QvBatchValues.h"
 #include "engine/profile/QvEditorState.h"
-#include "editor/QvOptionsModel.h"
 #include "engine/profile/QvElementEditService.h"
 #include "editor/ui/QvNotebookHost.h"
 #include "engine/profile/ProfileStore.h"

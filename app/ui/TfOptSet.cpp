@@ -1,4 +1,4 @@
-#include "editor/ui/TfOptSet.h"
+#include "app/ui/TfOptSet.h"
 
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"

@@ -4,7 +4,7 @@
 // on OK and runs the model's check and apply step. The "Msg Structs" page is hosted in
 // tsMStructLayout by whoever builds it. Used on the user-interface thread.
 
-#include "editor/QvOptionsModel.h"
+#include "app/QvOptionsModel.h"
 #include "publishing/reports/QvReportCatalogue.h"
 
 #include "ui_fOptSet.h"

@@ -1,5 +1,5 @@
 // The options dialog's rules and its apply step, without widgets.
-#include "editor/QvOptionsModel.h"
+#include "app/QvOptionsModel.h"
 
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"

@@ -1,6 +1,6 @@
 // "QVN Options" driven through its widgets, with the settings file in a temporary folder and the
 // registry page served from 127.0.0.1.
-#include "editor/ui/TfOptSet.h"
+#include "app/ui/TfOptSet.h"
 
 #include "model/program/TQVNSettings.h"
 #include "model/store/StorageLayer.h"
