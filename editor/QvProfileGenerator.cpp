@@ -10,10 +10,10 @@
 #include "libraries/TableFiles.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
 #include "model/store/StorageLayer.h"
 #include "model/text/ModelHelpers.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
 

@@ -7,6 +7,7 @@
 #include "model/store/FileOperations.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"

@@ -1,5 +1,6 @@
 #include "app/ui/TfMain.h"
 
+#include "platform/QvFiles.h"
 #include "platform/widgets/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/WindowServices.h"
@@ -27,7 +28,6 @@
 #include "messaging/sending/QvValueCollection.h"
 #include "messaging/sending/QvValueRepository.h"
 #include "messaging/sending/ui/TfMVRFilt.h"
-#include "model/store/FileOperations.h"
 #include "model/element/LinkStatus.h"
 #include "model/store/NamedLocks.h"
 #include "model/program/QvProgramSwitches.h"

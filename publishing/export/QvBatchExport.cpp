@@ -3,8 +3,8 @@
 #include "engine/generation/ProfileXmlWriter.h"
 #include "engine/generation/XslTransform.h"
 #include "model/store/TempFiles.h"
-#include "platform/QvAtomicFile.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvRegex.h"
 
 #include <QDir>

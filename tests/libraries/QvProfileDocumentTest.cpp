@@ -22,6 +22,7 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"
 #include "model/store/StorageLayer.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"

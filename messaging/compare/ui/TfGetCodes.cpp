@@ -1,7 +1,7 @@
 #include "messaging/compare/ui/TfGetCodes.h"
 
-#include "model/store/FileOperations.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvFormFont.h"
 

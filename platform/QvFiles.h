@@ -1,8 +1,9 @@
 #pragma once
-// Whole-file writes that never leave a half-written file behind.
+// Whole-file writes that never leave a half-written file behind, and text files as lines.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace QvFiles {
 
@@ -42,5 +43,11 @@ void setModeOfReplacement(const QString& newFile, const QString& replaced);
 
 // Text of an errno value.
 QString errnoText(int err);
+
+// A text file as a list of lines (8-bit text; CR, LF or CR LF end a line). Throws QvIoError when
+// the file cannot be read.
+QStringList readTextLines(const QString& path);
+// Writes the lines, each followed by CR LF, atomically. Throws QvIoError naming the step that failed.
+void writeTextLines(const QString& path, const QStringList& lines);
 
 }  // namespace QvFiles

@@ -1,8 +1,10 @@
-#include "platform/QvAtomicFile.h"
+#include "platform/QvFiles.h"
 
 #include "platform/QvError.h"
+#include "platform/QvText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -200,6 +202,20 @@ bool renameNoReplace(const QString& from, const QString& to) {
         return false;
     ::unlink(f.constData());
     return true;
+}
+
+QStringList readTextLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QvIoError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return QvText::splitLines(QvText::fromWin1252(file.readAll()));
+}
+
+void writeTextLines(const QString& path, const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += QvText::toWin1252(line) + "\r\n";
+    writeFileAtomically(path, bytes);
 }
 
 }  // namespace QvFiles

@@ -1,6 +1,6 @@
 // Leftover temporary files of killed writes: removed by the file's open, its commit and any atomic
 // write of it, and nothing else ever removed; a temporary that a live process holds is kept.
-#include "platform/QvAtomicFile.h"
+#include "platform/QvFiles.h"
 
 #include "platform/QvCompoundFile.h"
 #include "tests/platform/WriterProcess.h"
