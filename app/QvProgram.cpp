@@ -20,7 +20,7 @@
 #include "platform/QvIniFile.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
-#include "publishing/export/ProfileXmlWriter.h"
+#include "engine/generation/ProfileXmlWriter.h"
 #include "publishing/export/QvBatchExport.h"
 
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "model/program/StartupServices.h"
 #include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
 

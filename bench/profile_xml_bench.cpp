@@ -5,7 +5,7 @@
 #include "bench/QvLargestProfile.h"
 #include "platform/QvTree.h"
 #include "platform/xml/QvXml.h"
-#include "publishing/export/ProfileXmlWriter.h"
+#include "engine/generation/ProfileXmlWriter.h"
 
 #include <benchmark/benchmark.h>
 

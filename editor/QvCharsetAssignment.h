@@ -4,7 +4,7 @@
 // value is the profile's default set, which needs no assignment. The caller chooses the set, wraps
 // the call in one bulk update of the tree and restores the selection afterwards.
 
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 
 #include <QString>
 

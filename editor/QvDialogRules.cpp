@@ -1,12 +1,6 @@
 #include "editor/QvDialogRules.h"
 
-#include "platform/QvRegex.h"
 #include "platform/QvText.h"
-
-bool QvDialogRules::patternCompiles(const QString& text) {
-    QvRegex regex;
-    return regex.compile(text);
-}
 
 std::vector<std::pair<QString, QString>> QvDialogRules::regexLibRows(const QString& regexLib) {
     std::vector<std::pair<QString, QString>> rows;

@@ -1,6 +1,6 @@
 #pragma once
-// Rules of the editor's small dialogs that need no window: the text editor's pattern check, the
-// regex library's rows, the document viewer's pages and navigation, the about box's version.
+// Rules of the editor's small dialogs that need no window: the regex library's rows, the document
+// viewer's pages and navigation, the about box's version.
 
 #include <QString>
 
@@ -9,9 +9,6 @@
 #include <vector>
 
 namespace QvDialogRules {
-
-// True when the text compiles as a regular expression.
-bool patternCompiles(const QString& text);
 
 // The "RegexLib" setting's rows: comma text of id "=" expression (the expression may hold "=").
 std::vector<std::pair<QString, QString>> regexLibRows(const QString& regexLib);

@@ -1,6 +1,7 @@
 #include "editor/QvProfileGenerator.h"
 
 #include "editor/QvStructureStore.h"
+#include "engine/generation/ProfileXmlWriter.h"
 #include "engine/generation/XslTransform.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileDocument.h"
@@ -9,13 +10,12 @@
 #include "libraries/TableFiles.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
 #include "model/store/StorageLayer.h"
 #include "model/text/ModelHelpers.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
-#include "publishing/export/ProfileXmlWriter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
 #include "model/library/THL7Table.h"
-#include "platform/QvAtomicFile.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
 #include "model/program/TQVNSettings.h"
-#include "platform/QvAtomicFile.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 

@@ -1,7 +1,7 @@
 #include "platform/QvCompoundFile.h"
 
-#include "platform/QvAtomicFile.h"
 #include "platform/QvCfbCodec.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 
 #include <QFile>

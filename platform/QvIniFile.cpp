@@ -1,7 +1,7 @@
 #include "platform/QvIniFile.h"
 
-#include "platform/QvAtomicFile.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvText.h"
 
 #include <QFile>

@@ -1,11 +1,12 @@
 #include "app/ui/TfMain.h"
 
-#include "app/ui/QvFormStorage.h"
+#include "platform/QvFiles.h"
+#include "platform/widgets/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
 #include "app/ui/WindowServices.h"
-#include "editor/ui/QvElementEditorPanel.h"
-#include "editor/ui/QvFormFont.h"
+#include "profileview/ui/QvElementEditorPanel.h"
+#include "platform/widgets/QvFormFont.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/generation/InstanceGeneration.h"
@@ -27,7 +28,6 @@
 #include "messaging/sending/QvValueCollection.h"
 #include "messaging/sending/QvValueRepository.h"
 #include "messaging/sending/ui/TfMVRFilt.h"
-#include "model/store/FileOperations.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/StartupServices.h"
 #include "model/element/TMsgElement.h"
@@ -528,8 +528,11 @@ void TfMain::firstShowSteps() {
         Settings().FontSize = font().pointSize();
     ChosenFontName = Settings().FontName;
     ChosenFontSize = Settings().FontSize;
-    ApplyFormFont(this, &Settings());
-    QvFormFont::setApplier([this](QWidget* form) { ApplyFormFont(form, &Settings()); });
+    const auto applyFont = [this](QWidget* form) {
+        ApplyFormFont(form, Settings().FontName, Settings().FontSize, Settings().ScaleForm);
+    };
+    applyFont(this);
+    QvFormFont::setApplier(applyFont);
 
     trace(QStringLiteral("before get db aliases"));
     // The Seg Import tab's alias list comes with the segment import.

@@ -2,8 +2,6 @@
 // tree selections that feed them.
 #include "app/ui/TfMain.h"
 
-#include "app/ui/QvFormStorage.h"
-#include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfAddElem.h"
 #include "editor/ui/TfAddFld.h"
 #include "editor/ui/TfAddGrp.h"
@@ -14,6 +12,8 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormStorage.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -7,8 +7,7 @@
 
 #include "app/ui/WindowServices.h"
 
-#include "editor/ui/QvElementEditorPanel.h"
-#include "editor/ui/TfLibRem.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfStSel.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/profile/StructureGrammar.h"
@@ -16,6 +15,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/TableFiles.h"
+#include "libraries/ui/TfLibRem.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "messaging/datalinks/QvDataLinks.h"

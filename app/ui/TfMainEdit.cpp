@@ -3,11 +3,10 @@
 // and hint, replicates and the cardinality-rules switch.
 #include "app/ui/TfMain.h"
 
-#include "editor/ElementInsertion.h"
-#include "editor/QvElementEditService.h"
-#include "editor/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfRegLookup.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvElementEditService.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
@@ -18,6 +17,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvEventFilter.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "messaging/sending/ui/TfMVRFilt.h"
 #include "messaging/sending/ui/TfMsgGenOpt.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 

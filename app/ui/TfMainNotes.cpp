@@ -7,7 +7,7 @@
 #include "editor/QvCharsetAssignment.h"
 #include "editor/QvNoteTransfer.h"
 #include "editor/QvTextFind.h"
-#include "editor/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvElementEditorPanel.h"
 #include "editor/ui/QvFindDialog.h"
 #include "editor/ui/QvNotebookHost.h"
 #include "editor/ui/TfAIR.h"
@@ -18,7 +18,7 @@
 #include "editor/ui/TfRNIndex.h"
 #include "editor/ui/TfRefVu.h"
 #include "editor/ui/TfTxtSrch.h"
-#include "editor/ui/TfUseCase.h"
+#include "platform/widgets/TfUseCase.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvHL7Lookup.h"
 #include "messaging/capture/ui/TfRemedList.h"
@@ -444,7 +444,7 @@ void TfMain::sbPRNClick() {
 }
 
 void TfMain::editHeaderNote(const QString& caption, QString& note, const QString& whenEmpty) {
-    TfUseCase editor(&Settings(), this);
+    TfUseCase editor(Settings().EditorWordWrap, Settings().HiliteColor, this);
     editor.setWindowTitle(caption);
     editor.setText(note.isEmpty() ? whenEmpty : QvText::fromCommaText(note).join(u'\n'));
     if (ExecDialog(&editor) != QDialog::Accepted)
@@ -475,7 +475,7 @@ void TfMain::aGetTextExecute() {
     if (!field)
         return;
     TValueSource& source = field->ValueSource();
-    TfUseCase editor(&Settings(), this);
+    TfUseCase editor(Settings().EditorWordWrap, Settings().HiliteColor, this);
     editor.setWindowTitle(QStringLiteral("QVN Text Editor"));
     editor.setText(source.VSOflowExample.isEmpty() ? source.VSExample() : source.VSOflowExample);
     if (ExecDialog(&editor) != QDialog::Accepted)

@@ -2,8 +2,8 @@
 // settings file written after its OK.
 #include "app/ui/TfMain.h"
 
+#include "app/ui/TfOptSet.h"
 #include "editor/ui/QvMsgStructsPage.h"
-#include "editor/ui/TfOptSet.h"
 #include "editor/ui/TfPictSel.h"
 #include "engine/profile/EngineHelpers.h"
 #include "libraries/TableFiles.h"

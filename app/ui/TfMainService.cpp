@@ -3,7 +3,6 @@
 
 #include "app/ui/TfMain.h"
 
-#include "editor/ui/TfUseCase.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
@@ -16,6 +15,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvTrayIcon.h"
+#include "platform/widgets/TfUseCase.h"
 
 #include <QApplication>
 #include <QFile>
@@ -89,7 +89,7 @@ TfValServ* TfMain::makeServiceWindow() {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             return;
-        TfUseCase editor(&Settings(), ValServ ? static_cast<QWidget*>(ValServ.data()) : this);
+        TfUseCase editor(Settings().EditorWordWrap, Settings().HiliteColor, ValServ ? static_cast<QWidget*>(ValServ.data()) : this);
         editor.setText(QString::fromLatin1(in.readAll()));
         ExecDialog(&editor);
     };

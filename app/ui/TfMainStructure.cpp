@@ -8,11 +8,9 @@
 #include "editor/QvBatchValues.h"
 #include "editor/QvConformance.h"
 #include "editor/QvTreeCommands.h"
-#include "editor/ui/QvCondensedTreeModel.h"
 #include "editor/ui/TfAbout.h"
 #include "editor/ui/TfLegend.h"
 #include "editor/ui/TfUsageExt.h"
-#include "editor/ui/TfUseCase.h"
 #include "engine/generation/TRuleProduction.h"
 #include "engine/profile/CompactProfiles.h"
 #include "engine/profile/NodeLookup.h"
@@ -30,6 +28,8 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "platform/widgets/TfUseCase.h"
+#include "profileview/ui/QvCondensedTreeModel.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -335,8 +335,8 @@ void TfMain::tbMsgCompileClick() {
 void TfMain::SetCompileMessageEnabled(bool enabled) { ui.CompileMessage1->setEnabled(enabled); }
 
 void TfMain::sbStructClick() {
-    // No settings: the listing's columns need the lines unwrapped.
-    TfUseCase editor(nullptr, this);
+    // Unwrapped whatever the settings say: the listing's columns need the lines as they are.
+    TfUseCase editor(false, -1, this);
     QvTree& tree = Document().MsgTree;
     if (!tree.isEmpty()) {
         editor.setWindowTitle(QStringLiteral("QVN Display Multi Line Msg Struct"));

@@ -7,12 +7,8 @@
 #include "app/ui/WindowServices.h"
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
-#include "editor/QvTreeImages.h"
-#include "editor/ui/QvElementEditorPanel.h"
-#include "editor/ui/QvHighlightColour.h"
-#include "editor/ui/QvNodeImages.h"
-#include "editor/ui/QvProfileTreeView.h"
 #include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
@@ -21,8 +17,12 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvHighlightColour.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "profileview/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvNodeImages.h"
+#include "profileview/ui/QvProfileTreeView.h"
 #include "publishing/reports/ui/QvReportTab.h"
 
 #include <QApplication>
@@ -116,7 +116,7 @@ void TfMain::bindProfileTree() {
 
 // ---- the element details --------------------------------------------------------------------------
 
-QColor TfMain::HighlightColour() const { return QvHighlight::colour(&Settings()); }
+QColor TfMain::HighlightColour() const { return QvHighlight::colour(program_.hasSettings() ? Settings().HiliteColor : -1); }
 
 QvEditorContext TfMain::EditorContext() const {
     QvEditorContext context;

@@ -1,6 +1,5 @@
 #include "app/ui/WindowServices.h"
 
-#include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 
 #include <QApplication>
@@ -10,15 +9,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
-#include <QScreen>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
-// The layout the windows were designed on.
-constexpr int kDesignWidth = 1024;
-constexpr int kDesignHeight = 768;
 // Printing: items are moved down by this much, and one whose rectangle reaches the page limit
 // starts a new page (both in the list's pixels).
 constexpr int kPrintTopMargin = 20;
@@ -37,48 +32,6 @@ QString typedText(int key, bool shift) {
 }
 
 }  // namespace
-
-QvFormScale QvWindows::computeFormScale(bool scaleForm, QSize screen, QSize window, int fontSize) {
-    QvFormScale out;
-    out.fontSize = fontSize;
-    out.size = window;
-    if (!scaleForm || screen.width() == kDesignWidth)
-        return out;
-    out.scale = true;
-    out.fontSize = int(std::lround(double(screen.width()) * fontSize / kDesignWidth)) + 1;
-    out.size = QSize(window.width() * screen.height() / kDesignHeight, window.height() * screen.height() / kDesignHeight);
-    out.percent = screen.width() * 100 / kDesignWidth;
-    return out;
-}
-
-void ApplyFormFont(QWidget* form, const TQVNSettings* settings) {
-    if (!form || !settings)
-        return;
-    QFont font = form->font();
-    if (!settings->FontName.isEmpty())
-        font.setFamily(settings->FontName);
-    if (settings->FontSize > 0)
-        font.setPointSize(settings->FontSize);
-    form->setFont(font);
-    form->update();
-    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QvFormScale scale = QvWindows::computeFormScale(settings->ScaleForm, screen->geometry().size(), form->size(), font.pointSize());
-    if (!scale.scale)
-        return;
-    font.setPointSize(scale.fontSize);
-    form->setFont(font);
-    form->resize(scale.size);
-    // Layouts place and size the controls; what is left is that every control speaks the
-    // window's font, not one it was given.
-    for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->testAttribute(Qt::WA_SetFont)) {
-            child->setFont(QFont());
-            child->setAttribute(Qt::WA_SetFont, false);
-        }
-    }
-}
 
 bool PrintListBox(QListWidget* list, QPrinter& printer) {
     if (!list)

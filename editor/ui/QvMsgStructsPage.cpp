@@ -1,7 +1,6 @@
 #include "editor/ui/QvMsgStructsPage.h"
 
 #include "editor/ui/TfStructSave.h"
-#include "editor/ui/TfUseCase.h"
 #include "editor/ui/TfstructComp.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/profile/QvProfileLibraries.h"
@@ -11,6 +10,7 @@
 #include "platform/QvError.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/TfUseCase.h"
 
 #include <QDialog>
 #include <QDir>
@@ -267,8 +267,8 @@ void QvMsgStructsPage::sbDSClick() {
 }
 
 void QvMsgStructsPage::sbvstClick() {
-    // No settings: the editor shows the structure without word wrap.
-    TfUseCase editor(nullptr, this);
+    // The editor shows the structure without word wrap, whatever the settings say.
+    TfUseCase editor(false, -1, this);
     editor.setWindowTitle(QStringLiteral("QVN Enter Multi Line Msg Struct"));
     if (execDialog(&editor) != QDialog::Accepted)
         return;

@@ -1,7 +1,7 @@
 #include "editor/ui/TfAbout.h"
 
 #include "editor/QvDialogRules.h"
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QApplication>
 #include <QFile>

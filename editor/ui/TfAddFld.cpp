@@ -1,10 +1,10 @@
 #include "editor/ui/TfAddFld.h"
 
-#include "editor/ElementInsertion.h"
-#include "editor/ui/QvFormFont.h"
+#include "engine/profile/ElementInsertion.h"
 #include "model/element/UsageList.h"
 #include "model/library/LibraryRecords.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 #include "platform/widgets/QvKeyPressFilter.h"
 
 #include <QFileInfo>

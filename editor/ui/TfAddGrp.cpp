@@ -1,8 +1,8 @@
 #include "editor/ui/TfAddGrp.h"
 
-#include "editor/ElementInsertion.h"
-#include "editor/ui/QvFormFont.h"
+#include "engine/profile/ElementInsertion.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
 #include "editor/ui/TfAssocProf.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "engine/profile/ProfileStore.h"
 #include "model/element/TMsgStats.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QFileDialog>
 

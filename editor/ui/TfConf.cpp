@@ -1,15 +1,15 @@
 #include "editor/ui/TfConf.h"
 
 #include "editor/QvUseCaseText.h"
-#include "editor/ui/QvFormFont.h"
 #include "editor/ui/TfAssocProf.h"
-#include "editor/ui/TfUseCase.h"
 #include "model/element/ConformanceIds.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvFormFont.h"
+#include "platform/widgets/TfUseCase.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -137,7 +137,7 @@ void TfConf::sgActDblClick(QTableWidget* grid, int row, int column) {
         while (row > 0 && cellText(grid, row - 1, 1).isEmpty())
             --row;
     }
-    TfUseCase editor(settings_, this);
+    TfUseCase editor(settings_ && settings_->EditorWordWrap, settings_ ? settings_->HiliteColor : -1, this);
     editor.setText(cellText(grid, row, column));
     if (ExecDialog(&editor) != QDialog::Accepted)
         return;

@@ -1,6 +1,6 @@
 #include "editor/ui/TfConfTypeUpgrade.h"
 
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "editor/ui/TfDocEd.h"
 
 #include "editor/QvNoteTabs.h"
-#include "editor/ui/QvHighlightColour.h"
 #include "editor/ui/QvNotebookHost.h"
 #include "editor/ui/QvSpellCheckDialog.h"
 #include "model/element/QvNoteAccessor.h"
@@ -11,6 +10,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvSpellChecker.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvHighlightColour.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -151,7 +151,7 @@ void TfDocEd::rebuildTabs(const QStringList& list, const QString& activate) {
 }
 
 void TfDocEd::setTabHighlight(int index, bool on) {
-    ui.pc->setTabTextColor(index, on ? QvHighlight::colour(settings_) : palette().color(QPalette::WindowText));
+    ui.pc->setTabTextColor(index, on ? QvHighlight::colour(settings_ ? settings_->HiliteColor : -1) : palette().color(QPalette::WindowText));
 }
 
 void TfDocEd::highlightTabs() {

@@ -1,7 +1,7 @@
 #include "editor/ui/TfEncod.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/element/TMsgStats.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfEncod::TfEncod(TMsgStats& header, QWidget* parent) : QDialog(parent), header_(header), list_(header.EncodeList) {
     ui.setupUi(this);

@@ -1,7 +1,7 @@
 #include "editor/ui/TfLegend.h"
 
-#include "editor/ui/QvFormFont.h"
-#include "editor/ui/QvNodeImages.h"
+#include "platform/widgets/QvFormFont.h"
+#include "profileview/ui/QvNodeImages.h"
 
 namespace {
 

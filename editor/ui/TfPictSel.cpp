@@ -1,7 +1,7 @@
 #include "editor/ui/TfPictSel.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QFileDialog>
 

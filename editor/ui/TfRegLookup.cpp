@@ -1,7 +1,7 @@
 #include "editor/ui/TfRegLookup.h"
 
 #include "editor/QvDialogRules.h"
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfRegLookup::TfRegLookup(const QString& regexLib, QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);

@@ -1,6 +1,6 @@
 #include "editor/ui/TfRegNote.h"
 
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 
 int TfRegNote::uploads_ = 0;
 

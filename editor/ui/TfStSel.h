@@ -2,7 +2,7 @@
 // "QVN Msg Stucture Select": picks a message structure of the current structure store; the
 // opener reads Structure, MsgType, Event, Description and Version on OK.
 
-#include "editor/TMStruct.h"
+#include "engine/profile/TMStruct.h"
 #include "ui_fStSel.h"
 
 #include <QDialog>

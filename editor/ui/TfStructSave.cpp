@@ -1,7 +1,7 @@
 #include "editor/ui/TfStructSave.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfStructSave::TfStructSave(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);

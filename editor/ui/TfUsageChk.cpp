@@ -1,7 +1,7 @@
 #include "editor/ui/TfUsageChk.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfUsageChk::TfUsageChk(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);

@@ -1,7 +1,7 @@
 #include "editor/ui/TfUsageExt.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/widgets/QvFormFont.h"
 
 using List = QvUsageExtModel::List;
 

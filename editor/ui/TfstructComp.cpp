@@ -1,8 +1,8 @@
 #include "editor/ui/TfstructComp.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,8 +1,7 @@
 #include "engine/generation/XslTransform.h"
 
-#include "model/store/FileOperations.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
-#include "platform/QvAtomicFile.h"
 
 #include <QRegularExpression>
 

@@ -10,7 +10,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/TempFiles.h"
-#include "platform/QvAtomicFile.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"

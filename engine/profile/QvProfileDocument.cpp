@@ -17,6 +17,7 @@
 #include "model/store/TempFiles.h"
 #include "model/text/ModelHelpers.h"
 #include "model/text/TextRoutines.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"

@@ -7,11 +7,11 @@
 #include "engine/validation/QvWalkOptions.h"
 #include "engine/validation/TRuleXSDValid.h"
 #include "model/element/ElementPaths.h"
-#include "model/store/FileOperations.h"
 #include "model/element/TMsgElement.h"
 #include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
 

@@ -1,8 +1,8 @@
 #include "messaging/capture/QvDeriveSpecification.h"
 
-#include "editor/TMStruct.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/StructureGrammar.h"
+#include "engine/profile/TMStruct.h"
 #include "engine/validation/QvEngineContext.h"
 #include "messaging/capture/QvCaptureService.h"
 #include "model/element/TMsgElement.h"

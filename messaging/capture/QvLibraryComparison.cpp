@@ -1,10 +1,10 @@
 #include "messaging/capture/QvLibraryComparison.h"
 
-#include "editor/ElementInsertion.h"
 #include "engine/generation/MessageValues.h"
 #include "engine/generation/QvRandom.h"
 #include "engine/generation/TRuleProduction.h"
 #include "engine/profile/CompactProfiles.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/EngineHelpers.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/validation/QvEngineContext.h"

@@ -1,6 +1,6 @@
 #include "messaging/compare/ProfileReconciliation.h"
 
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/LibraryUpdate.h"
 #include "engine/profile/ProfileStore.h"
 #include "model/element/ElementPaths.h"

@@ -2,6 +2,7 @@
 
 #include "model/store/FileOperations.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "messaging/sending/QvGenerationSession.h"
 
 #include "engine/generation/SessionStats.h"
-#include "model/store/FileOperations.h"
 #include "model/store/TempFiles.h"
+#include "platform/QvFiles.h"
 #include "platform/QvText.h"
 #include "platform/net/QvMllpFraming.h"
 

@@ -4,8 +4,8 @@
 #include "model/element/ElementPaths.h"
 #include "model/element/TMsgElement.h"
 #include "model/library/THL7Table.h"
-#include "platform/QvAtomicFile.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 
 #include <QFile>

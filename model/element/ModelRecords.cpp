@@ -1,9 +1,9 @@
 #include "model/element/ModelRecords.h"
 
-#include "model/store/FileOperations.h"
 #include "model/element/TMsgElement.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 
 namespace {
 

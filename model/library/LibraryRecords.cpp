@@ -1,11 +1,10 @@
 #include "model/library/LibraryRecords.h"
 
-#include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
 #include "model/program/TQVNSettings.h"
 #include "model/library/THL7Table.h"
 #include "model/text/TextRoutines.h"
-#include "platform/QvAtomicFile.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"

@@ -1,7 +1,7 @@
 #include "model/program/StartupServices.h"
 
-#include "model/store/FileOperations.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/QvFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,9 +1,6 @@
 #include "model/store/FileOperations.h"
 
-#include "model/store/StorageLayer.h"
-#include "platform/QvAtomicFile.h"
-#include "platform/QvError.h"
-#include "platform/QvText.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 
 #include <QDir>
@@ -182,15 +179,4 @@ std::unique_ptr<QStringList> ListFiles(const QString& folder, const QString& mas
     for (const QFileInfo& entry : entries)
         list->append(entry.absoluteFilePath());
     return list;
-}
-
-QStringList QvFiles::readTextLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw QvIoError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return QvStorageLayer::listFromStreamBytes(file.readAll());
-}
-
-void QvFiles::writeTextLines(const QString& path, const QStringList& lines) {
-    QvFiles::writeFileAtomically(path, QvStorageLayer::listStreamBytes(lines));
 }

@@ -36,16 +36,6 @@ bool RecycleFile(const QString& path);
 void EmptyFolder(const QString& folder, bool recycle);
 void EmptyFolderPlain(const QString& folder);
 
-namespace QvFiles {
-
-// A text file as a list of lines (8-bit text; CR, LF or CR LF end a line). Throws QvIoError when
-// the file cannot be read.
-QStringList readTextLines(const QString& path);
-// Writes the lines, each followed by CR LF, atomically. Throws QvIoError naming the step that failed.
-void writeTextLines(const QString& path, const QStringList& lines);
-
-}  // namespace QvFiles
-
 // Full paths of the files in folder whose names match the mask (wildcards, without case), sorted
 // by name; null when the folder cannot be read.
 std::unique_ptr<QStringList> ListFiles(const QString& folder, const QString& mask);

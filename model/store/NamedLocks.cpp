@@ -4,7 +4,7 @@
 
 #include "model/store/Checksums.h"
 #include "model/store/TempFiles.h"
-#include "platform/QvAtomicFile.h"
+#include "platform/QvFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>

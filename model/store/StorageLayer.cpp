@@ -2,7 +2,7 @@
 
 #include "model/store/Checksums.h"
 #include "model/library/LibraryRecords.h"
-#include "platform/QvAtomicFile.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"

@@ -2,8 +2,8 @@
 
 #include "model/store/FileOperations.h"
 #include "model/store/NamedLocks.h"
-#include "platform/QvAtomicFile.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvText.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "publishing/export/QvBatchExport.h"
 
+#include "engine/generation/ProfileXmlWriter.h"
 #include "engine/generation/XslTransform.h"
 #include "model/store/TempFiles.h"
-#include "platform/QvAtomicFile.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvRegex.h"
-#include "publishing/export/ProfileXmlWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "publishing/reports/QvReportRunner.h"
 
+#include "engine/generation/ProfileXmlWriter.h"
 #include "engine/generation/TRuleDTDHL7.h"
 #include "engine/generation/TRuleXML.h"
 #include "engine/generation/TRuleXSDHL7.h"
@@ -15,7 +16,6 @@
 #include "platform/QvRegex.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
-#include "publishing/export/ProfileXmlWriter.h"
 #include "publishing/export/XmlValidation.h"
 
 #include <QFile>

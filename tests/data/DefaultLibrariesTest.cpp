@@ -5,12 +5,12 @@
 #include "data/builder/Hl7TextData.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/element/ConformanceIds.h"
-#include "model/store/FileOperations.h"
 #include "model/library/LibraryRecords.h"
 #include "model/store/StorageLayer.h"
 #include "model/library/THL7Table.h"
 #include "model/element/TMEField.h"
 #include "model/text/TextRoutines.h"
+#include "platform/QvFiles.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/QvTestPaths.h"
 

@@ -1,12 +1,12 @@
 // Batch values applied to several selected elements of the small element profile.
 #include "editor/QvBatchValues.h"
 
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "model/element/TMEField.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
 #include "tests/ProfileTestSupport.h"
-#include "tests/editor/ElementTestProfile.h"
+#include "tests/ElementTestProfile.h"
 #include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,6 @@
 
 namespace {
 
-TEST(QvDialogRules, PatternCheck) {
-    EXPECT_FALSE(QvDialogRules::patternCompiles(QStringLiteral("a(b")));
-    EXPECT_TRUE(QvDialogRules::patternCompiles(QStringLiteral("a(b)")));
-}
-
 TEST(QvDialogRules, RegexLibRowsKeepAnEqualsSignInTheExpression) {
     const auto rows = QvDialogRules::regexLibRows(QStringLiteral("\"Digits=\\d+\",Eq=a=b,Bare"));
     ASSERT_EQ(rows.size(), 3u);

@@ -2,7 +2,7 @@
 
 #include "model/element/TMEField.h"
 #include "platform/QvPrompter.h"
-#include "tests/editor/ElementTestProfile.h"
+#include "tests/ElementTestProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 
 #include "engine/profile/ProfileStore.h"
 #include "model/element/TMsgElement.h"
-#include "model/store/FileOperations.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvText.h"
 #include "platform/xml/QvXml.h"
 #include "tests/libraries/FirstRunProfileFixture.h"

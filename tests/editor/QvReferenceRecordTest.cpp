@@ -2,7 +2,7 @@
 // the 8-bit code page.
 #include "editor/QvReferenceRecord.h"
 
-#include "ElementTestProfile.h"
+#include "tests/ElementTestProfile.h"
 
 #include <QtEndian>
 

@@ -4,8 +4,8 @@
 #include "editor/QvStructureStore.h"
 
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
 #include "model/store/StorageLayer.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "tests/QvTestPaths.h"

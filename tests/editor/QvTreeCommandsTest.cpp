@@ -1,7 +1,7 @@
 // The tree structure commands on profiles built from the shipped 2.5 segment library.
 #include "editor/QvTreeCommands.h"
 
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
@@ -12,7 +12,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"
-#include "tests/editor/ElementTestProfile.h"
+#include "tests/ElementTestProfile.h"
 #include "tests/QvTestPaths.h"
 
 #include <gtest/gtest.h>

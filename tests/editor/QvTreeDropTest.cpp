@@ -2,7 +2,7 @@
 // are ignored.
 #include "editor/QvTreeDrop.h"
 
-#include "ElementTestProfile.h"
+#include "tests/ElementTestProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // repository, the library fallback, relations and carried parts, and a second document loaded
 // beside the first. The libraries are the program's kind (QvActiveProfileLibraries) over a state
 // and master tables of the test's own.
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/profile/CompactProfiles.h"
 #include "engine/profile/NodeLookup.h"
@@ -22,6 +22,7 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/FileOperations.h"
 #include "model/store/StorageLayer.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"

@@ -8,8 +8,8 @@
 
 #include "tests/platform/WriterProcess.h"
 
-#include "platform/QvAtomicFile.h"
 #include "platform/QvCompoundFile.h"
+#include "platform/QvFiles.h"
 
 #include <QFileInfo>
 

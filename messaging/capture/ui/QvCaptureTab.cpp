@@ -1,9 +1,9 @@
 #include "messaging/capture/ui/QvCaptureTab.h"
 
-#include "editor/ui/TfLibRem.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/ValidationFindings.h"
 #include "libraries/QvActiveLibraries.h"
+#include "libraries/ui/TfLibRem.h"
 #include "messaging/capture/ui/QvFindingLineData.h"
 #include "messaging/capture/ui/TfFixVaries.h"
 #include "messaging/capture/ui/TfMsgParams.h"

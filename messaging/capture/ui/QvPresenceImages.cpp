@@ -1,7 +1,7 @@
 #include "messaging/capture/ui/QvPresenceImages.h"
 
-#include "editor/ui/QvNodeImages.h"
 #include "engine/message/QvInstanceProfileTree.h"
+#include "profileview/ui/QvNodeImages.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "messaging/capture/ui/TfDebugParse.h"
 
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfDebugParse::TfDebugParse(QWidget* parent) : QDialog(parent, Qt::Tool) {
     ui.setupUi(this);

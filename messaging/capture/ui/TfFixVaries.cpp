@@ -1,9 +1,9 @@
 #include "messaging/capture/ui/TfFixVaries.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/element/TMsgElement.h"
 #include "model/library/LibraryRecords.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "messaging/capture/ui/TfIlegend.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "messaging/capture/ui/QvPresenceImages.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfIlegend::TfIlegend(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);

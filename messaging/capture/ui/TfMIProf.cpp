@@ -1,8 +1,5 @@
 #include "messaging/capture/ui/TfMIProf.h"
 
-#include "editor/ui/QvFormFont.h"
-#include "editor/ui/QvNodeDelegate.h"
-#include "editor/ui/QvNodeImages.h"
 #include "engine/message/QvInstanceProfileTree.h"
 #include "messaging/capture/ui/QvPresenceImages.h"
 #include "messaging/capture/ui/TfIlegend.h"
@@ -10,8 +7,11 @@
 #include "platform/QvError.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "profileview/ui/QvNodeDelegate.h"
+#include "profileview/ui/QvNodeImages.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "messaging/capture/ui/TfMsgParams.h"
 
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 #include "messaging/capture/ui/TfRemedList.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "engine/validation/ValidationFindings.h"
 #include "model/element/TMsgElement.h"
 #include "platform/QvError.h"
 #include "platform/QvTree.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QApplication>
 #include <QClipboard>

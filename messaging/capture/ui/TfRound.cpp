@@ -1,10 +1,10 @@
 #include "messaging/capture/ui/TfRound.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvError.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <utility>
 

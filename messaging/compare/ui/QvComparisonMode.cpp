@@ -1,6 +1,5 @@
 #include "messaging/compare/ui/QvComparisonMode.h"
 
-#include "editor/ui/QvHighlightColour.h"
 #include "engine/profile/QvProfileLibraries.h"
 #include "messaging/compare/ProfileReconciliation.h"
 #include "messaging/compare/ui/QvReconcilePage.h"
@@ -9,6 +8,7 @@
 #include "model/element/TMsgElement.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvHighlightColour.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -143,7 +143,7 @@ QStringList QvComparisonMode::settingsAttributes() const {
     return settings_.FieldCompareParams.split(u',', Qt::SkipEmptyParts);
 }
 
-QColor QvComparisonMode::highlightColour() const { return QvHighlight::colour(&settings_); }
+QColor QvComparisonMode::highlightColour() const { return QvHighlight::colour(settings_.HiliteColor); }
 
 // ---- loading and the mode -------------------------------------------------------------------------
 

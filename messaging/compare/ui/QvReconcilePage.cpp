@@ -1,6 +1,6 @@
 #include "messaging/compare/ui/QvReconcilePage.h"
 
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QFileInfo>
 

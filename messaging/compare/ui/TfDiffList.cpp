@@ -1,6 +1,6 @@
 #include "messaging/compare/ui/TfDiffList.h"
 
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfDiffList::TfDiffList(QWidget* parent) : QDialog(parent, Qt::Tool) {
     ui.setupUi(this);

@@ -1,9 +1,9 @@
 #include "messaging/compare/ui/TfGetCodes.h"
 
-#include "editor/ui/QvFormFont.h"
-#include "model/store/FileOperations.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QFileDialog>
 #include <QPrintDialog>

@@ -1,7 +1,7 @@
 #include "messaging/datalinks/ui/TfConstAdd.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfConstAdd::TfConstAdd(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);

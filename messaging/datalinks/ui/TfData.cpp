@@ -1,7 +1,7 @@
 #include "messaging/datalinks/ui/TfData.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "messaging/datalinks/ui/QvDataImages.h"
+#include "platform/widgets/QvFormFont.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 

@@ -1,13 +1,13 @@
 #include "messaging/sending/ui/TftvMsgVu.h"
 
-#include "editor/ui/QvFormFont.h"
-#include "editor/ui/QvNodeDelegate.h"
-#include "editor/ui/QvNodeImages.h"
 #include "model/element/TMsgElement.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "profileview/ui/QvNodeDelegate.h"
+#include "profileview/ui/QvNodeImages.h"
 
 #include <QApplication>
 #include <QClipboard>

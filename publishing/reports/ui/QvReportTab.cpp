@@ -2,8 +2,8 @@
 
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
-#include "platform/QvAtomicFile.h"
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
 #include "platform/widgets/QvXmlErrorDisplay.h"

@@ -1,8 +1,8 @@
 #include "publishing/reports/ui/TfCustRpt.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvFormFont.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "publishing/reports/ui/TfPrtSet.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/widgets/QvFormFont.h"
 
 TfPrtSet::TfPrtSet(TQVNSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings) {
     ui.setupUi(this);

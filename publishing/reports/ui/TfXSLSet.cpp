@@ -1,7 +1,7 @@
 #include "publishing/reports/ui/TfXSLSet.h"
 
-#include "editor/ui/QvFormFont.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/widgets/QvFormFont.h"
 #include "publishing/reports/QvReportRunner.h"
 
 #include <QFileDialog>

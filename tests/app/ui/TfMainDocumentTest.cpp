@@ -13,7 +13,7 @@
 #include "engine/profile/StructureGrammar.h"
 #include "engine/profile/RegistryImport.h"
 #include "libraries/QvActiveLibraries.h"
-#include "editor/ui/TfLibRem.h"
+#include "libraries/ui/TfLibRem.h"
 #include "editor/ui/TfStSel.h"
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"

@@ -9,7 +9,7 @@
 #include "messaging/sending/ui/TfMGScript.h"
 #include "messaging/sending/ui/TfMVRFilt.h"
 #include "messaging/sending/ui/TfMsgGenOpt.h"
-#include "model/store/FileOperations.h"
+#include "platform/QvFiles.h"
 #include "platform/QvIniFile.h"
 #include "tests/messaging/sending/AdmissionMessages.h"
 

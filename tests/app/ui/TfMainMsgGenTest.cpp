@@ -13,7 +13,7 @@
 #include "messaging/sending/ui/TfMsgGenOpt.h"
 #include "messaging/sending/ui/TftvMsgVu.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
+#include "platform/QvFiles.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTrayIcon.h"
 #include "tests/messaging/sending/AdmissionMessages.h"

@@ -9,7 +9,6 @@
 #include "libraries/TableFiles.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvText.h"
 

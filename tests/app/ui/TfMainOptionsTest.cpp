@@ -3,8 +3,8 @@
 #include "ProgramFolder.h"
 
 #include "app/QvSettingsFile.h"
+#include "app/ui/TfOptSet.h"
 #include "editor/ui/QvMsgStructsPage.h"
-#include "editor/ui/TfOptSet.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "model/program/TQVNSettings.h"

@@ -2,8 +2,8 @@
 // the shipped sample profile (ADT_A01).
 #include "ProgramFolder.h"
 
-#include "editor/ui/QvCondensedTreeModel.h"
-#include "editor/ui/QvProfileTreeView.h"
+#include "profileview/ui/QvCondensedTreeModel.h"
+#include "profileview/ui/QvProfileTreeView.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"

@@ -5,8 +5,6 @@
 
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
-#include "editor/ui/QvElementEditorPanel.h"
-#include "editor/ui/QvProfileTreeView.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/element/TMEField.h"
@@ -15,6 +13,8 @@
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
+#include "profileview/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvProfileTreeView.h"
 
 #include <QApplication>
 #include <QDir>

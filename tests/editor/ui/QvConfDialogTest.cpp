@@ -1,7 +1,7 @@
 // The conformance parameters window and its associated-profile dialog driven through their widgets.
 #include "editor/ui/TfAssocProf.h"
 #include "editor/ui/TfConf.h"
-#include "editor/ui/TfUseCase.h"
+#include "platform/widgets/TfUseCase.h"
 
 #include "engine/profile/CompactProfiles.h"
 #include "model/element/TMsgStats.h"

@@ -5,10 +5,10 @@
 #include "editor/ui/QvMsgStructsPage.h"
 
 #include "editor/ui/TfStructSave.h"
-#include "editor/ui/TfUseCase.h"
+#include "platform/QvFiles.h"
+#include "platform/widgets/TfUseCase.h"
 #include "editor/ui/TfstructComp.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"

@@ -10,7 +10,7 @@
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvPrompter.h"
-#include "tests/editor/ElementTestProfile.h"
+#include "tests/ElementTestProfile.h"
 #include "tests/QvTestPaths.h"
 
 #include <QTest>

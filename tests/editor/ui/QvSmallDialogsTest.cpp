@@ -1,11 +1,10 @@
 // The editor's small dialogs driven through their widgets: what they refuse, what they return,
-// how they show a pattern and a picture.
-#include "editor/ui/QvFormFont.h"
+// how they show a picture.
+#include "platform/widgets/QvFormFont.h"
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfAbout.h"
 #include "editor/ui/TfDocView.h"
 #include "editor/ui/TfLegend.h"
-#include "editor/ui/TfLibRem.h"
 #include "editor/ui/TfPictSel.h"
 #include "editor/ui/TfRegLookup.h"
 #include "editor/ui/TfRegNote.h"
@@ -13,7 +12,6 @@
 #include "editor/ui/TfStructSave.h"
 #include "editor/ui/TfUsageExt.h"
 #include "editor/ui/TfstructComp.h"
-#include "editor/ui/TfUseCase.h"
 
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -52,69 +50,6 @@ TEST_F(SmallDialogs, StructSaveWithABlankNameBeepsAndStaysOpen) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.name(), QStringLiteral("Mine"));
-}
-
-TEST_F(SmallDialogs, UseCasePatternModeColoursTheText) {
-    settings.HiliteColor = 0x00FF0000;  // blue as 0x00BBGGRR: the conversion must swap the bytes
-    TfUseCase dialog(&settings);
-    dialog.setPatternMode(true);
-    const QColor normal = dialog.palette().color(QPalette::WindowText);
-    const struct {
-        const char* text;
-        QColor colour;
-    } rows[] = {{"a(b", QColor(0, 0, 255)}, {"a(b)", normal}, {"[x", QColor(0, 0, 255)}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.text);
-        dialog.setText(QString::fromUtf8(r.text));
-        EXPECT_EQ(dialog.ui.mUC->palette().color(QPalette::Text), r.colour);
-    }
-}
-
-TEST_F(SmallDialogs, UseCaseWithoutPatternModeKeepsTheColour) {
-    TfUseCase dialog(&settings);
-    const QColor before = dialog.ui.mUC->palette().color(QPalette::Text);
-    dialog.setText(QStringLiteral("a(b"));
-    EXPECT_EQ(dialog.ui.mUC->palette().color(QPalette::Text), before);
-}
-
-TEST_F(SmallDialogs, UseCaseWordWrapFollowsTheSetting) {
-    for (bool wrap : {true, false}) {
-        SCOPED_TRACE(wrap);
-        settings.EditorWordWrap = wrap;
-        TfUseCase dialog(&settings);
-        dialog.show();
-        EXPECT_EQ(dialog.ui.mUC->lineWrapMode(), wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-        EXPECT_EQ(dialog.ui.mUC->horizontalScrollBarPolicy(), wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-        EXPECT_EQ(dialog.ui.mUC->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    }
-}
-
-TEST_F(SmallDialogs, LibRemHidesTheMemoWithoutAMessage) {
-    const struct {
-        const char* message;
-        bool memoShown;
-    } rows[] = {{"", false}, {"Captured Message does not indicate HL7 Version", true}};
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.message);
-        TfLibRem dialog(&settings);
-        dialog.setMessage(QString::fromUtf8(r.message));
-        dialog.show();
-        EXPECT_EQ(dialog.ui.memMsg->isVisible(), r.memoShown);
-        EXPECT_EQ(dialog.ui.memMsg->toPlainText(), QString::fromUtf8(r.message));
-    }
-}
-
-TEST_F(SmallDialogs, LibRemOkWithTheCheckSwitchesTheReminderOff) {
-    for (bool checked : {false, true}) {
-        SCOPED_TRACE(checked);
-        settings.ShowLibReminder = true;
-        TfLibRem dialog(&settings);
-        dialog.show();
-        dialog.ui.ckNoSHow->setChecked(checked);
-        QTest::mouseClick(dialog.ui.bbOK, Qt::LeftButton);
-        EXPECT_EQ(settings.ShowLibReminder, !checked);
-        EXPECT_FALSE(dialog.isVisible());
-    }
 }
 
 TEST_F(SmallDialogs, RegLookupSelectReturnsTheRowExitReturnsEmpty) {
@@ -290,12 +225,10 @@ TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
     QvUsageList working;
     {
         TfStructSave a;
-        TfUseCase b(&settings);
         TfPictSel c;
         TfLegend d;
         TfDocView e;
         TfAIR f;
-        TfLibRem g(&settings);
         QPointer<TfRegNote> h = new TfRegNote(nullptr);
         TfAbout i;
         TfStSel j(&settings, {}, nullptr, QString());
@@ -305,7 +238,7 @@ TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
         delete h.data();
     }
     QvFormFont::setApplier({});
-    EXPECT_EQ(applied, (QStringList{"fStructSave", "fUseCase", "fPictSel", "fLegend", "fDocView", "fLibRem", "fRegNote", "fAbout",
+    EXPECT_EQ(applied, (QStringList{"fStructSave", "fPictSel", "fLegend", "fDocView", "fRegNote", "fAbout",
                                     "fStSel", "fUsageExt", "fRegLookup", "fstructComp"}));
 }
 

@@ -9,7 +9,7 @@
 #include "model/element/TMsgElement.h"
 #include "model/library/THL7Table.h"
 #include "model/program/StartupServices.h"
-#include "model/store/FileOperations.h"
+#include "platform/QvFiles.h"
 #include "platform/xml/QvXml.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/engine/ParsedMessage.h"

@@ -4,7 +4,7 @@
 
 #include "messaging/capture/QvDeriveSpecification.h"
 
-#include "editor/ElementInsertion.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/ProfileTreeOps.h"
 #include "engine/validation/QvEngineContext.h"

@@ -2,7 +2,6 @@
 // profile A receives B's values) and batch (copies of B receive A's values and are written back
 // beside a ".qvr" backup).
 #include "messaging/compare/ProfileReconciliation.h"
-#include "model/store/FileOperations.h"
 #include "model/store/ProfileInventory.h"
 #include "model/store/StorageLayer.h"
 #include "tests/PythonScript.h"

@@ -3,7 +3,7 @@
 #include "messaging/sending/QvGenerationSession.h"
 
 #include "engine/generation/SessionStats.h"
-#include "model/store/FileOperations.h"
+#include "platform/QvFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 
 #include "engine/generation/MessageValues.h"
 #include "messaging/compare/QvComparisonProfile.h"
-#include "model/store/FileOperations.h"
+#include "platform/QvFiles.h"
 #include "tests/libraries/FirstRunProfileFixture.h"
 #include "tests/messaging/sending/AdmissionMessages.h"
 

@@ -1,8 +1,8 @@
 #include "model/program/StartupServices.h"
 
-#include "model/store/FileOperations.h"
 #include "model/element/LinkStatus.h"
 #include "model/program/TQVNSettings.h"
+#include "platform/QvFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 
 #include "messaging/capture/ui/QvCaptureTab.h"
 
-#include "editor/ui/QvFormFont.h"
+#include "platform/widgets/QvFormFont.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/capture/ui/QvFindingLineData.h"

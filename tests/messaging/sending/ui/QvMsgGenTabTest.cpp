@@ -3,7 +3,7 @@
 
 #include "messaging/sending/ui/QvMsgGenTab.h"
 
-#include "model/store/FileOperations.h"
+#include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvTree.h"
 #include "tests/messaging/sending/Hl7RecordingServer.h"

@@ -2,11 +2,11 @@
 // stylesheet, the XML path style), the tab's menu commands that run them and its tool bar's
 // formatting, on the shipped sample profile with the shipped stylesheets.
 
-#include "editor/ui/QvFormFont.h"
 #include "engine/profile/ProfileStore.h"
 #include "model/element/TMsgStats.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvPaths.h"
+#include "platform/widgets/QvFormFont.h"
 #include "publishing/reports/QvReportCatalogue.h"
 #include "publishing/reports/ui/QvReportTab.h"
 #include "publishing/reports/ui/TfCustRpt.h"
