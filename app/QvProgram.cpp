@@ -1,5 +1,6 @@
 #include "app/QvProgram.h"
 
+#include "engine/generation/ProfileXmlWriter.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
@@ -20,7 +21,6 @@
 #include "platform/QvIniFile.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
-#include "engine/generation/ProfileXmlWriter.h"
 #include "publishing/export/QvBatchExport.h"
 
 #include <QDir>

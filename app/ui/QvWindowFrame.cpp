@@ -39,9 +39,16 @@ QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
 
 QMenu* QvWindowFrame::menu(const QString& group) { return menus_.value(group); }
 
-void QvWindowFrame::addPage(QWidget* page, const QString& title, bool visible) {
+void QvWindowFrame::addPage(QWidget* page, const QString& title, bool visible, std::function<bool()> mayLeave) {
     QTabWidget* pages = window_.ui.pc1;
     pages->setTabVisible(pages->addTab(page, title), visible);
+    if (mayLeave)
+        leaveChecks_.insert(page, std::move(mayLeave));
+}
+
+bool QvWindowFrame::mayLeave(QWidget* page) const {
+    const auto check = leaveChecks_.constFind(page);
+    return check == leaveChecks_.constEnd() || (*check)();
 }
 
 void QvWindowFrame::setPageVisible(QWidget* page, bool visible) {

@@ -14,7 +14,9 @@ public:
     explicit QvWindowFrame(TfMain& window);
 
     QMenu* menu(const QString& group) override;
-    void addPage(QWidget* page, const QString& title, bool visible) override;
+    void addPage(QWidget* page, const QString& title, bool visible, std::function<bool()> mayLeave = {}) override;
+    // False when the page's part keeps the user on it.
+    bool mayLeave(QWidget* page) const;
     void setPageVisible(QWidget* page, bool visible) override;
     void showPage(QWidget* page) override;
     QvPrompter& prompter() override;
@@ -27,4 +29,5 @@ public:
 private:
     TfMain& window_;
     QHash<QString, QMenu*> menus_;
+    QHash<QWidget*, std::function<bool()>> leaveChecks_;
 };

@@ -4,6 +4,7 @@
 #include "platform/widgets/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
+#include "libraries/ui/QvLibrariesPart.h"
 #include "app/ui/WindowServices.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "platform/widgets/QvFormFont.h"
@@ -137,6 +138,7 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     setupProfileTree();
     setupDataLinkActions();
     frame_ = std::make_unique<QvWindowFrame>(*this);
+    librariesPart_ = new QvLibrariesPart(*frame_, this);
     ilTrayIco = makeTrayIcons(program_.programFolder());
 
     // There are no critical-error boxes to switch off here: the process error mode has no
@@ -538,8 +540,7 @@ void TfMain::firstShowSteps() {
     // The Seg Import tab's alias list comes with the segment import.
     fillDataSources();
 
-    for (QWidget* tab : {ui.tsImport, ui.tsDTImp, ui.tsTbl, ui.tsTblImp, ui.tsMsgGen, ui.tsTblConst})
-        ui.pc1->setTabVisible(ui.pc1->indexOf(tab), false);
+    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsMsgGen), false);
     ui.pc1->setCurrentWidget(ui.tsDef);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), false);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsReconcile), false);

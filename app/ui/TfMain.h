@@ -87,6 +87,7 @@ class TftvMsgVu;
 class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
+class QvLibrariesPart;
 struct QvActiveLibraries;
 class TfTxtSrch;
 class QTableWidget;
@@ -157,6 +158,7 @@ public:
     QvProgram& Program() const { return program_; }
     // The window as the subsystems' parts see it.
     QvMainFrame& Frame() const;
+    QvLibrariesPart& LibrariesPart() const { return *librariesPart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -793,7 +795,6 @@ private:
     void recompareElement(QvTreeNode* node, bool recolour = true);
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
-    void bbCanClick();
     void setupNotes();
     void noteBoxChange(QPlainTextEdit* box, void (TMsgElement::*set)(const QString&));
     // The memo editor on a header note (comma text); an empty note starts as whenEmpty.
@@ -806,6 +807,7 @@ private:
     std::unique_ptr<QvProgram> ownProgram_;
     QvProgram& program_;
     std::unique_ptr<QvWindowFrame> frame_;
+    QvLibrariesPart* librariesPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

@@ -3,6 +3,7 @@
 // the editors' exits, and switching between the tabs. What the editors show is worked out by
 // QvEditorStates::computeEditorState (editor/QvEditorState.h); what a drop does, by QvTreeDrop.
 #include "app/ui/TfMain.h"
+#include "app/ui/QvWindowFrame.h"
 
 #include "app/ui/WindowServices.h"
 #include "editor/QvReferenceRecord.h"
@@ -418,12 +419,7 @@ bool TfMain::pc1Changing(QWidget* page) {
         mergeMenu(mReports, false);
     else if (page == ui.tsMsgGen)
         mergeMenu(mMsgGen, false);
-    else if (page == ui.tsTblConst) {
-        if (!QvPrompter::current().askYesNo(QStringLiteral("Abandon changes from this table constraint session?")))
-            return false;
-        bbCanClick();
-    }
-    return true;
+    return frame_->mayLeave(page);
 }
 
 void TfMain::pc1Change(QWidget* page) {
@@ -456,5 +452,3 @@ void TfMain::showCaptureNode(QvTreeNode*) {}
 QString TfMain::MessageNote(const TMsgElement& element) const {
     return const_cast<TMsgElement&>(element).MessageNote(CurrentHeader());
 }
-// Abandoning a table constraint session, with the constrained table libraries.
-void TfMain::bbCanClick() {}

@@ -27,7 +27,8 @@ public:
     virtual QMenu* menu(const QString& group) = 0;
 
     // Adds a page to the window's page control, after the existing ones; hidden pages keep no tab.
-    virtual void addPage(QWidget* page, const QString& title, bool visible) = 0;
+    // mayLeave, when given, is asked before the user leaves the page: false keeps the page.
+    virtual void addPage(QWidget* page, const QString& title, bool visible, std::function<bool()> mayLeave = {}) = 0;
     virtual void setPageVisible(QWidget* page, bool visible) = 0;
     virtual void showPage(QWidget* page) = 0;
 

@@ -6,14 +6,15 @@
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/TableFiles.h"
+#include "libraries/ui/QvLibrariesPart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
+#include "model/element/TMsgStats.h"
 #include "model/library/LibraryRecords.h"
 #include "model/program/QvProgramSwitches.h"
-#include "model/store/StorageLayer.h"
-#include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "model/program/VersionInfo.h"
+#include "model/store/StorageLayer.h"
 #include "platform/QvError.h"
 #include "platform/QvFiles.h"
 #include "platform/QvIniFile.h"
@@ -229,8 +230,9 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     EXPECT_EQ(pc1->currentWidget(), program->ui.tsDef);
     for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, program->ui.tsRep, program->ui.tsParse})
         EXPECT_TRUE(visible(tab)) << tab->objectName().toStdString();
-    for (QWidget* tab : {program->ui.tsImport, program->ui.tsDTImp, program->ui.tsTbl, program->ui.tsTblImp, program->ui.tsTblConst,
-                         program->ui.tsReconcile, program->ui.tsMsgGen, program->ui.tsGenNorm, program->ui.tsUtil, program->ui.tsHelp})
+    const QvLibrariesPart& libraries = program->LibrariesPart();
+    for (QWidget* tab : {libraries.segmentImportPage(), libraries.datatypeImportPage(), libraries.tableFilePage(),
+                         libraries.tableImportPage(), libraries.tableConstraintPage(), program->ui.tsReconcile, program->ui.tsMsgGen, program->ui.tsGenNorm, program->ui.tsUtil, program->ui.tsHelp})
         EXPECT_FALSE(visible(tab)) << tab->objectName().toStdString();
     // The data-link tab holds its page.
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));

@@ -7,6 +7,7 @@
 #include "editor/QvTreeDrop.h"
 #include "engine/profile/NodeLookup.h"
 #include "engine/profile/StructureGrammar.h"
+#include "libraries/ui/QvLibrariesPart.h"
 #include "model/element/TMEField.h"
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
@@ -317,13 +318,14 @@ TEST_F(ProfileTreeTest, DropsMoveFieldsAmongFieldsOnly) {
 
 TEST_F(ProfileTreeTest, LeavingTheTableConstraintTabCanBeRefused) {
     QTabWidget* pc1 = program->ui.pc1;
-    pc1->setTabVisible(pc1->indexOf(program->ui.tsTblConst), true);
-    pc1->setCurrentWidget(program->ui.tsTblConst);
+    QWidget* tableConstraint = program->LibrariesPart().tableConstraintPage();
+    pc1->setTabVisible(pc1->indexOf(tableConstraint), true);
+    pc1->setCurrentWidget(tableConstraint);
     program.prompter.clear();
     program.prompter.queueAnswer(QvPrompter::Answer::No);
     pc1->setCurrentWidget(program->ui.tsDef);
     EXPECT_EQ(program.prompter.messages(), QStringList{"Abandon changes from this table constraint session?"});
-    EXPECT_EQ(pc1->currentWidget(), program->ui.tsTblConst);
+    EXPECT_EQ(pc1->currentWidget(), tableConstraint);
 
     program.prompter.queueAnswer(QvPrompter::Answer::Yes);
     pc1->setCurrentWidget(program->ui.tsDef);

@@ -1,0 +1,40 @@
+#include "libraries/ui/QvLibrariesPart.h"
+
+#include "platform/QvPrompter.h"
+#include "platform/widgets/QvMainFrame.h"
+
+#include "ui_fDTImportPage.h"
+#include "ui_fSegImportPage.h"
+#include "ui_fTableConstraintPage.h"
+#include "ui_fTableFilePage.h"
+#include "ui_fTableImportPage.h"
+
+#include <QWidget>
+
+namespace {
+
+// A page made from its form; the frame's page control takes it over.
+template <typename Form>
+QWidget* makePage() {
+    auto* page = new QWidget;
+    Form form;
+    form.setupUi(page);
+    return page;
+}
+
+}  // namespace
+
+QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(parent), frame_(frame) {
+    segmentImport_ = makePage<Ui::fSegImportPage>();
+    datatypeImport_ = makePage<Ui::fDTImportPage>();
+    tableFile_ = makePage<Ui::fTableFilePage>();
+    tableImport_ = makePage<Ui::fTableImportPage>();
+    tableConstraint_ = makePage<Ui::fTableConstraintPage>();
+    for (QWidget* page : {segmentImport_, datatypeImport_, tableFile_, tableImport_})
+        frame.addPage(page, page->windowTitle(), false);
+    frame.addPage(tableConstraint_, tableConstraint_->windowTitle(), false, [this] { return mayLeaveTableConstraint(); });
+}
+
+bool QvLibrariesPart::mayLeaveTableConstraint() {
+    return frame_.prompter().askYesNo(QStringLiteral("Abandon changes from this table constraint session?"));
+}

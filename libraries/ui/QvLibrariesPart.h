@@ -1,0 +1,31 @@
+#pragma once
+// The libraries' share of the main window: the pages of segment, data type and table maintenance
+// and import. They stay hidden until their commands show them.
+
+#include <QObject>
+
+class QWidget;
+class QvMainFrame;
+
+class QvLibrariesPart : public QObject {
+    Q_OBJECT
+public:
+    QvLibrariesPart(QvMainFrame& frame, QObject* parent = nullptr);
+
+    QWidget* segmentImportPage() const { return segmentImport_; }
+    QWidget* datatypeImportPage() const { return datatypeImport_; }
+    QWidget* tableFilePage() const { return tableFile_; }
+    QWidget* tableImportPage() const { return tableImport_; }
+    QWidget* tableConstraintPage() const { return tableConstraint_; }
+
+private:
+    // Leaving the table constraint page abandons its session: the user is asked first.
+    bool mayLeaveTableConstraint();
+
+    QvMainFrame& frame_;
+    QWidget* segmentImport_ = nullptr;
+    QWidget* datatypeImport_ = nullptr;
+    QWidget* tableFile_ = nullptr;
+    QWidget* tableImport_ = nullptr;
+    QWidget* tableConstraint_ = nullptr;
+};
