@@ -15,9 +15,9 @@ BASE_FILES = {
     "platform/widgets/QvWidgetPrompter.h": '#include "platform/QvText.h"\n#include <QWidget>\n',
     "model/element/TMsgElement.h": '#include "platform/QvText.h"\n#include <QString>\n',
     "engine/profile/ProfileStore.h": '#include "model/element/TMsgElement.h"\n',
-    "libraries/TableFiles.h": '#include "engine/profile/ProfileStore.h"\n',
-    "libraries/ui/fTables.h": '#include "libraries/TableFiles.h"\n#include <QDialog>\n',
-    "data/builder/Hl7TextData.h": '#include "libraries/TableFiles.h"\n',
+    "libraries/QvMasterTables.h": '#include "engine/profile/ProfileStore.h"\n',
+    "libraries/ui/fTables.h": '#include "libraries/QvMasterTables.h"\n#include <QDialog>\n',
+    "data/builder/Hl7TextData.h": '#include "libraries/QvMasterTables.h"\n',
     "app/ui/TfMain.h": '#include "platform/widgets/QvWidgetPrompter.h"\n#include <QMainWindow>\n',
     "app/ui/main.cpp": '#include "app/ui/TfMain.h"\n#include <QApplication>\n',
     # Outside the product: never checked.
@@ -58,7 +58,7 @@ class LayerCheckTest(unittest.TestCase):
         code, out = self.run_check({
             # Downward, sideways among subsystems, relative beside the file, ui into ui and Qt Widgets.
             "engine/profile/ProfileStore.cpp": '#include "ProfileStore.h"\n#include "model/element/TMsgElement.h"\n',
-            "data/builder/Hl7TextData.cpp": '#include "Hl7TextData.h"\n#include "libraries/TableFiles.h"\n',
+            "data/builder/Hl7TextData.cpp": '#include "Hl7TextData.h"\n#include "libraries/QvMasterTables.h"\n',
             "libraries/ui/fTables.cpp": '#include "fTables.h"\n#include "platform/widgets/QvWidgetPrompter.h"\n'
                                         "#include <QtWidgets/QDialog>\n",
             "app/ui/TfMain.cpp": '#include "TfMain.h"\n#include "../../libraries/ui/fTables.h"\n#include "ui_fMain.h"\n',
@@ -72,12 +72,12 @@ class LayerCheckTest(unittest.TestCase):
                           "model/element/TMsgElement.cpp:2", "includes run downward only: model may not include engine")
 
     def test_upward_relative_include_fails(self):
-        self.assert_fault({"engine/profile/ProfileStore.cpp": '#include "../../libraries/TableFiles.h"\n'},
+        self.assert_fault({"engine/profile/ProfileStore.cpp": '#include "../../libraries/QvMasterTables.h"\n'},
                           "engine/profile/ProfileStore.cpp:1", "engine may not include libraries")
 
     def test_core_file_including_ui_header_fails(self):
-        self.assert_fault({"libraries/TableFiles.cpp": '#include "TableFiles.h"\n#include "ui/fTables.h"\n'},
-                          "libraries/TableFiles.cpp:2", "a core library never includes a ui library")
+        self.assert_fault({"libraries/QvMasterTables.cpp": '#include "QvMasterTables.h"\n#include "ui/fTables.h"\n'},
+                          "libraries/QvMasterTables.cpp:2", "a core library never includes a ui library")
 
     def test_core_file_including_platform_widgets_fails(self):
         self.assert_fault({"data/builder/Hl7TextData.cpp": '#include "platform/widgets/QvWidgetPrompter.h"\n'},
