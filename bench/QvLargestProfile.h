@@ -4,7 +4,7 @@
 // build it, with its header and a settings object; saved quietly, full or compact, when asked.
 
 #include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvTree.h"

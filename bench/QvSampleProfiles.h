@@ -4,7 +4,7 @@
 
 #include "bench/QvBench.h"
 #include "engine/message/THLMessage.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "platform/QvTree.h"
 #include "tests/ProfileTestSupport.h"

@@ -5,7 +5,7 @@
 #include "engine/profile/QvProfileDocument.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/compare/QvComparisonProfile.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // makes every node of each parse tree and reads its text, as BM_ParseAndWalkSampleMessages does.
 #include "bench/QvSampleProfiles.h"
 #include "engine/message/THLMessage.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationResult.h"

@@ -6,7 +6,7 @@
 // messages, the grid's rows and kept findings included.
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/service/QvValidationService.h"
 #include "model/program/TQVNSettings.h"
 #include "tests/messaging/service/ServiceProfiles.h"

@@ -7,7 +7,7 @@
 // (items: tree nodes). BM_ShowElementDetailsEveryNode: items_per_second is nodes shown per second.
 #include "app/ui/QvApplication.h"
 #include "app/ui/TfMain.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
 #include "platform/QvPrompter.h"

@@ -3,7 +3,7 @@
 // their structure built from the shipped 2.5.1 library, as the validation service does per message
 // (ValidateMessage).
 #include "bench/QvSampleProfiles.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvValidationResult.h"
 #include "platform/QvTree.h"

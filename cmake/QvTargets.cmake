@@ -3,10 +3,12 @@
 # Every library gets an include folder of its own in the build tree holding links to its own
 # headers, under their source paths ("model/element/TMsgElement.h"). A target finds a header only
 # when it links the library that lists it, so an include that runs against the layers (platform <
-# model < engine < the subsystem folders < app; a core library never into a ui/ library) fails to
-# compile. tests/layers/check_layers.py states the same rules over the sources, and also catches
-# what a build cannot: a quoted include of a header beside the file, a Qt Widgets header reached
-# through Qt's common include folder.
+# model < engine < profileview < libraries < the subsystem folders {editor, messaging, publishing,
+# viewer, data} < app; editor, messaging, publishing and viewer never link one another; inside
+# messaging compare, datalinks < capture < sending, service; inside publishing export < reports; a
+# core library never into a ui/ library) fails to compile. tests/layers/check_layers.py states the
+# same rules over the sources, and also catches what a build cannot: a quoted include of a header
+# beside the file, a Qt Widgets header reached through Qt's common include folder.
 #
 # A library publishes only headers of its own folder, and none that another library publishes. One
 # declared in platform/widgets/ or in a ui/ folder is a ui library; every other is a core library,

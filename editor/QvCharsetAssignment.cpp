@@ -1,7 +1,7 @@
 #include "editor/QvCharsetAssignment.h"
 
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "model/element/TMEField.h"
 
 #include <QSet>

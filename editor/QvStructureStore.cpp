@@ -4,7 +4,7 @@
 #include "engine/profile/TMStruct.h"
 #include "model/library/THL7Table.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvError.h"
 #include "platform/QvFiles.h"

@@ -1,7 +1,7 @@
 #include "editor/QvTreeCommands.h"
 
 #include "engine/profile/EngineHelpers.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvFindingList.h"
 #include "engine/validation/ValidationFindings.h"

@@ -1,7 +1,7 @@
 #include "libraries/DataTypeLibrary.h"
 
 #include "engine/validation/ValidationFindings.h"
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 #include "model/text/ModelHelpers.h"
 #include "model/library/THL7Table.h"
 #include "platform/QvFiles.h"

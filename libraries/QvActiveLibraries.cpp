@@ -1,7 +1,7 @@
 #include "libraries/QvActiveLibraries.h"
 
-#include "model/store/FileOperations.h"
 #include "model/library/LibraryRecords.h"
+#include "model/store/QvShellOp.h"
 #include "model/store/StorageLayer.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvFiles.h"

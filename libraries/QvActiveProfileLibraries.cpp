@@ -2,7 +2,7 @@
 
 #include "libraries/DataTypeLibrary.h"
 #include "libraries/QvActiveLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 
 QvActiveProfileLibraries::QvActiveProfileLibraries(QvActiveLibraries& state, QvMasterTables& tables, TQVNSettings& settings)
     : state_(state), tables_(tables), settings_(settings) {}

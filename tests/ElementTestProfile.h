@@ -6,8 +6,8 @@
 // path with repetition numbers ("PID.2.2.1", "PID.2(1)", "PROCEDURE", "ADT_A01"): PID has the fields 1 SI, 2 CX with
 // its repetition, 3 of usage C, 4 CE and 5 U; QPD-1 is the QIP field.
 
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "model/element/TMEField.h"
 #include "platform/QvTree.h"
 

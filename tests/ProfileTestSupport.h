@@ -2,7 +2,7 @@
 // Helpers for tests and benchmarks that work with profiles, the shipped structure lists and the
 // sample messages beside the repository.
 
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
 #include "model/store/Checksums.h"

@@ -1,7 +1,7 @@
 #include "viewer/QvViewedProfile.h"
 
 #include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvError.h"

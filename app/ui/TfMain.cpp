@@ -1,5 +1,6 @@
 #include "app/ui/TfMain.h"
 
+#include "libraries/QvMasterTables.h"
 #include "platform/QvFiles.h"
 #include "platform/widgets/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
@@ -15,7 +16,6 @@
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "messaging/capture/ui/TfDebugParse.h"

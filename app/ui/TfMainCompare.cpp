@@ -4,7 +4,7 @@
 #include "app/ui/WindowServices.h"
 
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/store/StorageLayer.h"
 #include "engine/validation/QvFindingList.h"

@@ -7,6 +7,8 @@
 
 #include "app/ui/WindowServices.h"
 
+#include "libraries/QvMasterTables.h"
+#include "model/store/QvShellOp.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "editor/ui/TfStSel.h"
 #include "engine/validation/QvEngineContext.h"
@@ -14,14 +16,12 @@
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
 #include "libraries/ui/TfLibRem.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/sending/ui/QvMsgGenTab.h"
 #include "model/library/LibraryRecords.h"
-#include "model/store/FileOperations.h"
 #include "model/text/ModelHelpers.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/StartupServices.h"

@@ -5,8 +5,8 @@
 
 #include "editor/ui/TfRegLookup.h"
 #include "engine/profile/ElementInsertion.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvElementEditService.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/compare/ui/QvComparisonMode.h"

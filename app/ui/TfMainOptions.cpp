@@ -6,7 +6,7 @@
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfPictSel.h"
 #include "engine/profile/EngineHelpers.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "model/element/TMsgStats.h"

@@ -7,7 +7,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfValServ.h"

@@ -8,7 +8,7 @@
 #include "app/ui/WindowServices.h"
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"

@@ -7,7 +7,7 @@
 
 #include "data/builder/Hl7TextData.h"
 #include "libraries/DataTypeLibrary.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "model/library/LibraryRecords.h"
 #include "model/element/TMEField.h"
 #include "model/program/TQVNSettings.h"

@@ -4,9 +4,9 @@
 //
 // usage: qvsampleprofile <library folder> <profile file>
 
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"

@@ -6,7 +6,7 @@
 #include "engine/profile/QvProfileLibraries.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 #include "platform/QvError.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"

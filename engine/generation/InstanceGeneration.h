@@ -14,9 +14,9 @@
 //
 // One thread at a time; the trees are those of the calling window or test.
 
-#include "engine/profile/NodeLookup.h"
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/generation/QvRandom.h"
+#include "engine/profile/QvValueIndex.h"
 
 #include <QString>
 

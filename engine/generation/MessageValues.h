@@ -11,10 +11,10 @@
 // A build changes the elements of the tree only for its duration and is not re-entrant; one
 // thread at a time.
 
-#include "engine/profile/NodeLookup.h"
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/generation/QvRandom.h"
 #include "engine/generation/TRuleProduction.h"
+#include "engine/profile/QvValueIndex.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "engine/message/THLMessage.h"
 #include "engine/message/TMsgInstProfileList.h"
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "model/element/TMsgElement.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"

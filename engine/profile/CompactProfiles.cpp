@@ -1,6 +1,6 @@
 #include "engine/profile/CompactProfiles.h"
 
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvReadChecksums.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/text/ModelHelpers.h"

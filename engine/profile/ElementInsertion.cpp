@@ -1,8 +1,8 @@
 #include "engine/profile/ElementInsertion.h"
 
 #include "engine/profile/EngineHelpers.h"
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"

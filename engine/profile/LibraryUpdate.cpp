@@ -1,6 +1,6 @@
 #include "engine/profile/LibraryUpdate.h"
 
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
 #include "model/library/LibraryRecords.h"

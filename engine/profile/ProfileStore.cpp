@@ -1,9 +1,9 @@
 #include "engine/profile/ProfileStore.h"
 
 #include "engine/profile/CompactProfiles.h"
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvReadChecksums.h"
+#include "engine/profile/QvValueIndex.h"
 #include "model/store/Checksums.h"
 #include "model/store/NamedLocks.h"
 #include "model/element/TMEField.h"

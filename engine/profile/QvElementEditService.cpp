@@ -2,7 +2,7 @@
 
 #include "engine/profile/ElementChecks.h"
 #include "engine/profile/EngineHelpers.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/element/TMEField.h"
 #include "model/library/THL7Table.h"

@@ -10,8 +10,8 @@
 // library state behind QvProfileLibraries is shared by every document that uses it. Used on one
 // thread at a time, like its trees.
 
-#include "engine/profile/NodeLookup.h"
 #include "engine/profile/ProfileStore.h"
+#include "engine/profile/QvValueIndex.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvTree.h"
 

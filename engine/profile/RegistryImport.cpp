@@ -3,7 +3,7 @@
 #include "engine/generation/XslTransform.h"
 #include "engine/message/QvDomNodeData.h"
 #include "engine/message/XmlInstance.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/RegistryWords.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"

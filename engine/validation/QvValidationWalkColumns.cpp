@@ -2,7 +2,7 @@
 // and the column fields of RDT and QPD segments, built from the RDF column definitions (or the
 // QPD parameters) and the data type library.
 
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvValidationWalkImpl.h"
 #include "model/library/LibraryRecords.h"
 #include "model/element/TMEField.h"

@@ -1,7 +1,7 @@
 // The field walk of a matched segment (fields, repetitions, components, subcomponents) and the
 // checks of one value: length, minimum length, required value, code table, value pattern.
 
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvValidationWalkImpl.h"
 #include "model/element/ElementPaths.h"
 #include "model/text/QvDelimiterSet.h"

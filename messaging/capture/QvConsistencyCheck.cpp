@@ -1,8 +1,8 @@
 #include "messaging/capture/QvConsistencyCheck.h"
 
 #include "engine/generation/TRuleProduction.h"
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/validation/QvEngineContext.h"
 #include "messaging/capture/QvCaptureService.h"
 #include "model/element/TMEField.h"

@@ -6,7 +6,7 @@
 #include "engine/profile/CompactProfiles.h"
 #include "engine/profile/ElementInsertion.h"
 #include "engine/profile/EngineHelpers.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/ValidationFindings.h"
 #include "messaging/capture/QvCaptureService.h"

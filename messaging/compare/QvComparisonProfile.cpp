@@ -1,8 +1,8 @@
 #include "messaging/compare/QvComparisonProfile.h"
 
 #include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileLibraries.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/TMsgElement.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/NamedLocks.h"

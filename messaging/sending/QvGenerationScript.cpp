@@ -1,6 +1,6 @@
 #include "messaging/sending/QvGenerationScript.h"
 
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 #include "platform/QvError.h"
 #include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"

@@ -1,6 +1,6 @@
 #include "messaging/sending/QvHl7Client.h"
 
-#include "engine/message/AckBuilder.h"
+#include "engine/message/QvAck.h"
 #include "engine/message/THLMessage.h"
 #include "platform/QvPrompter.h"
 

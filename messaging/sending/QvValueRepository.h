@@ -10,7 +10,7 @@
 //
 // Headless: messages go through the calling thread's prompter. One thread, like the trees.
 
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "platform/QvTree.h"
 
 #include <QHash>

@@ -13,7 +13,7 @@
 // close() points them back at the main window's trees. One thread, like the trees.
 
 #include "engine/generation/QvGenerationOptions.h"
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvTree.h"
 

@@ -1,6 +1,6 @@
 #include "messaging/service/QvValidationService.h"
 
-#include "engine/message/AckBuilder.h"
+#include "engine/message/QvAck.h"
 #include "engine/message/THLMessage.h"
 #include "engine/message/TMsgInstProfileList.h"
 #include "engine/profile/EngineHelpers.h"
@@ -8,7 +8,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvWorkerScope.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/capture/QvCaptureService.h"
 #include "messaging/service/TMsgProcStats.h"
 #include "model/element/TMsgStats.h"

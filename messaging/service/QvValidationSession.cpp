@@ -1,6 +1,6 @@
 #include "messaging/service/QvValidationSession.h"
 
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 #include "model/store/TempFiles.h"
 #include "platform/QvError.h"
 #include "platform/QvFiles.h"

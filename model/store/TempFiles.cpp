@@ -1,7 +1,7 @@
 #include "model/store/TempFiles.h"
 
-#include "model/store/FileOperations.h"
 #include "model/store/NamedLocks.h"
+#include "model/store/QvShellOp.h"
 #include "platform/QvError.h"
 #include "platform/QvFiles.h"
 #include "platform/QvText.h"

@@ -1,9 +1,9 @@
 #include "editor/QvCharsetAssignment.h"
 
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "tests/ProfileTestSupport.h"
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "model/element/TMEField.h"
 #include "platform/QvPrompter.h"
 #include "tests/QvTestPaths.h"

@@ -2,8 +2,8 @@
 #include "editor/QvTreeCommands.h"
 
 #include "engine/profile/ElementInsertion.h"
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvFindingList.h"
 #include "model/element/ElementPaths.h"

@@ -4,7 +4,7 @@
 // is, so kinds, sequence numbers, parents and node texts are those of a real profile. Examples are
 // set after normalising: setting one reads the element's parent and data type.
 
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/TMEField.h"
 #include "platform/QvTree.h"
 

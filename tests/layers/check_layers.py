@@ -4,8 +4,11 @@
     python3 check_layers.py [--qt-include DIR] [ROOT]
 
 Rules, for every #include "..." and #include <...> of a product source:
-  - includes run downward only: platform < model < engine < the subsystem folders (libraries, data,
-    editor, messaging, publishing, viewer; not ordered among themselves) < app;
+  - includes run downward only: platform < model < engine < profileview < libraries < the subsystem
+    folders (data, editor, messaging, publishing, viewer) < app; nothing outside app/ includes app/;
+  - editor/, messaging/, publishing/ and viewer/ never include one another;
+  - inside messaging/ and publishing/ the leaves keep one direction (LEAF_RANKS); leaves of one rank
+    never include one another;
   - a core file (one outside platform/widgets/ and every ui/ folder) includes no header of
     platform/widgets/ or of a ui/ folder, and no header of QtWidgets, QtGui or QtPrintSupport;
   - product code includes nothing of tests/ or bench/.
@@ -31,15 +34,27 @@ RANKS = {
     "platform": 0,
     "model": 1,
     "engine": 2,
-    "libraries": 3,
-    "data": 3,
-    "editor": 3,
-    "messaging": 3,
-    "publishing": 3,
-    "viewer": 3,
-    "app": 4,
+    "profileview": 3,
+    "libraries": 4,
+    "data": 5,
+    "editor": 5,
+    "messaging": 5,
+    "publishing": 5,
+    "viewer": 5,
+    "app": 6,
 }
-ORDER = "platform < model < engine < the subsystem folders < app"
+ORDER = "platform < model < engine < profileview < libraries < the subsystem folders < app"
+# Subsystem folders that share nothing directly: what two of them need lies in a lower layer.
+SUBSYSTEMS = ("editor", "messaging", "publishing", "viewer")
+# Rank of each leaf inside a subsystem folder; a leaf includes only leaves of lower rank.
+LEAF_RANKS = {
+    "messaging": {"compare": 0, "datalinks": 0, "capture": 1, "sending": 2, "service": 2},
+    "publishing": {"export": 0, "reports": 1},
+}
+LEAF_ORDER = {
+    "messaging": "compare, datalinks < capture < sending, service",
+    "publishing": "export < reports",
+}
 NOT_PRODUCT = ("tests", "bench")
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".h.in", ".cpp.in")
 
@@ -135,11 +150,27 @@ def check_include(path, kind, target, root, gui_names):
         return "product code includes nothing of %s/" % top
     if core and is_ui_path(included):
         return "a core library never includes a ui library (platform/widgets/ or a ui/ folder)"
-    own = RANKS[path.split("/")[0]]
+    own_top = path.split("/")[0]
     theirs = RANKS.get(top)
-    if theirs is not None and theirs > own:
-        return "includes run downward only: %s may not include %s (%s)" % (path.split("/")[0], top, ORDER)
-    return None
+    if theirs is not None and theirs > RANKS[own_top]:
+        return "includes run downward only: %s may not include %s (%s)" % (own_top, top, ORDER)
+    if own_top != top and own_top in SUBSYSTEMS and top in SUBSYSTEMS:
+        return "editor, messaging, publishing and viewer never include one another: %s may not include %s" % (
+            own_top, top)
+    return check_leaves(path, included)
+
+
+def check_leaves(path, included):
+    """The leaf rule an include inside one subsystem folder breaks, or None."""
+    top, own_leaf = (path.split("/") + [""])[:2]
+    their_leaf = (included.split("/") + [""])[1]
+    ranks = LEAF_RANKS.get(top, {})
+    if included.split("/")[0] != top or own_leaf == their_leaf:
+        return None
+    if own_leaf not in ranks or their_leaf not in ranks or ranks[their_leaf] < ranks[own_leaf]:
+        return None
+    return "inside %s the leaves keep one direction: %s may not include %s (%s)" % (
+        top, own_leaf, their_leaf, LEAF_ORDER[top])
 
 
 def check_tree(root, gui_names):

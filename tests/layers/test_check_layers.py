@@ -15,9 +15,19 @@ BASE_FILES = {
     "platform/widgets/QvWidgetPrompter.h": '#include "platform/QvText.h"\n#include <QWidget>\n',
     "model/element/TMsgElement.h": '#include "platform/QvText.h"\n#include <QString>\n',
     "engine/profile/ProfileStore.h": '#include "model/element/TMsgElement.h"\n',
-    "libraries/TableFiles.h": '#include "engine/profile/ProfileStore.h"\n',
-    "libraries/ui/fTables.h": '#include "libraries/TableFiles.h"\n#include <QDialog>\n',
-    "data/builder/Hl7TextData.h": '#include "libraries/TableFiles.h"\n',
+    "profileview/ui/QvProfileTreeView.h": '#include "engine/profile/ProfileStore.h"\n#include <QWidget>\n',
+    "libraries/QvMasterTables.h": '#include "engine/profile/ProfileStore.h"\n',
+    "libraries/ui/fTables.h": '#include "libraries/QvMasterTables.h"\n#include <QDialog>\n',
+    "data/builder/Hl7TextData.h": '#include "libraries/QvMasterTables.h"\n',
+    "editor/QvTreeCommands.h": '#include "libraries/QvMasterTables.h"\n',
+    "messaging/compare/QvComparisonProfile.h": '#include "engine/profile/ProfileStore.h"\n',
+    "messaging/datalinks/QvDataLinks.h": '#include "engine/profile/ProfileStore.h"\n',
+    "messaging/capture/QvCapture.h": '#include "engine/profile/ProfileStore.h"\n',
+    "messaging/sending/QvHl7Client.h": '#include "engine/profile/ProfileStore.h"\n',
+    "messaging/service/QvValidationService.h": '#include "engine/profile/ProfileStore.h"\n',
+    "publishing/export/XmlValidation.h": '#include "engine/profile/ProfileStore.h"\n',
+    "publishing/reports/QvReportRunner.h": '#include "libraries/QvMasterTables.h"\n',
+    "viewer/QvViewedProfile.h": '#include "engine/profile/ProfileStore.h"\n',
     "app/ui/TfMain.h": '#include "platform/widgets/QvWidgetPrompter.h"\n#include <QMainWindow>\n',
     "app/ui/main.cpp": '#include "app/ui/TfMain.h"\n#include <QApplication>\n',
     # Outside the product: never checked.
@@ -56,12 +66,20 @@ class LayerCheckTest(unittest.TestCase):
 
     def test_clean_tree_passes(self):
         code, out = self.run_check({
-            # Downward, sideways among subsystems, relative beside the file, ui into ui and Qt Widgets.
+            # Downward, relative beside the file, ui into ui and Qt Widgets.
             "engine/profile/ProfileStore.cpp": '#include "ProfileStore.h"\n#include "model/element/TMsgElement.h"\n',
-            "data/builder/Hl7TextData.cpp": '#include "Hl7TextData.h"\n#include "libraries/TableFiles.h"\n',
+            "data/builder/Hl7TextData.cpp": '#include "Hl7TextData.h"\n#include "libraries/QvMasterTables.h"\n',
             "libraries/ui/fTables.cpp": '#include "fTables.h"\n#include "platform/widgets/QvWidgetPrompter.h"\n'
                                         "#include <QtWidgets/QDialog>\n",
             "app/ui/TfMain.cpp": '#include "TfMain.h"\n#include "../../libraries/ui/fTables.h"\n#include "ui_fMain.h"\n',
+            # Each layer down, the profile views included; leaves of a subsystem downward.
+            "libraries/ui/fTables2.cpp": '#include "profileview/ui/QvProfileTreeView.h"\n',
+            "editor/QvTreeCommands.cpp": '#include "QvTreeCommands.h"\n#include "engine/profile/ProfileStore.h"\n',
+            "messaging/capture/QvCapture.cpp": '#include "messaging/compare/QvComparisonProfile.h"\n'
+                                               '#include "messaging/datalinks/QvDataLinks.h"\n',
+            "messaging/sending/QvHl7Client.cpp": '#include "messaging/capture/QvCapture.h"\n',
+            "messaging/service/QvValidationService.cpp": '#include "../capture/QvCapture.h"\n',
+            "publishing/reports/QvReportRunner.cpp": '#include "publishing/export/XmlValidation.h"\n',
         })
         self.assertEqual(code, 0, out)
         self.assertEqual(out, "")
@@ -72,12 +90,66 @@ class LayerCheckTest(unittest.TestCase):
                           "model/element/TMsgElement.cpp:2", "includes run downward only: model may not include engine")
 
     def test_upward_relative_include_fails(self):
-        self.assert_fault({"engine/profile/ProfileStore.cpp": '#include "../../libraries/TableFiles.h"\n'},
+        self.assert_fault({"engine/profile/ProfileStore.cpp": '#include "../../libraries/QvMasterTables.h"\n'},
                           "engine/profile/ProfileStore.cpp:1", "engine may not include libraries")
 
+    def test_platform_widgets_including_profileview_fails(self):
+        self.assert_fault({"platform/widgets/QvWidgetPrompter.cpp": '#include "profileview/ui/QvProfileTreeView.h"\n'},
+                          "platform/widgets/QvWidgetPrompter.cpp:1", "platform may not include profileview")
+
+    def test_profileview_including_libraries_fails(self):
+        self.assert_fault({"profileview/ui/QvProfileTreeView.cpp": '#include "libraries/ui/fTables.h"\n'},
+                          "profileview/ui/QvProfileTreeView.cpp:1", "profileview may not include libraries")
+
+    def test_libraries_including_a_subsystem_fails(self):
+        self.assert_fault({"libraries/QvMasterTables.cpp": '#include "editor/QvTreeCommands.h"\n'},
+                          "libraries/QvMasterTables.cpp:1", "libraries may not include editor")
+
+    def test_nothing_outside_app_includes_app(self):
+        self.assert_fault({"viewer/ui/TfView.cpp": '#include "app/ui/TfMain.h"\n'},
+                          "viewer/ui/TfView.cpp:1", "viewer may not include app")
+
+    def test_subsystems_never_include_one_another(self):
+        for path, target, rule in (
+            ("messaging/capture/QvCapture.cpp", "editor/QvTreeCommands.h", "messaging may not include editor"),
+            ("editor/QvTreeCommands.cpp", "publishing/export/XmlValidation.h", "editor may not include publishing"),
+            ("publishing/reports/QvReportRunner.cpp", "viewer/QvViewedProfile.h", "publishing may not include viewer"),
+            ("viewer/QvViewedProfile.cpp", "../messaging/sending/QvHl7Client.h", "viewer may not include messaging"),
+        ):
+            with self.subTest(path=path):
+                self.assert_fault({path: '#include "%s"\n' % target}, path + ":1",
+                                  "editor, messaging, publishing and viewer never include one another: " + rule)
+
+    def test_messaging_leaves_keep_one_direction(self):
+        for path, target, rule in (
+            ("messaging/compare/QvComparisonProfile.cpp", "messaging/capture/QvCapture.h", "compare may not include capture"),
+            ("messaging/datalinks/QvDataLinks.cpp", "messaging/capture/QvCapture.h", "datalinks may not include capture"),
+            ("messaging/capture/ui/TfCapture.cpp", "messaging/sending/QvHl7Client.h", "capture may not include sending"),
+            ("messaging/capture/QvCapture.cpp", "../service/QvValidationService.h", "capture may not include service"),
+        ):
+            with self.subTest(path=path):
+                self.assert_fault({path: '#include "%s"\n' % target}, path + ":1",
+                                  "inside messaging the leaves keep one direction: " + rule)
+
+    def test_messaging_leaves_of_one_rank_never_include_one_another(self):
+        for path, target, rule in (
+            ("messaging/sending/QvHl7Client.cpp", "messaging/service/QvValidationService.h", "sending may not include service"),
+            ("messaging/service/QvValidationService.cpp", "messaging/sending/QvHl7Client.h", "service may not include sending"),
+            ("messaging/compare/QvComparisonProfile.cpp", "messaging/datalinks/QvDataLinks.h", "compare may not include datalinks"),
+            ("messaging/datalinks/QvDataLinks.cpp", "messaging/compare/QvComparisonProfile.h", "datalinks may not include compare"),
+        ):
+            with self.subTest(path=path):
+                self.assert_fault({path: '#include "%s"\n' % target}, path + ":1",
+                                  "inside messaging the leaves keep one direction: " + rule)
+
+    def test_publishing_export_never_includes_reports(self):
+        self.assert_fault({"publishing/export/XmlValidation.cpp": '#include "publishing/reports/QvReportRunner.h"\n'},
+                          "publishing/export/XmlValidation.cpp:1",
+                          "inside publishing the leaves keep one direction: export may not include reports")
+
     def test_core_file_including_ui_header_fails(self):
-        self.assert_fault({"libraries/TableFiles.cpp": '#include "TableFiles.h"\n#include "ui/fTables.h"\n'},
-                          "libraries/TableFiles.cpp:2", "a core library never includes a ui library")
+        self.assert_fault({"libraries/QvMasterTables.cpp": '#include "QvMasterTables.h"\n#include "ui/fTables.h"\n'},
+                          "libraries/QvMasterTables.cpp:2", "a core library never includes a ui library")
 
     def test_core_file_including_platform_widgets_fails(self):
         self.assert_fault({"data/builder/Hl7TextData.cpp": '#include "platform/widgets/QvWidgetPrompter.h"\n'},

@@ -5,12 +5,12 @@
 // with profile documents over the program's kind of libraries (QvActiveProfileLibraries).
 
 #include "engine/generation/QvGenerationOptions.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/QvProfileDocument.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/StartupServices.h"
 #include "model/program/TQVNSettings.h"

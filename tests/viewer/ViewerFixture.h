@@ -3,7 +3,7 @@
 // program lays a profile out, and the shipped sample profile copied into a test's own folder.
 
 #include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvCompoundFile.h"

@@ -1,7 +1,7 @@
 #include "messaging/sending/ui/TfMGScript.h"
 
 #include "messaging/sending/ui/QvDialogSize.h"
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 #include "platform/QvPrompter.h"
 
 #include <QFileDialog>

@@ -6,7 +6,7 @@
 // A tool window over the main window's repository; made on first use and freed when closed
 // (the main window holds it by QPointer).
 
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 
 #include "ui_fMVRFilt.h"
 

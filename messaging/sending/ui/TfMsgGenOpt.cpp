@@ -3,7 +3,7 @@
 #include "engine/generation/QvGenerationOptions.h"
 #include "messaging/sending/GenerationOptionStore.h"
 #include "messaging/sending/ui/QvDialogSize.h"
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"

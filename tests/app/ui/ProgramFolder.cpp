@@ -1,6 +1,6 @@
 #include "ProgramFolder.h"
 
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 

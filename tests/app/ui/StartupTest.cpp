@@ -5,7 +5,7 @@
 #include "app/QvSettingsFile.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "libraries/ui/QvLibrariesPart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"

@@ -6,10 +6,10 @@
 #include "ProgramFolder.h"
 
 #include "engine/profile/CompactProfiles.h"
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/generation/QvGenerationOptions.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/profile/RegistryImport.h"
 #include "libraries/QvActiveLibraries.h"

@@ -5,7 +5,7 @@
 #include "editor/ui/TfAddElem.h"
 #include "editor/ui/TfAddFld.h"
 #include "editor/ui/TfAddGrp.h"
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "libraries/QvActiveLibraries.h"
 #include "model/library/LibraryRecords.h"
 #include "model/element/TMEField.h"

@@ -6,7 +6,7 @@
 #include "editor/ui/TfstructComp.h"
 #include "engine/profile/ProfileStore.h"
 #include "libraries/QvActiveLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"

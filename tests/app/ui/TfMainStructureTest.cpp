@@ -2,10 +2,10 @@
 // the shipped sample profile (ADT_A01).
 #include "ProgramFolder.h"
 
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "profileview/ui/QvCondensedTreeModel.h"
 #include "profileview/ui/QvProfileTreeView.h"
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvFindingList.h"

@@ -5,7 +5,7 @@
 
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/ui/QvLibrariesPart.h"
 #include "model/element/TMEField.h"

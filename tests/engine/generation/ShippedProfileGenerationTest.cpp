@@ -3,12 +3,12 @@
 // messages that validate without structural findings, and ACKs of messages the walk finds fault
 // with, read back by the ER7 parser.
 
-#include "engine/message/AckBuilder.h"
 #include "engine/generation/InstanceGeneration.h"
+#include "engine/message/QvAck.h"
 
+#include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/generation/MessageValues.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
 #include "engine/validation/QvValidationResult.h"

@@ -4,8 +4,8 @@
 
 #include "engine/generation/MessageValues.h"
 
+#include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvEngineContext.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
 #include "engine/validation/QvValidationResult.h"

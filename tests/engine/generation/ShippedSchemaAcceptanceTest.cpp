@@ -10,7 +10,7 @@
 #include "engine/generation/TRuleXML.h"
 #include "engine/generation/TRuleXSDHL7.h"
 #include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"

@@ -1,6 +1,6 @@
 #include "engine/profile/LibraryUpdate.h"
 
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/TMEField.h"
 #include "platform/QvPaths.h"
 #include "tests/QvEngineFixture.h"

@@ -3,10 +3,10 @@
 // the document commands. Real compound files in a temporary folder, small hand-made trees.
 #include "engine/profile/ProfileStore.h"
 
+#include "engine/profile/QvValueIndex.h"
 #include "tests/model/store/LockHolder.h"
 #include "tests/engine/QvTestProfile.h"
 #include "engine/profile/CompactProfiles.h"
-#include "engine/profile/NodeLookup.h"
 #include "model/store/Checksums.h"
 #include "model/store/NamedLocks.h"
 #include "model/store/ProfileInventory.h"

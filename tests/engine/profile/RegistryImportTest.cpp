@@ -1,7 +1,7 @@
 #include "engine/profile/RegistryImport.h"
 
 #include "engine/message/XmlInstance.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvPaths.h"

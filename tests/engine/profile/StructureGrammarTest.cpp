@@ -1,6 +1,6 @@
 #include "engine/profile/StructureGrammar.h"
 
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"
 #include "platform/QvPrompter.h"

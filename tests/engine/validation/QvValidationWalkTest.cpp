@@ -3,8 +3,8 @@
 // the profile changes of capture mode, messages too long for a recursive walk, random structures,
 // and every 2.5.1 sample message against a profile of its own structure.
 
+#include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvEngineContext.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/message/THLMessage.h"
 #include "engine/validation/QvValidationResult.h"

@@ -8,7 +8,7 @@
 // never edited by hand.
 
 #include "engine/message/THLMessage.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvValidationResult.h"
 #include "engine/validation/ValidationFindings.h"

@@ -5,8 +5,8 @@
 // pattern per schema, every schema written compiles and every rendering checked is well formed.
 
 #include "engine/message/THLMessage.h"
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationWalk.h"

@@ -6,7 +6,7 @@
 
 #include "engine/profile/ElementInsertion.h"
 #include "engine/profile/ProfileStore.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/capture/QvCaptureService.h"

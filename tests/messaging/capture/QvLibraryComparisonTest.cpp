@@ -4,7 +4,7 @@
 #include "messaging/capture/QvConsistencyCheck.h"
 #include "messaging/capture/QvLibraryComparison.h"
 
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
 #include "messaging/capture/QvCaptureService.h"

@@ -3,8 +3,8 @@
 
 #include "messaging/capture/QvVariesList.h"
 
-#include "engine/profile/NodeLookup.h"
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "messaging/capture/QvCaptureService.h"
 #include "model/element/TMsgElement.h"

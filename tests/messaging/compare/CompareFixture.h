@@ -4,7 +4,7 @@
 // an ADT_A03 with a segment name in other case, a CE field made CWE, a table removed and a Z
 // segment.
 
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 #include "messaging/compare/QvComparisonProfile.h"
 #include "model/element/TMEField.h"
 #include "tests/libraries/FirstRunProfileFixture.h"

@@ -6,7 +6,7 @@
 
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "model/store/NamedLocks.h"
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvSettingsScope.h"

@@ -12,7 +12,7 @@
 #include "app/QvSettingsFile.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/service/QvValidationService.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvIniFile.h"

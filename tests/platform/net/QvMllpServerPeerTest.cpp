@@ -4,7 +4,7 @@
 
 #include "platform/net/QvMllpServer.h"
 
-#include "engine/message/AckBuilder.h"
+#include "engine/message/QvAck.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvEngineFixture.h"
 #include "tests/engine/ParsedMessage.h"

@@ -7,9 +7,9 @@
 
 #include "engine/message/TMsgInstProfileList.h"
 #include "libraries/QvActiveLibraries.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
 #include "model/program/QvProgramSwitches.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPrompter.h"

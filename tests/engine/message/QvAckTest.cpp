@@ -2,7 +2,7 @@
 // the codes, ERR segments only for findings with node pairs, escaping with the received message's
 // own delimiters, the XML form, and the ACK read back by the ER7 parser.
 
-#include "engine/message/AckBuilder.h"
+#include "engine/message/QvAck.h"
 
 #include "tests/engine/ParsedMessage.h"
 #include "tests/engine/QvTestProfile.h"

@@ -1,9 +1,9 @@
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 
 #include "engine/profile/EngineHelpers.h"
 #include "engine/generation/MessageValues.h"
-#include "engine/profile/ProfileTreeOps.h"
 #include "engine/generation/TRuleXML.h"
+#include "engine/profile/QvProfileTree.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"
 #include "model/program/TQVNSettings.h"

@@ -1,7 +1,7 @@
 // Node lookup by path, element path, text and level; the tree helpers; the value repository
 // filters and index.
 
-#include "engine/profile/NodeLookup.h"
+#include "engine/profile/QvValueIndex.h"
 
 #include "tests/engine/QvTestProfile.h"
 #include "engine/validation/QvEngineContext.h"

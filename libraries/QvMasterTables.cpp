@@ -1,6 +1,6 @@
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 #include "model/text/ModelHelpers.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"

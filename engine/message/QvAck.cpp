@@ -1,4 +1,4 @@
-#include "engine/message/AckBuilder.h"
+#include "engine/message/QvAck.h"
 
 #include "engine/generation/MessageValues.h"
 #include "engine/message/THLMessage.h"

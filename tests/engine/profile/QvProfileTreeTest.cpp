@@ -1,4 +1,4 @@
-#include "engine/profile/ProfileTreeOps.h"
+#include "engine/profile/QvProfileTree.h"
 
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvFindingList.h"

@@ -1,4 +1,4 @@
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 
 #include "model/element/TMsgStats.h"
 #include "platform/QvText.h"

@@ -1,4 +1,4 @@
-#include "model/store/FileOperations.h"
+#include "model/store/QvShellOp.h"
 
 #include "platform/QvPrompter.h"
 
