@@ -5,7 +5,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/sending/GenerationOptionStore.h"
 #include "messaging/sending/QvValueRepository.h"

@@ -4,7 +4,7 @@
 
 #include "app/QvProgram.h"
 #include "engine/profile/QvProfileDocument.h"
-#include "libraries/TableFiles.h"
+#include "libraries/QvMasterTables.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
