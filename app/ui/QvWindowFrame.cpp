@@ -40,8 +40,10 @@ QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
 QMenu* QvWindowFrame::menu(const QString& group) { return menus_.value(group); }
 
 void QvWindowFrame::addPage(QWidget* page, const QString& title, bool visible, std::function<bool()> mayLeave) {
+    // Parts add their pages in the order they show, between the profile's pages and Help.
     QTabWidget* pages = window_.ui.pc1;
-    pages->setTabVisible(pages->addTab(page, title), visible);
+    const int index = pages->insertTab(pages->indexOf(window_.ui.tsHelp), page, title);
+    pages->setTabVisible(index, visible);
     if (mayLeave)
         leaveChecks_.insert(page, std::move(mayLeave));
 }

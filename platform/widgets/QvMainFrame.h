@@ -26,7 +26,8 @@ public:
     // "Help") and the pop-ups ("Tree": the profile tree's, "Example": the example value box's).
     virtual QMenu* menu(const QString& group) = 0;
 
-    // Adds a page to the window's page control, after the existing ones; hidden pages keep no tab.
+    // Adds a page to the window's page control, after the pages added before it and before Help;
+    // hidden pages keep no tab.
     // mayLeave, when given, is asked before the user leaves the page: false keeps the page.
     virtual void addPage(QWidget* page, const QString& title, bool visible, std::function<bool()> mayLeave = {}) = 0;
     virtual void setPageVisible(QWidget* page, bool visible) = 0;
