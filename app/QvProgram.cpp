@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kProgramIniFile = QStringLiteral("QVN.ini");
@@ -123,6 +125,8 @@ void QvProgram::loadSettings() {
         AddDefaultSegmentLibrary(libraries, *settings_);
     }
     libraries.ActiveDatatypeFile = settings_->DatatypeFile;
+    settings_->ProfileLockWaitMs =
+        std::clamp(ini_->readInteger(QStringLiteral("Locks"), QStringLiteral("ProfileWaitSeconds"), 5), 0, 3600) * 1000;
     trace(QStringLiteral("before get DT ssf"));
     if (!libraries.ActiveLibraryList.isEmpty())
         ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first());
@@ -131,7 +135,7 @@ void QvProgram::loadSettings() {
 void QvProgram::makeDocument() {
     libraries_ = std::make_unique<QvActiveProfileLibraries>(activeLibraries(), masterTables(), *settings_);
     document_ = std::make_unique<QvProfileDocument>(*settings_, *libraries_, &generationOptions_);
-    document_->DataLinks = dataLinks_.get();
+    document_->addPartHandler(dataLinks_.get());
     refreshConstants();
     valueRepository_ = std::make_unique<QvValueRepository>(*document_);
     // Generation reads the profile's value set, except while the value set builder works on a copy.

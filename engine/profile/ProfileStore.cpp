@@ -84,11 +84,13 @@ public:
         writeDataLinks();
         normaliseKeepingSelection();
         writeCarried(P::Queries);
-        writeDiagrams();
+        if (!addHandled(P::Diagrams))
+            writeDiagrams();
         writeRepository();
         writeRelations();
         writeTables();
         writeCarried(P::Reviews);
+        addOtherHandled();
         if (job_.registerFile)
             RegisterProfileFile(root_, header_, path_);
         addLine(inventory_, QStringLiteral("Overall"), StorageChecksum(root_));
@@ -158,20 +160,50 @@ private:
         }
     }
 
-    void writeDataLinks() {
-        if (job_.dataLinks) {
-            QvPrompter::current().setStatus(QStringLiteral("Saving Data Links ..."));
-            dataLinkLines_ = job_.dataLinks->WriteParts(root_);
-            inventory_ << dataLinkLines_.mid(0, 2);
-            return;
+    // Every handler writes its parts where the data links always went: before the normalisation.
+    void writeHandlerParts() {
+        for (const QvProfilePartHandler* handler : job_.handlers) {
+            const QStringList names = handler->partNames();
+            const QStringList lines = handler->writeParts(root_);
+            for (qsizetype i = 0; i < names.size(); ++i)
+                handled_.push_back({names[i], lines.value(i, names[i] + u'=')});
         }
-        if (!job_.carried || !job_.carried->Holds(P::DataTree)) {
-            addLine(inventory_, P::DataTree);
+    }
+
+    // Adds the inventory line of a part a handler wrote; false when no handler claims the part.
+    bool addHandled(const QString& part) {
+        for (HandledPart& handled : handled_) {
+            if (!handled.listed && QvCompoundFiles::elementNameEqual(handled.name, part)) {
+                inventory_ << handled.line;
+                handled.listed = true;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The lines of handlers' parts that have no place of their own in the inventory.
+    void addOtherHandled() {
+        for (HandledPart& handled : handled_) {
+            if (!handled.listed)
+                inventory_ << handled.line;
+            handled.listed = true;
+        }
+    }
+
+    void writeDataLinks() {
+        writeHandlerParts();
+        const bool carried = job_.carried && job_.carried->Holds(P::DataTree);
+        if (carried)
+            QvPrompter::current().setStatus(QStringLiteral("Saving Data Links ..."));
+        if (!addHandled(P::DataTree))
+            addLine(inventory_, P::DataTree, carried ? job_.carried->WriteTo(root_, P::DataTree) : QString());
+        if (addHandled(P::DataNodes))
+            return;
+        if (!carried) {
             addLine(inventory_, P::DataNodes);
             return;
         }
-        QvPrompter::current().setStatus(QStringLiteral("Saving Data Links ..."));
-        addLine(inventory_, P::DataTree, job_.carried->WriteTo(root_, P::DataTree));
         QString nodesSum = job_.carried->WriteTo(root_, P::DataNodes);
         if (nodesSum.isEmpty())
             nodesSum = StorageChecksum(root_->createStorage(P::DataNodes));
@@ -179,10 +211,8 @@ private:
     }
 
     void writeCarried(const QString& part) {
-        if (job_.dataLinks && part == P::Queries) {
-            inventory_ << dataLinkLines_.value(2, P::Queries + u'=');
+        if (addHandled(part))
             return;
-        }
         const QString sum = job_.carried ? job_.carried->WriteTo(root_, part) : QString();
         addLine(inventory_, part, sum);
     }
@@ -251,7 +281,13 @@ private:
     TMsgStats& header_;
     QvTree& tree_;
     QStringList& inventory_;
-    QStringList dataLinkLines_;  // what the data links wrote, their inventory lines
+    // What the handlers wrote: each part's inventory line, and whether the inventory lists it yet.
+    struct HandledPart {
+        QString name;
+        QString line;
+        bool listed = false;
+    };
+    std::vector<HandledPart> handled_;
 };
 
 }  // namespace
@@ -296,12 +332,12 @@ QString QvCarriedParts::checksum(const Element& element) {
     return QvChecksums::foldedChecksum(children);
 }
 
-void QvCarriedParts::ReadFrom(const QvStorageRef& root, QvReadChecksums* sums) {
+void QvCarriedParts::ReadFrom(const QvStorageRef& root, QvReadChecksums* sums, const QStringList& claimed) {
     parts_.clear();
     if (!root)
         return;
     for (const QvElementStat& stat : root->elements()) {
-        if (!Names().contains(stat.name, Qt::CaseInsensitive))
+        if (!Names().contains(stat.name, Qt::CaseInsensitive) || claimed.contains(stat.name, Qt::CaseInsensitive))
             continue;
         parts_.push_back(QvProfileFile::readingPart(stat.name, [&] { return read(root, stat); }));
         if (sums)
@@ -678,12 +714,16 @@ QString QvProfileFile::proposedFileName(const QString& profilePath, bool nameCha
     return name;
 }
 
-bool CompactWithBackup(const QString& path) {
-    if (QvCompoundFile::isReadOnlyFile(path))
+bool CompactWithBackup(const QString& path, int lockWaitMs) {
+    if (QvCompoundFile::isReadOnlyFile(path) || !TryLockPath(path, lockWaitMs))
         return false;
-    LockPath(path);
     QvLockRelease release(path);
     return CompactStorageFile(path, false);
+}
+
+QString lockedProfileText(const QString& path, int lockWaitMs) {
+    return QStringLiteral("File: %1\ris locked by another process, which still held it after %2 seconds. Try later")
+        .arg(path, QString::number((lockWaitMs + 999) / 1000));
 }
 
 QString QvProfileFile::restoredBackupPath(const QString& backupPath) {

@@ -51,19 +51,35 @@ inline const QString Reviews = QStringLiteral("Reviews");
 
 // The name a profile derived from a captured message carries until its first save.
 inline const QString kNewProfilePlaceholder = QStringLiteral("NewMsgSpec.qvn");
-// ---- parts of later subsystems ----------------------------------------------------------------------
-// The data links ("DataTree", "DataNodes", "Queries") and the reviews ("Reviews") belong to windows
-// the program does not have yet. A loaded profile's parts are held here as they were read and
-// written back unchanged, so that no save loses them.
+// ---- parts kept by other subsystems --------------------------------------------------------------
+// A subsystem above the engine that keeps parts of its own in the profile file (the data links:
+// "DataTree", "DataNodes", "Queries") registers a handler on the document; the engine reads and
+// writes those parts through it without knowing them.
+class QvProfilePartHandler {
+public:
+    virtual ~QvProfilePartHandler() = default;
+    // The parts it reads and writes, in the order of their inventory lines.
+    virtual QStringList partNames() const = 0;
+    // Reads its parts of the profile whose tree msg holds, counting each part it read whole into
+    // sums; reports its own errors.
+    virtual void readParts(const QvStorageRef& root, QvTree& msg, QvReadChecksums& sums) = 0;
+    // Writes its parts (removing those that stay unwritten) and returns their inventory lines part
+    // "=" checksum, one per name of partNames() in that order. Throws QvStorageError.
+    virtual QStringList writeParts(const QvStorageRef& root) const = 0;
+};
+
+// The parts of later subsystems a loaded profile holds and no handler claims ("DataTree",
+// "DataNodes", "Queries", "Reviews") are held here as they were read and written back unchanged,
+// so that no save loses them.
 class QvCarriedParts {
 public:
     // The parts carried, in the order the inventory lists them.
     static const QStringList& Names();
 
-    // Holds a copy of every carried part the profile holds; what was held before is dropped. Each
-    // part read is counted into sums when given. A part that cannot be read throws
-    // QvProfilePartError.
-    void ReadFrom(const QvStorageRef& root, QvReadChecksums* sums = nullptr);
+    // Holds a copy of every carried part the profile holds that is not claimed (by a handler);
+    // what was held before is dropped. Each part read is counted into sums when given. A part that
+    // cannot be read throws QvProfilePartError.
+    void ReadFrom(const QvStorageRef& root, QvReadChecksums* sums = nullptr, const QStringList& claimed = {});
     void Clear() { parts_.clear(); }
     bool Holds(const QString& part) const;
     // Writes the part into root, replacing an element of that name, and returns its checksum text;
@@ -84,19 +100,6 @@ private:
     std::vector<Element> parts_;
 };
 
-// The data links read and written by their own subsystem (messaging/datalinks), which the engine
-// does not see: a profile document given one reads the links after its tree and writes them in
-// place of the carried "DataTree", "DataNodes" and "Queries".
-class QvDataLinkParts {
-public:
-    virtual ~QvDataLinkParts() = default;
-    // Writes the three parts (removing those that stay unwritten) and returns their inventory
-    // lines part "=" checksum in the order "DataTree", "DataNodes", "Queries". Throws QvStorageError.
-    virtual QStringList WriteParts(const QvStorageRef& root) const = 0;
-    // Reads the links of the profile whose tree msg holds; reports its own errors.
-    virtual bool LoadDataLinks(const QvStorageRef& root, QvTree& msg) = 0;
-};
-
 // ---- saving ---------------------------------------------------------------------------------------------
 
 // What a save does with the value repository: leaves the file's as it is (and lists nothing),
@@ -111,7 +114,8 @@ struct QvProfileSaveJob {
     const QvTree* valueRepository = nullptr;
     const QvTree* relations = nullptr;       // the element-value relation tree; null or empty: none
     const QvCarriedParts* carried = nullptr;
-    const QvDataLinkParts* dataLinks = nullptr;  // when given, writes the data links, not carried
+    // The handlers' parts are written by them, in place of carried ones of the same name.
+    std::vector<const QvProfilePartHandler*> handlers;
     QString diagramStore;                    // the diagram store file; empty: the profile has none
     bool consolidate = false;                // the setting "AutoSGConsol" for the normalisation
     // False for a temporary file (".tmp", the validation snapshot): the local profile registry and
@@ -332,8 +336,12 @@ QString proposedFileName(const QString& profilePath, bool nameChanged, const QSt
 }  // namespace QvProfileFile
 
 // Compacts the profile in place under its named lock, keeping the previous file as ".~qvn" beside
-// it; nothing for a read-only file. True when the file is the compacted copy.
-bool CompactWithBackup(const QString& path);
+// it; nothing for a read-only file, nor when the lock stays taken for lockWaitMs (compaction only
+// saves space: it is left for the next open). True when the file is the compacted copy.
+bool CompactWithBackup(const QString& path, int lockWaitMs = 5000);
+
+// The message of a profile that another holder kept locked for the whole wait.
+QString lockedProfileText(const QString& path, int lockWaitMs);
 
 namespace QvProfileFile {
 

@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRepositoryCaption = QStringLiteral("Element Value Repository");
@@ -409,11 +411,14 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
             MissingDatatypes.removeDuplicates();
             notify(hooks.unknownDatatypesChecked, missing);
         }
-        // Without the program's data links (a second document, a tool) they are carried through
-        // unchanged, with the reviews.
-        CarriedParts.ReadFrom(root, &sums);
-        if (DataLinks)
-            DataLinks->LoadDataLinks(root, MsgTree);
+        // Parts no handler claims (a second document, a tool, a part of a later version) are
+        // carried through unchanged.
+        QStringList claimed;
+        for (const QvProfilePartHandler* handler : partHandlers_)
+            claimed << handler->partNames();
+        CarriedParts.ReadFrom(root, &sums, claimed);
+        for (QvProfilePartHandler* handler : partHandlers_)
+            handler->readParts(root, MsgTree, sums);
         readingPart(P::MEValRelate, [&] { QvProfileFile::readValueRelations(root, ValueRelations, MsgTree, &sums); });
         reportChangedParts(path, inventory, sums);
         return true;
@@ -426,7 +431,11 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
 bool QvProfileDocument::LoadProfile(const QString& path) {
     bool restored = false;
     {
-        LockPath(path);
+        if (!TryLockPath(path, settings_.ProfileLockWaitMs)) {
+            QvPrompter::current().beep();
+            QvPrompter::current().showMessage(lockedProfileText(path, settings_.ProfileLockWaitMs));
+            return false;
+        }
         QvLockRelease release(path);
         QvStorageRef root;
         QString reason;
@@ -472,7 +481,7 @@ bool QvProfileDocument::LoadProfile(const QString& path) {
 }
 
 void QvProfileDocument::finishOpen(const QString& path) {
-    CompactWithBackup(path);
+    CompactWithBackup(path, settings_.ProfileLockWaitMs);
     finishOpenSettings();
 }
 
@@ -541,11 +550,12 @@ QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, 
     job.valueRepository = &ValueRepository;
     job.relations = &ValueRelations;
     job.carried = &CarriedParts;
-    job.dataLinks = DataLinks;
+    job.handlers.assign(partHandlers_.begin(), partHandlers_.end());
     job.diagramStore = DiagramStore;
     job.consolidate = settings_.AutoSGConsol;
     job.registerFile = !path.endsWith(QStringLiteral(".tmp"));
     job.beforeNodeWrite = BeforeNodeWrite;
+    job.lockWaitMs = settings_.ProfileLockWaitMs;
     const QvSaveResult result = SaveProfileFile(path, fresh, job, InventoryList);
     // A file that opened had its tree normalised, with the selection kept.
     if (result != QvSaveResult::NotOpened && MsgTree.selected())
@@ -553,6 +563,15 @@ QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, 
     if (result == QvSaveResult::Saved)
         notify(hooks.compactStateChanged);
     return result;
+}
+
+void QvProfileDocument::addPartHandler(QvProfilePartHandler* handler) {
+    if (std::find(partHandlers_.begin(), partHandlers_.end(), handler) == partHandlers_.end())
+        partHandlers_.push_back(handler);
+}
+
+void QvProfileDocument::removePartHandler(QvProfilePartHandler* handler) {
+    std::erase(partHandlers_, handler);
 }
 
 bool QvProfileDocument::save() {

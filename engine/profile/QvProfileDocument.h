@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QvGenerationOptions;
 class QvProfileLibraries;
@@ -97,13 +98,18 @@ public:
     // The element-value relations; its nodes carry the profile elements they stand for, so it is
     // unlinked before the profile tree's elements are freed.
     QvTree ValueRelations;
-    QvCarriedParts CarriedParts;           // the data links and reviews, carried unchanged
-    // The program's data links (not owned): when set they are read after the tree and written in
-    // place of the carried ones.
-    QvDataLinkParts* DataLinks = nullptr;
+    QvCarriedParts CarriedParts;           // the parts of later subsystems no handler claims
     QString DiagramStore;                  // the diagram store; empty without a document
     // Passed to every save: called with a node's index before its element is written.
     std::function<void(int index)> BeforeNodeWrite;
+
+    // ---- parts kept by other subsystems ----------------------------------------------------------
+    // A handler (not owned) reads its parts after the tree and writes them in place of carried ones;
+    // registered by the program for its document. A load reads the parts the handlers claim only
+    // through them.
+    void addPartHandler(QvProfilePartHandler* handler);
+    void removePartHandler(QvProfilePartHandler* handler);
+    const std::vector<QvProfilePartHandler*>& partHandlers() const { return partHandlers_; }
 
     // ---- load options, set by whoever loads ------------------------------------------------------
     // Whether a load of a profile that ignores the cardinality rules, where the settings adhere to
@@ -226,6 +232,7 @@ private:
     TQVNSettings& settings_;
     QvProfileLibraries& libraries_;
     const QvGenerationOptions* generation_ = nullptr;
+    std::vector<QvProfilePartHandler*> partHandlers_;
     std::unique_ptr<TMsgStats> currentHeader_;
     std::unique_ptr<TMsgStats> comparisonHeader_;
 };

@@ -1,5 +1,6 @@
 #include "messaging/datalinks/QvDataLinks.h"
 
+#include "engine/profile/QvReadChecksums.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
 #include "model/store/Checksums.h"
@@ -316,6 +317,27 @@ QStringList QvDataLinks::WriteParts(const QvStorageRef& root) const {
     }
     lines << QStringLiteral("Queries=") + StorageChecksum(queries);
     return lines;
+}
+
+QStringList QvDataLinks::partNames() const {
+    return {QvProfilePart::DataTree, QvProfilePart::DataNodes, QvProfilePart::Queries};
+}
+
+void QvDataLinks::readParts(const QvStorageRef& root, QvTree& msg, QvReadChecksums& sums) {
+    for (const QvElementStat& stat : root->elements()) {
+        if (!partNames().contains(stat.name, Qt::CaseInsensitive))
+            continue;
+        if (QvStorageLayer::isSubStorage(stat))
+            sums.addChecksum(stat.name, StorageChecksum(root->openStorage(stat.name)));
+        else
+            sums.addChecksum(stat.name, StreamChecksum(root->openStream(stat.name, QvStorage::Access::ReadOnly).get()));
+    }
+    LoadDataLinks(root, msg, Constants);
+}
+
+QStringList QvDataLinks::writeParts(const QvStorageRef& root) const {
+    QvPrompter::current().setStatus(QStringLiteral("Saving Data Links ..."));
+    return WriteParts(root);
 }
 
 void QvDataLinks::linkDataNodes(const QvStorageRef& nodes, QvTree& msg) {

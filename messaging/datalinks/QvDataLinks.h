@@ -63,7 +63,7 @@ struct QvCodeSystemValue {
 inline const QString kComplexValueRefused = QStringLiteral(
     "Cannot assign values to complex datatypes.\rMake assignment to one of its components or sub components");
 
-class QvDataLinks : public QvDataLinkParts {
+class QvDataLinks : public QvProfilePartHandler {
 public:
     QvDataLinks() = default;
     ~QvDataLinks() override { Clear(); }
@@ -118,12 +118,16 @@ public:
     // queries) into the profile's root, removing parts of a previous save that now stay unwritten.
     // Returns part "=" checksum lines for the inventory, in that order, a part not written with an
     // empty checksum. Throws QvStorageError.
-    QStringList WriteParts(const QvStorageRef& root) const override;
+    QStringList WriteParts(const QvStorageRef& root) const;
     // Reads a profile's data links into Dsel and links msg's elements (msg's tree must be loaded).
     // False without "DataTree" or "DataNodes", and after an error, which is shown as
     // kDataLinksLoadError (the links read so far stay).
     bool LoadDataLinks(const QvStorageRef& root, QvTree& msg, QvProgramConstants& constants);
-    bool LoadDataLinks(const QvStorageRef& root, QvTree& msg) override { return LoadDataLinks(root, msg, Constants); }
+
+    // The links as parts of the program's document: read with Constants, counted whole into sums.
+    QStringList partNames() const override;
+    void readParts(const QvStorageRef& root, QvTree& msg, QvReadChecksums& sums) override;
+    QStringList writeParts(const QvStorageRef& root) const override;
 
     // A query name becomes a stream name of "Queries": at most 31 characters, none of / \ : !,
     // unique among the named queries without case. False (shown as kQueryNameRule) otherwise.

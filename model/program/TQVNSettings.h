@@ -102,6 +102,9 @@ public:
     QvRegex Regex;                    // the main window's pattern object, shared through here
     QString ValDebugFolder;
     QvTree ScratchTree;
+    // How long a profile's load, save or compaction waits for another holder of its lock
+    // ("QVN.ini" [Locks] ProfileWaitSeconds); not stored in the settings file.
+    int ProfileLockWaitMs = 5000;
 
     // Appends the stored keys as key "=" value lines, in their fixed order.
     void SaveToList(QStringList& list) const;

@@ -9,6 +9,7 @@
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
+#include "engine/profile/QvReadChecksums.h"
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvValidationResult.h"
@@ -20,6 +21,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/StartupServices.h"
 #include "model/program/TQVNSettings.h"
+#include "model/store/Checksums.h"
 #include "model/store/QvShellOp.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvFiles.h"
@@ -32,8 +34,10 @@
 #include "tests/engine/CompactProfileFixture.h"
 #include "tests/engine/ProfileDamage.h"
 #include "tests/RegistryProfileFixture.h"
+#include "tests/model/store/LockHolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -75,6 +79,38 @@ protected:
 }  // namespace
 
 // ---- saving and loading ---------------------------------------------------------------------------------
+
+// Another instance that keeps the profile locked (saving it, say) makes the open give up after
+// the settings' wait, naming the file and the wait; nothing is loaded. Compaction after an open
+// waits as long and leaves the file as it is.
+TEST_F(ProfileDocumentTest, AProfileLockedElsewhereOpensNothingAfterTheBoundedWait) {
+    newDocument("ADT_A01", "Admit");
+    ASSERT_TRUE(saveAs("held.qvn"));
+    const QString path = projects + "held.qvn";
+    const QByteArray before = fileBytes(path);
+    document->discard(false);
+    settings.ProfileLockWaitMs = kShortLockWaitMs;
+    prompter.clear();
+    {
+        LockHolder holder({"hold", path});
+        ASSERT_EQ(holder.readLine(), "held");
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(document->LoadProfile(path));
+        EXPECT_GE(timer.elapsed(), kShortLockWaitFloorMs);
+        EXPECT_EQ(prompter.events(),
+                  QStringList({"beep", "message: File: " + path +
+                                           "\ris locked by another process, which still held it after 1 seconds. Try later"}));
+        EXPECT_TRUE(document->MsgTree.isEmpty());
+        timer.restart();
+        EXPECT_FALSE(CompactWithBackup(path, kShortLockWaitMs));
+        EXPECT_GE(timer.elapsed(), kShortLockWaitFloorMs);
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_TRUE(holder.finish());
+    }
+    EXPECT_TRUE(document->LoadProfile(path));
+    settings.ProfileLockWaitMs = 5000;
+}
 
 TEST_F(ProfileDocumentTest, ADataTypeChangeOfARepeatedFieldSavesAndOpensEqual) {
     newDocument("ADT_A01", "Admit Visit");
@@ -769,7 +805,7 @@ TEST_F(ProfileDocumentTest, DataLinksAreReadAfterTheTreeAndWrittenAgainByteEqual
     QStringList constantList{"Sending Facility=LAB"}, constantNames{"SENDING FACILITY"};
     auto links = std::make_unique<QvDataLinks>();
     links->Constants = {&constantList, &constantNames, "|", "^~\\&"};
-    document->DataLinks = links.get();
+    document->addPartHandler(links.get());
     newDocument("ADT_A01", "Admit");
     QvDataLinks::FillConstantNodes(links->Dsel, links->Constants);
     const auto add = [&](QvTreeNode* parent, const QString& text, int level, const QString& value = {}) {
@@ -828,7 +864,8 @@ TEST_F(ProfileDocumentTest, DataLinksAreReadAfterTheTreeAndWrittenAgainByteEqual
 
     auto again = std::make_unique<QvDataLinks>();
     again->Constants = links->Constants;
-    document->DataLinks = again.get();
+    document->removePartHandler(links.get());
+    document->addPartHandler(again.get());
     ASSERT_TRUE(open(path));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
     EXPECT_EQ(again->Dsel.outlineLines(), links->Dsel.outlineLines());
@@ -850,7 +887,96 @@ TEST_F(ProfileDocumentTest, DataLinksAreReadAfterTheTreeAndWrittenAgainByteEqual
     const QStringList out = python.out.split('\n');
     EXPECT_EQ(out.value(0), "6");
     EXPECT_EQ(out.value(1), "DataTree,Queries/recent");
-    document->DataLinks = nullptr;
+    document->removePartHandler(again.get());
+}
+
+// A part of a subsystem the engine does not know, kept through a handler: one stream.
+class SketchParts : public QvProfilePartHandler {
+public:
+    QByteArray sketch;
+    QStringList partNames() const override { return {"Sketches"}; }
+    void readParts(const QvStorageRef& root, QvTree&, QvReadChecksums& sums) override {
+        sketch = root->hasElement("Sketches") ? OpenStream(root, "Sketches")->readAll() : QByteArray();
+        sums.addStream("Sketches", sketch);
+    }
+    QStringList writeParts(const QvStorageRef& root) const override {
+        CreateStream(root, "Sketches")->write(sketch);
+        return {"Sketches=" + QvChecksums::bytesChecksum(sketch)};
+    }
+};
+
+// Handlers' parts, the data links among them, go through their handlers with their checksums in
+// the inventory; carried reviews and the diagram store's diagrams keep every byte beside them.
+TEST_F(ProfileDocumentTest, PartHandlersReadAndWriteTheirPartsBesideCarriedOnes) {
+    QStringList constantList, constantNames;
+    QvDataLinks links;
+    links.Constants = {&constantList, &constantNames, "|", "^~\\&"};
+    links.Queries << QStringLiteral("recent=SELECT * FROM visits\x7fLinks");
+    SketchParts sketches;
+    sketches.sketch = "first draft";
+    document->addPartHandler(&links);
+    document->addPartHandler(&sketches);
+    newDocument("ADT_A01", "Admit");
+    QvDataLinks::FillConstantNodes(links.Dsel, links.Constants);
+    {
+        QvStorageRef store = OpenStorageFile(document->DiagramStore);
+        CreateStream(store->createStorage(P::Diagrams), "Use case 1")->write("shapes");
+        store->commit();
+    }
+    ASSERT_TRUE(saveAs("parts.qvn"));
+    const QString path = projects + "parts.qvn";
+    EXPECT_EQ(document->InventoryList.value(document->InventoryList.size() - 2),
+              "Sketches=" + QvChecksums::bytesChecksum("first draft"));
+    EXPECT_TRUE(document->InventoryList.contains("Queries=" + StorageChecksum(OpenSubStorage(OpenStorageFile(path), P::Queries))));
+    {
+        QvStorageRef root = OpenStorageFile(path);
+        CreateStream(root->createStorage(P::Reviews), "Review 1")->write("looks right");
+        root->commit();
+    }
+    const auto parts = [&] {
+        QStringList lines;
+        QvStorageRef root = OpenStorageFile(path);
+        lines << QString::fromLatin1(OpenStream(root, "Sketches")->readAll());
+        for (const QString& storage : {P::Queries, P::Reviews, P::Diagrams}) {
+            QvStorageRef sub = OpenSubStorage(root, storage);
+            for (const QvElementStat& stat : sub->elements())
+                lines << storage + '/' + stat.name + '=' + QString::fromLatin1(OpenStream(sub, stat.name)->readAll().toHex());
+        }
+        return lines;
+    };
+    const QStringList written = parts();
+    ASSERT_EQ(written.size(), 4);
+
+    QvDataLinks linksAgain;
+    linksAgain.Constants = links.Constants;
+    SketchParts sketchesAgain;
+    for (QvProfilePartHandler* handler : std::initializer_list<QvProfilePartHandler*>{&links, &sketches})
+        document->removePartHandler(handler);
+    document->addPartHandler(&linksAgain);
+    document->addPartHandler(&sketchesAgain);
+    prompter.clear();
+    ASSERT_TRUE(open(path));
+    EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+    EXPECT_EQ(sketchesAgain.sketch, "first draft");
+    EXPECT_EQ(linksAgain.Queries, links.Queries);
+    EXPECT_TRUE(document->CarriedParts.Holds(P::Reviews));
+    EXPECT_FALSE(document->CarriedParts.Holds(P::Queries)) << "claimed by the data links";
+    fieldAt(*document, "PID.3").SetUsageNote("a change to save");
+    ASSERT_TRUE(document->save());
+    EXPECT_EQ(parts(), written);
+
+    // The handler's part is checked against the inventory like the engine's own.
+    {
+        QvStorageRef root = OpenStorageFile(path);
+        CreateStream(root, "Sketches")->write("second draft");
+        root->commit();
+    }
+    document->discard(false);
+    prompter.clear();
+    ASSERT_TRUE(document->LoadProfile(path));
+    EXPECT_EQ(prompter.messages(), QStringList{kDamageNotice.arg("Sketches")});
+    document->removePartHandler(&linksAgain);
+    document->removePartHandler(&sketchesAgain);
 }
 
 // ---- new and discard --------------------------------------------------------------------------------------
