@@ -1,11 +1,13 @@
 #pragma once
 // A main window's frame without the window, for testing one part: its menus are plain pop-ups made
 // on first use, its pages sit in a tab widget, and every question it would ask the user is answered
-// from a script and recorded.
+// from a script and recorded. What a part asks of the window, the tray and the document is recorded
+// in requests, in order; the tests answer through the hooks and fields below.
 
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QMenu>
 #include <QStringList>
@@ -13,6 +15,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -61,6 +64,56 @@ public:
     }
     void openUrl(const QUrl& url) override { openedUrls << url; }
     void showHelp(const QString& page) override { helpPages << page; }
+    // Answered by runDialog; unset, as rejected.
+    int execDialog(QDialog& dialog) override { return runDialog ? runDialog(dialog) : int(QDialog::Rejected); }
+    QWidget* dialogParent() override { return nullptr; }
+
+    void setMainWindowVisible(bool visible) override {
+        mainWindowVisible = visible;
+        requests << (visible ? QStringLiteral("show window") : QStringLiteral("hide window"));
+    }
+    void setTrayMenu(int mode, QMenu* menu) override { trayMenus_[mode].reset(menu); }
+    QMenu* trayMenu(int mode) const {
+        const auto found = trayMenus_.find(mode);
+        return found == trayMenus_.end() ? nullptr : found->second.get();
+    }
+    void showInTray(int mode) override {
+        trayMode = mode;
+        mainWindowVisible = false;
+        requests << QStringLiteral("tray %1").arg(mode);
+    }
+    void removeTrayIcon() override {
+        trayMode = 0;
+        requests << QStringLiteral("remove tray");
+    }
+    bool trayActive() const override { return trayMode != 0; }
+    bool trayAvailable() override { return desktopHasTray; }
+    void setTrayPicture(int index) override { trayPictures << index; }
+    void quit() override { requests << QStringLiteral("quit"); }
+
+    QvShownHeader shownHeader() const override { return shownHeaderTexts; }
+    // Answered from fileAnswers as askFile is.
+    QString askProfileToOpen() override {
+        fileQuestions << QStringLiteral("open profile");
+        return nextAnswer();
+    }
+    bool openProfile(const QString& path) override {
+        requests << QStringLiteral("open ") + path;
+        return onOpenProfile && onOpenProfile(path);
+    }
+    void closeDocument() override { requests << QStringLiteral("close document"); }
+    bool saveEnabled() const override { return saveCommandEnabled; }
+    void setSaveEnabled(bool enabled) override { saveCommandEnabled = enabled; }
+    void saveProfileSnapshot() override {
+        requests << QStringLiteral("save snapshot");
+        if (onSaveSnapshot)
+            onSaveSnapshot();
+    }
+    void restoreProfileSnapshot() override {
+        requests << QStringLiteral("restore snapshot");
+        if (onRestoreSnapshot)
+            onRestoreSnapshot();
+    }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -70,6 +123,18 @@ public:
     QStringList statuses;
     QList<QUrl> openedUrls;
     QStringList helpPages;
+    std::function<int(QDialog&)> runDialog;
+    QStringList requests;
+    bool mainWindowVisible = true;
+    int trayMode = 0;
+    bool desktopHasTray = true;
+    QList<int> trayPictures;
+    QvShownHeader shownHeaderTexts;
+    bool saveCommandEnabled = false;
+    // Each does the window's work of its hook; unset, the hook is only recorded (an open fails).
+    std::function<bool(const QString& path)> onOpenProfile;
+    std::function<void()> onSaveSnapshot;
+    std::function<void()> onRestoreSnapshot;
 
 private:
     QString nextAnswer() {
@@ -81,5 +146,6 @@ private:
     }
 
     std::map<QString, std::unique_ptr<QMenu>> menus_;
+    std::map<int, std::unique_ptr<QMenu>> trayMenus_;
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
 };

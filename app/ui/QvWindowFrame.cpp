@@ -4,7 +4,9 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvTrayIcon.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
 #include <QUrl>
@@ -85,3 +87,53 @@ void QvWindowFrame::openUrl(const QUrl& url) { window_.OpenExternalUrl(url); }
 void QvWindowFrame::showHelp(const QString& page) {
     window_.showHelpPage(QUrl::fromLocalFile(QvPaths::findNoCase(window_.Settings().HomeDir, QStringLiteral("Help/") + page)));
 }
+
+int QvWindowFrame::execDialog(QDialog& dialog) { return window_.ExecDialog(&dialog); }
+
+QWidget* QvWindowFrame::dialogParent() { return &window_; }
+
+void QvWindowFrame::setMainWindowVisible(bool visible) { window_.setVisible(visible); }
+
+void QvWindowFrame::setTrayMenu(int mode, QMenu* menu) { window_.SetTrayMenu(mode, menu); }
+
+void QvWindowFrame::showInTray(int mode) { window_.ShowInTray(mode); }
+
+void QvWindowFrame::removeTrayIcon() { window_.RemoveTrayIcon(); }
+
+bool QvWindowFrame::trayActive() const { return window_.TrayActive; }
+
+bool QvWindowFrame::trayAvailable() { return window_.TrayAvailable(); }
+
+void QvWindowFrame::setTrayPicture(int index) {
+    if (QvTrayIcon* tray = window_.TrayIcon())
+        tray->setIcon(window_.ilTrayIco.value(index));
+}
+
+void QvWindowFrame::quit() {
+    if (window_.Terminate)
+        window_.Terminate();
+    else
+        QApplication::quit();
+}
+
+QvShownHeader QvWindowFrame::shownHeader() const {
+    const Ui::fMain& ui = window_.ui;
+    return {ui.ebSpecname->text(), ui.ebMT->text(), ui.ebET->text()};
+}
+
+QString QvWindowFrame::askProfileToOpen() {
+    return window_.FileDialog({false, TfMain::OpenDialogTitle(), window_.od1Folder, QString(), TfMain::OpenDialogFilter(),
+                               QStringLiteral("qvn")});
+}
+
+bool QvWindowFrame::openProfile(const QString& path) { return window_.OpenProfilePath(path, false); }
+
+void QvWindowFrame::closeDocument() { window_.CloseDocExecute(); }
+
+bool QvWindowFrame::saveEnabled() const { return window_.ui.tbSave->isEnabled(); }
+
+void QvWindowFrame::setSaveEnabled(bool enabled) { window_.ui.tbSave->setEnabled(enabled); }
+
+void QvWindowFrame::saveProfileSnapshot() { window_.SaveProfileSnapshot(); }
+
+void QvWindowFrame::restoreProfileSnapshot() { window_.RestoreProfileSnapshot(); }

@@ -25,6 +25,24 @@ public:
     QString askFolder(const QString& caption, const QString& folder) override;
     void openUrl(const QUrl& url) override;
     void showHelp(const QString& page) override;
+    int execDialog(QDialog& dialog) override;
+    QWidget* dialogParent() override;
+    void setMainWindowVisible(bool visible) override;
+    void setTrayMenu(int mode, QMenu* menu) override;
+    void showInTray(int mode) override;
+    void removeTrayIcon() override;
+    bool trayActive() const override;
+    bool trayAvailable() override;
+    void setTrayPicture(int index) override;
+    void quit() override;
+    QvShownHeader shownHeader() const override;
+    QString askProfileToOpen() override;
+    bool openProfile(const QString& path) override;
+    void closeDocument() override;
+    bool saveEnabled() const override;
+    void setSaveEnabled(bool enabled) override;
+    void saveProfileSnapshot() override;
+    void restoreProfileSnapshot() override;
 
 private:
     TfMain& window_;

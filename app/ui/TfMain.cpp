@@ -21,7 +21,7 @@
 #include "messaging/capture/ui/TfDebugParse.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfQVNProfReg.h"
-#include "messaging/service/ui/TfValServ.h"
+#include "messaging/service/ui/QvServicePart.h"
 #include "messaging/capture/ui/TfRemedList.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
@@ -156,12 +156,27 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TfMain::onCommitDataRequest);
     try {
         runCreationSteps();
+        makeServicePart();
     } catch (const std::exception& e) {
         creationFailed(messageOf(e));
     }
 }
 
 void TfMain::trace(const QString& line) { program_.trace(line); }
+
+// Made once the document, the settings and the capture tab are there.
+void TfMain::makeServicePart() {
+    const QvServicePartContext context{Document(),
+                                       Settings(),
+                                       Ini(),
+                                       program_.activeLibraries(),
+                                       program_.masterTables(),
+                                       NetworkInfo,
+                                       *CaptureTab,
+                                       QvEngine::programContext().DiscrepancyList,
+                                       QvProgramSwitches::program().MInstProf};
+    servicePart_ = new QvServicePart(*frame_, context, this);
+}
 
 void TfMain::creationFailed(const QString& message) {
     if (QvDebugLog::enabled()) {
@@ -363,7 +378,6 @@ void TfMain::applyFeatureSwitches() {
     QvEngine::programContext().RepValidDebug = sw.RepValidDebug;
     ui.miChngReg->setVisible(sw.AllowRegIdChange);
     // "MINSTPROF" enables the instance-profiling commands.
-    ui.miMsgInstProf->setEnabled(sw.MInstProf);
     ui.miReviewInstProf->setEnabled(sw.MInstProf);
 }
 
@@ -388,11 +402,8 @@ QLabel* TfMain::StatusPanel(int index) const {
 }
 
 void TfMain::setupMenus() {
-    pmTrayVal = new QMenu(this);
-    pmTrayVal->setObjectName(QStringLiteral("pmTrayVal"));
     pmTrayGen = new QMenu(this);
     pmTrayGen->setObjectName(QStringLiteral("pmTrayGen"));
-    setupServiceMenus();
     mReports = new QMenu(QStringLiteral("&Reports"), this);
     mReports->setObjectName(QStringLiteral("mReports"));
     mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
@@ -406,7 +417,6 @@ void TfMain::setupMenus() {
     miQVNProfileReg = ui.Tools->addAction(QStringLiteral("QVN Profile Registry"), this, &TfMain::miQVNProfileRegClick);
     miQVNProfileReg->setObjectName(QStringLiteral("miQVNProfileReg"));
     connect(ui.miReviewInstProf, &QAction::triggered, this, &TfMain::miReviewInstProfClick);
-    connect(ui.miMsgInstProf, &QAction::triggered, this, &TfMain::miMsgInstProfClick);
     connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
     setupOptionsAction();
     setupDocumentActions();
@@ -745,7 +755,7 @@ QvTrayIcon* TfMain::trayObject() {
     trayIcon_ = MakeTrayIcon ? MakeTrayIcon(this) : new QvSystemTrayIcon(this);
     // Only the context request (the right button) does something: the menu of the mode.
     connect(trayIcon_, &QvTrayIcon::contextRequested, this, [this] {
-        QMenu* menu = TrayMode == 1 ? pmTrayVal : TrayMode == 2 ? pmTrayGen : nullptr;
+        QMenu* menu = TrayMode == 2 ? pmTrayGen : trayMenus_.value(TrayMode);
         if (menu)
             menu->popup(QCursor::pos());
     });
@@ -757,6 +767,14 @@ void TfMain::RemoveTrayIcon() {
         trayIcon_->hide();
     TrayActive = false;
     TrayMode = 0;
+}
+
+bool TfMain::TrayAvailable() { return trayObject()->isAvailable(); }
+
+void TfMain::SetTrayMenu(int mode, QMenu* menu) {
+    // A pop-up of the window, as the window's own tray menus are.
+    menu->setParent(this, menu->windowFlags());
+    trayMenus_.insert(mode, menu);
 }
 
 void TfMain::onCommitDataRequest(QSessionManager& manager) {
@@ -890,9 +908,8 @@ void TfMain::showRemediationWindow() {
 }
 
 TfMain::~TfMain() {
-    // A service window (also one waiting for its deferred delete) closes through this window's
-    // form storage and capture tab, so it goes while they are here.
-    qDeleteAll(findChildren<TfValServ*>(Qt::FindDirectChildrenOnly));
+    // The service part's windows close through the capture tab, so the part goes while it is here.
+    delete servicePart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

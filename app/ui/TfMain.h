@@ -26,6 +26,7 @@
 #include "ui_fMain.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
@@ -33,7 +34,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -58,7 +58,6 @@ class QvMsgStructsPage;
 class QUrl;
 class QPushButton;
 class QToolButton;
-class QvActiveProfileLibraries;
 class QvComparisonMode;
 class QvElementEditorPanel;
 class QvCondensedTreeModel;
@@ -82,13 +81,12 @@ class TfDocLink;
 class TfRNIndex;
 class TfRefVu;
 class TfRemedList;
-class TfValServ;
 class TftvMsgVu;
 class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
-struct QvActiveLibraries;
+class QvServicePart;
 class TfTxtSrch;
 class QTableWidget;
 class QvFindDialog;
@@ -159,6 +157,7 @@ public:
     // The window as the subsystems' parts see it.
     QvMainFrame& Frame() const;
     QvLibrariesPart& LibrariesPart() const { return *librariesPart_; }
+    QvServicePart& ServicePart() const { return *servicePart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -350,27 +349,13 @@ public:
     std::function<QvTrayIcon*(QObject* parent)> MakeTrayIcon;
     // Takes the tray icon out of the tray; TrayActive and the tray mode end.
     void RemoveTrayIcon();
+    // False where the desktop has no tray.
+    bool TrayAvailable();
+    // The menu the tray icon offers in a mode; the window takes it over.
+    void SetTrayMenu(int mode, QMenu* menu);
 
-    // ---- the validation service (TfMainService.cpp) -------------------------------------------
-    // The one open service window, or none.
-    QPointer<TfValServ> ValServ;
-    // "Run as Validation Server": the snapshot, then ServiceMode(false).
-    void muValSrvClick();
-    // The service window modally with the main window hidden; profiling at its first show.
-    void ServiceMode(bool startProfiling);
-    void miValTROpenClick();
-    void miValSetupClick();
-    // "Stop Validation"; caller is the service window when it stops itself.
-    void miValStopClick(QObject* caller = nullptr);
-    void miValExitTRClick();
-    QAction* miValTROpen = nullptr;
-    QAction* miValSetup = nullptr;
-    QAction* miValStatus = nullptr;
-    QAction* miValStop = nullptr;
-    QAction* miValExitTR = nullptr;
     // Ends the program from the tray; the program's quit unless a test replaces it.
     std::function<void()> Terminate;
-    QMenu* pmTrayVal = nullptr;
     QMenu* pmTrayGen = nullptr;
     QList<QIcon> ilTrayIco;
     // The menus a tab merges into the main menu while it is active.
@@ -603,9 +588,6 @@ public:
     // Tools: "Review Msg Instance Profile" (HIDDEN switch MINSTPROF), the instance profile window
     // with its results tab only, modal.
     void miReviewInstProfClick();
-    // "Initiate Msg Inst Profiling": service mode with the profiling set-up at the window's first
-    // show; no profile check and no snapshot.
-    void miMsgInstProfClick();
     void muQVNUpdClick();
     void muQVNListClick();
     // Page switching: false refuses to leave page.
@@ -808,6 +790,7 @@ private:
     QvProgram& program_;
     std::unique_ptr<QvWindowFrame> frame_;
     QvLibrariesPart* librariesPart_ = nullptr;
+    QvServicePart* servicePart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;
@@ -837,22 +820,6 @@ private:
     QList<QLabel*> statusPanels_;
     QvTrayIcon* trayIcon_ = nullptr;
     QvTrayIcon* trayObject();
-    void setupServiceMenus();
-    TfValServ* makeServiceWindow();
-    void finishServiceMode();
-    // The service window leaves tray mode, is closed (close) and released; the slot empties.
-    void releaseServiceWindow(bool close);
-    // The service loads its profiles with libraries of its own, so that its loads never change the
-    // program's active library list.
-    std::unique_ptr<QvActiveLibraries> serviceLibraryState_;
-    std::unique_ptr<QvActiveProfileLibraries> serviceLibraries_;
-    // The profiles MSH-21 chose for the service's messages, loaded for the capture tab by path on
-    // this thread, over libraries of their own (the service's are its thread's).
-    std::unique_ptr<QvActiveLibraries> chosenLibraryState_;
-    std::unique_ptr<QvActiveProfileLibraries> chosenLibraries_;
-    std::map<QString, std::unique_ptr<QvProfileDocument>> serviceChosenProfiles_;
-    QvProfileDocument* serviceChosenProfile(const QString& path);
-    std::unique_ptr<QvFormStorage> fsValServ_;
-    bool serviceModal_ = false;     // the service window's modal run is under way
-    bool serviceModified_ = false;  // the profile had unsaved edits when service mode began
+    QHash<int, QMenu*> trayMenus_;  // by tray mode
+    void makeServicePart();
 };

@@ -11,6 +11,7 @@
 #include "messaging/sending/ui/QvGenNormPage.h"
 #include "messaging/sending/ui/QvMsgGenTab.h"
 #include "messaging/sending/ui/TfMVRFilt.h"
+#include "messaging/service/ui/QvServicePart.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
@@ -155,7 +156,7 @@ void TfMain::setupGenerationTrayMenu() {
     miGenStatus->setToolTip(QStringLiteral("How many messages the generation has sent"));
     QAction* stop = item(QStringLiteral("miGenStop"), QStringLiteral("Stop Msg Gen"));
     QAction* exit = item(QStringLiteral("miGenExit"), QStringLiteral("Exit"));
-    connect(open, &QAction::triggered, this, &TfMain::miValTROpenClick);
+    connect(open, &QAction::triggered, this, [this] { servicePart_->miValTROpenClick(); });
     connect(SetupMsgGen1, &QAction::triggered, this, [this] {
         show();
         ui.pc1->setCurrentWidget(ui.tsMsgGen);

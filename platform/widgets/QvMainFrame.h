@@ -13,10 +13,18 @@
 #include <map>
 #include <typeindex>
 
+class QDialog;
 class QMenu;
 class QUrl;
 class QWidget;
 class QvPrompter;
+
+// The open profile's identification as the header editors show it, unsaved edits included.
+struct QvShownHeader {
+    QString specName;
+    QString messageType;
+    QString eventType;
+};
 
 class QvMainFrame : public QObject {
     Q_OBJECT
@@ -41,6 +49,44 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
     // Shows a page of the help folder ("Help/" beside the program) in the Help tab.
     virtual void showHelp(const QString& page) = 0;
+    // Runs a part's modal dialog; its result.
+    virtual int execDialog(QDialog& dialog) = 0;
+    // The widget a part's dialogs and windows are made over; null for none.
+    virtual QWidget* dialogParent() = 0;
+
+    // ---- the main window and the tray ----
+    virtual void setMainWindowVisible(bool visible) = 0;
+    // The menu the tray icon offers in a tray mode (1 validation service, 2 message generation);
+    // the frame takes the menu over.
+    virtual void setTrayMenu(int mode, QMenu* menu) = 0;
+    // Puts the program into the tray in a mode; the main window hides.
+    virtual void showInTray(int mode) = 0;
+    // Takes the icon out of the tray; the tray mode ends.
+    virtual void removeTrayIcon() = 0;
+    // True while the program is in the tray.
+    virtual bool trayActive() const = 0;
+    // False where the desktop has no tray: a hidden window could not be reached again.
+    virtual bool trayAvailable() = 0;
+    // Shows a tray picture on the icon (2, 3 and 4 are the validation service's).
+    virtual void setTrayPicture(int index) = 0;
+    // Ends the program.
+    virtual void quit() = 0;
+
+    // ---- the document commands ----
+    virtual QvShownHeader shownHeader() const = 0;
+    // The dialog of "Open": the chosen profile, or empty when the user cancelled.
+    virtual QString askProfileToOpen() = 0;
+    // Opens a profile by path and shows it; false when it could not be loaded.
+    virtual bool openProfile(const QString& path) = 0;
+    // "Close": the open profile goes (asking to save while Save is enabled).
+    virtual void closeDocument() = 0;
+    // The Save command is enabled while there are edits to save.
+    virtual bool saveEnabled() const = 0;
+    virtual void setSaveEnabled(bool enabled) = 0;
+    // The open profile with its unsaved edits copied into a temporary file (the settings'
+    // ValidationSnapshotFile), and shown again from that copy.
+    virtual void saveProfileSnapshot() = 0;
+    virtual void restoreProfileSnapshot() = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>

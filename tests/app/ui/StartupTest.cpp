@@ -1,6 +1,6 @@
 // Start-up of the main program: the settings file, the debug log, failures in creation and in the
 // first showing, the switches of "QVN.ini".
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "app/QvSettingsFile.h"
 #include "engine/validation/QvEngineContext.h"
@@ -9,6 +9,7 @@
 #include "libraries/ui/QvLibrariesPart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
+#include "messaging/service/ui/QvServicePart.h"
 #include "model/element/TMsgStats.h"
 #include "model/library/LibraryRecords.h"
 #include "model/program/QvProgramSwitches.h"
@@ -298,7 +299,7 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         EXPECT_EQ(program->ui.miChngReg->isVisible(), c.regId);
         EXPECT_EQ(QvEngine::programContext().RepValidDebug, c.repValid);
         EXPECT_EQ(program->ui.miReviewInstProf->isEnabled(), c.instProf);
-        EXPECT_EQ(program->ui.miMsgInstProf->isEnabled(), c.instProf);
+        EXPECT_EQ(program->ServicePart().miMsgInstProf->isEnabled(), c.instProf);
         EXPECT_EQ(QvProgramSwitches::program().Developer, c.sendProfile);
         // The program never writes the switch sections: after the exit only its form storage and
         // the default database alias (configured at the first showing when there is none) are new.
