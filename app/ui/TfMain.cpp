@@ -6,6 +6,7 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
 #include "libraries/ui/QvLibrariesPart.h"
+#include "publishing/export/ui/QvExportPart.h"
 #include "app/ui/WindowServices.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "platform/widgets/QvFormFont.h"
@@ -139,6 +140,7 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     setupDataLinkActions();
     frame_ = std::make_unique<QvWindowFrame>(*this);
     librariesPart_ = new QvLibrariesPart(*frame_, this);
+    exportPart_ = new QvExportPart(*frame_, this);
     ilTrayIco = makeTrayIcons(program_.programFolder());
 
     // There are no critical-error boxes to switch off here: the process error mode has no
@@ -313,11 +315,8 @@ void TfMain::applyDeveloperSwitches() {
     else
         CaptureTab->Service().ParseTrace = nullptr;
     if (sw.Developer) {
-        ui.miSendprof->setVisible(true);
         ui.ebLenMin->setVisible(true);
         ui.Label56->setVisible(true);
-    } else {
-        ui.miSendprof->setVisible(false);
     }
 }
 
@@ -359,9 +358,8 @@ void TfMain::applyFeatureSwitches() {
     QvProgramSwitches& sw = QvProgramSwitches::program();
     const QString section = QStringLiteral("HIDDEN");
     sw.ApplyFeatureSwitches(Ini().sectionExists(section) ? Ini().readSection(section) : QStringList());
-    ui.muFormat->menuAction()->setVisible(sw.HAPICodeGen);
+    exportPart_->showSwitchedCommands(sw);
     QvEngine::programContext().RepValidDebug = sw.RepValidDebug;
-    ui.miChngReg->setVisible(sw.AllowRegIdChange);
     // "MINSTPROF" enables the instance-profiling commands.
     ui.miMsgInstProf->setEnabled(sw.MInstProf);
     ui.miReviewInstProf->setEnabled(sw.MInstProf);

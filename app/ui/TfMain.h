@@ -88,6 +88,7 @@ class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
+class QvExportPart;
 struct QvActiveLibraries;
 class TfTxtSrch;
 class QTableWidget;
@@ -808,6 +809,7 @@ private:
     QvProgram& program_;
     std::unique_ptr<QvWindowFrame> frame_;
     QvLibrariesPart* librariesPart_ = nullptr;
+    QvExportPart* exportPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

@@ -286,7 +286,11 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         ASSERT_FALSE(program->Terminated());
         program->show();
         const QTabWidget* pc1 = program->ui.pc1;
-        EXPECT_EQ(program->ui.miSendprof->isVisible(), c.sendProfile);
+        // The export part's commands, found in the window by name.
+        const auto* miSendprof = program->findChild<QAction*>(QStringLiteral("miSendprof"));
+        const auto* miChngReg = program->findChild<QAction*>(QStringLiteral("miChngReg"));
+        ASSERT_TRUE(miSendprof && miChngReg);
+        EXPECT_EQ(miSendprof->isVisible(), c.sendProfile);
         // These sit on tabs of the hidden page control: what counts is whether they are hidden themselves.
         EXPECT_EQ(!program->ui.ebLenMin->isHidden(), c.lenMin);
         EXPECT_EQ(!program->ui.Label56->isHidden(), c.lenMin);
@@ -295,7 +299,7 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         EXPECT_EQ(QvEngine::programContext().TraceSegmentWalk, c.navSegTree);
         EXPECT_EQ(QvProgramSwitches::program().NavSegTree, c.navSegTree);
         EXPECT_EQ(program->ui.muFormat->menuAction()->isVisible(), c.codeGen);
-        EXPECT_EQ(program->ui.miChngReg->isVisible(), c.regId);
+        EXPECT_EQ(miChngReg->isVisible(), c.regId);
         EXPECT_EQ(QvEngine::programContext().RepValidDebug, c.repValid);
         EXPECT_EQ(program->ui.miReviewInstProf->isEnabled(), c.instProf);
         EXPECT_EQ(program->ui.miMsgInstProf->isEnabled(), c.instProf);
