@@ -47,6 +47,7 @@ public:
         pages.setCurrentWidget(page);
     }
     bool pageVisible(QWidget* page) const { return pages.isTabVisible(pages.indexOf(page)); }
+    void setPageMenu(QWidget* page, QMenu* menu) override { pageMenus.insert(page, menu); }
 
     QvPrompter& prompter() override { return recorder; }
     void setStatus(const QString& text) override { statuses << text; }
@@ -61,6 +62,8 @@ public:
     }
     void openUrl(const QUrl& url) override { openedUrls << url; }
     void showHelp(const QString& page) override { helpPages << page; }
+    void setDocumentCaption(const QString& path) override { captions << path; }
+    QString documentName() const override { return shownName; }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -70,6 +73,9 @@ public:
     QStringList statuses;
     QList<QUrl> openedUrls;
     QStringList helpPages;
+    QHash<QWidget*, QMenu*> pageMenus;
+    QStringList captions;   // the paths the window's caption was asked to name
+    QString shownName;      // what documentName() answers
 
 private:
     QString nextAnswer() {

@@ -19,15 +19,21 @@ public:
     bool mayLeave(QWidget* page) const;
     void setPageVisible(QWidget* page, bool visible) override;
     void showPage(QWidget* page) override;
+    void setPageMenu(QWidget* page, QMenu* menu) override;
+    // The menu of page, or null.
+    QMenu* pageMenu(QWidget* page) const { return pageMenus_.value(page); }
     QvPrompter& prompter() override;
     void setStatus(const QString& text) override;
     QString askFile(const QString& caption, const QString& folder, const QString& filter, bool save) override;
     QString askFolder(const QString& caption, const QString& folder) override;
     void openUrl(const QUrl& url) override;
     void showHelp(const QString& page) override;
+    void setDocumentCaption(const QString& path) override;
+    QString documentName() const override;
 
 private:
     TfMain& window_;
     QHash<QString, QMenu*> menus_;
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
+    QHash<QWidget*, QMenu*> pageMenus_;
 };

@@ -71,7 +71,6 @@ struct QvBuiltEntry;
 class QvDataLinks;
 class QvDataSourcesTab;
 class TfData;
-class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
 class TfMVRFilt;
@@ -88,6 +87,8 @@ class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
+class QvReportsPart;
+struct QvReportView;
 class QvExportPart;
 struct QvActiveLibraries;
 class TfTxtSrch;
@@ -205,8 +206,6 @@ public:
     std::function<int(QDialog*)> ExecDialog;
 
     QString ReportName;             // the document's file name up to its first "."
-    // The report tab's logic over cbRpt, Editor and wb; made with the window.
-    QvReportTab* ReportTab = nullptr;
     // The "Message Capture" page in tsParse; made with the window.
     QvCaptureTab* CaptureTab = nullptr;
     // Profile comparison, the coded elements list and the Reconcile page; made with the window.
@@ -374,8 +373,7 @@ public:
     QMenu* pmTrayVal = nullptr;
     QMenu* pmTrayGen = nullptr;
     QList<QIcon> ilTrayIco;
-    // The menus a tab merges into the main menu while it is active.
-    QMenu* mReports = nullptr;
+    // The menu the generation tab merges into the main menu while it is active.
     QMenu* mMsgGen = nullptr;
 
     // ---- test-message generation (TfMainMsgGen.cpp) ----
@@ -691,7 +689,13 @@ private:
     void applyDeveloperSwitches();
     void applyFeatureSwitches();
     void loadSettingsFile();
-    void setupReportBrowserPage();
+    // The reports part, made once the settings and the document are: the capture tab and the
+    // find commands use its report view.
+    void setupReportsPart();
+    // The report editor's find and replace, in the report menu.
+    void setupReportFind(const QvReportView& reports);
+    // The report editor of the reports part's view.
+    QTextEdit* reportEditor() const;
     void makeHeaders();
     void checkVersion();
     void openCommandLineProfile();
@@ -810,6 +814,7 @@ private:
     std::unique_ptr<QvWindowFrame> frame_;
     QvLibrariesPart* librariesPart_ = nullptr;
     QvExportPart* exportPart_ = nullptr;
+    QvReportsPart* reportsPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

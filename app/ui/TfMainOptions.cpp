@@ -15,6 +15,7 @@
 #include "model/store/StorageLayer.h"
 #include "platform/QvSpellChecker.h"
 #include "publishing/reports/ui/QvReportTab.h"
+#include "publishing/reports/ui/QvReportsPart.h"
 #include "publishing/reports/ui/TfCustRpt.h"
 
 #include <QDir>
@@ -86,8 +87,8 @@ QvOptionsHost TfMain::optionsHost() {
         if (TMsgStats* header = CurrentHeader())
             header->RefreshComparison();
     };
-    host.RebuildReportChoices = [this](const QStringList&) { ReportTab->LoadCatalogue(); };
-    host.ReloadReportChoices = [this] { ReportTab->LoadCatalogue(); };
+    host.RebuildReportChoices = [this](const QStringList&) { reportsPart_->tab().LoadCatalogue(); };
+    host.ReloadReportChoices = [this] { reportsPart_->tab().LoadCatalogue(); };
     host.ShowAlternatePicture = [this](const QString& path) { SetAltBackgroundPicture(path); };
     host.ApplyWordWrap = [this](bool) { applyEditorWordWrap(); };
     return host;
@@ -133,15 +134,6 @@ void TfMain::editCustomReports() {
     const int result = ExecDialog ? ExecDialog(&dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;
-    // A deleted report leaves the report box and its list, which run in step.
-    QvReportList& choices = ReportTab->Reports();
-    for (const QString& name : std::as_const(dialog.DeletedReports)) {
-        for (qsizetype i = choices.size() - 1; i >= 0; --i) {
-            if (choices[i].name.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            choices.removeAt(i);
-            ui.cbRpt->removeItem(int(i));
-        }
-    }
+    reportsPart_->tab().RemoveReports(dialog.DeletedReports);
     options->TakeCustomReports(dialog.customReports());
 }

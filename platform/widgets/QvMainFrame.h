@@ -32,6 +32,8 @@ public:
     virtual void addPage(QWidget* page, const QString& title, bool visible, std::function<bool()> mayLeave = {}) = 0;
     virtual void setPageVisible(QWidget* page, bool visible) = 0;
     virtual void showPage(QWidget* page) = 0;
+    // The menu that joins the menu bar while page is the current page.
+    virtual void setPageMenu(QWidget* page, QMenu* menu) = 0;
 
     virtual QvPrompter& prompter() = 0;
     virtual void setStatus(const QString& text) = 0;
@@ -41,6 +43,9 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
     // Shows a page of the help folder ("Help/" beside the program) in the Help tab.
     virtual void showHelp(const QString& page) = 0;
+    // The window's caption names the file at path; documentName() is that name up to its first ".".
+    virtual void setDocumentCaption(const QString& path) = 0;
+    virtual QString documentName() const = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
@@ -66,6 +71,8 @@ Q_SIGNALS:
     void documentDiscarded();
     // The document's editors and pages were reset to show no profile.
     void viewReset();
+    // The user entered page: it became the current page.
+    void pageEntered(QWidget* page);
 
 private:
     std::map<std::type_index, void*> services_;

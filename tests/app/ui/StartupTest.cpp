@@ -19,6 +19,8 @@
 #include "platform/QvFiles.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvReportView.h"
 #include "tests/StorageTestSupport.h"
 
 #include <QDir>
@@ -228,7 +230,8 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     QTabWidget* pc1 = program->ui.pc1;
     const auto visible = [&](QWidget* tab) { return pc1->isTabVisible(pc1->indexOf(tab)); };
     EXPECT_EQ(pc1->currentWidget(), program->ui.tsDef);
-    for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, program->ui.tsRep, program->ui.tsParse})
+    QWidget* tsRep = program->Frame().find<QvReportView>()->page;
+    for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, tsRep, program->ui.tsParse})
         EXPECT_TRUE(visible(tab)) << tab->objectName().toStdString();
     const QvLibrariesPart& libraries = program->LibrariesPart();
     for (QWidget* tab : {libraries.segmentImportPage(), libraries.datatypeImportPage(), libraries.tableFilePage(),
@@ -238,7 +241,7 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));
     ASSERT_NE(program->DataSourcesTab, nullptr);
     EXPECT_EQ(program->DataSourcesTab->parentWidget(), program->ui.tsData);
-    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsRep)));
+    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(tsRep)));
     // The capture tab holds its page, reached from the File menu too.
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsParse)));
     ASSERT_NE(program->CaptureTab, nullptr);

@@ -1,0 +1,46 @@
+#pragma once
+// The reports' share of the main window: the page "Display/Reports" with its tool bar and its menu
+// "&Reports" (joining the menu bar while the page is current), the report tab's commands over
+// them, and the report view other parts write their results into (offered through the frame).
+
+#include "platform/widgets/QvReportView.h"
+
+#include <QObject>
+
+#include <memory>
+
+class QvMainFrame;
+class QvProfileDocument;
+class QvReportTab;
+class TQVNSettings;
+struct QvReportSources;
+
+namespace Ui {
+class fReportPage;
+}
+
+class QvReportsPart : public QObject {
+    Q_OBJECT
+public:
+    // settingsFile: the settings file, whose "CustReports" hold the custom reports. Reports run on
+    // the document's profile tree and headers.
+    QvReportsPart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings, const QString& settingsFile,
+                  QObject* parent = nullptr);
+    ~QvReportsPart() override;
+
+    QWidget* page() const { return view_.page; }
+    QvReportTab& tab() const { return *tab_; }
+    const QvReportView& view() const { return view_; }
+
+private:
+    // The browser's blank page, a registered temporary file in the projects folder.
+    void makeBlankPage();
+    void makeMenu();
+    QvReportSources reportSources() const;
+
+    QvProfileDocument& document_;
+    TQVNSettings& settings_;
+    std::unique_ptr<Ui::fReportPage> form_;
+    QvReportTab* tab_ = nullptr;
+    QvReportView view_;
+};
