@@ -64,6 +64,7 @@ public:
     void showHelp(const QString& page) override { helpPages << page; }
     void setDocumentCaption(const QString& path) override { captions << path; }
     QString documentName() const override { return shownName; }
+    void addOptionsPage(std::function<QWidget*()> make) override { optionsPages.append(std::move(make)); }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -76,6 +77,7 @@ public:
     QHash<QWidget*, QMenu*> pageMenus;
     QStringList captions;   // the paths the window's caption was asked to name
     QString shownName;      // what documentName() answers
+    QList<std::function<QWidget*()>> optionsPages;
 
 private:
     QString nextAnswer() {

@@ -88,6 +88,8 @@ void QvWindowFrame::setDocumentCaption(const QString& path) { window_.SetWindowC
 
 QString QvWindowFrame::documentName() const { return window_.ReportName; }
 
+void QvWindowFrame::addOptionsPage(std::function<QWidget*()> make) { optionsPages_.append(std::move(make)); }
+
 void QvWindowFrame::showHelp(const QString& page) {
     window_.showHelpPage(QUrl::fromLocalFile(QvPaths::findNoCase(window_.Settings().HomeDir, QStringLiteral("Help/") + page)));
 }

@@ -30,10 +30,14 @@ public:
     void showHelp(const QString& page) override;
     void setDocumentCaption(const QString& path) override;
     QString documentName() const override;
+    void addOptionsPage(std::function<QWidget*()> make) override;
+    // The options pages of the parts, in the order they were added.
+    const QList<std::function<QWidget*()>>& optionsPages() const { return optionsPages_; }
 
 private:
     TfMain& window_;
     QHash<QString, QMenu*> menus_;
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
     QHash<QWidget*, QMenu*> pageMenus_;
+    QList<std::function<QWidget*()>> optionsPages_;
 };

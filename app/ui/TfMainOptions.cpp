@@ -2,6 +2,7 @@
 // settings file written after its OK.
 #include "app/ui/TfMain.h"
 
+#include "app/ui/QvWindowFrame.h"
 #include "app/ui/TfOptSet.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfPictSel.h"
@@ -103,7 +104,7 @@ void TfMain::DirSetExecute() {
         if (*structures)
             (*structures)->apply(settings);
     };
-    auto* dialog = new TfOptSet(Settings(), host, program_.settingsPath(), this);
+    auto* dialog = new TfOptSet(Settings(), host, program_.settingsPath(), frame_->optionsPages(), this);
     auto* page = new QvMsgStructsPage(dialog->ui.tsMStruct);
     dialog->ui.tsMStructLayout->addWidget(page);
     page->load(Settings(), program_.settingsPath(), QvMasterTables::program().storage);
@@ -130,7 +131,7 @@ void TfMain::editCustomReports() {
     TfOptSet* options = TfOptSet::Global();
     if (!options)
         return;
-    TfCustRpt dialog(StandardReportList(), options->CustomReports, options->ui.lbCR->currentRow(), Settings(), options);
+    TfCustRpt dialog(StandardReportList(), options->CustomReports, options->rep.lbCR->currentRow(), Settings(), options);
     const int result = ExecDialog ? ExecDialog(&dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;

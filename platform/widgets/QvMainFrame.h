@@ -46,6 +46,10 @@ public:
     // The window's caption names the file at path; documentName() is that name up to its first ".".
     virtual void setDocumentCaption(const QString& path) = 0;
     virtual QString documentName() const = 0;
+    // A page for the options dialog, made anew at each of its openings (the dialog takes it). The
+    // page's object name gives its place among the dialog's pages; its controls' names bind them to
+    // the values the dialog keeps.
+    virtual void addOptionsPage(std::function<QWidget*()> make) = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>

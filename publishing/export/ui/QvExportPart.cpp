@@ -4,6 +4,7 @@
 #include "platform/widgets/QvMainFrame.h"
 
 #include "ui_fHAPIScratch.h"
+#include "ui_fRegistryOptionsPage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,6 +38,14 @@ QvExportPart::QvExportPart(QvMainFrame& frame, QObject* parent)
     tools->insertActions(exportAnchor(tools), {miSendprof_, miChngReg_});
     Ui::fHAPIScratch form;
     form.setupUi(reHAPI_.get());
+    frame.addOptionsPage(&QvExportPart::makeOptionsPage);
+}
+
+QWidget* QvExportPart::makeOptionsPage() {
+    auto* page = new QWidget;
+    Ui::fRegistryOptionsPage form;
+    form.setupUi(page);
+    return page;
 }
 
 QvExportPart::~QvExportPart() = default;

@@ -2,7 +2,7 @@
 // The export commands' share of the main window: "Send Profile..." and "Change Profile ID" of the
 // Tools menu and the "Code Gen" menu, each shown by its switch and disabled with its reason until
 // its window comes, and reHAPI, the hidden rich edit the code generation writes one segment's XML
-// into and reads back as lines.
+// into and reads back as lines. It contributes the options dialog's registry page.
 
 #include <QObject>
 
@@ -22,6 +22,9 @@ public:
     // Shows the commands the switches open: "Send Profile..." for a developer (section "VJQ"),
     // "Change Profile ID" for ALLOWREGIDCHANGE, "Code Gen" for HAPICODEGEN.
     void showSwitchedCommands(const QvProgramSwitches& switches);
+    // The options dialog's "Auto Reg" page (the registry form's templates and defaults), which the
+    // part contributes through the frame.
+    static QWidget* makeOptionsPage();
 
     QAction* miSendprof() const { return miSendprof_; }
     QAction* miChngReg() const { return miChngReg_; }

@@ -8,6 +8,7 @@
 #include "platform/widgets/QvMainFrame.h"
 #include "publishing/reports/ui/QvReportTab.h"
 
+#include "ui_fReportOptionsPage.h"
 #include "ui_fReportPage.h"
 
 #include <QMenu>
@@ -34,6 +35,7 @@ QvReportsPart::QvReportsPart(QvMainFrame& frame, QvProfileDocument& document, TQ
     frame.addPage(page, page->windowTitle(), true);
     frame.setPageMenu(page, view_.menu);
     frame.offer<QvReportView>(&view_);
+    frame.addOptionsPage(&QvReportsPart::makeOptionsPage);
     connect(&frame, &QvMainFrame::pageEntered, this, [this](QWidget* entered) {
         if (entered == view_.page)
             tab_->tsRepEnter();
@@ -45,6 +47,13 @@ QvReportsPart::QvReportsPart(QvMainFrame& frame, QvProfileDocument& document, TQ
 }
 
 QvReportsPart::~QvReportsPart() = default;
+
+QWidget* QvReportsPart::makeOptionsPage() {
+    auto* page = new QWidget;
+    Ui::fReportOptionsPage form;
+    form.setupUi(page);
+    return page;
+}
 
 void QvReportsPart::makeBlankPage() {
     const QString page = UniqueTempFileName(settings_.ProjectDir, QStringLiteral("tmp"));

@@ -1,7 +1,8 @@
 #pragma once
 // The reports' share of the main window: the page "Display/Reports" with its tool bar and its menu
 // "&Reports" (joining the menu bar while the page is current), the report tab's commands over
-// them, and the report view other parts write their results into (offered through the frame).
+// them, the report view other parts write their results into (offered through the frame), and the
+// options dialog's "Reports" page.
 
 #include "platform/widgets/QvReportView.h"
 
@@ -27,6 +28,9 @@ public:
     QvReportsPart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings, const QString& settingsFile,
                   QObject* parent = nullptr);
     ~QvReportsPart() override;
+
+    // The options dialog's "Reports" page, which the part contributes through the frame.
+    static QWidget* makeOptionsPage();
 
     QWidget* page() const { return view_.page; }
     QvReportTab& tab() const { return *tab_; }

@@ -59,3 +59,19 @@ TEST(ExportPart, TheSwitchesShowItsCommandsAndTheCodeGenMenu) {
         EXPECT_EQ(frame.menu(QStringLiteral("Code Gen"))->menuAction()->isVisible(), c.codeGen);
     }
 }
+
+// The options dialog's "Auto Reg" page, made anew for each opening, with the controls the dialog
+// binds by name.
+TEST(ExportPart, ContributesTheRegistryOptionsPage) {
+    TestFrame frame;
+    QvExportPart part(frame);
+    ASSERT_EQ(frame.optionsPages.size(), 1);
+    const std::unique_ptr<QWidget> page(frame.optionsPages.first()());
+    const std::unique_ptr<QWidget> again(frame.optionsPages.first()());
+    EXPECT_NE(page.get(), again.get());
+    EXPECT_EQ(page->objectName(), QStringLiteral("tsAreg"));
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Auto Reg"));
+    for (const char* name : {"ebHL7Tmp", "ebLocTmp", "ebNam", "ebVal", "sbHL7", "sbLOC", "rbHL7Reg", "rbLocReg",
+                             "lbFrmFlds", "sbAddF", "sbDelf", "sbWebInit", "sbDefInit"})
+        EXPECT_TRUE(page->findChild<QWidget*>(QLatin1String(name))) << name;
+}

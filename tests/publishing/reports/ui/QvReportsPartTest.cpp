@@ -134,4 +134,19 @@ TEST_F(ReportsPartTest, ASavedReportNamesTheWindowAndThePrintoutTakesItsName) {
     EXPECT_EQ(part->tab().ReportTitle(), QStringLiteral("saved"));
 }
 
+// The options dialog's "Reports" page, made anew for each opening, with the controls the dialog
+// binds by name.
+TEST_F(ReportsPartTest, ContributesTheReportOptionsPage) {
+    ASSERT_EQ(frame.optionsPages.size(), 1);
+    const std::unique_ptr<QWidget> page(frame.optionsPages.first()());
+    const std::unique_ptr<QWidget> again(frame.optionsPages.first()());
+    EXPECT_NE(page.get(), again.get());
+    EXPECT_EQ(page->objectName(), QStringLiteral("tsReps"));
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("Reports"));
+    for (const char* name : {"ebXSLSpec", "ebXSLMsg", "ebXSLComp", "ebOther", "leXMLSub", "sbSpec", "sbMsg", "sbComp",
+                             "cLBRep", "lbCR", "sbAddCR", "rbPeriod", "rbUnderscore", "ckPER7", "ckPXML", "ckEEr7",
+                             "ckEXML", "cbVerb", "leNBSP", "cbNSDTD", "cbAttsInDTD", "cbSupTS"})
+        EXPECT_TRUE(page->findChild<QWidget*>(QLatin1String(name))) << name;
+}
+
 }  // namespace
