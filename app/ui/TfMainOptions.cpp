@@ -15,9 +15,7 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvSpellChecker.h"
-#include "publishing/reports/ui/QvReportTab.h"
 #include "publishing/reports/ui/QvReportsPart.h"
-#include "publishing/reports/ui/TfCustRpt.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -88,8 +86,8 @@ QvOptionsHost TfMain::optionsHost() {
         if (TMsgStats* header = CurrentHeader())
             header->RefreshComparison();
     };
-    host.RebuildReportChoices = [this](const QStringList&) { reportsPart_->tab().LoadCatalogue(); };
-    host.ReloadReportChoices = [this] { reportsPart_->tab().LoadCatalogue(); };
+    host.RebuildReportChoices = [this](const QStringList&) { reportsPart_->reloadReports(); };
+    host.ReloadReportChoices = [this] { reportsPart_->reloadReports(); };
     host.ShowAlternatePicture = [this](const QString& path) { SetAltBackgroundPicture(path); };
     host.ApplyWordWrap = [this](bool) { applyEditorWordWrap(); };
     return host;
@@ -131,10 +129,8 @@ void TfMain::editCustomReports() {
     TfOptSet* options = TfOptSet::Global();
     if (!options)
         return;
-    TfCustRpt dialog(StandardReportList(), options->CustomReports, options->rep.lbCR->currentRow(), Settings(), options);
-    const int result = ExecDialog ? ExecDialog(&dialog) : dialog.exec();
-    if (result != QDialog::Accepted)
-        return;
-    reportsPart_->tab().RemoveReports(dialog.DeletedReports);
-    options->TakeCustomReports(dialog.customReports());
+    QvReportList reports = options->CustomReports;
+    const auto exec = [this](QDialog* dialog) { return ExecDialog ? ExecDialog(dialog) : dialog->exec(); };
+    if (reportsPart_->editCustomReports(reports, options->rep.lbCR->currentRow(), options, exec))
+        options->TakeCustomReports(reports);
 }

@@ -7,6 +7,7 @@
 #include "platform/QvFiles.h"
 #include "platform/widgets/QvMainFrame.h"
 #include "publishing/reports/ui/QvReportTab.h"
+#include "publishing/reports/ui/TfCustRpt.h"
 
 #include "ui_fReportOptionsPage.h"
 #include "ui_fReportPage.h"
@@ -53,6 +54,18 @@ QWidget* QvReportsPart::makeOptionsPage() {
     Ui::fReportOptionsPage form;
     form.setupUi(page);
     return page;
+}
+
+void QvReportsPart::reloadReports() { tab_->LoadCatalogue(); }
+
+bool QvReportsPart::editCustomReports(QvReportList& custom, int row, QWidget* parent,
+                                      const std::function<int(QDialog*)>& exec) {
+    TfCustRpt dialog(StandardReportList(), custom, row, settings_, parent);
+    if (exec(&dialog) != QDialog::Accepted)
+        return false;
+    tab_->RemoveReports(dialog.DeletedReports);
+    custom = dialog.customReports();
+    return true;
 }
 
 void QvReportsPart::makeBlankPage() {

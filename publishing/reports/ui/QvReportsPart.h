@@ -6,14 +6,18 @@
 
 #include "platform/widgets/QvReportView.h"
 
+#include <QList>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
+class QDialog;
 class QvMainFrame;
 class QvProfileDocument;
 class QvReportTab;
 class TQVNSettings;
+struct QvReportEntry;
 struct QvReportSources;
 
 namespace Ui {
@@ -31,6 +35,14 @@ public:
 
     // The options dialog's "Reports" page, which the part contributes through the frame.
     static QWidget* makeOptionsPage();
+
+    // The report box filled again from the catalogue, after the options dialog changed the lists.
+    void reloadReports();
+    // The options dialog's "Add New/Edit Custom Report...": the custom report dialog over custom
+    // with row selected, run by exec. On OK the deleted reports leave the report box and custom
+    // takes the dialog's reports; true then.
+    bool editCustomReports(QList<QvReportEntry>& custom, int row, QWidget* parent,
+                           const std::function<int(QDialog*)>& exec);
 
     QWidget* page() const { return view_.page; }
     QvReportTab& tab() const { return *tab_; }

@@ -1,6 +1,6 @@
 // The reports' share of the main window over the program and a test frame: its page with its menu
 // and the report view it offers, the reports it runs on the document, the stylesheet taken again
-// when the page is entered, and what a reset of the view clears.
+// when the page is entered, what a reset of the view clears, and its part of the options dialog.
 #include "tests/ProgramFolder.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/TestFrame.h"
@@ -17,6 +17,7 @@
 #include "platform/widgets/QvReportView.h"
 #include "publishing/reports/ui/QvReportTab.h"
 #include "publishing/reports/ui/QvReportsPart.h"
+#include "publishing/reports/ui/TfCustRpt.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -147,6 +148,30 @@ TEST_F(ReportsPartTest, ContributesTheReportOptionsPage) {
                              "cLBRep", "lbCR", "sbAddCR", "rbPeriod", "rbUnderscore", "ckPER7", "ckPXML", "ckEEr7",
                              "ckEXML", "cbVerb", "leNBSP", "cbNSDTD", "cbAttsInDTD", "cbSupTS"})
         EXPECT_TRUE(page->findChild<QWidget*>(QLatin1String(name))) << name;
+}
+
+// The options dialog's custom report editing: Cancel changes nothing; a report deleted there leaves
+// the report box and its list, and the caller's list takes the dialog's.
+TEST_F(ReportsPartTest, ADeletedCustomReportLeavesTheReportBox) {
+    const QString name = cbRpt->itemText(0);
+    QvReportList custom{{name, std::make_shared<TRptFileParams>(*StandardReportList().first().params)}};
+    const int before = cbRpt->count();
+    EXPECT_FALSE(part->editCustomReports(custom, 0, nullptr, [](QDialog*) { return int(QDialog::Rejected); }));
+    EXPECT_EQ(custom.size(), 1);
+    EXPECT_EQ(cbRpt->count(), before);
+
+    const bool changed = part->editCustomReports(custom, 0, nullptr, [](QDialog* shown) {
+        auto* dialog = qobject_cast<TfCustRpt*>(shown);
+        EXPECT_TRUE(dialog);
+        dialog->ui.lbCR->setCurrentRow(0);
+        dialog->sbDeleteClick();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(custom.isEmpty());
+    EXPECT_EQ(cbRpt->count(), before - 1);
+    EXPECT_EQ(cbRpt->findText(name), -1);
+    EXPECT_EQ(part->tab().Reports().size(), before - 1);
 }
 
 }  // namespace
