@@ -205,7 +205,6 @@ void TfMain::runCreationSteps() {
     ui.tbSave->setEnabled(false);
     utilBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvUtil, Settings().ScratchTree);
 
-
     applyFeatureSwitches();
 
     od1Folder = Settings().ProjectDir;
