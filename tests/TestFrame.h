@@ -50,6 +50,7 @@ public:
         pages.setCurrentWidget(page);
     }
     bool pageVisible(QWidget* page) const { return pages.isTabVisible(pages.indexOf(page)); }
+    void setPageMenu(QWidget* page, QMenu* menu) override { pageMenus.insert(page, menu); }
 
     QvPrompter& prompter() override { return recorder; }
     void setStatus(const QString& text) override { statuses << text; }
@@ -114,6 +115,9 @@ public:
         if (onRestoreSnapshot)
             onRestoreSnapshot();
     }
+    void setDocumentCaption(const QString& path) override { captions << path; }
+    QString documentName() const override { return shownName; }
+    void addOptionsPage(std::function<QWidget*()> make) override { optionsPages.append(std::move(make)); }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -135,6 +139,10 @@ public:
     std::function<bool(const QString& path)> onOpenProfile;
     std::function<void()> onSaveSnapshot;
     std::function<void()> onRestoreSnapshot;
+    QHash<QWidget*, QMenu*> pageMenus;
+    QStringList captions;   // the paths the window's caption was asked to name
+    QString shownName;      // what documentName() answers
+    QList<std::function<QWidget*()>> optionsPages;
 
 private:
     QString nextAnswer() {

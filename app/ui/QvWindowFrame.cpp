@@ -65,6 +65,8 @@ void QvWindowFrame::showPage(QWidget* page) {
     window_.ui.pc1->setCurrentWidget(page);
 }
 
+void QvWindowFrame::setPageMenu(QWidget* page, QMenu* menu) { pageMenus_.insert(page, menu); }
+
 QvPrompter& QvWindowFrame::prompter() { return QvPrompter::current(); }
 
 void QvWindowFrame::setStatus(const QString& text) { QvPrompter::current().setStatus(text); }
@@ -83,6 +85,12 @@ QString QvWindowFrame::askFolder(const QString& caption, const QString& folder) 
 }
 
 void QvWindowFrame::openUrl(const QUrl& url) { window_.OpenExternalUrl(url); }
+
+void QvWindowFrame::setDocumentCaption(const QString& path) { window_.SetWindowCaption(path); }
+
+QString QvWindowFrame::documentName() const { return window_.ReportName; }
+
+void QvWindowFrame::addOptionsPage(std::function<QWidget*()> make) { optionsPages_.append(std::move(make)); }
 
 void QvWindowFrame::showHelp(const QString& page) {
     window_.showHelpPage(QUrl::fromLocalFile(QvPaths::findNoCase(window_.Settings().HomeDir, QStringLiteral("Help/") + page)));

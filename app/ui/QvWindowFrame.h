@@ -19,6 +19,9 @@ public:
     bool mayLeave(QWidget* page) const;
     void setPageVisible(QWidget* page, bool visible) override;
     void showPage(QWidget* page) override;
+    void setPageMenu(QWidget* page, QMenu* menu) override;
+    // The menu of page, or null.
+    QMenu* pageMenu(QWidget* page) const { return pageMenus_.value(page); }
     QvPrompter& prompter() override;
     void setStatus(const QString& text) override;
     QString askFile(const QString& caption, const QString& folder, const QString& filter, bool save) override;
@@ -43,9 +46,16 @@ public:
     void setSaveEnabled(bool enabled) override;
     void saveProfileSnapshot() override;
     void restoreProfileSnapshot() override;
+    void setDocumentCaption(const QString& path) override;
+    QString documentName() const override;
+    void addOptionsPage(std::function<QWidget*()> make) override;
+    // The options pages of the parts, in the order they were added.
+    const QList<std::function<QWidget*()>>& optionsPages() const { return optionsPages_; }
 
 private:
     TfMain& window_;
     QHash<QString, QMenu*> menus_;
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
+    QHash<QWidget*, QMenu*> pageMenus_;
+    QList<std::function<QWidget*()>> optionsPages_;
 };

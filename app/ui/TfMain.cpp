@@ -6,6 +6,7 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
 #include "libraries/ui/QvLibrariesPart.h"
+#include "publishing/export/ui/QvExportPart.h"
 #include "app/ui/WindowServices.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "platform/widgets/QvFormFont.h"
@@ -34,7 +35,6 @@
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
-#include "model/store/TempFiles.h"
 #include "model/element/UsageList.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPaths.h"
@@ -45,7 +45,8 @@
 #include "messaging/sending/ui/QvMsgGenTab.h"
 #include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/QvTreeViewBinder.h"
-#include "publishing/reports/ui/QvReportTab.h"
+#include "platform/widgets/QvReportView.h"
+#include "publishing/reports/ui/QvReportsPart.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -139,6 +140,7 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     setupDataLinkActions();
     frame_ = std::make_unique<QvWindowFrame>(*this);
     librariesPart_ = new QvLibrariesPart(*frame_, this);
+    exportPart_ = new QvExportPart(*frame_, this);
     ilTrayIco = makeTrayIcons(program_.programFolder());
 
     // There are no critical-error boxes to switch off here: the process error mode has no
@@ -208,8 +210,8 @@ void TfMain::runCreationSteps() {
     ui.cbOT->setCurrentIndex(-1);
 
     loadSettingsFile();
-    setupReportBrowserPage();
     makeHeaders();
+    setupReportsPart();
 
     program_.openMasterTables();
     setupComparison();
@@ -218,17 +220,10 @@ void TfMain::runCreationSteps() {
     ui.tbSave->setEnabled(false);
     utilBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvUtil, Settings().ScratchTree);
 
-    trace(QStringLiteral("before init report list"));
-    // The report choice is filled from the report catalogue of the documentation services, which
-    // come with their own subsystem; until then it stays empty and the reports tab disabled.
-    trace(QStringLiteral("after init report list"));
-
     applyFeatureSwitches();
 
     od1Folder = Settings().ProjectDir;
     Document().InventoryList.clear();
-    ui.wb->hide();
-    ui.wb->move(-1000, ui.wb->y());
 
     fsQVN_ = std::make_unique<QvFormStorage>(Ini(), this, QStringLiteral("fMain\\"), QvFormStorage::Keep::Size, kMainFormProperties);
     fsQVN_->Restore();
@@ -252,50 +247,19 @@ void TfMain::loadSettingsFile() {
         SelectStructureList(Settings().StructStoreDefault);
 }
 
-void TfMain::setupReportBrowserPage() {
-    trace(QStringLiteral("before setup empty html file"));
-    const QString page = UniqueTempFileName(Settings().ProjectDir, QStringLiteral("tmp"));
-    QvFiles::writeTextLines(page,
-                            {QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\"><html></html>")});
-    Settings().RecordTempFile(page);
-    Settings().BrowserBlankPage = page;
-    XmlPathDelim = Settings().GetXMLPathDelim();
+QTextEdit* TfMain::reportEditor() const { return frame_->find<QvReportView>()->editor; }
 
-    ReportTab = new QvReportTab(ui.cbRpt, ui.Editor, ui.wb, Settings(), program_.settingsPath(), this);
-    ReportTab->ShownTree = [this]() -> QvTree* { return program_.document() ? &program_.document()->MsgTree : nullptr; };
-    ReportTab->Sources = [this] {
-        QvReportSources sources;
-        sources.header = CurrentHeader();
-        sources.comparison = ComparisonHeader();
-        sources.settings = &Settings();
-        sources.diagramStore = program_.document() ? program_.document()->DiagramStore : QString();
-        if (program_.document()) {
-            sources.datatypeNames = program_.document()->Libraries().datatypeNames();
-            sources.datatypeFile = program_.document()->Libraries().activeDatatypeFile();
-        }
-        return sources;
-    };
-    ReportTab->LoadCatalogue();
-    ui.vlRep->insertWidget(0, ReportTab->MakeToolBar(ui.tsRep));
-    ReportTab->SetCaption = [this](const QString& path) { SetWindowCaption(path); };
-    ReportTab->ReportTitle = [this] { return ReportName; };
-    mReports->addAction(QStringLiteral("&Save"), ReportTab, &QvReportTab::SaveButtonClick);
-    mReports->addAction(QStringLiteral("Save &As..."), ReportTab, &QvReportTab::SaveButtonClick);
-    mReports->addAction(QStringLiteral("Clear"), ReportTab, &QvReportTab::muClearClick);
-    mReports->addAction(QStringLiteral("Select Active &XSL Translations"), ReportTab, &QvReportTab::muXSLTClick);
-    ReportTab->muAppXSLT = mReports->addAction(QStringLiteral("Apply XSL to Report"), ReportTab, &QvReportTab::muAppXSLTClick);
-    ReportTab->muAppXSLT->setEnabled(false);
-    mReports->addAction(QStringLiteral("Apply DTD/Schema to Report"), ReportTab, &QvReportTab::muApplyDTDClick);
-    mReports->addAction(QStringLiteral("Validate XML doc"), ReportTab, &QvReportTab::muXMLValClick);
-    mReports->addAction(QStringLiteral("&Print"), ReportTab, &QvReportTab::PrintButtonClick);
-    mReports->addAction(QStringLiteral("Print &Setup"), ReportTab, &QvReportTab::muPrintSetClick);
-    mReports->addAction(QStringLiteral("Open in Desktop &Browser"), ReportTab, &QvReportTab::OpenInDesktopBrowserClick);
-    mReports->addSeparator();
-    mReports->addAction(QStringLiteral("&Copy"), ReportTab, &QvReportTab::CopyButtonClick);
-    mReports->addAction(QStringLiteral("&Paste"), ReportTab, &QvReportTab::PasteButtonClick);
-    mReports->addAction(QStringLiteral("Cu&t"), ReportTab, &QvReportTab::CutButtonClick);
-    mReports->addAction(QStringLiteral("&Undo"), ReportTab, &QvReportTab::UndoButtonClick);
-    mReports->addAction(QStringLiteral("Select&All"), ReportTab, &QvReportTab::muSelectAllClick);
+void TfMain::setupReportsPart() {
+    trace(QStringLiteral("before setup empty html file"));
+    XmlPathDelim = Settings().GetXMLPathDelim();
+    trace(QStringLiteral("before init report list"));
+    reportsPart_ = new QvReportsPart(*frame_, Document(), Settings(), program_.settingsPath(), this);
+    trace(QStringLiteral("after init report list"));
+    // The capture tab's findings go to the report editor, with the report page in front.
+    const QvReportView& reports = *frame_->find<QvReportView>();
+    CaptureTab->Editor = reports.editor;
+    CaptureTab->ShowReportsTab = [this, page = reports.page] { frame_->showPage(page); };
+    setupReportFind(reports);
 }
 
 void TfMain::makeHeaders() {
@@ -328,11 +292,8 @@ void TfMain::applyDeveloperSwitches() {
     else
         CaptureTab->Service().ParseTrace = nullptr;
     if (sw.Developer) {
-        ui.miSendprof->setVisible(true);
         ui.ebLenMin->setVisible(true);
         ui.Label56->setVisible(true);
-    } else {
-        ui.miSendprof->setVisible(false);
     }
 }
 
@@ -374,9 +335,8 @@ void TfMain::applyFeatureSwitches() {
     QvProgramSwitches& sw = QvProgramSwitches::program();
     const QString section = QStringLiteral("HIDDEN");
     sw.ApplyFeatureSwitches(Ini().sectionExists(section) ? Ini().readSection(section) : QStringList());
-    ui.muFormat->menuAction()->setVisible(sw.HAPICodeGen);
+    exportPart_->showSwitchedCommands(sw);
     QvEngine::programContext().RepValidDebug = sw.RepValidDebug;
-    ui.miChngReg->setVisible(sw.AllowRegIdChange);
     // "MINSTPROF" enables the instance-profiling commands.
     ui.miReviewInstProf->setEnabled(sw.MInstProf);
 }
@@ -404,8 +364,6 @@ QLabel* TfMain::StatusPanel(int index) const {
 void TfMain::setupMenus() {
     pmTrayGen = new QMenu(this);
     pmTrayGen->setObjectName(QStringLiteral("pmTrayGen"));
-    mReports = new QMenu(QStringLiteral("&Reports"), this);
-    mReports->setObjectName(QStringLiteral("mReports"));
     mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
     mMsgGen->setObjectName(QStringLiteral("mMsgGen"));
 
@@ -443,12 +401,10 @@ void TfMain::setupCaptureTab() {
         program_.document()->MsgTree.setSelected(node);
         ShowElementDetails(node);
     };
-    CaptureTab->Editor = ui.Editor;
     CaptureTab->ShowNavLog = [this](const QString& title, const QString& text) {
         ui.stRETitle->setText(title);
         ui.reDebugUtil->setPlainText(text);
     };
-    CaptureTab->ShowReportsTab = [this] { ui.pc1->setCurrentWidget(ui.tsRep); };
     CaptureTab->RemediationWindow = [this] { showRemediationWindow(); };
     setupDeriveHooks();
     connect(ui.tvMsg, &QTreeView::doubleClicked, CaptureTab,
@@ -562,7 +518,7 @@ void TfMain::firstShowSteps() {
 
     openCommandLineProfile();
     applyEditorWordWrap();
-    ui.Editor->setCurrentFont(QApplication::font());
+    reportEditor()->setCurrentFont(QApplication::font());
     AckTimeout = int(std::lround(double(ui.seAckTO->value())));
 }
 
@@ -726,7 +682,9 @@ void TfMain::connectStructurePage(QvMsgStructsPage* page) {
         ui.ebOrg->setText(header.OrgName);
     };
     hooks.saveProfile = [this](const QString& path) { return SaveProfile(path, false); };
-    hooks.reportText = [this](const QStringList& lines) { ui.Editor->setPlainText(lines.join(u'\n')); };
+    hooks.reportText = [this](const QStringList& lines) {
+        reportEditor()->setPlainText(lines.join(u'\n'));
+    };
 }
 
 void TfMain::miStLstClick() {

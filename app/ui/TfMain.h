@@ -70,7 +70,6 @@ struct QvBuiltEntry;
 class QvDataLinks;
 class QvDataSourcesTab;
 class TfData;
-class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
 class TfMVRFilt;
@@ -87,6 +86,10 @@ class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
 class QvServicePart;
+class QvReportsPart;
+struct QvReportView;
+class QvExportPart;
+struct QvActiveLibraries;
 class TfTxtSrch;
 class QTableWidget;
 class QvFindDialog;
@@ -203,8 +206,6 @@ public:
     std::function<int(QDialog*)> ExecDialog;
 
     QString ReportName;             // the document's file name up to its first "."
-    // The report tab's logic over cbRpt, Editor and wb; made with the window.
-    QvReportTab* ReportTab = nullptr;
     // The "Message Capture" page in tsParse; made with the window.
     QvCaptureTab* CaptureTab = nullptr;
     // Profile comparison, the coded elements list and the Reconcile page; made with the window.
@@ -358,8 +359,7 @@ public:
     std::function<void()> Terminate;
     QMenu* pmTrayGen = nullptr;
     QList<QIcon> ilTrayIco;
-    // The menus a tab merges into the main menu while it is active.
-    QMenu* mReports = nullptr;
+    // The menu the generation tab merges into the main menu while it is active.
     QMenu* mMsgGen = nullptr;
 
     // ---- test-message generation (TfMainMsgGen.cpp) ----
@@ -672,7 +672,13 @@ private:
     void applyDeveloperSwitches();
     void applyFeatureSwitches();
     void loadSettingsFile();
-    void setupReportBrowserPage();
+    // The reports part, made once the settings and the document are: the capture tab and the
+    // find commands use its report view.
+    void setupReportsPart();
+    // The report editor's find and replace, in the report menu.
+    void setupReportFind(const QvReportView& reports);
+    // The report editor of the reports part's view.
+    QTextEdit* reportEditor() const;
     void makeHeaders();
     void checkVersion();
     void openCommandLineProfile();
@@ -791,6 +797,8 @@ private:
     std::unique_ptr<QvWindowFrame> frame_;
     QvLibrariesPart* librariesPart_ = nullptr;
     QvServicePart* servicePart_ = nullptr;
+    QvExportPart* exportPart_ = nullptr;
+    QvReportsPart* reportsPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

@@ -19,7 +19,7 @@ void TfMain::setupComparison() {
     w.pbMain = pbMain_;
     w.pc1 = ui.pc1;
     w.tsReconcile = ui.tsReconcile;
-    w.Editor = ui.Editor;
+    w.Editor = reportEditor();
     w.elementEditors = {ui.ebName, ui.cbET,  ui.cbOT,    ui.ckRep,   ui.seQuant, ui.sePos,     ui.ebItem,
                         ui.ckUse,  ui.cbDT,  ui.ebLen,   ui.ebTable, ui.ebDLink, ui.seQuantMin};
     w.hoverEditors = {{ui.ebName, caName},   {ui.seQuant, caQuantity}, {ui.sePos, caSequence},

@@ -441,9 +441,6 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     ui.sbUsageExt->setEnabled(false);
     ui.sbEncod->setText(QStringLiteral("Encoding - ER7"));
 
-    ui.Editor->clear();
-    ui.cbRpt->setCurrentIndex(-1);
-
     DataLinks().Queries.clear();
     fillConstantNodes();
     // The path, the carried parts and, unless kept, the repository, the relations and the

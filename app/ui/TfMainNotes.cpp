@@ -30,6 +30,7 @@
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvEventFilter.h"
+#include "platform/widgets/QvReportView.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -42,6 +43,7 @@
 #include <QDragMoveEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QToolBar>
@@ -127,6 +129,56 @@ private:
 }  // namespace
 
 // ---- set-up -----------------------------------------------------------------------------------------
+
+void TfMain::setupReportFind(const QvReportView& reports) {
+    QTextEdit* editor = reports.editor;
+    auto* muFind = new QAction(QStringLiteral("Find ..."), editor);
+    muFind->setShortcut(QKeySequence::Find);
+    auto* muFindNext = new QAction(QStringLiteral("Find Next"), editor);
+    muFindNext->setShortcut(QKeySequence::FindNext);
+    auto* replace1 = new QAction(QStringLiteral("Replace..."), editor);
+    replace1->setShortcut(QKeySequence::Replace);
+    for (QAction* a : {muFind, muFindNext, replace1}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        editor->addAction(a);
+    }
+    // They lead the report menu.
+    reports.menu->insertActions(reports.menu->actions().value(0), {muFind, muFindNext, replace1});
+    connect(muFind, &QAction::triggered, this, [this, editor] {
+        if (!FindDialog)
+            FindDialog = new QvFindDialog(editor, this);
+        FindDialog->move(editor->mapToGlobal(editor->rect().center()) - FindDialog->rect().center());
+        FindDialog->show();
+    });
+    connect(muFindNext, &QAction::triggered, this, [this] {
+        if (FindDialog)
+            FindDialog->FindDialogFind();
+    });
+    connect(replace1, &QAction::triggered, this, [this, editor] {
+        if (!ReplaceDialog)
+            ReplaceDialog = new QvReplaceDialog(editor, this);
+        ReplaceDialog->move(editor->mapToGlobal(editor->rect().topRight()) - QPoint(ReplaceDialog->width(), 0));
+        ReplaceDialog->show();
+    });
+    // EditorMouseDown: where the caret stands.
+    class CaretStatus : public QObject {
+    public:
+        CaretStatus(QTextEdit* editor, QStatusBar* status) : QObject(editor), editor_(editor), status_(status) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                const QTextCursor c = editor_->textCursor();
+                status_->showMessage(QvTextFind::caretStatus(c.blockNumber() + 1, c.positionInBlock() + 1,
+                                                             editor_->toPlainText().size()));
+            }
+            return false;
+        }
+
+    private:
+        QTextEdit* editor_;
+        QStatusBar* status_;
+    };
+    editor->viewport()->installEventFilter(new CaretStatus(editor, ui.sbMain));
+}
 
 void TfMain::setupNotes() {
     notebookHost_ = std::make_unique<MainNotebookHost>(*this);
@@ -217,53 +269,6 @@ void TfMain::setupNotes() {
         ShowElementDetails(Document().MsgTree.selected());
         DocLinkWindow->show();
     });
-
-    // The report editor's find and replace.
-    auto* muFind = new QAction(QStringLiteral("Find ..."), ui.Editor);
-    muFind->setShortcut(QKeySequence::Find);
-    auto* muFindNext = new QAction(QStringLiteral("Find Next"), ui.Editor);
-    muFindNext->setShortcut(QKeySequence::FindNext);
-    auto* replace1 = new QAction(QStringLiteral("Replace..."), ui.Editor);
-    replace1->setShortcut(QKeySequence::Replace);
-    for (QAction* a : {muFind, muFindNext, replace1}) {
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        ui.Editor->addAction(a);
-        if (mReports)
-            mReports->addAction(a);
-    }
-    connect(muFind, &QAction::triggered, this, [this] {
-        if (!FindDialog)
-            FindDialog = new QvFindDialog(ui.Editor, this);
-        FindDialog->move(ui.Editor->mapToGlobal(ui.Editor->rect().center()) - FindDialog->rect().center());
-        FindDialog->show();
-    });
-    connect(muFindNext, &QAction::triggered, this, [this] {
-        if (FindDialog)
-            FindDialog->FindDialogFind();
-    });
-    connect(replace1, &QAction::triggered, this, [this] {
-        if (!ReplaceDialog)
-            ReplaceDialog = new QvReplaceDialog(ui.Editor, this);
-        ReplaceDialog->move(ui.Editor->mapToGlobal(ui.Editor->rect().topRight()) - QPoint(ReplaceDialog->width(), 0));
-        ReplaceDialog->show();
-    });
-    // EditorMouseDown: where the caret stands.
-    class CaretStatus : public QObject {
-    public:
-        explicit CaretStatus(TfMain* main) : QObject(main), main_(main) {}
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::MouseButtonRelease) {
-                const QTextCursor c = main_->ui.Editor->textCursor();
-                main_->ui.sbMain->showMessage(QvTextFind::caretStatus(c.blockNumber() + 1, c.positionInBlock() + 1,
-                                                                      main_->ui.Editor->toPlainText().size()));
-            }
-            return false;
-        }
-
-    private:
-        TfMain* main_;
-    };
-    ui.Editor->viewport()->installEventFilter(new CaretStatus(this));
 
     // chkWW on the utility page: word wrap of its rich edit.
     auto* chkWW = new QCheckBox(QStringLiteral("Word Wrap"), ui.reDebugUtil->parentWidget());

@@ -2,6 +2,7 @@
 // settings file written after its OK.
 #include "app/ui/TfMain.h"
 
+#include "app/ui/QvWindowFrame.h"
 #include "app/ui/TfOptSet.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfPictSel.h"
@@ -14,8 +15,7 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvSpellChecker.h"
-#include "publishing/reports/ui/QvReportTab.h"
-#include "publishing/reports/ui/TfCustRpt.h"
+#include "publishing/reports/ui/QvReportsPart.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -86,8 +86,8 @@ QvOptionsHost TfMain::optionsHost() {
         if (TMsgStats* header = CurrentHeader())
             header->RefreshComparison();
     };
-    host.RebuildReportChoices = [this](const QStringList&) { ReportTab->LoadCatalogue(); };
-    host.ReloadReportChoices = [this] { ReportTab->LoadCatalogue(); };
+    host.RebuildReportChoices = [this](const QStringList&) { reportsPart_->reloadReports(); };
+    host.ReloadReportChoices = [this] { reportsPart_->reloadReports(); };
     host.ShowAlternatePicture = [this](const QString& path) { SetAltBackgroundPicture(path); };
     host.ApplyWordWrap = [this](bool) { applyEditorWordWrap(); };
     return host;
@@ -102,7 +102,7 @@ void TfMain::DirSetExecute() {
         if (*structures)
             (*structures)->apply(settings);
     };
-    auto* dialog = new TfOptSet(Settings(), host, program_.settingsPath(), this);
+    auto* dialog = new TfOptSet(Settings(), host, program_.settingsPath(), frame_->optionsPages(), this);
     auto* page = new QvMsgStructsPage(dialog->ui.tsMStruct);
     dialog->ui.tsMStructLayout->addWidget(page);
     page->load(Settings(), program_.settingsPath(), QvMasterTables::program().storage);
@@ -129,19 +129,8 @@ void TfMain::editCustomReports() {
     TfOptSet* options = TfOptSet::Global();
     if (!options)
         return;
-    TfCustRpt dialog(StandardReportList(), options->CustomReports, options->ui.lbCR->currentRow(), Settings(), options);
-    const int result = ExecDialog ? ExecDialog(&dialog) : dialog.exec();
-    if (result != QDialog::Accepted)
-        return;
-    // A deleted report leaves the report box and its list, which run in step.
-    QvReportList& choices = ReportTab->Reports();
-    for (const QString& name : std::as_const(dialog.DeletedReports)) {
-        for (qsizetype i = choices.size() - 1; i >= 0; --i) {
-            if (choices[i].name.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            choices.removeAt(i);
-            ui.cbRpt->removeItem(int(i));
-        }
-    }
-    options->TakeCustomReports(dialog.customReports());
+    QvReportList reports = options->CustomReports;
+    const auto exec = [this](QDialog* dialog) { return ExecDialog ? ExecDialog(dialog) : dialog->exec(); };
+    if (reportsPart_->editCustomReports(reports, options->rep.lbCR->currentRow(), options, exec))
+        options->TakeCustomReports(reports);
 }

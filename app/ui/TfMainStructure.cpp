@@ -311,7 +311,7 @@ void TfMain::tbMsgCompileClick() {
                                      QvEngine::context().DiscrepancyList);
     };
     if (!request.structure.isEmpty()) {
-        ui.Editor->clear();
+        reportEditor()->clear();
         ui.sbDisc->setEnabled(false);
     }
     QvTree& tree = Document().MsgTree;

@@ -24,7 +24,6 @@
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "profileview/ui/QvNodeImages.h"
 #include "profileview/ui/QvProfileTreeView.h"
-#include "publishing/reports/ui/QvReportTab.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -415,8 +414,8 @@ void TfMain::mergeMenu(QMenu* menu, bool merged) {
 bool TfMain::pc1Changing(QWidget* page) {
     if (page == ui.tsDef || page == ui.tsData)
         copyDataTreeLeaving(page);
-    if (page == ui.tsRep)
-        mergeMenu(mReports, false);
+    if (QMenu* menu = frame_->pageMenu(page))
+        mergeMenu(menu, false);
     else if (page == ui.tsMsgGen)
         mergeMenu(mMsgGen, false);
     return frame_->mayLeave(page);
@@ -424,9 +423,8 @@ bool TfMain::pc1Changing(QWidget* page) {
 
 void TfMain::pc1Change(QWidget* page) {
     // The link buttons ("Link Data Fields", "Unlink data link") come with the data-link services.
-    if (page == ui.tsRep) {
-        mergeMenu(mReports, true);
-        ReportTab->tsRepEnter();
+    if (QMenu* menu = frame_->pageMenu(page)) {
+        mergeMenu(menu, true);
     } else if (page == ui.tsMsgGen) {
         mergeMenu(mMsgGen, true);
         if (ui.leSPRT->text().isEmpty())
@@ -436,6 +434,7 @@ void TfMain::pc1Change(QWidget* page) {
     } else if (page == ui.tsData) {
         tsDataShow();
     }
+    Q_EMIT frame_->pageEntered(page);
 }
 
 // ---- hooks -------------------------------------------------------------------------------------------

@@ -28,6 +28,10 @@ using namespace QvOptionRules;
 const int kConstantRows = 12;
 const int kUsageRows = 10;
 const int kGrowBy = 10;
+// The dialog's pages in the order they show, its own and those the parts contribute.
+const QStringList kPageOrder{QStringLiteral("tsGen"),  QStringLiteral("tsDir"),     QStringLiteral("tsConst"),
+                             QStringLiteral("tsReps"), QStringLiteral("tsComp"),    QStringLiteral("tsMStruct"),
+                             QStringLiteral("tsUsage"), QStringLiteral("tsAreg"),   QStringLiteral("tsMisc")};
 
 void fillGrid(QTableWidget* grid, const QList<GridRow>& rows, int rowCount, const QStringList& headings) {
     grid->clear();
@@ -91,9 +95,12 @@ QPointer<TfOptSet>& TfOptSet::Global() {
     return instance;
 }
 
-TfOptSet::TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QString& settingsFile, QWidget* parent)
+TfOptSet::TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QString& settingsFile,
+                   const QList<std::function<QWidget*()>>& pages, QWidget* parent)
     : QDialog(parent), settings_(settings), host_(host), settingsFile_(settingsFile) {
     ui.setupUi(this);
+    addPages(pages);
+    bindPageControls();
     QvFormFont::apply(this);
     if (!Global())
         Global() = this;
@@ -115,6 +122,60 @@ TfOptSet::TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QStr
 
 TfOptSet::~TfOptSet() = default;
 
+void TfOptSet::addPages(const QList<std::function<QWidget*()>>& pages) {
+    const auto rank = [](const QWidget* page) {
+        const qsizetype at = kPageOrder.indexOf(page->objectName());
+        return at < 0 ? kPageOrder.size() : at;
+    };
+    for (const auto& make : pages) {
+        QWidget* page = make();
+        int at = 0;
+        while (at < ui.pcOpts->count() && rank(ui.pcOpts->widget(at)) < rank(page))
+            ++at;
+        ui.pcOpts->insertTab(at, page, page->windowTitle());
+    }
+}
+
+template <typename Control>
+Control* TfOptSet::pageControl(const char* name) const {
+    auto* control = ui.pcOpts->findChild<Control*>(QLatin1String(name));
+    Q_ASSERT_X(control, "TfOptSet", name);
+    return control;
+}
+
+void TfOptSet::bindPageControls() {
+    rep.ebXSLSpec = pageControl<QLineEdit>("ebXSLSpec");
+    rep.ebXSLMsg = pageControl<QLineEdit>("ebXSLMsg");
+    rep.ebXSLComp = pageControl<QLineEdit>("ebXSLComp");
+    rep.ebOther = pageControl<QLineEdit>("ebOther");
+    rep.leXMLSub = pageControl<QLineEdit>("leXMLSub");
+    rep.sbSpec = pageControl<QToolButton>("sbSpec");
+    rep.sbMsg = pageControl<QToolButton>("sbMsg");
+    rep.sbComp = pageControl<QToolButton>("sbComp");
+    rep.cLBRep = pageControl<QListWidget>("cLBRep");
+    rep.lbCR = pageControl<QListWidget>("lbCR");
+    rep.sbAddCR = pageControl<QPushButton>("sbAddCR");
+    rep.rbPeriod = pageControl<QRadioButton>("rbPeriod");
+    rep.rbUnderscore = pageControl<QRadioButton>("rbUnderscore");
+    rep.ckPER7 = pageControl<QCheckBox>("ckPER7");
+    rep.ckPXML = pageControl<QCheckBox>("ckPXML");
+    rep.ckEEr7 = pageControl<QCheckBox>("ckEEr7");
+    rep.ckEXML = pageControl<QCheckBox>("ckEXML");
+    reg.ebHL7Tmp = pageControl<QLineEdit>("ebHL7Tmp");
+    reg.ebLocTmp = pageControl<QLineEdit>("ebLocTmp");
+    reg.ebNam = pageControl<QLineEdit>("ebNam");
+    reg.ebVal = pageControl<QLineEdit>("ebVal");
+    reg.sbHL7 = pageControl<QToolButton>("sbHL7");
+    reg.sbLOC = pageControl<QToolButton>("sbLOC");
+    reg.rbHL7Reg = pageControl<QRadioButton>("rbHL7Reg");
+    reg.rbLocReg = pageControl<QRadioButton>("rbLocReg");
+    reg.lbFrmFlds = pageControl<QListWidget>("lbFrmFlds");
+    reg.sbAddF = pageControl<QPushButton>("sbAddF");
+    reg.sbDelf = pageControl<QPushButton>("sbDelf");
+    reg.sbWebInit = pageControl<QPushButton>("sbWebInit");
+    reg.sbDefInit = pageControl<QPushButton>("sbDefInit");
+}
+
 void TfOptSet::connectHandlers() {
     const auto click = [this](QAbstractButton* button, void (TfOptSet::*handler)()) {
         connect(button, &QAbstractButton::clicked, this, handler);
@@ -129,19 +190,19 @@ void TfOptSet::connectHandlers() {
     click(ui.SpeedButton3, &TfOptSet::SpeedButton3Click);
     click(ui.SpeedButton4, &TfOptSet::SpeedButton4Click);
     click(ui.SpeedButton5, &TfOptSet::SpeedButton5Click);
-    click(ui.sbSpec, &TfOptSet::sbSpecClick);
-    click(ui.sbMsg, &TfOptSet::sbMsgClick);
-    click(ui.sbComp, &TfOptSet::sbCompClick);
+    click(rep.sbSpec, &TfOptSet::sbSpecClick);
+    click(rep.sbMsg, &TfOptSet::sbMsgClick);
+    click(rep.sbComp, &TfOptSet::sbCompClick);
     click(ui.cbTblDT, &TfOptSet::cbTblDTClick);
     click(ui.cbAutoCUsage, &TfOptSet::cbAutoCUsageClick);
     click(ui.cbAskCupdate, &TfOptSet::cbAskCupdateClick);
-    click(ui.ckPER7, &TfOptSet::ckPER7Click);
-    click(ui.ckEEr7, &TfOptSet::ckEEr7Click);
+    click(rep.ckPER7, &TfOptSet::ckPER7Click);
+    click(rep.ckEEr7, &TfOptSet::ckEEr7Click);
     click(ui.sbFont, &TfOptSet::sbFontClick);
     click(ui.chkFdef, &TfOptSet::chkFdefClick);
-    connect(ui.ebOther, &QLineEdit::textChanged, this, &TfOptSet::ebOtherChange);
-    connect(ui.leXMLSub, &QLineEdit::textChanged, this, &TfOptSet::leXMLSubChange);
-    click(ui.sbAddCR, &TfOptSet::sbAddCRClick);
+    connect(rep.ebOther, &QLineEdit::textChanged, this, &TfOptSet::ebOtherChange);
+    connect(rep.leXMLSub, &QLineEdit::textChanged, this, &TfOptSet::leXMLSubChange);
+    click(rep.sbAddCR, &TfOptSet::sbAddCRClick);
     connect(ui.pcOpts, &QTabWidget::currentChanged, this, [this] {
         if (ui.pcOpts->currentWidget() == ui.tsComp)
             tsCompShow();
@@ -150,17 +211,17 @@ void TfOptSet::connectHandlers() {
     click(ui.sbInvert, &TfOptSet::sbInvertClick);
     click(ui.sbDef, &TfOptSet::sbDefClick);
     click(ui.sbUseDel, &TfOptSet::sbUseDelClick);
-    click(ui.sbHL7, &TfOptSet::sbHL7Click);
-    click(ui.sbLOC, &TfOptSet::sbLOCClick);
-    connect(ui.rbLocReg, &QRadioButton::clicked, this, [this] { rgHL7LOCClick(true); });
-    connect(ui.rbHL7Reg, &QRadioButton::clicked, this, [this] { rgHL7LOCClick(false); });
-    connect(ui.lbFrmFlds, &QListWidget::itemSelectionChanged, this, &TfOptSet::lbFrmFldsClick);
-    connect(ui.ebNam, &QLineEdit::textEdited, this, &TfOptSet::ebNamChange);
-    connect(ui.ebVal, &QLineEdit::textEdited, this, &TfOptSet::ebValChange);
-    click(ui.sbAddF, &TfOptSet::sbAddFClick);
-    click(ui.sbDelf, &TfOptSet::sbDelfClick);
-    click(ui.sbWebInit, &TfOptSet::sbWebInitClick);
-    click(ui.sbDefInit, &TfOptSet::sbDefInitClick);
+    click(reg.sbHL7, &TfOptSet::sbHL7Click);
+    click(reg.sbLOC, &TfOptSet::sbLOCClick);
+    connect(reg.rbLocReg, &QRadioButton::clicked, this, [this] { rgHL7LOCClick(true); });
+    connect(reg.rbHL7Reg, &QRadioButton::clicked, this, [this] { rgHL7LOCClick(false); });
+    connect(reg.lbFrmFlds, &QListWidget::itemSelectionChanged, this, &TfOptSet::lbFrmFldsClick);
+    connect(reg.ebNam, &QLineEdit::textEdited, this, &TfOptSet::ebNamChange);
+    connect(reg.ebVal, &QLineEdit::textEdited, this, &TfOptSet::ebValChange);
+    click(reg.sbAddF, &TfOptSet::sbAddFClick);
+    click(reg.sbDelf, &TfOptSet::sbDelfClick);
+    click(reg.sbWebInit, &TfOptSet::sbWebInitClick);
+    click(reg.sbDefInit, &TfOptSet::sbDefInitClick);
     click(ui.SpeedButton6, &TfOptSet::SpeedButton6Click);
     click(ui.SpeedButton7, &TfOptSet::SpeedButton7Click);
     connect(ui.VerCB, &QComboBox::currentIndexChanged, this, &TfOptSet::VerCBChange);
@@ -220,10 +281,10 @@ void TfOptSet::fillControls() {
     ui.ebLibDir->setText(Model.libDir);
     ui.stLib->setText(QFileInfo(Model.localConformDefault).fileName());
     ui.stTBL->setText(QFileInfo(Model.hl7Table).fileName());
-    ui.leXMLSub->setText(Model.xmlSubstitute);
-    ui.rbPeriod->setChecked(Model.pathDelim.choice == PathDelimShown::Period);
-    ui.rbUnderscore->setChecked(Model.pathDelim.choice == PathDelimShown::Underscore);
-    ui.ebOther->setText(Model.pathDelim.other);
+    rep.leXMLSub->setText(Model.xmlSubstitute);
+    rep.rbPeriod->setChecked(Model.pathDelim.choice == PathDelimShown::Period);
+    rep.rbUnderscore->setChecked(Model.pathDelim.choice == PathDelimShown::Underscore);
+    rep.ebOther->setText(Model.pathDelim.other);
 
     fillGrid(ui.sgConst, Model.constantRows,
              Model.constantRows.isEmpty() ? kConstantRows : int(Model.constantRows.size()) + kGrowBy,
@@ -233,14 +294,14 @@ void TfOptSet::fillControls() {
     fillGrid(ui.sgExtUse, Model.usageRows, kUsageRows, {QStringLiteral("Use Code"), QStringLiteral("Description")});
 
     fillRegistryList();
-    fillCheckList(ui.cLBRep, Model.reportNames, Model.reportsChecked);
+    fillCheckList(rep.cLBRep, Model.reportNames, Model.reportsChecked);
     fillCheckList(ui.cklbrpt, Model.reportNames, Model.package.reports);
     ui.cKSegLib->setChecked(Model.package.segmentLibs);
     ui.ckTableLib->setChecked(Model.package.tableLib);
     ui.ckDTLib->setChecked(Model.package.dataTypeLib);
     ui.ckQVNFile->setChecked(Model.package.qvnFile);
-    ui.lbCR->clear();
-    ui.lbCR->addItems(Model.customReports);
+    rep.lbCR->clear();
+    rep.lbCR->addItems(Model.customReports);
 
     ui.cklAnnot->clear();
     for (const AnnotationTab& tab : std::as_const(Model.annotationTabs)) {
@@ -280,12 +341,12 @@ void TfOptSet::showFont() {
 
 void TfOptSet::fillRegistryList() {
     editingRegistry_ = true;
-    ui.rbLocReg->setChecked(Model.localRegistry);
-    ui.rbHL7Reg->setChecked(!Model.localRegistry);
-    ui.lbFrmFlds->clear();
-    ui.lbFrmFlds->addItems(Model.registryFields);
-    ui.ebNam->clear();
-    ui.ebVal->clear();
+    reg.rbLocReg->setChecked(Model.localRegistry);
+    reg.rbHL7Reg->setChecked(!Model.localRegistry);
+    reg.lbFrmFlds->clear();
+    reg.lbFrmFlds->addItems(Model.registryFields);
+    reg.ebNam->clear();
+    reg.ebVal->clear();
     editingRegistry_ = false;
 }
 
@@ -299,23 +360,23 @@ void TfOptSet::readControls() {
         if (auto* edit = findChild<QLineEdit*>(QString::fromLatin1(k.control)))
             Model.texts[QString::fromLatin1(k.control)] = edit->text();
     Model.mruSize = ui.seMRU->value();
-    Model.xmlSubstitute = ui.leXMLSub->text();
-    Model.pathDelim.choice = ui.rbPeriod->isChecked()       ? PathDelimShown::Period
-                             : ui.rbUnderscore->isChecked() ? PathDelimShown::Underscore
+    Model.xmlSubstitute = rep.leXMLSub->text();
+    Model.pathDelim.choice = rep.rbPeriod->isChecked()       ? PathDelimShown::Period
+                             : rep.rbUnderscore->isChecked() ? PathDelimShown::Underscore
                                                             : PathDelimShown::Other;
-    Model.pathDelim.other = ui.ebOther->text();
+    Model.pathDelim.other = rep.ebOther->text();
     Model.constantRows = gridRows(ui.sgConst);
     Model.regexRows = gridRows(ui.sgRegex);
     Model.usageRows = gridRows(ui.sgExtUse);
-    Model.registryFields = listTexts(ui.lbFrmFlds);
-    Model.localRegistry = ui.rbLocReg->isChecked();
-    Model.reportsChecked = checkedItems(ui.cLBRep);
+    Model.registryFields = listTexts(reg.lbFrmFlds);
+    Model.localRegistry = reg.rbLocReg->isChecked();
+    Model.reportsChecked = checkedItems(rep.cLBRep);
     Model.package.reports = checkedItems(ui.cklbrpt);
     Model.package.segmentLibs = ui.cKSegLib->isChecked();
     Model.package.tableLib = ui.ckTableLib->isChecked();
     Model.package.dataTypeLib = ui.ckDTLib->isChecked();
     Model.package.qvnFile = ui.ckQVNFile->isChecked();
-    Model.customReports = listTexts(ui.lbCR);
+    Model.customReports = listTexts(rep.lbCR);
     Model.annotationTabs.clear();
     for (int i = 0; i < ui.cklAnnot->count(); ++i) {
         const QListWidgetItem* item = ui.cklAnnot->item(i);
@@ -428,11 +489,11 @@ void TfOptSet::chooseStylesheet(QLineEdit* box, const QString& subFolder) {
         box->setText(path);
 }
 
-void TfOptSet::sbSpecClick() { chooseStylesheet(ui.ebXSLSpec, QStringLiteral("XSL Spec")); }
+void TfOptSet::sbSpecClick() { chooseStylesheet(rep.ebXSLSpec, QStringLiteral("XSL Spec")); }
 
-void TfOptSet::sbMsgClick() { chooseStylesheet(ui.ebXSLMsg, QStringLiteral("XSL Msg")); }
+void TfOptSet::sbMsgClick() { chooseStylesheet(rep.ebXSLMsg, QStringLiteral("XSL Msg")); }
 
-void TfOptSet::sbCompClick() { chooseStylesheet(ui.ebXSLComp, QStringLiteral("XSL Comp")); }
+void TfOptSet::sbCompClick() { chooseStylesheet(rep.ebXSLComp, QStringLiteral("XSL Comp")); }
 
 void TfOptSet::cbTblDTClick() {
     if (!ui.cbTblDT->isChecked())
@@ -448,9 +509,9 @@ void TfOptSet::cbAutoCUsageClick() {
 
 void TfOptSet::cbAskCupdateClick() { ui.cbAlwaysCUpdate->setEnabled(ui.cbAskCupdate->isChecked()); }
 
-void TfOptSet::ckPER7Click() { ui.ckPXML->setChecked(ui.ckPER7->isChecked()); }
+void TfOptSet::ckPER7Click() { rep.ckPXML->setChecked(rep.ckPER7->isChecked()); }
 
-void TfOptSet::ckEEr7Click() { ui.ckEXML->setChecked(ui.ckEEr7->isChecked()); }
+void TfOptSet::ckEEr7Click() { rep.ckEXML->setChecked(rep.ckEEr7->isChecked()); }
 
 void TfOptSet::sbFontClick() {
     if (!AskFont)
@@ -495,11 +556,11 @@ void TfOptSet::chkFdefClick() {
 // ---- Reports ------------------------------------------------------------------------------------
 
 void TfOptSet::ebOtherChange(const QString& text) {
-    ui.rbPeriod->setEnabled(text.isEmpty());
-    ui.rbUnderscore->setEnabled(text.isEmpty());
+    rep.rbPeriod->setEnabled(text.isEmpty());
+    rep.rbUnderscore->setEnabled(text.isEmpty());
     if (!text.isEmpty()) {
         // Both unchecked: the group would otherwise keep one of them checked.
-        for (QRadioButton* rb : {ui.rbPeriod, ui.rbUnderscore}) {
+        for (QRadioButton* rb : {rep.rbPeriod, rep.rbUnderscore}) {
             rb->setAutoExclusive(false);
             rb->setChecked(false);
             rb->setAutoExclusive(true);
@@ -511,7 +572,7 @@ void TfOptSet::leXMLSubChange(const QString& text) {
     if (text.isEmpty() || isUsableSubstitute(text))
         return;
     QvPrompter::current().beep();
-    ui.leXMLSub->clear();
+    rep.leXMLSub->clear();
 }
 
 void TfOptSet::sbAddCRClick() {
@@ -521,9 +582,9 @@ void TfOptSet::sbAddCRClick() {
 
 void TfOptSet::TakeCustomReports(const QvReportList& reports) {
     CustomReports = reports;
-    ui.lbCR->clear();
+    rep.lbCR->clear();
     for (const QvReportEntry& entry : reports)
-        ui.lbCR->addItem(entry.name);
+        rep.lbCR->addItem(entry.name);
 }
 
 // ---- Fld Comp ------------------------------------------------------------------------------------
@@ -586,14 +647,14 @@ void TfOptSet::chooseTemplate(QLineEdit* box) {
         box->setText(path);
 }
 
-void TfOptSet::sbHL7Click() { chooseTemplate(ui.ebHL7Tmp); }
+void TfOptSet::sbHL7Click() { chooseTemplate(reg.ebHL7Tmp); }
 
-void TfOptSet::sbLOCClick() { chooseTemplate(ui.ebLocTmp); }
+void TfOptSet::sbLOCClick() { chooseTemplate(reg.ebLocTmp); }
 
 void TfOptSet::rgHL7LOCClick(bool toLocal) {
     if (toLocal == Model.localRegistry)
         return;
-    Model.registryFields = listTexts(ui.lbFrmFlds);
+    Model.registryFields = listTexts(reg.lbFrmFlds);
     const bool save = Model.registryChanged && QvPrompter::current().askYesNo(QStringLiteral("Save default value changes?"));
     Model.switchRegistry(settings_, toLocal, save);
     fillRegistryList();
@@ -601,52 +662,52 @@ void TfOptSet::rgHL7LOCClick(bool toLocal) {
 
 void TfOptSet::lbFrmFldsClick() {
     editingRegistry_ = true;
-    const QListWidgetItem* item = ui.lbFrmFlds->currentItem();
+    const QListWidgetItem* item = reg.lbFrmFlds->currentItem();
     const bool selected = item && item->isSelected();
     const QString entry = selected ? item->text() : QString();
     const qsizetype eq = entry.indexOf(u'=');
-    ui.ebNam->setText(selected ? (eq < 0 ? entry : entry.left(eq)) : QString());
-    ui.ebVal->setText(selected && eq >= 0 ? entry.mid(eq + 1) : QString());
+    reg.ebNam->setText(selected ? (eq < 0 ? entry : entry.left(eq)) : QString());
+    reg.ebVal->setText(selected && eq >= 0 ? entry.mid(eq + 1) : QString());
     editingRegistry_ = false;
 }
 
 void TfOptSet::ebNamChange(const QString& text) {
-    if (editingRegistry_ || !ui.lbFrmFlds->currentItem())
+    if (editingRegistry_ || !reg.lbFrmFlds->currentItem())
         return;
-    ui.lbFrmFlds->currentItem()->setText(withEntryName(ui.lbFrmFlds->currentItem()->text(), text));
+    reg.lbFrmFlds->currentItem()->setText(withEntryName(reg.lbFrmFlds->currentItem()->text(), text));
     Model.registryChanged = true;
 }
 
 void TfOptSet::ebValChange(const QString& text) {
-    if (editingRegistry_ || !ui.lbFrmFlds->currentItem())
+    if (editingRegistry_ || !reg.lbFrmFlds->currentItem())
         return;
-    ui.lbFrmFlds->currentItem()->setText(withEntryValue(ui.lbFrmFlds->currentItem()->text(), text));
+    reg.lbFrmFlds->currentItem()->setText(withEntryValue(reg.lbFrmFlds->currentItem()->text(), text));
     Model.registryChanged = true;
 }
 
 void TfOptSet::sbAddFClick() {
-    ui.lbFrmFlds->addItem(QStringLiteral("???="));
-    ui.lbFrmFlds->setCurrentRow(ui.lbFrmFlds->count() - 1);
-    ui.ebNam->setEnabled(true);
+    reg.lbFrmFlds->addItem(QStringLiteral("???="));
+    reg.lbFrmFlds->setCurrentRow(reg.lbFrmFlds->count() - 1);
+    reg.ebNam->setEnabled(true);
     editingRegistry_ = true;
-    ui.ebNam->setText(QStringLiteral("???"));
-    ui.ebVal->clear();
+    reg.ebNam->setText(QStringLiteral("???"));
+    reg.ebVal->clear();
     editingRegistry_ = false;
     Model.registryChanged = true;
 }
 
 void TfOptSet::sbDelfClick() {
-    delete ui.lbFrmFlds->currentItem();
+    delete reg.lbFrmFlds->currentItem();
     editingRegistry_ = true;
-    ui.ebNam->clear();
-    ui.ebVal->clear();
+    reg.ebNam->clear();
+    reg.ebVal->clear();
     editingRegistry_ = false;
     Model.registryChanged = true;
 }
 
 void TfOptSet::sbDefInitClick() {
-    ui.ebNam->setEnabled(false);
-    const QString name = ui.rbLocReg->isChecked() ? QStringLiteral("QVNLocalNVPInit.txt") : QStringLiteral("QVNHL7NVPInit.txt");
+    reg.ebNam->setEnabled(false);
+    const QString name = reg.rbLocReg->isChecked() ? QStringLiteral("QVNLocalNVPInit.txt") : QStringLiteral("QVNHL7NVPInit.txt");
     const QString path = libraryFolder() + QStringLiteral("RegistryTemplates/") + name;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -654,8 +715,8 @@ void TfOptSet::sbDefInitClick() {
         QvPrompter::current().showMessage(QStringLiteral("File ") + path + QStringLiteral(" not found"));
         return;
     }
-    ui.lbFrmFlds->clear();
-    ui.lbFrmFlds->addItems(QvText::splitLines(QvText::fromWin1252(file.readAll())));
+    reg.lbFrmFlds->clear();
+    reg.lbFrmFlds->addItems(QvText::splitLines(QvText::fromWin1252(file.readAll())));
 }
 
 void TfOptSet::Timer1Timer() { ++TickCounter; }
@@ -663,8 +724,8 @@ void TfOptSet::Timer1Timer() { ++TickCounter; }
 void TfOptSet::sbWebInitClick() {
     QvPrompter::current().setBusy(true);
     Model.registryChanged = true;
-    ui.ebNam->setEnabled(false);
-    const bool local = ui.rbLocReg->isChecked();
+    reg.ebNam->setEnabled(false);
+    const bool local = reg.rbLocReg->isChecked();
     const QString address = local ? settings_.URLLocRegistry : settings_.URLRegistry;
     if (address.isEmpty()) {
         QvPrompter::current().beep();
@@ -698,12 +759,12 @@ void TfOptSet::sbWebInitClick() {
     // Only an HTML page is a document with forms; anything else is no page to read.
     const QByteArray page = type.startsWith(QStringLiteral("text/html"), Qt::CaseInsensitive) ? reply->readAll() : QByteArray();
     reply->deleteLater();
-    QStringList fields = listTexts(ui.lbFrmFlds);
+    QStringList fields = listTexts(reg.lbFrmFlds);
     if (ReadFormFields(page, fields)) {
         for (QString& field : fields)
             field.replace(u',', u';');
-        ui.lbFrmFlds->clear();
-        ui.lbFrmFlds->addItems(fields);
+        reg.lbFrmFlds->clear();
+        reg.lbFrmFlds->addItems(fields);
     }
     QvPrompter::current().setBusy(false);
 }

@@ -2,7 +2,8 @@
 // "QVN Options": the nine pages over the settings object. The values and their rules are
 // QvOptionsModel's; this window fills its controls from the model when it opens, reads them back
 // on OK and runs the model's check and apply step. The "Msg Structs" page is hosted in
-// tsMStructLayout by whoever builds it. Used on the user-interface thread.
+// tsMStructLayout by whoever builds it; the "Reports" and "Auto Reg" pages come from the
+// publishing parts, and the dialog binds their controls by name. Used on the user-interface thread.
 
 #include "app/QvOptionsModel.h"
 #include "publishing/reports/QvReportCatalogue.h"
@@ -16,17 +17,24 @@
 #include <functional>
 #include <optional>
 
+class QCheckBox;
 class QLineEdit;
+class QListWidget;
 class QNetworkAccessManager;
+class QPushButton;
+class QRadioButton;
 class QTableWidget;
 class QTimer;
+class QToolButton;
 class TQVNSettings;
 
 class TfOptSet : public QDialog {
     Q_OBJECT
 public:
     // settingsFile: the settings file, whose "CustReports" the dialog reads and, on OK, rewrites.
-    TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QString& settingsFile, QWidget* parent = nullptr);
+    // pages: the parts' pages, made here; the "Reports" and "Auto Reg" pages must be among them.
+    TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QString& settingsFile,
+             const QList<std::function<QWidget*()>>& pages, QWidget* parent = nullptr);
     ~TfOptSet() override;
 
     // The program's one options dialog while one exists (the first made); the custom report
@@ -34,6 +42,23 @@ public:
     static QPointer<TfOptSet>& Global();
 
     Ui::fOptSet ui;
+    // The controls of the "Reports" page.
+    struct ReportControls {
+        QLineEdit *ebXSLSpec = nullptr, *ebXSLMsg = nullptr, *ebXSLComp = nullptr, *ebOther = nullptr, *leXMLSub = nullptr;
+        QToolButton *sbSpec = nullptr, *sbMsg = nullptr, *sbComp = nullptr;
+        QListWidget *cLBRep = nullptr, *lbCR = nullptr;
+        QPushButton* sbAddCR = nullptr;
+        QRadioButton *rbPeriod = nullptr, *rbUnderscore = nullptr;
+        QCheckBox *ckPER7 = nullptr, *ckPXML = nullptr, *ckEEr7 = nullptr, *ckEXML = nullptr;
+    } rep;
+    // The controls of the "Auto Reg" page.
+    struct RegistryControls {
+        QLineEdit *ebHL7Tmp = nullptr, *ebLocTmp = nullptr, *ebNam = nullptr, *ebVal = nullptr;
+        QToolButton *sbHL7 = nullptr, *sbLOC = nullptr;
+        QRadioButton *rbHL7Reg = nullptr, *rbLocReg = nullptr;
+        QListWidget* lbFrmFlds = nullptr;
+        QPushButton *sbAddF = nullptr, *sbDelf = nullptr, *sbWebInit = nullptr, *sbDefInit = nullptr;
+    } reg;
     QvOptionsModel Model;
 
     // What the main window hands over before the dialog opens.
@@ -122,6 +147,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Puts each page among the dialog's own in the order of the dialog's pages.
+    void addPages(const QList<std::function<QWidget*()>>& pages);
+    void bindPageControls();
+    // A control of a contributed page by its name; a missing one is our own bug.
+    template <typename Control>
+    Control* pageControl(const char* name) const;
     void connectHandlers();
     void fillControls();
     void readControls();

@@ -40,6 +40,8 @@ public:
     virtual void addPage(QWidget* page, const QString& title, bool visible, std::function<bool()> mayLeave = {}) = 0;
     virtual void setPageVisible(QWidget* page, bool visible) = 0;
     virtual void showPage(QWidget* page) = 0;
+    // The menu that joins the menu bar while page is the current page.
+    virtual void setPageMenu(QWidget* page, QMenu* menu) = 0;
 
     virtual QvPrompter& prompter() = 0;
     virtual void setStatus(const QString& text) = 0;
@@ -87,6 +89,13 @@ public:
     // ValidationSnapshotFile), and shown again from that copy.
     virtual void saveProfileSnapshot() = 0;
     virtual void restoreProfileSnapshot() = 0;
+    // The window's caption names the file at path; documentName() is that name up to its first ".".
+    virtual void setDocumentCaption(const QString& path) = 0;
+    virtual QString documentName() const = 0;
+    // A page for the options dialog, made anew at each of its openings (the dialog takes it). The
+    // page's object name gives its place among the dialog's pages; its controls' names bind them to
+    // the values the dialog keeps.
+    virtual void addOptionsPage(std::function<QWidget*()> make) = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
@@ -112,6 +121,8 @@ Q_SIGNALS:
     void documentDiscarded();
     // The document's editors and pages were reset to show no profile.
     void viewReset();
+    // The user entered page: it became the current page.
+    void pageEntered(QWidget* page);
 
 private:
     std::map<std::type_index, void*> services_;

@@ -143,9 +143,14 @@ class LayerCheckTest(unittest.TestCase):
                                   "inside messaging the leaves keep one direction: " + rule)
 
     def test_publishing_export_never_includes_reports(self):
-        self.assert_fault({"publishing/export/XmlValidation.cpp": '#include "publishing/reports/QvReportRunner.h"\n'},
-                          "publishing/export/XmlValidation.cpp:1",
-                          "inside publishing the leaves keep one direction: export may not include reports")
+        for path, target in (
+            ("publishing/export/XmlValidation.cpp", "publishing/reports/QvReportRunner.h"),
+            # The export part's window side is below the reports part's too.
+            ("publishing/export/ui/QvExportPart.cpp", "publishing/reports/ui/QvReportsPart.h"),
+        ):
+            with self.subTest(path=path):
+                self.assert_fault({path: '#include "%s"\n' % target}, path + ":1",
+                                  "inside publishing the leaves keep one direction: export may not include reports")
 
     def test_core_file_including_ui_header_fails(self):
         self.assert_fault({"libraries/QvMasterTables.cpp": '#include "QvMasterTables.h"\n#include "ui/fTables.h"\n'},

@@ -97,6 +97,17 @@ void QvReportTab::LoadCatalogue() {
     cbRpt_->setCurrentIndex(-1);
 }
 
+void QvReportTab::RemoveReports(const QStringList& names) {
+    for (const QString& name : names) {
+        for (qsizetype i = reports_.size() - 1; i >= 0; --i) {
+            if (reports_[i].name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            reports_.removeAt(i);
+            cbRpt_->removeItem(int(i));
+        }
+    }
+}
+
 void QvReportTab::tsRepEnter() {
     if (FontName) {
         // Only names not yet listed: the list is kept from one entry to the next.

@@ -51,6 +51,8 @@ public:
 
     // Refills the report box from the catalogue (at window creation and after the options dialog).
     void LoadCatalogue();
+    // Takes the named reports (without case) out of the report box and its list, which run in step.
+    void RemoveReports(const QStringList& names);
     // On every entry into the tab: the active stylesheets come back from the settings.
     void tsRepEnter();
     // Runs the report chosen in the report box.

@@ -20,6 +20,8 @@
 #include "platform/QvFiles.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvReportView.h"
 #include "tests/StorageTestSupport.h"
 
 #include <QDir>
@@ -229,7 +231,8 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     QTabWidget* pc1 = program->ui.pc1;
     const auto visible = [&](QWidget* tab) { return pc1->isTabVisible(pc1->indexOf(tab)); };
     EXPECT_EQ(pc1->currentWidget(), program->ui.tsDef);
-    for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, program->ui.tsRep, program->ui.tsParse})
+    QWidget* tsRep = program->Frame().find<QvReportView>()->page;
+    for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, tsRep, program->ui.tsParse})
         EXPECT_TRUE(visible(tab)) << tab->objectName().toStdString();
     const QvLibrariesPart& libraries = program->LibrariesPart();
     for (QWidget* tab : {libraries.segmentImportPage(), libraries.datatypeImportPage(), libraries.tableFilePage(),
@@ -239,7 +242,7 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));
     ASSERT_NE(program->DataSourcesTab, nullptr);
     EXPECT_EQ(program->DataSourcesTab->parentWidget(), program->ui.tsData);
-    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsRep)));
+    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(tsRep)));
     // The capture tab holds its page, reached from the File menu too.
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsParse)));
     ASSERT_NE(program->CaptureTab, nullptr);
@@ -287,7 +290,11 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         ASSERT_FALSE(program->Terminated());
         program->show();
         const QTabWidget* pc1 = program->ui.pc1;
-        EXPECT_EQ(program->ui.miSendprof->isVisible(), c.sendProfile);
+        // The export part's commands, found in the window by name.
+        const auto* miSendprof = program->findChild<QAction*>(QStringLiteral("miSendprof"));
+        const auto* miChngReg = program->findChild<QAction*>(QStringLiteral("miChngReg"));
+        ASSERT_TRUE(miSendprof && miChngReg);
+        EXPECT_EQ(miSendprof->isVisible(), c.sendProfile);
         // These sit on tabs of the hidden page control: what counts is whether they are hidden themselves.
         EXPECT_EQ(!program->ui.ebLenMin->isHidden(), c.lenMin);
         EXPECT_EQ(!program->ui.Label56->isHidden(), c.lenMin);
@@ -296,7 +303,7 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         EXPECT_EQ(QvEngine::programContext().TraceSegmentWalk, c.navSegTree);
         EXPECT_EQ(QvProgramSwitches::program().NavSegTree, c.navSegTree);
         EXPECT_EQ(program->ui.muFormat->menuAction()->isVisible(), c.codeGen);
-        EXPECT_EQ(program->ui.miChngReg->isVisible(), c.regId);
+        EXPECT_EQ(miChngReg->isVisible(), c.regId);
         EXPECT_EQ(QvEngine::programContext().RepValidDebug, c.repValid);
         EXPECT_EQ(program->ui.miReviewInstProf->isEnabled(), c.instProf);
         EXPECT_EQ(program->ServicePart().miMsgInstProf->isEnabled(), c.instProf);

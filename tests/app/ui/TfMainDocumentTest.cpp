@@ -21,7 +21,6 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
-#include "publishing/reports/ui/QvReportTab.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/engine/CompactProfileFixture.h"
 #include "tests/engine/ProfileDamage.h"
@@ -524,37 +523,6 @@ TEST(ProfileCommandLine, AFileArgumentOpensTheShippedSampleInteractively) {
     EXPECT_EQ(program->ui.tvMsg->model()->rowCount(), program->Document().MsgTree.topLevelCount());  // shown
     EXPECT_TRUE(program->ui.pc1->isVisible());
     EXPECT_TRUE(QFileInfo::exists(folder.startPath() + "ADT_A01 Sample.~qvn"));
-}
-
-TEST_F(ProfileDocumentTest, TheReportTabRunsTheChosenReport) {
-    QvReportTab& tab = *program->ReportTab;
-    // Filled at window creation with the first-run report list.
-    EXPECT_EQ(program->ui.cbRpt->count(), QvSettingsFile::DefaultReportList().size());
-    const auto choose = [&](const QString& name) {
-        program->ui.cbRpt->setCurrentIndex(program->ui.cbRpt->findText(name));
-        ASSERT_GE(program->ui.cbRpt->currentIndex(), 0) << name.toStdString();
-        tab.cbRptChange();
-    };
-    program.prompter.clear();
-    choose(QStringLiteral("Ex Msg - ER7 (txt)"));
-    EXPECT_EQ(program.prompter.messages(), QStringList{QStringLiteral("Specification must be selected for reporting")});
-
-    newDocument(QStringLiteral("ADT_A01"), QStringLiteral("Lab report"));
-    program->CurrentHeader()->SpecName = QStringLiteral("Lab report");
-    choose(QStringLiteral("Ex Msg - ER7 (txt)"));
-    EXPECT_TRUE(program->ui.Editor->toPlainText().startsWith(QStringLiteral("MSH"))) << program->ui.Editor->toPlainText().left(80).toStdString();
-
-    // Entering the tab takes the active stylesheet from the settings; the page is rendered.
-    program->Settings().XSLSpec = QvPaths::programDir() + QStringLiteral("Lib/XSL Spec/QVNProfile.xsl");
-    tab.tsRepEnter();
-    choose(QStringLiteral("Spec XML"));
-    EXPECT_FALSE(tab.Browser().shownFile().isEmpty());
-    EXPECT_TRUE(program->ui.wb->toPlainText().contains(QStringLiteral("Lab report"))) << program->ui.wb->toPlainText().left(300).toStdString();
-    EXPECT_TRUE(program->ui.Editor->toPlainText().contains(QStringLiteral("<Specification ")));
-    tab.tbbredClick();
-    EXPECT_TRUE(tab.browserInFront());
-    tab.tbbredClick();
-    EXPECT_FALSE(tab.browserInFront());
 }
 
 // ---- importing a registry profile -------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvReportView.h"
 
 #include <QDir>
 #include <QMenu>
@@ -93,7 +95,7 @@ TEST_F(MainMsgStructs, GenerationSavesEachProfileThroughTheWindow) {
     EXPECT_NE(ids.at(0), ids.at(1));
     EXPECT_TRUE(program->Document().MsgTree.isEmpty());
     EXPECT_TRUE(program->ui.ebSpecname->text().isEmpty());
-    EXPECT_TRUE(program->ui.Editor->toPlainText().isEmpty());
+    EXPECT_TRUE(program->Frame().find<QvReportView>()->editor->toPlainText().isEmpty());
     EXPECT_EQ(QvActiveLibraries::program().ActiveLibraryList, libraries);
     EXPECT_TRUE(page.ui.lbStruct->selectedItems().isEmpty());
 }

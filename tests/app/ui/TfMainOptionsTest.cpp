@@ -92,6 +92,16 @@ TEST_F(TfMainOptionsTest, TheStructurePageIsPartOfTheDialog) {
     EXPECT_EQ(main().Settings().AutoStructCompile, !before);
 }
 
+// The "Reports" and "Auto Reg" pages come from the publishing parts through the window's frame.
+TEST_F(TfMainOptionsTest, ThePublishingPagesArePartOfTheDialog) {
+    runOptions([](TfOptSet& d) {
+        EXPECT_TRUE(d.ui.pcOpts->findChild<QWidget*>(QStringLiteral("tsReps")));
+        EXPECT_TRUE(d.ui.pcOpts->findChild<QWidget*>(QStringLiteral("tsAreg")));
+        EXPECT_GT(d.rep.cLBRep->count(), 0);
+        EXPECT_EQ(d.reg.rbLocReg->isChecked(), d.Model.localRegistry);
+    });
+}
+
 TEST_F(TfMainOptionsTest, CancelWritesNothing) {
     const int before = main().Settings().MRUSize;
     runOptions([before](TfOptSet& d) { d.ui.seMRU->setValue(before == 3 ? 4 : 3); }, false);

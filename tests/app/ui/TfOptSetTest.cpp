@@ -6,7 +6,9 @@
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "publishing/export/ui/QvExportPart.h"
 #include "publishing/reports/QvReportCatalogue.h"
+#include "publishing/reports/ui/QvReportsPart.h"
 #include "tests/PythonScript.h"
 
 #include <QDir>
@@ -20,6 +22,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The pages the publishing parts contribute, as the main window hands them over.
+const QList<std::function<QWidget*()>> kPartsPages{&QvExportPart::makeOptionsPage, &QvReportsPart::makeOptionsPage};
 
 class OptionsDialog : public ::testing::Test {
 protected:
@@ -37,7 +42,7 @@ protected:
         host.DiffColor = &diffColor;
     }
     std::unique_ptr<TfOptSet> open() {
-        auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile);
+        auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages);
         dialog->FormActivate();
         return dialog;
     }
@@ -59,6 +64,16 @@ protected:
     QStringList constants, names, regexes, compareList;
     int diffColor = 0;
 };
+
+TEST_F(OptionsDialog, ThePartsPagesTakeTheirPlacesAmongTheDialogsOwn) {
+    auto dialog = open();
+    QStringList pages;
+    for (int i = 0; i < dialog->ui.pcOpts->count(); ++i)
+        pages << dialog->ui.pcOpts->widget(i)->objectName() + u'|' + dialog->ui.pcOpts->tabText(i);
+    EXPECT_EQ(pages, QStringList({"tsGen|General", "tsDir|Directories", "tsConst|Constants", "tsReps|Reports",
+                                  "tsComp|Fld Comp", "tsMStruct|Msg Structs", "tsUsage|Usage Ext", "tsAreg|Auto Reg",
+                                  "tsMisc|Misc"}));
+}
 
 TEST_F(OptionsDialog, TypingTwentyRecentFilesShowsTwelve) {
     auto dialog = open();
@@ -88,12 +103,12 @@ TEST_F(OptionsDialog, HighlightColour255IsRedAndBack) {
 TEST_F(OptionsDialog, OtherPathDelimiterDisablesTheRadioButtons) {
     settings.XMLPathDelim = QStringLiteral("/");
     auto dialog = open();
-    EXPECT_FALSE(dialog->ui.rbPeriod->isEnabled());
-    EXPECT_FALSE(dialog->ui.rbUnderscore->isEnabled());
-    EXPECT_EQ(dialog->ui.ebOther->text(), QStringLiteral("/"));
-    dialog->ui.ebOther->clear();
-    EXPECT_TRUE(dialog->ui.rbUnderscore->isEnabled());
-    QTest::mouseClick(dialog->ui.rbUnderscore, Qt::LeftButton);
+    EXPECT_FALSE(dialog->rep.rbPeriod->isEnabled());
+    EXPECT_FALSE(dialog->rep.rbUnderscore->isEnabled());
+    EXPECT_EQ(dialog->rep.ebOther->text(), QStringLiteral("/"));
+    dialog->rep.ebOther->clear();
+    EXPECT_TRUE(dialog->rep.rbUnderscore->isEnabled());
+    QTest::mouseClick(dialog->rep.rbUnderscore, Qt::LeftButton);
     ok(*dialog);
     EXPECT_EQ(settings.XMLPathDelim, QStringLiteral("_"));
 }
@@ -102,7 +117,7 @@ TEST_F(OptionsDialog, CancelKeepsTheSettingsButTheImmediateChanges) {
     settings.XMLPathDelim = QStringLiteral(" ");
     settings.MRUSize = 5;
     auto dialog = open();
-    EXPECT_TRUE(dialog->ui.rbPeriod->isChecked());
+    EXPECT_TRUE(dialog->rep.rbPeriod->isChecked());
     dialog->ui.seMRU->setValue(9);
     dialog->ui.chkWW->setChecked(!settings.EditorWordWrap);
     const bool wrap = settings.EditorWordWrap;
@@ -132,12 +147,12 @@ TEST_F(OptionsDialog, FieldCompareOnlyWhenShownAndSetDefault) {
 TEST_F(OptionsDialog, EmptyReportListChecksAllAndStoresAll) {
     settings.ProfPkgList = QStringLiteral("PkgSaveSegLibs");
     auto dialog = open();
-    ASSERT_GT(dialog->ui.cLBRep->count(), 1);
-    EXPECT_EQ(checked(dialog->ui.cLBRep).size(), dialog->ui.cLBRep->count());
-    EXPECT_EQ(dialog->ui.cklbrpt->count(), dialog->ui.cLBRep->count()) << "package content still filled";
+    ASSERT_GT(dialog->rep.cLBRep->count(), 1);
+    EXPECT_EQ(checked(dialog->rep.cLBRep).size(), dialog->rep.cLBRep->count());
+    EXPECT_EQ(dialog->ui.cklbrpt->count(), dialog->rep.cLBRep->count()) << "package content still filled";
     EXPECT_TRUE(dialog->ui.cKSegLib->isChecked());
     ok(*dialog);
-    EXPECT_EQ(QvText::fromCommaText(settings.RptList).size(), dialog->ui.cLBRep->count());
+    EXPECT_EQ(QvText::fromCommaText(settings.RptList).size(), dialog->rep.cLBRep->count());
 }
 
 TEST_F(OptionsDialog, ExtendedUsageRows) {
@@ -156,8 +171,8 @@ TEST_F(OptionsDialog, ExtendedUsageRows) {
 TEST_F(OptionsDialog, SubstituteOutsidePrintableIsEmptiedAndEmptyStoresUnderscore) {
     settings.XmlSubstitute = QStringLiteral("?");
     auto dialog = open();
-    dialog->ui.leXMLSub->setText(QString::fromUtf8("\xc3\xa9"));
-    EXPECT_TRUE(dialog->ui.leXMLSub->text().isEmpty());
+    dialog->rep.leXMLSub->setText(QString::fromUtf8("\xc3\xa9"));
+    EXPECT_TRUE(dialog->rep.leXMLSub->text().isEmpty());
     EXPECT_EQ(prompter.beeps(), 1);
     ok(*dialog);
     EXPECT_EQ(settings.XmlSubstitute, QStringLiteral("_"));
@@ -167,16 +182,16 @@ TEST_F(OptionsDialog, RegistrySwitchWithYesStoresTheEditedList) {
     settings.RegDefaults = QStringLiteral("Org=Acme");
     settings.LocRegDefaults = QStringLiteral("Site=1");
     auto dialog = open();
-    dialog->ui.lbFrmFlds->setCurrentRow(0);
-    EXPECT_EQ(dialog->ui.ebVal->text(), QStringLiteral("Acme"));
-    dialog->ui.ebVal->setFocus();
-    dialog->ui.ebVal->selectAll();
-    QTest::keyClicks(dialog->ui.ebVal, QStringLiteral("Beta"));
+    dialog->reg.lbFrmFlds->setCurrentRow(0);
+    EXPECT_EQ(dialog->reg.ebVal->text(), QStringLiteral("Acme"));
+    dialog->reg.ebVal->setFocus();
+    dialog->reg.ebVal->selectAll();
+    QTest::keyClicks(dialog->reg.ebVal, QStringLiteral("Beta"));
     prompter.queueAnswer(QvPrompter::Answer::Yes);
-    QTest::mouseClick(dialog->ui.rbLocReg, Qt::LeftButton);
+    QTest::mouseClick(dialog->reg.rbLocReg, Qt::LeftButton);
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Save default value changes?")});
     EXPECT_EQ(settings.RegDefaults, QStringLiteral("Org=Beta"));
-    EXPECT_EQ(dialog->ui.lbFrmFlds->item(0)->text(), QStringLiteral("Site=1"));
+    EXPECT_EQ(dialog->reg.lbFrmFlds->item(0)->text(), QStringLiteral("Site=1"));
 }
 
 TEST_F(OptionsDialog, EmptiedCustomListDeletesTheStorage) {
@@ -189,7 +204,7 @@ TEST_F(OptionsDialog, EmptiedCustomListDeletesTheStorage) {
         settings.CustReportList = list;
     }
     auto dialog = open();
-    ASSERT_EQ(dialog->ui.lbCR->count(), 1);
+    ASSERT_EQ(dialog->rep.lbCR->count(), 1);
     dialog->TakeCustomReports({});
     ok(*dialog);
     EXPECT_TRUE(settings.CustReportList.isEmpty());
@@ -239,7 +254,7 @@ TEST_F(OptionsDialog, FontDialogPreviewsAndChoosesThePlainFont) {
     settings.FontSize = start.pointSize();
     QString chosenName = settings.FontName;
     int chosenSize = settings.FontSize;
-    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile);
+    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages);
     dialog->FontTarget = &mainWindow;
     dialog->ChosenFontName = &chosenName;
     dialog->ChosenFontSize = &chosenSize;
@@ -276,14 +291,14 @@ TEST_F(OptionsDialog, CheckBoxesThatEnableOthers) {
     dialog->ui.cbAutoCUsage->click();
     EXPECT_TRUE(dialog->ui.cbAskCupdate->isChecked());
     EXPECT_TRUE(dialog->ui.cbAlwaysCUpdate->isEnabled());
-    dialog->ui.ckPER7->click();
-    EXPECT_EQ(dialog->ui.ckPXML->isChecked(), dialog->ui.ckPER7->isChecked());
+    dialog->rep.ckPER7->click();
+    EXPECT_EQ(dialog->rep.ckPXML->isChecked(), dialog->rep.ckPER7->isChecked());
 }
 
 TEST_F(OptionsDialog, NotebookTabsAndVersionLibrariesMove) {
     settings.DocSetList = QStringLiteral("Regex=Regex,Predicate=Predicate");
     settings.VerLibAssoc = QStringLiteral("\"2.5=a.mcf,b.mcf\"");
-    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile);
+    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages);
     dialog->TableVersions = {QStringLiteral("2.4"), QStringLiteral("2.5")};
     dialog->FormActivate();
     dialog->ui.cklAnnot->setCurrentRow(1);
@@ -303,18 +318,18 @@ TEST_F(OptionsDialog, NotebookTabsAndVersionLibrariesMove) {
 
 TEST_F(OptionsDialog, DefaultInitReadsTheTemplateOrSaysItIsMissing) {
     auto dialog = open();
-    QTest::mouseClick(dialog->ui.sbDefInit, Qt::LeftButton);
+    QTest::mouseClick(dialog->reg.sbDefInit, Qt::LeftButton);
     const QString path = settings.LibDir + QStringLiteral("RegistryTemplates/QVNHL7NVPInit.txt");
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("File ") + path + QStringLiteral(" not found")});
-    EXPECT_FALSE(dialog->ui.ebNam->isEnabled());
+    EXPECT_FALSE(dialog->reg.ebNam->isEnabled());
     ASSERT_TRUE(QDir().mkpath(settings.LibDir + QStringLiteral("RegistryTemplates")));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("Org=Acme\r\nVer=2.5\r\n");
     file.close();
-    QTest::mouseClick(dialog->ui.sbDefInit, Qt::LeftButton);
-    ASSERT_EQ(dialog->ui.lbFrmFlds->count(), 2);
-    EXPECT_EQ(dialog->ui.lbFrmFlds->item(1)->text(), QStringLiteral("Ver=2.5"));
+    QTest::mouseClick(dialog->reg.sbDefInit, Qt::LeftButton);
+    ASSERT_EQ(dialog->reg.lbFrmFlds->count(), 2);
+    EXPECT_EQ(dialog->reg.lbFrmFlds->item(1)->text(), QStringLiteral("Ver=2.5"));
 }
 
 TEST_F(OptionsDialog, ChosenFoldersAreStoredAndACancelledChoiceChangesNothing) {
@@ -371,10 +386,10 @@ TEST_F(RegistryPage, FirstFormFieldsWithSemicolons) {
         "<select name='Ver'><option value='2.5' selected>2.5</option></select>"
         "<textarea name='Note'>a,b</textarea></form></body></html>");
     auto dialog = open();
-    QTest::mouseClick(dialog->ui.sbWebInit, Qt::LeftButton);
+    QTest::mouseClick(dialog->reg.sbWebInit, Qt::LeftButton);
     QStringList fields;
-    for (int i = 0; i < dialog->ui.lbFrmFlds->count(); ++i)
-        fields << dialog->ui.lbFrmFlds->item(i)->text();
+    for (int i = 0; i < dialog->reg.lbFrmFlds->count(); ++i)
+        fields << dialog->reg.lbFrmFlds->item(i)->text();
     EXPECT_EQ(fields, (QStringList{QStringLiteral("Org=Acme; Inc"), QStringLiteral("Ver=2.5"), QStringLiteral("Note=a;b")}));
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(u'|').toStdString();
     EXPECT_EQ(prompter.busyDepth(), 0);
@@ -383,7 +398,7 @@ TEST_F(RegistryPage, FirstFormFieldsWithSemicolons) {
 TEST_F(RegistryPage, SilentServerGivesUpAfterTheLimit) {
     auto dialog = open();
     dialog->ConnectLimit = 1;  // two ticks of the one-second timer instead of sixteen
-    QTest::mouseClick(dialog->ui.sbWebInit, Qt::LeftButton);
+    QTest::mouseClick(dialog->reg.sbWebInit, Qt::LeftButton);
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Unable to connect with registry")});
     EXPECT_EQ(prompter.beeps(), 1);
     EXPECT_GT(dialog->TickCounter, 1);
@@ -392,13 +407,13 @@ TEST_F(RegistryPage, SilentServerGivesUpAfterTheLimit) {
 TEST_F(RegistryPage, EmptyAddressAndNonHtmlPage) {
     settings.URLRegistry.clear();
     auto dialog = open();
-    QTest::mouseClick(dialog->ui.sbWebInit, Qt::LeftButton);
+    QTest::mouseClick(dialog->reg.sbWebInit, Qt::LeftButton);
     EXPECT_EQ(prompter.messages(),
               QStringList{QStringLiteral("The URL to the manual Registry input form must be defined on the Directories Tab")});
     prompter.clear();
     settings.URLRegistry = server.url();
     server.reply = PageServer::http("application/octet-stream", "Org=1");
-    QTest::mouseClick(dialog->ui.sbWebInit, Qt::LeftButton);
+    QTest::mouseClick(dialog->reg.sbWebInit, Qt::LeftButton);
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Unable to load form")});
 }
 
