@@ -143,6 +143,28 @@ TEST_F(TfMainTrayTest, ServiceModeIntoTheTrayAndStopBringsBackTheWindowWithThePr
     EXPECT_TRUE(program->ui.tbSave->isEnabled());
 }
 
+// The tray's "Open Profile" asks with the open dialog and replaces the profile without a save question.
+TEST_F(TfMainTrayTest, OpenProfileFromTheTrayOpensTheChosenProfileWithoutASaveQuestion) {
+    const QString sample = program.showAndOpenShippedSample();
+    ASSERT_FALSE(sample.isEmpty());
+    program->ui.tbSave->setEnabled(true);
+    program.prompter.clear();
+    TfMain::FileDialogRequest asked;
+    program->FileDialog = [&](const TfMain::FileDialogRequest& request) {
+        asked = request;
+        return sample;
+    };
+    part().miValSetup->setEnabled(false);
+    part().miValTROpen->trigger();
+    EXPECT_EQ(asked.title, TfMain::OpenDialogTitle());
+    EXPECT_EQ(asked.filter, TfMain::OpenDialogFilter());
+    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("qvn"));
+    EXPECT_TRUE(program.prompter.messages().isEmpty()) << program.prompter.messages().join('\n').toStdString();
+    EXPECT_EQ(program->CurrentHeader()->ProfileFile, sample);
+    EXPECT_FALSE(program->Document().MsgTree.isEmpty());
+    EXPECT_TRUE(part().miValSetup->isEnabled());
+}
+
 }  // namespace
 
 // A main window let go with its service window still open closes that window while the main
