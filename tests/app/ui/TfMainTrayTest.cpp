@@ -1,8 +1,8 @@
 // The main window's side of the validation service offscreen: its commands keep their place in the
 // Tools menu, the window hides for service mode and goes into the tray (a recording tray double)
 // with the service's pictures, "Stop Validation" brings it back with the profile open before, its
-// unsaved edits and Save enabled, and a window let go closes an open service window first.
-// Messages come from a raw MLLP peer on 127.0.0.1.
+// unsaved edits and Save enabled, the tray's "Open Profile" uses the open dialog, and a window let
+// go closes an open service window first. Messages come from a raw MLLP peer on 127.0.0.1.
 
 #include "QvRecordingTrayIcon.h"
 #include "StartedProgram.h"
