@@ -1,8 +1,8 @@
 // The main window's side of the validation service offscreen: its commands keep their place in the
 // Tools menu, the window hides for service mode and goes into the tray (a recording tray double)
 // with the service's pictures, "Stop Validation" brings it back with the profile open before, its
-// unsaved edits and Save enabled, and a window let go closes an open service window first.
-// Messages come from a raw MLLP peer on 127.0.0.1.
+// unsaved edits and Save enabled, the tray's "Open Profile" uses the open dialog, and a window let
+// go closes an open service window first. Messages come from a raw MLLP peer on 127.0.0.1.
 
 #include "QvRecordingTrayIcon.h"
 #include "StartedProgram.h"
@@ -141,6 +141,28 @@ TEST_F(TfMainTrayTest, ServiceModeIntoTheTrayAndStopBringsBackTheWindowWithThePr
     EXPECT_EQ(program->CurrentHeader()->SpecName, QStringLiteral("Edited before service"));
     EXPECT_EQ(program->ui.ebSpecname->text(), QStringLiteral("Edited before service"));
     EXPECT_TRUE(program->ui.tbSave->isEnabled());
+}
+
+// The tray's "Open Profile" asks with the open dialog and replaces the profile without a save question.
+TEST_F(TfMainTrayTest, OpenProfileFromTheTrayOpensTheChosenProfileWithoutASaveQuestion) {
+    const QString sample = program.showAndOpenShippedSample();
+    ASSERT_FALSE(sample.isEmpty());
+    program->ui.tbSave->setEnabled(true);
+    program.prompter.clear();
+    TfMain::FileDialogRequest asked;
+    program->FileDialog = [&](const TfMain::FileDialogRequest& request) {
+        asked = request;
+        return sample;
+    };
+    part().miValSetup->setEnabled(false);
+    part().miValTROpen->trigger();
+    EXPECT_EQ(asked.title, TfMain::OpenDialogTitle());
+    EXPECT_EQ(asked.filter, TfMain::OpenDialogFilter());
+    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("qvn"));
+    EXPECT_TRUE(program.prompter.messages().isEmpty()) << program.prompter.messages().join('\n').toStdString();
+    EXPECT_EQ(program->CurrentHeader()->ProfileFile, sample);
+    EXPECT_FALSE(program->Document().MsgTree.isEmpty());
+    EXPECT_TRUE(part().miValSetup->isEnabled());
 }
 
 }  // namespace
