@@ -25,6 +25,29 @@ public:
     QString askFolder(const QString& caption, const QString& folder) override;
     void openUrl(const QUrl& url) override;
     void showHelp(const QString& page) override;
+    void addMenu(QMenu* menu) override;
+    void addStatusPanel(QWidget* panel) override;
+    QProgressBar* progressBar() override;
+    QTextEdit* reportEditor() override;
+    void showReportPage() override;
+    void showProfilePage() override;
+    int execDialog(QDialog* dialog) override;
+    void applyConformanceType(int type) override;
+    void addTool(QAction* action, const QString& buttonName) override;
+    void showElementDetails(QvTreeNode* node) override;
+    void newDocument() override;
+    bool confirmSaveBeforeClose() override;
+    void clearProfileTrees(bool compilable) override;
+    void showHeaderTexts(const QList<QPair<QString, QString>>& texts) override;
+    QvTreeNode* changeElementDataType(QvTreeNode* node, const QString& dataType) override;
+    void correctLengths(bool elements) override;
+    void refreshTree() override;
+    void refillDataTypes() override;
+    bool checkUsageCodes(QvFindingList& findings) override;
+    void refillConstantNodes() override;
+    void showUtilityText(const QString& text, const QString& title) override;
+    void showRemediationList() override;
+    bool internalReviewOpen() override;
 
 private:
     TfMain& window_;

@@ -8,12 +8,13 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/QvMasterTables.h"
-#include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/capture/ui/QvCaptureAccess.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfValServ.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvMainFrame.h"
 #include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/TfUseCase.h"
 
@@ -102,10 +103,14 @@ TfValServ* TfMain::makeServiceWindow() {
     };
     host.ShowProcessedMessage = [this](const QString& text, const QString& profilePath, bool validated) {
         QvProfileDocument* chosen = profilePath.isEmpty() ? nullptr : serviceChosenProfile(profilePath);
-        CaptureTab->ShowServiceMessage(text, validated, chosen ? &chosen->MsgTree : nullptr,
-                                       chosen ? chosen->CurrentHeader() : nullptr);
+        if (QvCaptureAccess* capture = Frame().find<QvCaptureAccess>())
+            capture->showServiceMessage(text, validated, chosen ? &chosen->MsgTree : nullptr,
+                                        chosen ? chosen->CurrentHeader() : nullptr);
     };
-    host.ClearCaptureTab = [this] { CaptureTab->ClearForService(); };
+    host.ClearCaptureTab = [this] {
+        if (QvCaptureAccess* capture = Frame().find<QvCaptureAccess>())
+            capture->clearForService();
+    };
     host.ShowInTray = [this] { ShowInTray(1); };
     host.TrayAvailable = [this] { return trayObject()->isAvailable(); };
     host.SetTrayIcon = [this](int index) {
@@ -123,7 +128,8 @@ TfValServ* TfMain::makeServiceWindow() {
     };
     host.PrepareProfilingSetup = [this](TfMIProf& setup) {
         setup.ProfileTree = program_.document() ? &program_.document()->MsgTree : nullptr;
-        setup.CaptureTree = &CaptureTab->Service().CaptureTree();
+        if (QvCaptureAccess* capture = Frame().find<QvCaptureAccess>())
+            setup.CaptureTree = &capture->captureTree();
         setup.FileDialog = [this](const QString& caption, const QString& folder, const QString& filter, bool save) {
             return FileDialog({save, caption, folder, QString(), filter, QString()});
         };

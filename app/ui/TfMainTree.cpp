@@ -12,7 +12,7 @@
 #include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
-#include "messaging/compare/ui/QvComparisonMode.h"
+#include "messaging/compare/ui/QvComparePart.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -124,7 +124,7 @@ QvEditorContext TfMain::EditorContext() const {
     context.batchMode = BatchSelection;
     context.ignoreCardinalityRules = Document().IgnoreCardinalityRules;
     context.hl7FolderKnown = !QvActiveLibraries::program().HL7DocFolder.isEmpty();
-    context.comparisonMode = Comparison && Comparison->comparisonOn();
+    context.comparisonMode = comparisonOn();
     context.dataTreeNodes = dataTreeNodeCount();
     context.autoAdjustLength = Settings().AutoAdjMaxLen;
     if (const TMsgStats* header = CurrentHeader()) {
@@ -441,11 +441,18 @@ void TfMain::pc1Change(QWidget* page) {
 // ---- hooks -------------------------------------------------------------------------------------------
 // Each answers for a part of the program that is still to come, and does nothing until it lands.
 
-// Comparison colouring, through the comparison mode once it exists.
+// The comparison's colouring of the editors; its part is made after the profile tree.
 void TfMain::CompareNodeAttributes(QvTreeNode* node) {
-    if (Comparison)
-        Comparison->CompareNodeAttributes(node);
+    if (comparePart_)
+        comparePart_->CompareNodeAttributes(node);
 }
+
+void TfMain::colourHeaderChoice(QWidget* control, bool different) {
+    if (comparePart_)
+        comparePart_->colourHeaderChoice(control, different);
+}
+
+bool TfMain::comparisonOn() const { return comparePart_ && comparePart_->comparisonOn(); }
 // The captured message's node of the element, with message capture.
 void TfMain::showCaptureNode(QvTreeNode*) {}
 // The element's example ER7 and XML text; building it keeps it in the element.

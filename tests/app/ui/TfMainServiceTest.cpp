@@ -8,6 +8,7 @@
 
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvEngineContext.h"
+#include "messaging/capture/ui/QvCapturePart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfValServ.h"
@@ -121,7 +122,7 @@ TEST_F(TfMainServiceTest, ServiceModeIntoTheTrayAndStopBringsBackTheProfileWithI
         window->show();
         EXPECT_TRUE(window->ListenerRunning()) << program.prompter.messages().join('\n').toStdString();
         send(kAdt);
-        EXPECT_TRUE(waitUntil([&] { return program->CaptureTab->memMsg->toPlainText().contains("PID|1||12345"); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return program->CapturePart().tab().memMsg->toPlainText().contains("PID|1||12345"); }, 5000))
             << "the message is shown in the capture tab";
         window->ui.bbHide->click();
         return 0;
@@ -166,7 +167,7 @@ TEST_F(TfMainServiceTest, ServiceModeIntoTheTrayAndStopBringsBackTheProfileWithI
     EXPECT_EQ(program->CurrentHeader()->SpecName, QStringLiteral("Edited before service"));
     EXPECT_EQ(program->ui.ebSpecname->text(), QStringLiteral("Edited before service"));
     EXPECT_TRUE(program->ui.tbSave->isEnabled());
-    EXPECT_TRUE(program->CaptureTab->memMsg->toPlainText().isEmpty()) << "closing the window empties the capture tab";
+    EXPECT_TRUE(program->CapturePart().tab().memMsg->toPlainText().isEmpty()) << "closing the window empties the capture tab";
     // The listener is stopped: the port is free again.
     QTcpServer again;
     EXPECT_TRUE(again.listen(QHostAddress(QStringLiteral("127.0.0.1")), port));
@@ -303,7 +304,7 @@ TEST_F(TfMainServiceTest, TheCaptureTabValidatesAgainstTheProfileMsh21Chose) {
         for (const QByteArray& message : {serviceMessage("M1", kNoPatientIdPid), serviceMessage("M2", kNoPatientIdPid, kProfileBId)}) {
             send(message);
             const QString id = QString::fromLatin1(message).section(u'|', 9, 9);
-            waitUntil([&] { return program->CaptureTab->memMsg->toPlainText().contains(u'|' + id + u'|'); }, 3000);
+            waitUntil([&] { return program->CapturePart().tab().memMsg->toPlainText().contains(u'|' + id + u'|'); }, 3000);
             findings << (QvEngine::context().DiscrepancyList.isEmpty() ? QStringLiteral("none") : QStringLiteral("found"));
         }
         window->close();
