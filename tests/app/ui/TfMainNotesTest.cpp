@@ -1,6 +1,6 @@
 // The main window's note boxes, the notes editor's openers and gating, header notes and the
 // spreadsheet transfer, on the shipped sample profile.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfDocEd.h"
