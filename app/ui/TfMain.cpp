@@ -231,8 +231,8 @@ void TfMain::makeComparePart() {
                     {ui.ebVer, "ebVer"},           {ui.ebStruct, "ebStruct"}, {ui.ebStatus, "ebStatus"},
                     {ui.ebSver, "ebSver"}};
     header.ckQryMsg = ui.ckQryMsg;
-    comparePart_ = new QvComparePart(*frame_, Document(), Settings(), program_.libraries(), program_.masterTables(),
-                                     elementPanel_->widgets(), header, this);
+    comparePart_ = new QvComparePart(*frame_, Document(), Settings(), program_.masterTables(), elementPanel_->widgets(),
+                                     header, this);
 }
 
 void TfMain::loadSettingsFile() {

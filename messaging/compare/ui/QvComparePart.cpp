@@ -43,12 +43,11 @@ QvComparisonMode::Widgets modeWidgets(const QvElementEditorWidgets& e, const QvH
 }  // namespace
 
 QvComparePart::QvComparePart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings,
-                             QvProfileLibraries& libraries, QvMasterTables& masterTables,
-                             const QvElementEditorWidgets& elementEditors, const QvHeaderEditors& headerEditors,
-                             QObject* parent)
-    : QObject(parent), frame_(frame), document_(document), settings_(settings), libraries_(libraries),
-      masterTables_(masterTables) {
-    mode_ = new QvComparisonMode(frame, modeWidgets(elementEditors, headerEditors), document, settings, libraries, this);
+                             QvMasterTables& masterTables, const QvElementEditorWidgets& elementEditors,
+                             const QvHeaderEditors& headerEditors, QObject* parent)
+    : QObject(parent), frame_(frame), document_(document), settings_(settings), masterTables_(masterTables) {
+    mode_ = new QvComparisonMode(frame, modeWidgets(elementEditors, headerEditors), document, settings,
+                                 document.Libraries(), this);
     hookMode();
     placeActions();
     offerAccess();
@@ -103,7 +102,7 @@ QString QvComparePart::profileFolder() const {
 void QvComparePart::checkDatatypes(QStringList& report) {
     QStringList unknown;
     QvFindingList findings;
-    if (!libraries_.checkUnknownDatatypes(document_.MsgTree, unknown, findings))
+    if (!document_.Libraries().checkUnknownDatatypes(document_.MsgTree, unknown, findings))
         return;
     report << QString(80, u'-') << findings.lines();
 }

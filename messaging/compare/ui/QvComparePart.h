@@ -21,7 +21,6 @@ class QvComparisonMode;
 class QvMainFrame;
 class QvMasterTables;
 class QvProfileDocument;
-class QvProfileLibraries;
 class QvTreeNode;
 class TQVNSettings;
 struct QvComparisonAccess;
@@ -37,8 +36,7 @@ class QvComparePart : public QObject {
     Q_OBJECT
 public:
     // The editors are the window's; they outlive the part.
-    QvComparePart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings,
-                  QvProfileLibraries& libraries, QvMasterTables& masterTables,
+    QvComparePart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings, QvMasterTables& masterTables,
                   const QvElementEditorWidgets& elementEditors, const QvHeaderEditors& headerEditors,
                   QObject* parent = nullptr);
     ~QvComparePart() override;
@@ -64,7 +62,6 @@ private:
     QvMainFrame& frame_;
     QvProfileDocument& document_;
     TQVNSettings& settings_;
-    QvProfileLibraries& libraries_;
     QvMasterTables& masterTables_;
     QvComparisonMode* mode_ = nullptr;
     QMenu* menu_ = nullptr;

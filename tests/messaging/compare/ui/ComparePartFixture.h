@@ -79,8 +79,8 @@ protected:
         doc.ProfilePath = sample;
         ASSERT_NE(TMsgElement::Of(nodeAt("PID.3"))->ItemNo(), "99999");
 
-        part = std::make_unique<QvComparePart>(frame, doc, program.settings(), program.libraries(),
-                                               program.masterTables(), editors.w, editors.header);
+        part = std::make_unique<QvComparePart>(frame, doc, program.settings(), program.masterTables(), editors.w,
+                                               editors.header);
         frame.fileAnswers.push_back(partner);
         mode().GetCompSpec->trigger();
         ASSERT_TRUE(mode().comparisonOn());
