@@ -12,6 +12,7 @@
 #include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
+#include "messaging/capture/ui/QvCaptureAccess.h"
 #include "messaging/compare/ui/QvComparePart.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
@@ -453,8 +454,13 @@ void TfMain::colourHeaderChoice(QWidget* control, bool different) {
 }
 
 bool TfMain::comparisonOn() const { return comparePart_ && comparePart_->comparisonOn(); }
-// The captured message's node of the element, with message capture.
-void TfMain::showCaptureNode(QvTreeNode*) {}
+// The captured message's node of the element is selected on the capture page.
+void TfMain::showCaptureNode(QvTreeNode* node) {
+    const TMsgElement* element = TMsgElement::Of(node);
+    QvCaptureAccess* capture = Frame().find<QvCaptureAccess>();
+    if (element && element->CapTreeNode() && capture)
+        capture->selectCaptureNode(element->CapTreeNode());
+}
 // The element's example ER7 and XML text; building it keeps it in the element.
 QString TfMain::MessageNote(const TMsgElement& element) const {
     return const_cast<TMsgElement&>(element).MessageNote(CurrentHeader());

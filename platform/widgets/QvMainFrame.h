@@ -53,6 +53,7 @@ public:
     virtual void addMenu(QMenu* menu) = 0;
     // Puts a part's panel in the status bar, after the status text; the bar takes it over.
     virtual void addStatusPanel(QWidget* panel) = 0;
+    // The status bar's progress bar, shown while a long step runs.
     virtual QProgressBar* progressBar() = 0;
     // The report editor of the reports page, and showing that page.
     virtual QTextEdit* reportEditor() = 0;
@@ -93,6 +94,7 @@ public:
     virtual void showUtilityText(const QString& text, const QString& title) = 0;
     // Shows the remediation list of the discrepancy list.
     virtual void showRemediationList() = 0;
+    // True while the internal review window is open.
     virtual bool internalReviewOpen() = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.

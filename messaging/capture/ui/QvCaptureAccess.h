@@ -1,7 +1,7 @@
 #pragma once
 // What message capture offers the rest of the main window through the frame's registry: the capture
 // tree, a message the validation service processed shown on the capture page, the page emptied
-// when the service ends, and selecting a node of the capture tree. The capture part fills it and
+// when the service ends, and selecting a node of the capture tree (one of another tree is ignored). The capture part fills it and
 // withdraws it when it goes.
 
 #include <QString>

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTreeView>
 
@@ -129,7 +130,18 @@ void QvCapturePart::showDerivedHeader(const QvDerivedHeader& shown) {
     frame_.showProfilePage();
 }
 
+// Asked while an element's details are shown: selecting its capture node shows them no second time.
+void QvCapturePart::selectCaptureNode(QvTreeNode* node) {
+    QvTree& tree = tab_->Service().CaptureTree();
+    if (!node || node->tree() != &tree)
+        return;
+    const QScopedValueRollback guard(selectingCaptureNode_, true);
+    tree.setSelected(node);
+}
+
 void QvCapturePart::showProfileNode(QvTreeNode* node) {
+    if (selectingCaptureNode_)
+        return;
     document_.MsgTree.setSelected(node);
     frame_.showElementDetails(node);
 }
@@ -172,7 +184,7 @@ void QvCapturePart::offerAccess() {
         tab_->ShowServiceMessage(text, validate, chosenTree, chosenHeader);
     };
     access_->clearForService = [this] { tab_->ClearForService(); };
-    access_->selectCaptureNode = [this](QvTreeNode* node) { tab_->Service().CaptureTree().setSelected(node); };
+    access_->selectCaptureNode = [this](QvTreeNode* node) { selectCaptureNode(node); };
     frame_.offer(access_.get());
 }
 

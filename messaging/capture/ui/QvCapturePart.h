@@ -56,6 +56,7 @@ private:
     void startDerivedProfile();
     void showDerivedHeader(const QvDerivedHeader& shown);
     void showProfileNode(QvTreeNode* node);
+    void selectCaptureNode(QvTreeNode* node);
     void showParseTrace(const QStringList& rows);
     void makeCommands();
     void offerAccess();
@@ -70,4 +71,5 @@ private:
     QvCaptureTab* tab_ = nullptr;
     QPushButton* testButton_ = nullptr;
     std::unique_ptr<QvCaptureAccess> access_;
+    bool selectingCaptureNode_ = false;
 };

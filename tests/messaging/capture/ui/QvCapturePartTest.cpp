@@ -112,3 +112,22 @@ TEST_F(CapturePartTest, LengthCorrectionsAskForTheRoundOffFirst) {
         EXPECT_EQ(frame.asked, QStringList{c.correction});
     }
 }
+
+// The window selects an element's capture node when it shows the element; a node of another tree
+// is no capture node and leaves the selection.
+TEST_F(CapturePartTest, SelectsANodeOfTheCaptureTreeOnly) {
+    program.settings().ShowLibReminder = false;
+    QvCaptureTab& tab = capture->tab();
+    tab.memMsg->setPlainText("MSH|^~\\&|A|F|R|RF|20240101||ADT^A01|C1|P|2.5\nPID|1||42");
+    tab.sbParseClick();
+    QvTree& tree = tab.Service().CaptureTree();
+    ASSERT_FALSE(tree.isEmpty());
+    QvTreeNode* pid = tree.first()->nextSibling();
+    ASSERT_TRUE(pid);
+    QvCaptureAccess& access = *frame.find<QvCaptureAccess>();
+    access.selectCaptureNode(pid);
+    EXPECT_EQ(tree.selected(), pid);
+    access.selectCaptureNode(document().MsgTree.first());
+    EXPECT_EQ(tree.selected(), pid);
+    EXPECT_FALSE(frame.asked.contains("showElementDetails"));
+}
