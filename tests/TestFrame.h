@@ -4,14 +4,18 @@
 // from a script and recorded. What a part asks of the window, the tray and the document is recorded
 // in requests, in order; the tests answer through the hooks and fields below.
 
+#include "engine/validation/QvFindingList.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QUrl>
 
 #include <deque>
@@ -21,6 +25,11 @@
 
 class TestFrame : public QvMainFrame {
 public:
+    TestFrame() {
+        statusBar.addPermanentWidget(&progress);
+        connect(&pages, &QTabWidget::currentChanged, this, [this] { Q_EMIT pageChanged(pages.currentWidget()); });
+    }
+
     QMenu* menu(const QString& group) override {
         std::unique_ptr<QMenu>& menu = menus_[group];
         if (!menu)
@@ -65,8 +74,11 @@ public:
     }
     void openUrl(const QUrl& url) override { openedUrls << url; }
     void showHelp(const QString& page) override { helpPages << page; }
-    // Answered by runDialog; unset, as rejected.
-    int execDialog(QDialog& dialog) override { return runDialog ? runDialog(dialog) : int(QDialog::Rejected); }
+    // Records the dialog's title; answered by runDialog when set, else with dialogResult.
+    int execDialog(QDialog& dialog) override {
+        dialogs << dialog.windowTitle();
+        return runDialog ? runDialog(dialog) : dialogResult;
+    }
     QWidget* dialogParent() override { return nullptr; }
 
     void setMainWindowVisible(bool visible) override {
@@ -119,6 +131,57 @@ public:
     QString documentName() const override { return shownName; }
     void addOptionsPage(std::function<QWidget*()> make) override { optionsPages.append(std::move(make)); }
 
+    void addMenu(QMenu* menu) override {
+        menu->setParent(&menuBar_, menu->windowFlags());
+        barMenus << menu;
+    }
+    void addStatusPanel(QWidget* panel) override { statusBar.addWidget(panel); }
+    QProgressBar* progressBar() override { return &progress; }
+    QTextEdit* reportEditor() override { return &report; }
+    void showReportPage() override { ++reportPageShown; }
+    void showProfilePage() override { ++profilePageShown; }
+    void applyConformanceType(int type) override { conformanceTypes << type; }
+    void addTool(QAction* action, const QString& buttonName) override { tools << qMakePair(action, buttonName); }
+
+    // The window's document hooks, recorded by name; the open profile is the test's.
+    void showElementDetails(QvTreeNode* node) override {
+        asked << QStringLiteral("showElementDetails");
+        detailed << node;
+    }
+    void newDocument() override { asked << QStringLiteral("newDocument"); }
+    bool confirmSaveBeforeClose() override {
+        asked << QStringLiteral("confirmSaveBeforeClose");
+        return saveConfirmed;
+    }
+    void clearProfileTrees(bool compilable) override {
+        asked << (compilable ? QStringLiteral("clearProfileTrees") : QStringLiteral("clearProfileTrees, not compilable"));
+    }
+    void showHeaderTexts(const QList<QPair<QString, QString>>& texts) override { headerTexts << texts; }
+    QvTreeNode* changeElementDataType(QvTreeNode* node, const QString& dataType) override {
+        asked << QStringLiteral("changeElementDataType ") + dataType;
+        return node;
+    }
+    void correctLengths(bool elements) override {
+        asked << (elements ? QStringLiteral("correctLengths of elements") : QStringLiteral("correctLengths"));
+    }
+    void refreshTree() override { asked << QStringLiteral("refreshTree"); }
+    void refillDataTypes() override { asked << QStringLiteral("refillDataTypes"); }
+    // Adds usageFindings to findings.
+    bool checkUsageCodes(QvFindingList& findings) override {
+        asked << QStringLiteral("checkUsageCodes");
+        for (const QString& line : usageFindings)
+            findings.add(line);
+        return usageFindings.isEmpty();
+    }
+    void refillConstantNodes() override { asked << QStringLiteral("refillConstantNodes"); }
+    void showUtilityText(const QString& text, const QString& title) override {
+        utilityText = text;
+        if (!title.isNull())
+            utilityTitle = title;
+    }
+    void showRemediationList() override { asked << QStringLiteral("showRemediationList"); }
+    bool internalReviewOpen() override { return reviewOpen; }
+
     QTabWidget pages;
     QvRecordingPrompter recorder;
     QvPrompterScope scope{&recorder};
@@ -143,6 +206,24 @@ public:
     QStringList captions;   // the paths the window's caption was asked to name
     QString shownName;      // what documentName() answers
     QList<std::function<QWidget*()>> optionsPages;
+    QList<QMenu*> barMenus;
+    QStatusBar statusBar;
+    QProgressBar progress;
+    QTextEdit report;
+    int reportPageShown = 0;
+    int profilePageShown = 0;
+    QStringList dialogs;
+    int dialogResult = QDialog::Rejected;
+    QList<int> conformanceTypes;
+    QList<QPair<QAction*, QString>> tools;
+    QStringList asked;
+    QList<QvTreeNode*> detailed;
+    bool saveConfirmed = true;
+    QList<QPair<QString, QString>> headerTexts;
+    QStringList usageFindings;
+    QString utilityText;
+    QString utilityTitle;
+    bool reviewOpen = false;
 
 private:
     QString nextAnswer() {
@@ -155,5 +236,6 @@ private:
 
     std::map<QString, std::unique_ptr<QMenu>> menus_;
     std::map<int, std::unique_ptr<QMenu>> trayMenus_;
+    QWidget menuBar_;  // owns the menus of addMenu
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
 };

@@ -1,14 +1,20 @@
 #include "app/ui/QvWindowFrame.h"
 
 #include "app/ui/TfMain.h"
+#include "app/ui/WindowServices.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
+#include "platform/widgets/QvReportView.h"
 #include "platform/widgets/QvTrayIcon.h"
+#include "platform/widgets/QvTreeItemModel.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QUrl>
 
 namespace {
@@ -37,6 +43,9 @@ QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
     QMenu* maint = ui.muMaint;
     connect(maint, &QMenu::aboutToShow, maint, [maint] { showFilledSubmenus(maint); });
     showFilledSubmenus(maint);
+    connect(ui.tvMsg, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { Q_EMIT elementDoubleClicked(QvTreeItemModel::nodeAt(index)); });
+    connect(ui.pc1, &QTabWidget::currentChanged, this, [this] { Q_EMIT pageChanged(window_.ui.pc1->currentWidget()); });
 }
 
 QMenu* QvWindowFrame::menu(const QString& group) { return menus_.value(group); }
@@ -145,3 +154,77 @@ void QvWindowFrame::setSaveEnabled(bool enabled) { window_.ui.tbSave->setEnabled
 void QvWindowFrame::saveProfileSnapshot() { window_.SaveProfileSnapshot(); }
 
 void QvWindowFrame::restoreProfileSnapshot() { window_.RestoreProfileSnapshot(); }
+void QvWindowFrame::addMenu(QMenu* menu) {
+    menu->setParent(window_.menuBar(), menu->windowFlags());
+    window_.menuBar()->addMenu(menu);
+}
+
+void QvWindowFrame::addStatusPanel(QWidget* panel) { window_.ui.sbMain->addWidget(panel); }
+
+QProgressBar* QvWindowFrame::progressBar() { return window_.pbMain(); }
+
+QTextEdit* QvWindowFrame::reportEditor() { return find<QvReportView>()->editor; }
+
+void QvWindowFrame::showReportPage() { showPage(find<QvReportView>()->page); }
+
+void QvWindowFrame::showProfilePage() { window_.ui.pc1->setCurrentWidget(window_.ui.tsDef); }
+
+void QvWindowFrame::applyConformanceType(int type) {
+    QvWindows::setRadioIndex(window_.ui.rgConf, type);
+    window_.rgConfClick();
+}
+
+void QvWindowFrame::addTool(QAction* action, const QString& buttonName) {
+    window_.ui.ControlBar1->addAction(action);
+    window_.ui.ControlBar1->widgetForAction(action)->setObjectName(buttonName);
+}
+
+void QvWindowFrame::showElementDetails(QvTreeNode* node) { window_.ShowElementDetails(node); }
+
+void QvWindowFrame::newDocument() { window_.NewDocExecute(); }
+
+bool QvWindowFrame::confirmSaveBeforeClose() { return window_.ConfirmSaveBeforeClose(); }
+
+void QvWindowFrame::clearProfileTrees(bool compilable) {
+    window_.ClearProfileTrees();
+    // After the clearing, which enables it.
+    window_.SetCompileMessageEnabled(compilable);
+}
+
+void QvWindowFrame::showHeaderTexts(const QList<QPair<QString, QString>>& texts) {
+    for (const auto& [name, text] : texts)
+        if (auto* box = window_.findChild<QLineEdit*>(name))
+            box->setText(text);
+}
+
+QvTreeNode* QvWindowFrame::changeElementDataType(QvTreeNode* node, const QString& dataType) {
+    // The editors show the element first: the replacement takes its values from them.
+    window_.Document().MsgTree.setSelected(node);
+    window_.ShowElementDetails(node);
+    return window_.ChangeElementDataType(node, dataType);
+}
+
+void QvWindowFrame::correctLengths(bool elements) {
+    if (elements)
+        window_.ShowElementLengths(true, false);
+    else
+        window_.ShowMessageTreeLengths(true, false);
+}
+
+void QvWindowFrame::refreshTree() { window_.TreeRefreshExecute(); }
+
+void QvWindowFrame::refillDataTypes() { window_.applyDatatypeNames(); }
+
+bool QvWindowFrame::checkUsageCodes(QvFindingList& findings) { return window_.CheckUsageCodes(&findings, false); }
+
+void QvWindowFrame::refillConstantNodes() { window_.fillConstantNodes(); }
+
+void QvWindowFrame::showUtilityText(const QString& text, const QString& title) {
+    if (!title.isNull())
+        window_.ui.stRETitle->setText(title);
+    window_.ui.reDebugUtil->setPlainText(text);
+}
+
+void QvWindowFrame::showRemediationList() { window_.showRemediationWindow(); }
+
+bool QvWindowFrame::internalReviewOpen() { return !window_.IntRevWindow.isNull(); }

@@ -51,6 +51,28 @@ public:
     void addOptionsPage(std::function<QWidget*()> make) override;
     // The options pages of the parts, in the order they were added.
     const QList<std::function<QWidget*()>>& optionsPages() const { return optionsPages_; }
+    void addMenu(QMenu* menu) override;
+    void addStatusPanel(QWidget* panel) override;
+    QProgressBar* progressBar() override;
+    QTextEdit* reportEditor() override;
+    void showReportPage() override;
+    void showProfilePage() override;
+    void applyConformanceType(int type) override;
+    void addTool(QAction* action, const QString& buttonName) override;
+    void showElementDetails(QvTreeNode* node) override;
+    void newDocument() override;
+    bool confirmSaveBeforeClose() override;
+    void clearProfileTrees(bool compilable) override;
+    void showHeaderTexts(const QList<QPair<QString, QString>>& texts) override;
+    QvTreeNode* changeElementDataType(QvTreeNode* node, const QString& dataType) override;
+    void correctLengths(bool elements) override;
+    void refreshTree() override;
+    void refillDataTypes() override;
+    bool checkUsageCodes(QvFindingList& findings) override;
+    void refillConstantNodes() override;
+    void showUtilityText(const QString& text, const QString& title) override;
+    void showRemediationList() override;
+    bool internalReviewOpen() override;
 
 private:
     TfMain& window_;

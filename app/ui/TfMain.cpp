@@ -17,9 +17,10 @@
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
-#include "messaging/capture/ui/QvCaptureTab.h"
-#include "messaging/compare/ui/QvComparisonMode.h"
-#include "messaging/capture/ui/TfDebugParse.h"
+#include "messaging/capture/ui/QvCaptureAccess.h"
+#include "messaging/capture/ui/QvCapturePart.h"
+#include "messaging/compare/ui/QvComparisonAccess.h"
+#include "messaging/compare/ui/QvComparePart.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfQVNProfReg.h"
 #include "messaging/service/ui/QvServicePart.h"
@@ -146,9 +147,6 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     // There are no critical-error boxes to switch off here: the process error mode has no
     // counterpart on this platform.
     TrayMode = 0;
-    // The capture tab was made with the menus, before the program's ini file was known: the
-    // round-off dialog's form storage.
-    CaptureTab->Ini = &Ini();
     applyDeveloperSwitches();
     ServerMode = program_.serverMode();
     BatchMode = program_.batchMode();
@@ -174,7 +172,7 @@ void TfMain::makeServicePart() {
                                        program_.activeLibraries(),
                                        program_.masterTables(),
                                        NetworkInfo,
-                                       *CaptureTab,
+                                       capturePart_->tab(),
                                        QvEngine::programContext().DiscrepancyList,
                                        QvProgramSwitches::program().MInstProf};
     servicePart_ = new QvServicePart(*frame_, context, this);
@@ -213,9 +211,12 @@ void TfMain::runCreationSteps() {
     makeHeaders();
     setupReportsPart();
 
+    makeCapturePart();
     program_.openMasterTables();
-    setupComparison();
-    setupConsistencyCommands();
+    makeComparePart();
+    // The recently-used list follows the File menu's fixed items, the parts' among them.
+    MruMenuBase = int(ui.mnuFile->actions().size());
+    BuildMruMenu();
 
     ui.tbSave->setEnabled(false);
     utilBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvUtil, Settings().ScratchTree);
@@ -229,17 +230,29 @@ void TfMain::runCreationSteps() {
     fsQVN_->Restore();
 }
 
+void TfMain::makeCapturePart() {
+    capturePart_ = new QvCapturePart(*frame_, Document(), Settings(), Ini(), QvProgramSwitches::program(), this);
+}
+
+void TfMain::makeComparePart() {
+    QvHeaderEditors header;
+    header.boxes = {{ui.ebSpecname, "ebSpecname"}, {ui.ebMT, "ebMT"},   {ui.ebET, "ebET"},
+                    {ui.ebOC, "ebOC"},             {ui.ebOrg, "ebOrg"}, {ui.ebEDesc, "ebEDesc"},
+                    {ui.ebVer, "ebVer"},           {ui.ebStruct, "ebStruct"}, {ui.ebStatus, "ebStatus"},
+                    {ui.ebSver, "ebSver"}};
+    header.ckQryMsg = ui.ckQryMsg;
+    comparePart_ = new QvComparePart(*frame_, Document(), Settings(), program_.masterTables(), elementPanel_->widgets(),
+                                     header, this);
+}
+
 void TfMain::loadSettingsFile() {
     program_.loadSettings();
-    CaptureTab->Settings = &Settings();
     FirstRun = program_.firstRun();
     if (FirstRun)
         ui.lblQVNVer->setText(Settings().GetVersion());
-    MruMenuBase = int(ui.mnuFile->actions().size());
     SD1Folder = Settings().ProjectDir;
     elementPanel_->setDataTypes(QvActiveLibraries::program().DatatypeRecords);  // sorted without case, as the box shows them
 
-    BuildMruMenu();
     trace(QStringLiteral("before get MsgStruct"));
     if (!Settings().StructStoreList.isEmpty())
         BuildStructureListMenu();
@@ -255,11 +268,7 @@ void TfMain::setupReportsPart() {
     trace(QStringLiteral("before init report list"));
     reportsPart_ = new QvReportsPart(*frame_, Document(), Settings(), program_.settingsPath(), this);
     trace(QStringLiteral("after init report list"));
-    // The capture tab's findings go to the report editor, with the report page in front.
-    const QvReportView& reports = *frame_->find<QvReportView>();
-    CaptureTab->Editor = reports.editor;
-    CaptureTab->ShowReportsTab = [this, page = reports.page] { frame_->showPage(page); };
-    setupReportFind(reports);
+    setupReportFind(*frame_->find<QvReportView>());
 }
 
 void TfMain::makeHeaders() {
@@ -282,25 +291,12 @@ void TfMain::makeHeaders() {
 void TfMain::applyDeveloperSwitches() {
     // The program applied the switches from "QVN.ini"; the window shows what they open.
     const QvProgramSwitches& sw = QvProgramSwitches::program();
-    ui.Button2->setVisible(sw.TestButtonVisible);
-    CaptureTab->tvPShad->setVisible(sw.DOMTreeVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
-    // Only while the switch is on does a parse collect its trace.
-    if (sw.ParseDebug)
-        CaptureTab->Service().ParseTrace = [this](const QStringList& rows) { showParseTrace(rows); };
-    else
-        CaptureTab->Service().ParseTrace = nullptr;
     if (sw.Developer) {
         ui.ebLenMin->setVisible(true);
         ui.Label56->setVisible(true);
     }
-}
-
-void TfMain::showParseTrace(const QStringList& rows) {
-    TfDebugParse window(this);
-    window.showTrace(rows);
-    ExecDialog(&window);
 }
 
 void TfMain::miQVNProfileRegClick() {
@@ -368,7 +364,6 @@ void TfMain::setupMenus() {
     mMsgGen->setObjectName(QStringLiteral("mMsgGen"));
 
     setupDataSourcesTab();
-    setupCaptureTab();
     setupMsgGenTab();
 
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
@@ -379,81 +374,6 @@ void TfMain::setupMenus() {
     setupOptionsAction();
     setupDocumentActions();
     setupGenerationMenus();
-}
-
-void TfMain::setupCaptureTab() {
-    CaptureTab = new QvCaptureTab(ui.tsParse);
-    ui.vlParse->insertWidget(0, CaptureTab);
-    CaptureTab->ProfileTree = [this]() -> QvTree* { return program_.document() ? &program_.document()->MsgTree : nullptr; };
-    CaptureTab->Header = [this] { return CurrentHeader(); };
-    CaptureTab->ReviewMode = [this] { return CurrentHeader() && CurrentHeader()->Reviewing; };
-    CaptureTab->InternalReviewOpen = [this] { return !IntRevWindow.isNull(); };
-    CaptureTab->ShowDefinitionTab = [this] { ui.pc1->setCurrentWidget(ui.tsDef); };
-    CaptureTab->ShowCaptureTab = [this] { ui.pc1->setCurrentWidget(ui.tsParse); };
-    CaptureTab->NewDocument = [this] { NewDocExecute(); };
-    CaptureTab->DatatypesChanged = [this] { applyDatatypeNames(); };
-    CaptureTab->RunDialog = [this](QDialog& dialog) { ExecDialog(&dialog); };
-    CaptureTab->SetProfilePath = [this](const QString& path) {
-        if (program_.document())
-            program_.document()->ProfilePath = path;
-    };
-    CaptureTab->ShowProfileNode = [this](QvTreeNode* node) {
-        program_.document()->MsgTree.setSelected(node);
-        ShowElementDetails(node);
-    };
-    CaptureTab->ShowNavLog = [this](const QString& title, const QString& text) {
-        ui.stRETitle->setText(title);
-        ui.reDebugUtil->setPlainText(text);
-    };
-    CaptureTab->RemediationWindow = [this] { showRemediationWindow(); };
-    setupDeriveHooks();
-    connect(ui.tvMsg, &QTreeView::doubleClicked, CaptureTab,
-            [this](const QModelIndex& index) { CaptureTab->tvMsgDblClick(QvTreeItemModel::nodeAt(index)); });
-    connect(ui.pc1, &QTabWidget::currentChanged, CaptureTab, [this] {
-        if (ui.pc1->currentWidget() == ui.tsParse)
-            CaptureTab->tsParseShow();
-    });
-    CaptureExternalMessage1 = new QAction(QStringLiteral("Capture External Messa&ge"), this);
-    CaptureExternalMessage1->setObjectName(QStringLiteral("CaptureExternalMessage1"));
-    ui.mnuFile->insertAction(ui.CloseDoc, CaptureExternalMessage1);
-    connect(CaptureExternalMessage1, &QAction::triggered, CaptureTab, &QvCaptureTab::CaptureExternalMessage1Click);
-}
-
-void TfMain::setupDeriveHooks() {
-    CaptureTab->ProfilePath = [this] { return Document().ProfilePath; };
-    CaptureTab->ConfirmSaveBeforeClose = [this] { return ConfirmSaveBeforeClose(); };
-    CaptureTab->StartDerivedProfile = [this] {
-        if (Comparison)
-            Comparison->SetComparisonMode(false, false, false);
-        ClearProfileTrees();
-        // After ClearProfileTrees, which enables it: a derived profile is not compiled.
-        SetCompileMessageEnabled(false);
-        Document().startDerivedProfile();
-    };
-    CaptureTab->FillConstantNodes = [this] { fillConstantNodes(); };
-    CaptureTab->ShowDerivedHeader = [this](const QvDerivedHeader& shown) {
-        ShowElementDetails(Document().MsgTree.first());
-        ui.ebStruct->setText(shown.structure);
-        ui.ebMT->setText(shown.messageType);
-        ui.ebET->setText(shown.eventType);
-        ui.ebEDesc->setText(shown.eventDescription);
-        ui.ebVer->setText(shown.version);
-        ui.ebSpecname->setText(shown.specName);
-        ui.ebOrg->setText(shown.organisation);
-        ui.pc1->setCurrentWidget(ui.tsDef);
-    };
-    // The editors show the element first: the replacement takes its values from them.
-    CaptureTab->ChangeElementDataType = [this](QvTreeNode* node, const QString& dataType) {
-        Document().MsgTree.setSelected(node);
-        ShowElementDetails(node);
-        return ChangeElementDataType(node, dataType);
-    };
-    CaptureTab->CorrectLengths = [this] { ShowMessageTreeLengths(true, false); };
-    CaptureTab->SetConformance = [this](int choice) {
-        QvWindows::setRadioIndex(ui.rgConf, choice);
-        rgConfClick();
-    };
-    CaptureTab->TreeRefresh = [this] { TreeRefreshExecute(); };
 }
 
 // ---- first showing and activation -----------------------------------------------------------------
@@ -509,7 +429,6 @@ void TfMain::firstShowSteps() {
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsMsgGen), false);
     ui.pc1->setCurrentWidget(ui.tsDef);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), false);
-    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsReconcile), false);
 
     trace(QStringLiteral("before call IE5 Navigate for Help page"));
     const QString help = QvPaths::findNoCase(Settings().HomeDir, QStringLiteral("Help/default.htm"));
@@ -844,7 +763,10 @@ TfRemedList* TfMain::RemedList() {
             program_.document()->MsgTree.setSelected(node);
             ShowElementDetails(node);
         };
-        remedList_->ParseTree = [this] { return &CaptureTab->Service().CaptureTree(); };
+        remedList_->ParseTree = [this]() -> QvTree* {
+            QvCaptureAccess* capture = Frame().find<QvCaptureAccess>();
+            return capture ? &capture->captureTree() : nullptr;
+        };
         remedList_->InternalReview = [this] { return !IntRevWindow.isNull(); };
         remedList_->PrintList = [](QListWidget* list, QPrinter& printer) { return PrintListBox(list, printer); };
         fsRemedList_ = std::make_unique<QvFormStorage>(
@@ -868,6 +790,9 @@ void TfMain::showRemediationWindow() {
 TfMain::~TfMain() {
     // The service part's windows close through the capture tab, so the part goes while it is here.
     delete servicePart_;
+    // A part withdraws its services from the frame, which goes before the window's children.
+    delete comparePart_;
+    delete capturePart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

@@ -58,12 +58,13 @@ class QvMsgStructsPage;
 class QUrl;
 class QPushButton;
 class QToolButton;
-class QvComparisonMode;
+class QvActiveProfileLibraries;
+class QvComparePart;
 class QvElementEditorPanel;
 class QvCondensedTreeModel;
 class QvProfileTreeView;
 class QvIniFile;
-class QvCaptureTab;
+class QvCapturePart;
 class QvGenNormPage;
 class QvMsgGenTab;
 struct QvBuiltEntry;
@@ -102,6 +103,8 @@ class TQVNSettings;
 
 class TfMain : public QMainWindow {
     Q_OBJECT
+    friend class QvWindowFrame;
+
 public:
     // Runs the window's creation steps over the program's. A failure in them is shown and leaves
     // Terminated() set: the program then ends without running its loop. The program outlives the
@@ -161,6 +164,8 @@ public:
     QvMainFrame& Frame() const;
     QvLibrariesPart& LibrariesPart() const { return *librariesPart_; }
     QvServicePart& ServicePart() const { return *servicePart_; }
+    QvCapturePart& CapturePart() const { return *capturePart_; }
+    QvComparePart& ComparePart() const { return *comparePart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -206,11 +211,6 @@ public:
     std::function<int(QDialog*)> ExecDialog;
 
     QString ReportName;             // the document's file name up to its first "."
-    // The "Message Capture" page in tsParse; made with the window.
-    QvCaptureTab* CaptureTab = nullptr;
-    // Profile comparison, the coded elements list and the Reconcile page; made with the window.
-    QvComparisonMode* Comparison = nullptr;
-    QAction* CaptureExternalMessage1 = nullptr;
     // ---- data sources and data links (TfMainDataLinks.cpp) ----
     // The data links of the open profile: the master data-source tree, constants, named queries.
     QvDataLinks& DataLinks() const { return program_.dataLinks(); }
@@ -515,19 +515,6 @@ public:
     void muCNDiffsClick();
     void tbUsageChkClick();
     void muMERClick();
-    // ---- the consistency check and its menu (TfMainConsistency.cpp) ----
-    // "Profile Consistency check" (also the tool button tbConsist), "Correct Msg Spec Length",
-    // "Correct Structure Spec Length" and "Code/ID Search" of the Tools menu.
-    QAction* muQualProf = nullptr;
-    QAction* tbConsist = nullptr;
-    QAction* muCorMsgL = nullptr;
-    QAction* muCorStLen = nullptr;
-    QAction* muCodeSrch = nullptr;
-    void muQualProfClick();
-    void askRoundOff();
-    void muCorMsgLClick();
-    void muCorStLenClick();
-    void muCodeSrchClick();
     void UpdateRegexFromLibrary();
     // Shows or hides the condensed tree; hiding it selects the condensed selection in the tree.
     void aCondTreeExecute();
@@ -646,7 +633,6 @@ private:
     void firstShowSteps();
     void setupStatusBar();
     void setupMenus();
-    void setupCaptureTab();
     void setupMsgGenTab();
     void setupGenerationTrayMenu();
     void closeMsgGenTab();
@@ -680,6 +666,8 @@ private:
     // The report editor of the reports part's view.
     QTextEdit* reportEditor() const;
     void makeHeaders();
+    void makeCapturePart();
+    void makeComparePart();
     void checkVersion();
     void openCommandLineProfile();
     void applyEditorWordWrap();
@@ -715,8 +703,6 @@ private:
     void loadHelp(const QUrl& url);
     void openWebLink(QString TQVNSettings::*key, const QString& fallback);
     void keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep);
-    // "ParseDebug": the trace of an interactive parse in the trace window, shown modally.
-    void showParseTrace(const QStringList& rows);
     bool condensedViewRefuses();
     void markModified();
     QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);
@@ -774,10 +760,8 @@ private:
     void selectDataNode(int index);
     void showDataLinkBox(const QString& text);
     void CompareNodeAttributes(QvTreeNode* node);
-    void setupComparison();  // TfMainCompare.cpp
-    void setupConsistencyCommands();  // TfMainConsistency.cpp
-    void setupDeriveHooks();
     void colourHeaderChoice(QWidget* control, bool different);
+    bool comparisonOn() const;
     // After an edit the element is judged again against its pair; in comparison mode its editors
     // are coloured again (recolour off when the details were just shown, which colours them).
     void recompareElement(QvTreeNode* node, bool recolour = true);
@@ -799,6 +783,8 @@ private:
     QvServicePart* servicePart_ = nullptr;
     QvExportPart* exportPart_ = nullptr;
     QvReportsPart* reportsPart_ = nullptr;
+    QvCapturePart* capturePart_ = nullptr;
+    QvComparePart* comparePart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

@@ -9,7 +9,6 @@
 #include "editor/ui/TfEncod.h"
 #include "editor/ui/TfUsageChk.h"
 #include "editor/ui/TfUsageExt.h"
-#include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/element/TMsgStats.h"
 #include "model/element/UsageList.h"
 #include "model/program/TQVNSettings.h"
@@ -110,7 +109,7 @@ void TfMain::ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipChec
         AdjustOptionalityForConformance(tree);
     markModified();
     CheckUsageCodes(nullptr, skipCheck);
-    if (Comparison && Comparison->comparisonOn()) {
+    if (comparisonOn()) {
         const TMsgStats* other = &header == ComparisonHeader() ? CurrentHeader() : ComparisonHeader();
         if (other)
             colourHeaderChoice(ui.rgConf, other->ConformanceType() != header.ConformanceType());

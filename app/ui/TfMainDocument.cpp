@@ -17,8 +17,6 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/ui/TfLibRem.h"
-#include "messaging/capture/ui/QvCaptureTab.h"
-#include "messaging/compare/ui/QvComparisonMode.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/sending/ui/QvMsgGenTab.h"
 #include "model/library/LibraryRecords.h"
@@ -413,8 +411,6 @@ void TfMain::ClearProfileTrees() {
 }
 
 void TfMain::ResetDocumentView(bool keepGeneration) {
-    if (Comparison)
-        Comparison->SetComparisonMode(false, false, false);
     ClearProfileTrees();
     ui.tbSave->setEnabled(false);
     for (QLineEdit* editor : {ui.ebSpecname, ui.ebMT, ui.ebET, ui.ebOC, ui.ebOrg, ui.ebEDesc, ui.ebVer, ui.ebSver,
@@ -430,8 +426,6 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     ui.cbDT->setEnabled(true);
     ui.ebDLink->setEnabled(true);
     ui.leRegex->setEnabled(false);
-
-    CaptureTab->forgetMessage();
 
     setRadioIndex(ui.rgConf, 0);
     ui.ckPRule->setChecked(true);

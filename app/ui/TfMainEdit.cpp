@@ -9,7 +9,6 @@
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
-#include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/library/LibraryRecords.h"
@@ -257,7 +256,7 @@ void TfMain::recompareElement(QvTreeNode* node, bool recolour) {
     // A paired element compares again; an unpaired one would list every key as "(np)".
     if (e->ComparisonNode())
         e->SetComparisonNode(e->ComparisonNode());
-    if (recolour && Comparison && Comparison->comparisonOn())
+    if (recolour && comparisonOn())
         CompareNodeAttributes(node);
 }
 

@@ -69,7 +69,6 @@ void TfMain::setupStructureCommands() {
     // The data type viewer and the segment selector come with the library windows.
     ui.tbDTVu->setEnabled(false);
     ui.tbDTVu->setToolTip(QStringLiteral("Not available in this version: the data type viewer"));
-    ui.Button2->setEnabled(false);
 
     connect(ui.tbClone, &QAction::triggered, this, &TfMain::tbCloneClick);
     connect(ui.DelElem, &QAction::triggered, this, &TfMain::DelElemExecute);

@@ -12,7 +12,8 @@
 #include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
-#include "messaging/compare/ui/QvComparisonMode.h"
+#include "messaging/capture/ui/QvCaptureAccess.h"
+#include "messaging/compare/ui/QvComparePart.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -123,7 +124,7 @@ QvEditorContext TfMain::EditorContext() const {
     context.batchMode = BatchSelection;
     context.ignoreCardinalityRules = Document().IgnoreCardinalityRules;
     context.hl7FolderKnown = !QvActiveLibraries::program().HL7DocFolder.isEmpty();
-    context.comparisonMode = Comparison && Comparison->comparisonOn();
+    context.comparisonMode = comparisonOn();
     context.dataTreeNodes = dataTreeNodeCount();
     context.autoAdjustLength = Settings().AutoAdjMaxLen;
     if (const TMsgStats* header = CurrentHeader()) {
@@ -434,19 +435,30 @@ void TfMain::pc1Change(QWidget* page) {
     } else if (page == ui.tsData) {
         tsDataShow();
     }
-    Q_EMIT frame_->pageEntered(page);
 }
 
 // ---- hooks -------------------------------------------------------------------------------------------
 // Each answers for a part of the program that is still to come, and does nothing until it lands.
 
-// Comparison colouring, through the comparison mode once it exists.
+// The comparison's colouring of the editors; its part is made after the profile tree.
 void TfMain::CompareNodeAttributes(QvTreeNode* node) {
-    if (Comparison)
-        Comparison->CompareNodeAttributes(node);
+    if (comparePart_)
+        comparePart_->CompareNodeAttributes(node);
 }
-// The captured message's node of the element, with message capture.
-void TfMain::showCaptureNode(QvTreeNode*) {}
+
+void TfMain::colourHeaderChoice(QWidget* control, bool different) {
+    if (comparePart_)
+        comparePart_->colourHeaderChoice(control, different);
+}
+
+bool TfMain::comparisonOn() const { return comparePart_ && comparePart_->comparisonOn(); }
+// The captured message's node of the element is selected on the capture page.
+void TfMain::showCaptureNode(QvTreeNode* node) {
+    const TMsgElement* element = TMsgElement::Of(node);
+    QvCaptureAccess* capture = Frame().find<QvCaptureAccess>();
+    if (element && element->CapTreeNode() && capture)
+        capture->selectCaptureNode(element->CapTreeNode());
+}
 // The element's example ER7 and XML text; building it keeps it in the element.
 QString TfMain::MessageNote(const TMsgElement& element) const {
     return const_cast<TMsgElement&>(element).MessageNote(CurrentHeader());

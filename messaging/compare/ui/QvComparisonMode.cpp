@@ -9,6 +9,9 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvHighlightColour.h"
+#include "platform/widgets/QvMainFrame.h"
+
+#include "ui_fReconcileTab.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,16 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QStatusBar>
-#include <QTabWidget>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kPanelWidths[6] = {95, 250, 50, 100, 50, 100};
 constexpr int kReconcilingPanelWidth = 500;
-constexpr int kReportsPage = 2;
 
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -38,13 +37,14 @@ struct BusyCursor {
 
 }  // namespace
 
-QvComparisonMode::QvComparisonMode(Widgets widgets, QvProfileDocument& open, TQVNSettings& settings,
-                                   QvProfileLibraries& libraries, QWidget* parent)
-    : QObject(parent), w_(std::move(widgets)), open_(open), settings_(settings), libraries_(libraries),
+QvComparisonMode::QvComparisonMode(QvMainFrame& frame, Widgets widgets, QvProfileDocument& open,
+                                   TQVNSettings& settings, QvProfileLibraries& libraries, QObject* parent)
+    : QObject(parent), frame_(frame), w_(std::move(widgets)), open_(open), settings_(settings), libraries_(libraries),
       comparison_(settings, libraries) {
     attributes_ = settingsAttributes();
-    makeActions(parent);
+    makeActions();
     makePanels();
+    makePage();
     for (const auto& [editor, number] : std::as_const(w_.hoverEditors)) {
         hoverNumbers_.insert(editor, number);
         editor->setMouseTracking(true);
@@ -70,15 +70,6 @@ QvComparisonMode::QvComparisonMode(Widgets widgets, QvProfileDocument& open, TQV
         w_.ckQryMsg->setMouseTracking(true);
         watch(w_.ckQryMsg);
     }
-    if (w_.tsReconcile) {
-        page_ = new QvReconcilePage(w_.tsReconcile);
-        auto* layout = new QVBoxLayout(w_.tsReconcile);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(page_);
-        page_->Run = [this] { sbDoRecClick(); };
-        page_->Close = [this] { bbCloseClick(); };
-        page_->ChooseProfiles = [this] { return ChooseProfiles ? ChooseProfiles() : QStringList(); };
-    }
 }
 
 QvComparisonMode::~QvComparisonMode() {
@@ -86,6 +77,8 @@ QvComparisonMode::~QvComparisonMode() {
     for (const QPointer<QObject>& watched : std::as_const(filtered_))
         if (watched)
             watched->removeEventFilter(this);
+    // The page goes with the mode: its buttons call the mode.
+    delete tab_.data();
 }
 
 void QvComparisonMode::watch(QObject* editor) {
@@ -93,9 +86,9 @@ void QvComparisonMode::watch(QObject* editor) {
     filtered_.append(editor);
 }
 
-void QvComparisonMode::makeActions(QWidget* parent) {
-    const auto make = [parent](const char* name, const QString& text) {
-        auto* action = new QAction(text, parent);
+void QvComparisonMode::makeActions() {
+    const auto make = [this](const char* name, const QString& text) {
+        auto* action = new QAction(text, this);
         action->setObjectName(QLatin1String(name));
         return action;
     };
@@ -118,8 +111,7 @@ void QvComparisonMode::makeActions(QWidget* parent) {
     connect(muRec, &QAction::triggered, this, [this] { OpenReconcileTab(false); });
     connect(mubtchRecon, &QAction::triggered, this, [this] {
         OpenReconcileTab(true);
-        if (page_)
-            page_->sbDefClick();
+        page_->sbDefClick();
     });
     connect(muCNDiff, &QAction::triggered, this, &QvComparisonMode::muCNDiffClick);
     connect(muCodes, &QAction::triggered, this, &QvComparisonMode::muCodesClick);
@@ -127,16 +119,26 @@ void QvComparisonMode::makeActions(QWidget* parent) {
 
 void QvComparisonMode::makePanels() {
     for (std::size_t i = 0; i < panels_.size(); ++i) {
-        auto* label = new QLabel(w_.sbMain);
+        auto* label = new QLabel;
         label->setObjectName(QStringLiteral("sbComparePanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setFixedWidth(kPanelWidths[i]);
+        frame_.addStatusPanel(label);
         label->setVisible(false);
-        if (w_.sbMain)
-            w_.sbMain->addWidget(label);
         panels_[i] = label;
     }
+}
+
+void QvComparisonMode::makePage() {
+    tab_ = new QWidget;
+    Ui::fReconcileTab form;
+    form.setupUi(tab_);
+    page_ = form.sbProcrec;
+    page_->Run = [this] { sbDoRecClick(); };
+    page_->Close = [this] { bbCloseClick(); };
+    page_->ChooseProfiles = [this] { return ChooseProfiles ? ChooseProfiles() : QStringList(); };
+    frame_.addPage(tab_, tab_->windowTitle(), false);
 }
 
 QStringList QvComparisonMode::settingsAttributes() const {
@@ -201,8 +203,7 @@ void QvComparisonMode::SetComparisonMode(bool on, bool reconciling, bool keepPag
             e->ClearComparison();
     });
     muRec->setEnabled(true);
-    if (w_.pbMain)
-        w_.pbMain->setVisible(false);
+    frame_.progressBar()->setVisible(false);
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         panels_[i]->setFixedWidth(kPanelWidths[i]);
         panels_[i]->clear();
@@ -219,11 +220,9 @@ void QvComparisonMode::endComparison(bool keepPage) {
     for (QLabel* label : panels_)
         label->setVisible(false);
     resetColours();
-    if (w_.pc1 && w_.tsReconcile) {
-        w_.pc1->setTabVisible(w_.pc1->indexOf(w_.tsReconcile), false);
-        if (!keepPage)
-            w_.pc1->setCurrentIndex(0);
-    }
+    frame_.setPageVisible(tab_, false);
+    if (!keepPage)
+        frame_.showProfilePage();
 }
 
 void QvComparisonMode::pmCompOnClick() {
@@ -400,23 +399,21 @@ void QvComparisonMode::muCNDiffClick() {
         QvPrompter::current().showMessage(refusal);
         return;
     }
-    TfDiffList dialog(qobject_cast<QWidget*>(parent()));
+    TfDiffList dialog;
     dialog.showDifferences(open_.ComparisonHeader()->SpecName, element->DifferenceList());
-    ExecDialog ? ExecDialog(&dialog) : dialog.exec();
+    frame_.execDialog(dialog);
 }
 
 void QvComparisonMode::muCodesClick() {
     const QvTree* comparisonTree = pmCompOn->isChecked() ? &comparison_.tree() : nullptr;
     TfGetCodes dialog(open_.MsgTree, comparisonTree, open_.CurrentHeader()->SpecName,
-                      open_.ComparisonHeader()->SpecName, w_.Editor, qobject_cast<QWidget*>(parent()));
-    ExecDialog ? ExecDialog(&dialog) : dialog.exec();
+                      open_.ComparisonHeader()->SpecName, frame_.reportEditor());
+    frame_.execDialog(dialog);
 }
 
 // ---- reconciliation --------------------------------------------------------------------------------
 
 void QvComparisonMode::OpenReconcileTab(bool batch) {
-    if (!page_)
-        return;
     QvReconcilePage::Opening opening;
     opening.batch = batch;
     opening.settingsAttributes = settingsAttributes();
@@ -427,8 +424,7 @@ void QvComparisonMode::OpenReconcileTab(bool batch) {
         opening.comparisonHasTables = comparison->HasLocTable() == mlcYes;
     }
     page_->OpenReconcileTab(opening);
-    w_.pc1->setTabVisible(w_.pc1->indexOf(w_.tsReconcile), true);
-    w_.pc1->setCurrentWidget(w_.tsReconcile);
+    frame_.showPage(tab_);
 }
 
 void QvComparisonMode::sbDoRecClick() {
@@ -449,8 +445,7 @@ void QvComparisonMode::sbDoRecClick() {
         ReconcileSegments(open_.MsgTree, comparison_.tree(), options, report);
         if (!options.reportOnly) {
             const QString comparisonPath = comparison_.path();
-            if (ApplyConformanceType)
-                ApplyConformanceType(open_.ComparisonHeader()->ConformanceType());
+            frame_.applyConformanceType(open_.ComparisonHeader()->ConformanceType());
             SetComparisonMode(false, false, false);
             if (page_->ui.ckGetTbl->isChecked() && InstallTableLibrary)
                 InstallTableLibrary(comparisonPath);
@@ -458,17 +453,15 @@ void QvComparisonMode::sbDoRecClick() {
     }
     if (CheckDatatypes)
         CheckDatatypes(report);
-    if (w_.Editor) {
-        w_.Editor->setPlainText(report.join(u'\n'));
-        if (!report.isEmpty())
-            w_.pc1->setCurrentIndex(kReportsPage);
-    }
+    frame_.reportEditor()->setPlainText(report.join(u'\n'));
+    if (!report.isEmpty())
+        frame_.showReportPage();
 }
 
 void QvComparisonMode::bbCloseClick() {
     SetComparisonMode(false, true, false);
     OpenReconcileTab(false);
-    w_.pc1->setTabVisible(w_.pc1->indexOf(w_.tsReconcile), false);
-    w_.pc1->setCurrentIndex(0);
+    frame_.setPageVisible(tab_, false);
+    frame_.showProfilePage();
     page_->ui.cklAtt->clear();
 }

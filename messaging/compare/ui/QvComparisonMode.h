@@ -3,8 +3,8 @@
 // six status panels, the colouring of the element and header editors, the hover display, the
 // difference list, the coded elements window and the Reconcile page with its runs. The rules are
 // the comparison core's (QvComparisonPanels, ProfileReconciliation); this object only paints and
-// routes. The main window hands in its widgets and hosts the page; it calls CompareNodeAttributes
-// when it shows an element and SetComparisonMode(false, false, keepPage) when it resets.
+// routes. Its part hands in the window's editors and the frame, which hosts the page, the panels and
+// the report; the window calls CompareNodeAttributes when it shows an element.
 
 #include "messaging/compare/QvComparisonPanels.h"
 #include "messaging/compare/QvComparisonProfile.h"
@@ -22,25 +22,16 @@
 
 class QAbstractButton;
 class QAction;
-class QDialog;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
-class QStatusBar;
-class QTabWidget;
-class QTextEdit;
 class QWidget;
+class QvMainFrame;
 class QvReconcilePage;
 
 class QvComparisonMode : public QObject {
     Q_OBJECT
 public:
     struct Widgets {
-        QStatusBar* sbMain = nullptr;
-        QProgressBar* pbMain = nullptr;
-        QTabWidget* pc1 = nullptr;
-        QWidget* tsReconcile = nullptr;  // receives the page
-        QTextEdit* Editor = nullptr;
         // The element editors by attribute number (0 to 12).
         std::array<QWidget*, kCompareEditorCount> elementEditors{};
         // Every editor with a hover display and the attribute number it shows.
@@ -55,8 +46,9 @@ public:
         QAbstractButton* ckQryMsg = nullptr;
     };
 
-    QvComparisonMode(Widgets widgets, QvProfileDocument& open, TQVNSettings& settings, QvProfileLibraries& libraries,
-                     QWidget* parent);
+    // The Reconcile page (tsReconcile) is added to the frame, hidden.
+    QvComparisonMode(QvMainFrame& frame, Widgets widgets, QvProfileDocument& open, TQVNSettings& settings,
+                     QvProfileLibraries& libraries, QObject* parent = nullptr);
     ~QvComparisonMode() override;
 
     // The menu items, made here: "&Select Comparison Spec", "Comparison &On", "&Auto Compare",
@@ -69,16 +61,14 @@ public:
     QAction* muCNDiff = nullptr;
     QAction* muCodes = nullptr;
     QvReconcilePage* page() const { return page_; }
+    QWidget* tab() const { return tab_; }
 
-    // What the main window supplies: the selected node of tvMsg; the open dialog (one file, or
-    // several); a modal run; the conformance type radio group's choice; the data type check of the
-    // open tree, adding its lines to report; the installation of the constrained table library of
-    // the profile at path.
+    // What the part supplies: the selected node of tvMsg; the open dialog (one file, or several);
+    // the data type check of the open tree, adding its lines to report; the installation of the
+    // constrained table library of the profile at path.
     std::function<QvTreeNode*()> SelectedNode;
     std::function<QString()> ChooseProfile;
     std::function<QStringList()> ChooseProfiles;
-    std::function<int(QDialog*)> ExecDialog;
-    std::function<void(TConformanceType type)> ApplyConformanceType;
     std::function<void(QStringList& report)> CheckDatatypes;
     std::function<void(const QString& path)> InstallTableLibrary;
     // Passed to each batch rewrite: a seam for tests.
@@ -118,7 +108,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void makeActions(QWidget* parent);
+    void makeActions();
+    void makePage();
     void makePanels();
     void endComparison(bool keepPage);
     void showPanels(const QvDifferencePanels& panels);
@@ -128,6 +119,7 @@ private:
     void hoverEditor(QWidget* editor);
     void watch(QObject* editor);
 
+    QvMainFrame& frame_;
     Widgets w_;
     QvProfileDocument& open_;
     TQVNSettings& settings_;
@@ -143,6 +135,7 @@ private:
     QSet<QObject*> enterEditors_;
     QList<QPointer<QObject>> filtered_;
     QList<QPointer<QWidget>> coloured_;
+    QPointer<QWidget> tab_;  // the frame's page control holds it
     QvReconcilePage* page_ = nullptr;
     QvTree workTree_;  // tvGNorm: a data type change builds its components here
 };

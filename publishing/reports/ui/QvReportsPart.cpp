@@ -37,7 +37,7 @@ QvReportsPart::QvReportsPart(QvMainFrame& frame, QvProfileDocument& document, TQ
     frame.setPageMenu(page, view_.menu);
     frame.offer<QvReportView>(&view_);
     frame.addOptionsPage(&QvReportsPart::makeOptionsPage);
-    connect(&frame, &QvMainFrame::pageEntered, this, [this](QWidget* entered) {
+    connect(&frame, &QvMainFrame::pageChanged, this, [this](QWidget* entered) {
         if (entered == view_.page)
             tab_->tsRepEnter();
     });

@@ -7,7 +7,9 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvMasterTables.h"
 #include "libraries/ui/QvLibrariesPart.h"
+#include "messaging/capture/ui/QvCapturePart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
+#include "messaging/compare/ui/QvComparePart.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "messaging/service/ui/QvServicePart.h"
 #include "model/element/TMsgStats.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -232,11 +235,12 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     const auto visible = [&](QWidget* tab) { return pc1->isTabVisible(pc1->indexOf(tab)); };
     EXPECT_EQ(pc1->currentWidget(), program->ui.tsDef);
     QWidget* tsRep = program->Frame().find<QvReportView>()->page;
-    for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, tsRep, program->ui.tsParse})
+    QvCapturePart& capture = program->CapturePart();
+    for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, tsRep, capture.page()})
         EXPECT_TRUE(visible(tab)) << tab->objectName().toStdString();
     const QvLibrariesPart& libraries = program->LibrariesPart();
     for (QWidget* tab : {libraries.segmentImportPage(), libraries.datatypeImportPage(), libraries.tableFilePage(),
-                         libraries.tableImportPage(), libraries.tableConstraintPage(), program->ui.tsReconcile, program->ui.tsMsgGen, program->ui.tsGenNorm, program->ui.tsUtil, program->ui.tsHelp})
+                         libraries.tableImportPage(), libraries.tableConstraintPage(), program->ComparePart().page(), program->ui.tsMsgGen, program->ui.tsGenNorm, program->ui.tsUtil, program->ui.tsHelp})
         EXPECT_FALSE(visible(tab)) << tab->objectName().toStdString();
     // The data-link tab holds its page.
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));
@@ -244,11 +248,11 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     EXPECT_EQ(program->DataSourcesTab->parentWidget(), program->ui.tsData);
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(tsRep)));
     // The capture tab holds its page, reached from the File menu too.
-    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsParse)));
-    ASSERT_NE(program->CaptureTab, nullptr);
-    EXPECT_EQ(program->CaptureTab->parentWidget(), program->ui.tsParse);
-    ASSERT_NE(program->CaptureExternalMessage1, nullptr);
-    EXPECT_TRUE(program->ui.mnuFile->actions().contains(program->CaptureExternalMessage1));
+    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(capture.page())));
+    EXPECT_EQ(capture.page()->objectName(), "tsParse");
+    EXPECT_EQ(capture.tab().parentWidget(), capture.page());
+    ASSERT_NE(capture.CaptureExternalMessage1, nullptr);
+    EXPECT_TRUE(program->ui.mnuFile->actions().contains(capture.CaptureExternalMessage1));
     // Until a profile is open only the picture shows.
     EXPECT_FALSE(pc1->isVisible());
     EXPECT_FALSE(program->ui.ControlBar1->isVisible());
@@ -298,7 +302,7 @@ TEST(Startup, DeveloperAndFeatureSwitchesOfTheIniFile) {
         // These sit on tabs of the hidden page control: what counts is whether they are hidden themselves.
         EXPECT_EQ(!program->ui.ebLenMin->isHidden(), c.lenMin);
         EXPECT_EQ(!program->ui.Label56->isHidden(), c.lenMin);
-        EXPECT_EQ(!program->ui.Button2->isHidden(), c.testButton);
+        EXPECT_EQ(!program->CapturePart().testButton()->isHidden(), c.testButton);
         EXPECT_EQ(pc1->isTabVisible(pc1->indexOf(program->ui.tsUtil)), c.utilTab);
         EXPECT_EQ(QvEngine::programContext().TraceSegmentWalk, c.navSegTree);
         EXPECT_EQ(QvProgramSwitches::program().NavSegTree, c.navSegTree);

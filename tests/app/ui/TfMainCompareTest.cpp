@@ -4,6 +4,7 @@
 #include "StartedProgram.h"
 
 #include "messaging/compare/QvComparisonPanels.h"
+#include "messaging/compare/ui/QvComparePart.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
@@ -42,13 +43,13 @@ protected:
         ASSERT_TRUE(program->OpenProfilePath(sample, false));
         ASSERT_NE(TMsgElement::Of(program.nodeAt("PID.3"))->ItemNo(), "99999");
 
-        program->Comparison->GetCompSpecExecute();
-        ASSERT_TRUE(program->Comparison->comparisonOn());
-        ASSERT_TRUE(program->Comparison->autoCompare());
+        mode().GetCompSpecExecute();
+        ASSERT_TRUE(mode().comparisonOn());
+        ASSERT_TRUE(mode().autoCompare());
         program.prompter.clear();
     }
 
-    QvComparisonMode& mode() const { return *program->Comparison; }
+    QvComparisonMode& mode() const { return program->ComparePart().mode(); }
     void select(const QString& path) {
         QvTreeNode* node = program.nodeAt(path);
         program->Document().MsgTree.setSelected(node);
@@ -163,16 +164,6 @@ TEST_F(MainCompareTest, ACompactSaveLeavesComparisonOnWithTheSamePairing) {
     program->Document().MsgTree.forEach(
         [&after](QvTreeNode* n) { after.push_back(TMsgElement::Of(n)->ComparisonNode()); });
     EXPECT_EQ(after, pairs);
-}
-
-// The check replaces tvComp with its library copy: comparison is switched off before, so that no
-// later step reads the library copy as the comparison profile.
-TEST_F(MainCompareTest, TheConsistencyCheckSwitchesComparisonOffFirst) {
-    program->CurrentHeader()->SetConformanceType(mcStrict);
-    program->muQualProfClick();
-    EXPECT_FALSE(mode().comparisonOn());
-    EXPECT_FALSE(mode().pmCompOn->isChecked());
-    EXPECT_FALSE(program->CurrentHeader()->Reviewing);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "engine/validation/QvFindingList.h"
 #include "model/element/TMEField.h"
 #include "messaging/capture/ui/TfRemedList.h"
-#include "messaging/capture/ui/TfRound.h"
 #include "model/element/TMsgStats.h"
 #include "platform/widgets/QvTreeItemModel.h"
 
@@ -176,28 +175,6 @@ TEST_F(MainStructureTest, EveryTreeChangingCommandMarksTheProfileModified) {
         run();
         EXPECT_TRUE(program->Document().ProfileModified);
         EXPECT_TRUE(ui().tbSave->isEnabled());
-    }
-}
-
-// Both length corrections ask for the round-off first; its OK sets the header's RoundOffTo.
-TEST_F(MainStructureTest, LengthCorrectionsAskForTheRoundOffFirst) {
-    for (QAction* command : {program->muCorMsgL, program->muCorStLen}) {
-        select(at("PID.5"));
-        dialogs.clear();
-        program->ExecDialog = [this](QDialog* dialog) {
-            dialogs << dialog->windowTitle();
-            auto* round = qobject_cast<TfRound*>(dialog);
-            if (!round)
-                return int(QDialog::Rejected);
-            round->ui.leRO->setText(QStringLiteral("25"));
-            round->bbOKClick();
-            return round->result();
-        };
-        program->CurrentHeader()->RoundOffTo = 0;
-        command->trigger();
-        ASSERT_FALSE(dialogs.isEmpty()) << command->text().toStdString();
-        EXPECT_EQ(dialogs.first(), QStringLiteral("QVN Round Off"));
-        EXPECT_EQ(program->CurrentHeader()->RoundOffTo, 25);
     }
 }
 

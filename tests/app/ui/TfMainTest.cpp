@@ -7,6 +7,7 @@
 #include "editor/ui/TfDocView.h"
 #include "engine/validation/ValidationFindings.h"
 #include "libraries/QvMasterTables.h"
+#include "messaging/capture/ui/QvCapturePart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/capture/ui/TfDebugParse.h"
 #include "messaging/capture/ui/TfRemedList.h"
@@ -362,7 +363,7 @@ TEST(NavSegTree, TheWalkTraceIsShownOnTheUtilityTab) {
     StartedProgram program(folder);
     ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
     program->Settings().ShowLibReminder = false;
-    QvCaptureTab* tab = program->CaptureTab;
+    QvCaptureTab* tab = &program->CapturePart().tab();
     tab->memMsg->setPlainText("MSH|^~\\&|A|F|R|RF|20240101||ADT^A01|C1|P|2.5\nPID|1||42");
     tab->sbParse->click();
     tab->sbValidate->click();
@@ -396,8 +397,8 @@ TEST(ParseDebug, AnInteractiveParseShowsItsTraceModally) {
                 traces << trace->ui.re->toPlainText();
             return int(QDialog::Accepted);
         };
-        program->CaptureTab->memMsg->setPlainText(QStringLiteral("MSH|^~\\&|A\nPID|1"));
-        program->CaptureTab->sbParseClick();
+        program->CapturePart().tab().memMsg->setPlainText(QStringLiteral("MSH|^~\\&|A\nPID|1"));
+        program->CapturePart().tab().sbParseClick();
         ASSERT_EQ(traces.size(), c.windows);
         if (c.windows) {
             EXPECT_EQ(traces.first().count(QStringLiteral("Top\tEnter")), 2);
@@ -419,18 +420,18 @@ TEST(RemediationList, TheLeftClickShowsTheOneWindowWhichPrintsAndKeepsItsOptions
         ASSERT_FALSE(program->Terminated());
         QvFindingList& findings = QvEngine::programContext().DiscrepancyList;
         findings.clear();
-        program->CaptureTab->sbDisc->setEnabled(true);
-        program->CaptureTab->sbDiscMouseUp(Qt::LeftButton);
+        program->CapturePart().tab().sbDisc->setEnabled(true);
+        program->CapturePart().tab().sbDiscMouseUp(Qt::LeftButton);
         EXPECT_EQ(program.prompter.messages(), QStringList{"No Message Capture Errors/Warnings to remediate."});
         findings.add(QStringLiteral("Usage=Error: MSH.9 [MSH.9] - required"));
         findings.add(QStringLiteral("Usage=Warning: PID.3 [PID.3] - not supported"));
-        program->CaptureTab->sbDiscMouseUp(Qt::LeftButton);
+        program->CapturePart().tab().sbDiscMouseUp(Qt::LeftButton);
         TfRemedList* window = program->RemedList();
         ASSERT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle(), QStringLiteral("QVN Remediation List"));
         EXPECT_EQ(window->ui.clRemed->count(), 3);  // empty line, heading, the error
         findings.add(QStringLiteral("Length=Error: PID.5 [PID.5] - too long"));
-        program->CaptureTab->sbDiscMouseUp(Qt::LeftButton);
+        program->CapturePart().tab().sbDiscMouseUp(Qt::LeftButton);
         EXPECT_EQ(program->RemedList(), window);
         EXPECT_EQ(window->ui.clRemed->count(), 6);  // rebuilt while shown
         const QString pdf = out.filePath("list.pdf");
@@ -507,7 +508,7 @@ TEST(DeriveSpecification, TheMessageBecomesTheOpenProfile) {
         dialogs << dialog->windowTitle();
         return int(QDialog::Accepted);
     };
-    QvCaptureTab* tab = program->CaptureTab;
+    QvCaptureTab* tab = &program->CapturePart().tab();
     tab->memMsg->setPlainText("MSH|^~\\&|LAB|HOSP|R|RF|20240101||ORU^R01|C1|P|2.5\nPID|1||42\nOBR|1\n"
                               "OBX|1|NM|G^Glucose||5.5");
     tab->sbParse->click();

@@ -7,6 +7,7 @@
 #include "QvRecordingTrayIcon.h"
 #include "StartedProgram.h"
 
+#include "messaging/capture/ui/QvCapturePart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/service/ui/QvServicePart.h"
 #include "messaging/service/ui/TfValServ.h"
@@ -98,7 +99,7 @@ TEST_F(TfMainTrayTest, ServiceModeIntoTheTrayAndStopBringsBackTheWindowWithThePr
         window->show();
         EXPECT_TRUE(window->ListenerRunning()) << program.prompter.messages().join('\n').toStdString();
         send(kTrayAdt);
-        EXPECT_TRUE(waitUntil([&] { return program->CaptureTab->memMsg->toPlainText().contains("PID|1||12345"); }, 5000))
+        EXPECT_TRUE(waitUntil([&] { return program->CapturePart().tab().memMsg->toPlainText().contains("PID|1||12345"); }, 5000))
             << "the message is shown in the capture tab";
         window->ui.bbHide->click();
         return 0;

@@ -1,9 +1,10 @@
-// The comparison mode over real widgets: loading B beside A, the panels, the menu states, the
-// hover display, the colouring, the difference list, the coded elements window and the Reconcile
-// page's runs.
+// The comparison mode over real widgets on a test frame: loading B beside A, the panels, the menu
+// states, the hover display, the colouring, the difference list, the coded elements window and the
+// Reconcile page's runs.
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "messaging/compare/ui/QvReconcilePage.h"
 #include "messaging/compare/ui/TfGetCodes.h"
+#include "tests/TestFrame.h"
 #include "tests/TestPrinters.h"
 #include "tests/messaging/compare/CompareFixture.h"
 
@@ -15,35 +16,18 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QProgressBar>
 #include <QSpinBox>
-#include <QStatusBar>
-#include <QTabWidget>
-#include <QTextEdit>
 
 namespace {
 
-// The main window's widgets the comparison mode works on, without the main window.
+// The main window's editors the comparison mode works on, without the main window.
 struct Window {
     QWidget host;
-    QStatusBar* sbMain = new QStatusBar(&host);
-    QProgressBar* pbMain = new QProgressBar(&host);
-    QTabWidget* pc1 = new QTabWidget(&host);
-    QWidget* tsReconcile = new QWidget;
-    QTextEdit* Editor = new QTextEdit(&host);
     QLineEdit* ebName = new QLineEdit(&host);
     QCheckBox* ckUse = new QCheckBox(&host);
     QLineEdit* ebSpecname = new QLineEdit(&host);
     QvComparisonMode::Widgets widgets() {
-        for (const char* page : {"Definition", "Parse", "Reports"})
-            pc1->addTab(new QWidget, page);
-        pc1->addTab(tsReconcile, "Reconcile");
         QvComparisonMode::Widgets w;
-        w.sbMain = sbMain;
-        w.pbMain = pbMain;
-        w.pc1 = pc1;
-        w.tsReconcile = tsReconcile;
-        w.Editor = Editor;
         for (int i = 0; i < kCompareEditorCount; ++i)
             w.elementEditors[std::size_t(i)] = new QLineEdit(&host);
         w.elementEditors[caName] = ebName;
@@ -65,13 +49,11 @@ protected:
     void SetUp() override {
         CompareFixture::SetUp();
         saveFixtures();
-        mode = std::make_unique<QvComparisonMode>(window.widgets(), *document, settings, libraries, &window.host);
+        frame.dialogResult = 1;
+        mode = std::make_unique<QvComparisonMode>(frame, window.widgets(), *document, settings, libraries);
         mode->SelectedNode = [this] { return document->MsgTree.selected(); };
-        mode->ExecDialog = [this](QDialog* dialog) {
-            shownDialog = dialog->windowTitle();
-            return 1;
-        };
     }
+    QString shownDialog() const { return frame.dialogs.value(0); }
     void select(const QString& path) { document->MsgTree.setSelected(FindNodeByPath(document->MsgTree, path)); }
     QStringList panelTexts() const {
         QStringList texts;
@@ -81,8 +63,8 @@ protected:
     }
 
     Window window;
+    TestFrame frame;
     std::unique_ptr<QvComparisonMode> mode;
-    QString shownDialog;
 };
 
 }  // namespace
@@ -99,22 +81,22 @@ TEST_F(ComparisonModeTest, LoadingSwitchesTheModeOnAndComparisonOnSwitchesItOffF
     EXPECT_TRUE(mode->pmCompOn->isChecked() && mode->pmCompOn->isEnabled());
     EXPECT_TRUE(mode->muRec->isEnabled() && mode->muCNDiff->isEnabled());
     EXPECT_TRUE(mode->pmAutoComp->isChecked());
-    EXPECT_FALSE(window.pbMain->isVisibleTo(&window.host));
+    EXPECT_FALSE(frame.progress.isVisibleTo(&frame.statusBar));
     mode->pmCompOn->trigger();
     EXPECT_FALSE(mode->comparisonOn());
     EXPECT_FALSE(mode->pmCompOn->isEnabled());
     EXPECT_FALSE(mode->muRec->isEnabled() || mode->muCNDiff->isEnabled() || mode->pmAutoComp->isEnabled());
-    EXPECT_FALSE(mode->panel(1)->isVisibleTo(&window.host));
+    EXPECT_FALSE(mode->panel(1)->isVisibleTo(&frame.statusBar));
     EXPECT_TRUE(mode->panel(0)->text().isEmpty());
 }
 
 TEST_F(ComparisonModeTest, AFileThatIsNoProfileLeavesComparisonOff) {
     const QString text = plainFile();
-    prompter.clear();
+    frame.recorder.clear();
     EXPECT_FALSE(mode->LoadComparisonSpec(text, false));
     EXPECT_FALSE(mode->comparisonOn());
-    EXPECT_EQ(prompter.messages(), QStringList({text + " is not a structured storage file.", kUnableToCompare}));
-    EXPECT_EQ(prompter.beeps(), 1);
+    EXPECT_EQ(frame.recorder.messages(), QStringList({text + " is not a structured storage file.", kUnableToCompare}));
+    EXPECT_EQ(frame.recorder.beeps(), 1);
 }
 
 TEST_F(ComparisonModeTest, HoveringInUseOnlyEmptiesThePanels) {
@@ -158,26 +140,26 @@ TEST_F(ComparisonModeTest, DifferenceListAnswers) {
     ASSERT_TRUE(mode->LoadComparisonSpec(pathB, false));
     select("PID.8");
     settings.FieldCompareParams.clear();
-    prompter.clear();
+    frame.recorder.clear();
     mode->muCNDiff->trigger();
-    EXPECT_EQ(prompter.messages(), QStringList{kNoAttributesSelected});
-    EXPECT_EQ(prompter.beeps(), 1);
-    EXPECT_TRUE(shownDialog.isEmpty());
+    EXPECT_EQ(frame.recorder.messages(), QStringList{kNoAttributesSelected});
+    EXPECT_EQ(frame.recorder.beeps(), 1);
+    EXPECT_TRUE(shownDialog().isEmpty());
     settings.FieldCompareParams = kDefaultCompareKeys;
     mode->muCNDiff->trigger();
-    EXPECT_EQ(shownDialog, "QVN Attribute Difference List");
+    EXPECT_EQ(shownDialog(), "QVN Attribute Difference List");
     select("MSH");
-    prompter.clear();
+    frame.recorder.clear();
     mode->muCNDiff->trigger();
-    EXPECT_EQ(prompter.messages(), QStringList{kNoDifferencesDetected});
+    EXPECT_EQ(frame.recorder.messages(), QStringList{kNoDifferencesDetected});
 }
 
 TEST_F(ComparisonModeTest, PrintingTheCodedListWithAnEmptyEditorLeavesItEmpty) {
     QTemporaryDir out;
     for (const QString& kept : {QString(), QStringLiteral("report line")}) {
         SCOPED_TRACE(kept.toStdString());
-        window.Editor->setPlainText(kept);
-        TfGetCodes codes(document->MsgTree, nullptr, "Ours A01", "", window.Editor);
+        frame.report.setPlainText(kept);
+        TfGetCodes codes(document->MsgTree, nullptr, "Ours A01", "", &frame.report);
         codes.FormShow();
         QString printed;
         codes.PrintDialog = [&](QPrinter& printer) {
@@ -187,14 +169,14 @@ TEST_F(ComparisonModeTest, PrintingTheCodedListWithAnEmptyEditorLeavesItEmpty) {
         };
         codes.SaveDialog = [&](const QString& proposed) {
             EXPECT_EQ(proposed, "QVN Coded Elements Comparison ListOurs A01");
-            printed = window.Editor->toPlainText();
+            printed = frame.report.toPlainText();
             return out.filePath("codes.txt");
         };
         codes.sbprtClick();
         EXPECT_GT(QFileInfo(out.filePath("codes.pdf")).size(), 0);
-        EXPECT_EQ(window.Editor->toPlainText(), kept);
+        EXPECT_EQ(frame.report.toPlainText(), kept);
         codes.sbSavClick();
-        EXPECT_EQ(window.Editor->toPlainText(), kept);
+        EXPECT_EQ(frame.report.toPlainText(), kept);
         const QStringList lines = QString::fromLatin1(fileBytes(out.filePath("codes.txt"))).split("\r\n");
         EXPECT_EQ(lines.first(), "\tElem ID\tElement Name\tDT\tTable");
         EXPECT_EQ(codes.ui.sg->item(0, 1)->text(), "Elem ID");
@@ -207,7 +189,8 @@ TEST_F(ComparisonModeTest, TheReconcilePageOpensWithItsDefaults) {
     ASSERT_TRUE(mode->LoadComparisonSpec(pathB, false));
     mode->muRec->trigger();
     QvReconcilePage& page = *mode->page();
-    EXPECT_TRUE(window.pc1->isTabVisible(3));
+    EXPECT_TRUE(frame.pageVisible(mode->tab()));
+    EXPECT_EQ(frame.pages.currentWidget(), mode->tab());
     EXPECT_EQ(page.checkedAttributes(), QStringList({"Name", "Table"}));
     EXPECT_EQ(page.ui.cklAtt->item(0)->text(), "Datatype");
     EXPECT_EQ(page.ui.stToProf->text(), "a.qvn");
@@ -234,10 +217,10 @@ TEST_F(ComparisonModeTest, ASingleReportOnlyRunKeepsComparisonOnAndAChangingOneE
     page.ui.sbDoRec->click();
     EXPECT_TRUE(mode->comparisonOn());
     EXPECT_EQ(treeImage(document->MsgTree), before);
-    const QStringList report = window.Editor->toPlainText().split('\n');
+    const QStringList report = frame.report.toPlainText().split('\n');
     EXPECT_EQ(report.first(), kNoDatatypeAttribute);
     EXPECT_TRUE(report.contains("PID.19 (Field) -SSN Number - Patient- attribute -LENGTH- proposed change from -99- to -16- "));
-    EXPECT_EQ(window.pc1->currentIndex(), 2);
+    EXPECT_EQ(frame.reportPageShown, 1);
     page.ui.ckRepOnly->setChecked(false);
     page.ui.sbDoRec->click();
     EXPECT_FALSE(mode->comparisonOn());

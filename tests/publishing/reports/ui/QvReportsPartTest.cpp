@@ -104,7 +104,7 @@ TEST_F(ReportsPartTest, TheReportTabRunsTheChosenReport) {
 
     // Entering the page takes the active stylesheet from the settings; the page is rendered.
     program.settings().XSLSpec = QvPaths::programDir() + QStringLiteral("Lib/XSL Spec/QVNProfile.xsl");
-    Q_EMIT frame.pageEntered(part->page());
+    Q_EMIT frame.pageChanged(part->page());
     choose(QStringLiteral("Spec XML"));
     EXPECT_FALSE(tab.Browser().shownFile().isEmpty());
     EXPECT_TRUE(wb->toPlainText().contains(QStringLiteral("Lab report"))) << wb->toPlainText().left(300).toStdString();
