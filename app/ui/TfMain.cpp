@@ -11,7 +11,6 @@
 #include "platform/widgets/QvFormFont.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfDocView.h"
-#include "engine/generation/InstanceGeneration.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
@@ -26,9 +25,6 @@
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "messaging/datalinks/ui/TfData.h"
-#include "messaging/sending/QvValueCollection.h"
-#include "messaging/sending/QvValueRepository.h"
-#include "messaging/sending/ui/TfMVRFilt.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/StartupServices.h"
 #include "model/element/TMsgElement.h"
@@ -41,8 +37,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
-#include "messaging/sending/ui/QvGenNormPage.h"
-#include "messaging/sending/ui/QvMsgGenTab.h"
+#include "messaging/sending/ui/QvSendingPart.h"
 #include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "publishing/reports/ui/QvReportTab.h"
@@ -58,8 +53,6 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QUrl>
-
-#include <cmath>
 
 namespace {
 
@@ -128,7 +121,6 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
       CommandLine(program->commandLine()),
       Lists(program->lists()),
       NetworkInfo(program->networkInfo()),
-      GenerationOptions(program->generationOptions()),
       ownProgram_(std::move(own)),
       program_(*program) {
     g_main = this;
@@ -289,15 +281,16 @@ void TfMain::makeHeaders() {
     hookDocument();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
-    valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, program_.document()->ValueRepository);
-    bindRepositoryControls();
-    valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, program_.document()->ValueRelations);
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
                       ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
-    ValueRepositoryList.clear();
-    ODMVRFolder = Settings().LibDir;
-    SDMVRFolder = Settings().LibDir;
-    sdMsgFolder = Settings().ProjectDir;
+    makeSendingPart();
+}
+
+void TfMain::makeSendingPart() {
+    const QvSendingPartContext context{*program_.document(), *program_.valueRepository(), program_.generationOptions(),
+                                       Settings(), Ini(), QvProgramSwitches::program().MGenNormTabVisible};
+    sendingPart_ = new QvSendingPart(*frame_, context, this);
+    connect(sendingPart_->miGenTROpen(), &QAction::triggered, this, &TfMain::miValTROpenClick);
 }
 
 void TfMain::applyDeveloperSwitches() {
@@ -306,7 +299,6 @@ void TfMain::applyDeveloperSwitches() {
     ui.Button2->setVisible(sw.TestButtonVisible);
     CaptureTab->tvPShad->setVisible(sw.DOMTreeVisible);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
-    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
     // Only while the switch is on does a parse collect its trace.
     if (sw.ParseDebug)
         CaptureTab->Service().ParseTrace = [this](const QStringList& rows) { showParseTrace(rows); };
@@ -390,17 +382,12 @@ QLabel* TfMain::StatusPanel(int index) const {
 void TfMain::setupMenus() {
     pmTrayVal = new QMenu(this);
     pmTrayVal->setObjectName(QStringLiteral("pmTrayVal"));
-    pmTrayGen = new QMenu(this);
-    pmTrayGen->setObjectName(QStringLiteral("pmTrayGen"));
     setupServiceMenus();
     mReports = new QMenu(QStringLiteral("&Reports"), this);
     mReports->setObjectName(QStringLiteral("mReports"));
-    mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
-    mMsgGen->setObjectName(QStringLiteral("mMsgGen"));
 
     setupDataSourcesTab();
     setupCaptureTab();
-    setupMsgGenTab();
 
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
     miQVNProfileReg = ui.Tools->addAction(QStringLiteral("QVN Profile Registry"), this, &TfMain::miQVNProfileRegClick);
@@ -410,7 +397,6 @@ void TfMain::setupMenus() {
     connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
     setupOptionsAction();
     setupDocumentActions();
-    setupGenerationMenus();
 }
 
 void TfMain::setupCaptureTab() {
@@ -540,7 +526,6 @@ void TfMain::firstShowSteps() {
     // The Seg Import tab's alias list comes with the segment import.
     fillDataSources();
 
-    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsMsgGen), false);
     ui.pc1->setCurrentWidget(ui.tsDef);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), false);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsReconcile), false);
@@ -553,7 +538,7 @@ void TfMain::firstShowSteps() {
     openCommandLineProfile();
     applyEditorWordWrap();
     ui.Editor->setCurrentFont(QApplication::font());
-    AckTimeout = int(std::lround(double(ui.seAckTO->value())));
+    AckTimeout = sendingPart_->ackTimeout();
 }
 
 void TfMain::checkVersion() {
@@ -609,7 +594,6 @@ void TfMain::FormActivate() {
     trace(QStringLiteral("after form Activate"));
     if (ServerMode)
         move(-10000, y());
-    ui.seAckTO->setEnabled(ui.cbGAck->isChecked());
     if (RetiredPaths) {
         QvPrompter& prompter = QvPrompter::current();
         prompter.beep();
@@ -745,7 +729,7 @@ QvTrayIcon* TfMain::trayObject() {
     trayIcon_ = MakeTrayIcon ? MakeTrayIcon(this) : new QvSystemTrayIcon(this);
     // Only the context request (the right button) does something: the menu of the mode.
     connect(trayIcon_, &QvTrayIcon::contextRequested, this, [this] {
-        QMenu* menu = TrayMode == 1 ? pmTrayVal : TrayMode == 2 ? pmTrayGen : nullptr;
+        QMenu* menu = TrayMode == 1 ? pmTrayVal : TrayMode == 2 ? trayMenu_ : nullptr;
         if (menu)
             menu->popup(QCursor::pos());
     });
@@ -837,8 +821,8 @@ void TfMain::shutDown() {
     ui.tbSave->setEnabled(false);
     program_.shutDown();
     // A recording generation session writes its "Parameters.txt"; the MLLP client stops.
-    if (MsgGenTab)
-        MsgGenTab->mainWindowClosing();
+    if (sendingPart_)
+        sendingPart_->mainWindowClosing();
     Closing = true;
     try {
         fsQVN_->Save();
@@ -900,20 +884,16 @@ TfMain::~TfMain() {
     disconnect(ui.pc1, nullptr, this, nullptr);
     ui.tvMsg->events = {};
     ui.tvNoNS->events = {};
-    valRelBinder_.reset();
-    valRepBinder_.reset();
     utilBinder_.reset();
     msgBinder_.reset();
-    // The generation's instance tree points into the profile: it is freed while the profile is here.
-    if (GenNormPage)
-        FreeGenerationTree(GenNormPage->InstanceTree());
+    // The part's trees point into the profile: it goes while the profile is here.
+    delete sendingPart_;
+    sendingPart_ = nullptr;
     // The observer unhooks itself from the document's tree, so it goes first.
     treeAdditions_.reset();
     // The page and the data-link window show the data links' trees: they go before them.
     delete DataSourcesTab;
     delete fData;
-    delete RepositoryFilterWindow.data();
-    valueCollection_.reset();
     // The document's hooks call this window; a program that outlives it keeps a quiet document.
     if (QvProfileDocument* document = program_.document())
         document->hooks = {};

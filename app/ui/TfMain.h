@@ -19,8 +19,6 @@
 #include "editor/ui/QvNotebookHost.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
-#include "engine/generation/QvGenerationOptions.h"
-#include "messaging/sending/QvGenerationScript.h"
 #include "platform/QvTree.h"
 
 #include "ui_fMain.h"
@@ -65,29 +63,23 @@ class QvCondensedTreeModel;
 class QvProfileTreeView;
 class QvIniFile;
 class QvCaptureTab;
-class QvGenNormPage;
-class QvMsgGenTab;
-struct QvBuiltEntry;
 class QvDataLinks;
 class QvDataSourcesTab;
 class TfData;
 class QvReportTab;
 class QvTreeViewBinder;
 class TfDocView;
-class TfMVRFilt;
-class QvValueCollection;
-class QvValueRepository;
 class TfDocEd;
 class TfDocLink;
 class TfRNIndex;
 class TfRefVu;
 class TfRemedList;
 class TfValServ;
-class TftvMsgVu;
 class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
+class QvSendingPart;
 struct QvActiveLibraries;
 class TfTxtSrch;
 class QTableWidget;
@@ -101,6 +93,9 @@ class TQVNSettings;
 
 class TfMain : public QMainWindow {
     Q_OBJECT
+    // The frame forwards the parts' requests to the window's own steps.
+    friend class QvWindowFrame;
+
 public:
     // Runs the window's creation steps over the program's. A failure in them is shown and leaves
     // Terminated() set: the program then ends without running its loop. The program outlives the
@@ -136,8 +131,9 @@ public:
     QString PreviousVersion;
     int TrayMode = 0;           // 0 none, 1 validation service, 2 message generation
     bool TrayActive = false;
-    bool GenerationRunning = false;
-    bool GenerationSessionOpen = false;
+    // Set while a part's run opens profiles: they open without a recently-used entry, caption or
+    // page shown.
+    bool QuietOpens = false;
     bool Closing = false;
     bool BatchSelection = false;
     QPointer<QWidget> IntRevWindow;
@@ -159,6 +155,7 @@ public:
     // The window as the subsystems' parts see it.
     QvMainFrame& Frame() const;
     QvLibrariesPart& LibrariesPart() const { return *librariesPart_; }
+    QvSendingPart& SendingPart() const { return *sendingPart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -171,11 +168,10 @@ public:
     TMsgStats* ComparisonHeader() const { return program_.document() ? program_.document()->ComparisonHeader() : nullptr; }
     QStringList& NetworkInfo;        // the program's description of the machine's network
     QStringList UsageExtensionList;
-    QStringList ValueRepositoryList;
     QStringList ActiveStructList;    // the entries of the active message-structure list
     QString XmlPathDelim;
     // Initial folders of the file dialogs, which are made when used.
-    QString od1Folder, SD1Folder, ODMVRFolder, SDMVRFolder, sdMsgFolder;
+    QString od1Folder, SD1Folder;
     // The profile the command line named, worked out and opened at the first showing.
     std::optional<QvProfileOpenRequest> CommandLineProfile;
 
@@ -232,50 +228,6 @@ public:
     void ebDLinkKeyPress(const QString& typed);
     void ebDLinkDragDrop();
     void ebDLinkEnter();
-    // The test-message generation options; "Default Values Repository" names the repository a
-    // document starts with.
-    QvGenerationOptions& GenerationOptions;  // the program's
-    // ---- the value set builder (TfMainValueSets.cpp) ----
-    // The builder while it is open.
-    QPointer<TftvMsgVu> ValueSetBuilder;
-    // "Value Sets": the builder over the open profile, modally; OK marks the profile changed.
-    void sbMGConnectClick();
-    // The generation menu's repository choices, kept in "&Msg Gen"; they are the document's
-    // repository choice.
-    QAction* miSavetoProfile = nullptr;  // "Save Repository with Profile"
-    QAction* miRemRep = nullptr;         // "Remove Repository from Profile"
-
-    // ---- generation options, scripts and the value repository (TfMainGenOptions.cpp) ----
-    // The generation script; its check box is the generation tab's.
-    QvGenerationScript GenScript;
-    // The repository model over tvValRep and the document's index; made with the document.
-    QvValueRepository& ValueRepository() const { return *program_.valueRepository(); }
-    QString ODMVRFileName;  // the file last chosen in the repository open dialog
-    QAction* OpenRepositoryFile1 = nullptr;
-    QAction* miSaveRF = nullptr;
-    QAction* miGetVals = nullptr;
-    QAction* miInstVals = nullptr;
-    QAction* miRepImp = nullptr;  // "Merge with Another Repository": enabled while the tree has nodes
-    // The filter window while it is open.
-    QPointer<TfMVRFilt> RepositoryFilterWindow;
-    // "Generation Options": the options dialog, modal.
-    void sbMGenOptsClick();
-    void OpenRepositoryFile1Click();
-    void miSaveRFClick();
-    void miGetValsClick();
-    // "Get Values from Message Instances": the messages of a file, one per timer step, until the
-    // last or until halted.
-    void miInstValsClick();
-    bool ValueCollectionActive() const;
-    // "Halt Value Collection": "Discontinue Repository Value Processing?"; Yes halts.
-    void jvSColClick();
-    void miRepImpClick();
-    // "Filter...": the filter window, made on first use.
-    void sbFiltClick();
-    // The right mouse button released over the repository: the clipboard's lines become values of
-    // the selected element.
-    void tvValRepMouseUp();
-
     // Save: writes the open profile into its file (asking first for a compact one), else Save As.
     // True when the profile was saved.
     bool SaveCurrentProfile();
@@ -371,29 +323,9 @@ public:
     // Ends the program from the tray; the program's quit unless a test replaces it.
     std::function<void()> Terminate;
     QMenu* pmTrayVal = nullptr;
-    QMenu* pmTrayGen = nullptr;
     QList<QIcon> ilTrayIco;
     // The menus a tab merges into the main menu while it is active.
     QMenu* mReports = nullptr;
-    QMenu* mMsgGen = nullptr;
-
-    // ---- test-message generation (TfMainMsgGen.cpp) ----
-    // The "Msg Instance Gen" page in tsMsgGen; made with the window.
-    QvMsgGenTab* MsgGenTab = nullptr;
-    // The diagnostic page tsGenNorm over the instance tree of the runs.
-    QvGenNormPage* GenNormPage = nullptr;
-    QAction* muMsgGen = nullptr;  // "Generate Msg Instances"
-    // "Generate Msg Instances": a session named, the tab shown with a repository.
-    void muMsgGenClick();
-    // "System Tray" of the tab: tray mode 2, or minimised where there is no tray.
-    void sbGenTrayClick();
-    void pmTrayGenPopup();
-    void miGenExitClick();
-    void tmMsgGenTimer();
-    QTimer* tmMsgGen = nullptr;  // the tray's blink while a run is active, 3000 ms
-    bool BlinkPhase = false;
-    QAction* SetupMsgGen1 = nullptr;
-    QAction* miGenStatus = nullptr;  // "Processed: ..."
 
     // The alternative background picture; an empty path or one that is no picture restores the
     // program's own.
@@ -665,18 +597,8 @@ private:
     void setupStatusBar();
     void setupMenus();
     void setupCaptureTab();
-    void setupMsgGenTab();
-    void setupGenerationTrayMenu();
-    void closeMsgGenTab();
-    // The repository group's buttons follow tvValRep (its binder is made with the document).
-    void bindRepositoryControls();
-    // A script entry opened as the profile (".qvn" through a copy, ".xml" imported); false for
-    // raw text.
-    bool openScriptEntry(const QString& path);
-    // A script run's save question; the profile's path is kept to be opened after the run.
-    bool confirmScriptRun();
-    QString scriptReopenPath_;
-    QvBuiltEntry generateMessage(bool xml);
+    // Made with the document: the part shows the document's repository and value sets.
+    void makeSendingPart();
     void setupDataSourcesTab();
     void setupDataLinkActions();
     void fillDataSources();
@@ -755,7 +677,6 @@ private:
     void stopDataTypeHint();
     void showDataTypeHint();
     QTimer* dataTypeHintTimer_ = nullptr;
-    void showRepositoryChoice();
     void showCorruptStructure();
     void applyDatatypeNames();
     // TfMainTree.cpp
@@ -808,6 +729,7 @@ private:
     QvProgram& program_;
     std::unique_ptr<QvWindowFrame> frame_;
     QvLibrariesPart* librariesPart_ = nullptr;
+    QvSendingPart* sendingPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;
@@ -815,18 +737,10 @@ private:
     std::unique_ptr<QvFormStorage> fsDocView_;
     QPointer<TfRemedList> remedList_;
     std::unique_ptr<QvFormStorage> fsRemedList_;
-    std::unique_ptr<QvValueCollection> valueCollection_;
-    void setupGenerationMenus();
-    void collectNextValues();
-    QString askGenerationFile(bool save, const QString& folder, const QString& filter, const QString& suffix);
-    // The repository open dialog; the chosen file is remembered (ODMVRFileName).
-    QString askRepositoryFile();
     // Declared after the trees they show (the document's trees, the settings' scratch tree), so
     // they go first.
     std::unique_ptr<QvTreeViewBinder> msgBinder_;
     std::unique_ptr<QvTreeViewBinder> utilBinder_;
-    std::unique_ptr<QvTreeViewBinder> valRepBinder_;
-    std::unique_ptr<QvTreeViewBinder> valRelBinder_;
     std::unique_ptr<QvElementEditorPanel> elementPanel_;
     // Follows additions to the document's tree; goes before the document.
     std::unique_ptr<QvTreeObserver> treeAdditions_;
@@ -836,6 +750,7 @@ private:
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
     QvTrayIcon* trayIcon_ = nullptr;
+    QMenu* trayMenu_ = nullptr;  // the context menu of the tray mode a part asked for
     QvTrayIcon* trayObject();
     void setupServiceMenus();
     TfValServ* makeServiceWindow();
