@@ -20,7 +20,8 @@
 class TestFrame : public QvMainFrame {
 public:
     TestFrame() {
-        QObject::connect(&pages, &QTabWidget::currentChanged, this, [this](int index) { Q_EMIT pageEntered(pages.widget(index)); });
+        QObject::connect(&pages, &QTabWidget::currentChanged, this,
+                         [this](int index) { Q_EMIT pageEntered(pages.widget(index)); });
     }
 
     QMenu* menu(const QString& group) override {

@@ -126,7 +126,7 @@ public:
     QvSettingsLists& Lists;      // the program's recently-used list, constants, regular expressions, compare list
     int MruMenuBase = 0;        // the File menu's fixed items before the recently-used ones
     QList<QWidget*> ElementEditors;
-    int AckTimeout = 0;         // seconds, from seAckTO at the first showing
+    int AckTimeout = 0;         // seconds, the generation page's seAckTO at the first showing
     std::optional<QStringList> RetiredPaths;  // settings replaced after a version change
     QString PreviousVersion;
     int TrayMode = 0;           // 0 none, 1 validation service, 2 message generation
@@ -160,8 +160,8 @@ public:
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
     QvIniFile& Ini() const { return program_.ini(); }
-    // The open profile the window shows (tvMsg its tree, tvValRep its value repository, tvMEValRel
-    // its relations); made at start-up, after the settings.
+    // The open profile the window shows (tvMsg its tree; test messages' part its value repository
+    // and relations); made at start-up, after the settings.
     QvProfileDocument& Document() const { return *program_.document(); }
     // The document's headers; null before the document is made and after the profile is closed.
     TMsgStats* CurrentHeader() const { return program_.document() ? program_.document()->CurrentHeader() : nullptr; }
