@@ -68,6 +68,12 @@ public:
         fileQuestions << (save ? QStringLiteral("save: ") : QStringLiteral("open: ")) + caption + u'|' + folder + u'|' + filter;
         return nextAnswer();
     }
+    // As above; the suffix is recorded in fileSuffixes.
+    QString askFile(const QString& caption, const QString& folder, const QString& filter, bool save,
+                    const QString& defaultSuffix) override {
+        fileSuffixes << defaultSuffix;
+        return askFile(caption, folder, filter, save);
+    }
     QString askFolder(const QString& caption, const QString& folder) override {
         fileQuestions << QStringLiteral("folder: ") + caption + u'|' + folder;
         return nextAnswer();
@@ -77,6 +83,7 @@ public:
     // Records the dialog's title; answered by runDialog when set, else with dialogResult.
     int execDialog(QDialog& dialog) override {
         dialogs << dialog.windowTitle();
+        dialogClasses << QString::fromLatin1(dialog.metaObject()->className());
         return runDialog ? runDialog(dialog) : dialogResult;
     }
     QWidget* dialogParent() override { return nullptr; }
@@ -91,15 +98,15 @@ public:
         return found == trayMenus_.end() ? nullptr : found->second.get();
     }
     void showInTray(int mode) override {
-        trayMode = mode;
+        trayModeNow = mode;
         mainWindowVisible = false;
         requests << QStringLiteral("tray %1").arg(mode);
     }
     void removeTrayIcon() override {
-        trayMode = 0;
+        trayModeNow = 0;
         requests << QStringLiteral("remove tray");
     }
-    bool trayActive() const override { return trayMode != 0; }
+    bool trayActive() const override { return trayModeNow != 0; }
     bool trayAvailable() override { return desktopHasTray; }
     void setTrayPicture(int index) override { trayPictures << index; }
     void quit() override { requests << QStringLiteral("quit"); }
@@ -110,9 +117,11 @@ public:
         fileQuestions << QStringLiteral("open profile");
         return nextAnswer();
     }
+    // Answered by onOpenProfile when set, else with openAnswer.
     bool openProfile(const QString& path) override {
         requests << QStringLiteral("open ") + path;
-        return onOpenProfile && onOpenProfile(path);
+        openedProfiles << path;
+        return onOpenProfile ? onOpenProfile(path) : openAnswer;
     }
     void closeDocument() override { requests << QStringLiteral("close document"); }
     bool saveEnabled() const override { return saveCommandEnabled; }
@@ -182,6 +191,53 @@ public:
     void showRemediationList() override { asked << QStringLiteral("showRemediationList"); }
     bool internalReviewOpen() override { return reviewOpen; }
 
+    void showText(const QString& title, const QString&, int) override { shownTexts << title; }
+    void mergeMenu(QMenu* menu, bool merged) override {
+        mergedMenus.removeAll(menu);
+        if (merged)
+            mergedMenus << menu;
+    }
+
+    bool saveDocument() override {
+        ++saves;
+        return saveAnswer;
+    }
+    // The window's reset of its view follows, as in the window.
+    void discardDocument(bool keepGeneration) override {
+        discards << keepGeneration;
+        Q_EMIT viewReset();
+        if (!keepGeneration)
+            Q_EMIT generationDropped();
+    }
+    void openProfileCopy(const QString& path) override { openedProfiles << QStringLiteral("copy: ") + path; }
+    bool importXmlProfile(const QString& path, bool) override {
+        openedProfiles << QStringLiteral("import: ") + path;
+        return openAnswer;
+    }
+    void setQuietOpens(bool quiet) override { quietOpens = quiet; }
+
+    // Without a tray (desktopHasTray false) the window is minimised instead.
+    bool showInTray(int mode, QMenu* menu) override {
+        if (!desktopHasTray) {
+            minimised = true;
+            return false;
+        }
+        trayModeNow = mode;
+        generationTrayMenu = menu;
+        windowHidden = true;
+        return true;
+    }
+    int trayMode() const override { return trayModeNow; }
+    void leaveTray(int mode) override {
+        windowHidden = false;
+        if (trayModeNow == mode)
+            trayModeNow = 0;
+    }
+    void exitFromTray() override {
+        trayModeNow = 0;
+        exited = true;
+    }
+
     QTabWidget pages;
     QvRecordingPrompter recorder;
     QvPrompterScope scope{&recorder};
@@ -193,7 +249,7 @@ public:
     std::function<int(QDialog&)> runDialog;
     QStringList requests;
     bool mainWindowVisible = true;
-    int trayMode = 0;
+    int trayModeNow = 0;
     bool desktopHasTray = true;
     QList<int> trayPictures;
     QvShownHeader shownHeaderTexts;
@@ -212,7 +268,8 @@ public:
     QTextEdit report;
     int reportPageShown = 0;
     int profilePageShown = 0;
-    QStringList dialogs;
+    QStringList dialogs;        // the titles of the dialogs run
+    QStringList dialogClasses;  // and their class names
     int dialogResult = QDialog::Rejected;
     QList<int> conformanceTypes;
     QList<QPair<QAction*, QString>> tools;
@@ -224,6 +281,19 @@ public:
     QString utilityText;
     QString utilityTitle;
     bool reviewOpen = false;
+    QStringList fileSuffixes;
+    QStringList shownTexts;
+    QList<QMenu*> mergedMenus;
+    int saves = 0;
+    bool saveAnswer = true;
+    QList<bool> discards;
+    QStringList openedProfiles;
+    bool openAnswer = true;
+    bool quietOpens = false;
+    QMenu* generationTrayMenu = nullptr;
+    bool windowHidden = false;
+    bool minimised = false;
+    bool exited = false;
 
 private:
     QString nextAnswer() {

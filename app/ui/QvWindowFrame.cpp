@@ -2,6 +2,7 @@
 
 #include "app/ui/TfMain.h"
 #include "app/ui/WindowServices.h"
+#include "editor/ui/TfDocEd.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
@@ -45,7 +46,6 @@ QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
     showFilledSubmenus(maint);
     connect(ui.tvMsg, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { Q_EMIT elementDoubleClicked(QvTreeItemModel::nodeAt(index)); });
-    connect(ui.pc1, &QTabWidget::currentChanged, this, [this] { Q_EMIT pageChanged(window_.ui.pc1->currentWidget()); });
 }
 
 QMenu* QvWindowFrame::menu(const QString& group) { return menus_.value(group); }
@@ -89,6 +89,11 @@ QString QvWindowFrame::askFile(const QString& caption, const QString& folder, co
     return window_.FileDialog(request);
 }
 
+QString QvWindowFrame::askFile(const QString& caption, const QString& folder, const QString& filter, bool save,
+                               const QString& defaultSuffix) {
+    return window_.FileDialog({save, caption, folder, QString(), filter, defaultSuffix});
+}
+
 QString QvWindowFrame::askFolder(const QString& caption, const QString& folder) {
     return QFileDialog::getExistingDirectory(&window_, caption, folder);
 }
@@ -124,6 +129,59 @@ bool QvWindowFrame::trayAvailable() { return window_.TrayAvailable(); }
 void QvWindowFrame::setTrayPicture(int index) {
     if (QvTrayIcon* tray = window_.TrayIcon())
         tray->setIcon(window_.ilTrayIco.value(index));
+}
+
+void QvWindowFrame::showText(const QString& title, const QString& text, int width) {
+    // The viewer never wraps, whatever the editors' setting.
+    TQVNSettings& settings = window_.Settings();
+    const bool wrap = settings.EditorWordWrap;
+    settings.EditorWordWrap = false;
+    TfDocEd viewer(nullptr, &settings, &window_);
+    viewer.setViewer(text, title);
+    viewer.setWindowTitle(title);
+    viewer.resize(width, viewer.height());
+    window_.ExecDialog(&viewer);
+    settings.EditorWordWrap = wrap;
+}
+
+void QvWindowFrame::mergeMenu(QMenu* menu, bool merged) { window_.mergeMenu(menu, merged); }
+
+bool QvWindowFrame::saveDocument() {
+    return window_.Document().ProfilePath.isEmpty() ? window_.SaveProfileAs(false) : window_.SaveCurrentProfile();
+}
+
+void QvWindowFrame::discardDocument(bool keepGeneration) { window_.DiscardDocument(keepGeneration); }
+
+void QvWindowFrame::openProfileCopy(const QString& path) { window_.OpenProfileCopy(path); }
+
+bool QvWindowFrame::importXmlProfile(const QString& path, bool noValidate) {
+    return window_.ImportXmlProfile(path, noValidate);
+}
+
+void QvWindowFrame::setQuietOpens(bool quiet) { window_.QuietOpens = quiet; }
+
+bool QvWindowFrame::showInTray(int mode, QMenu* menu) {
+    // A hidden window could never be reached again without a tray.
+    if (!window_.trayObject()->isAvailable()) {
+        window_.showMinimized();
+        return false;
+    }
+    window_.trayMenu_ = menu;
+    window_.ShowInTray(mode);
+    return true;
+}
+
+int QvWindowFrame::trayMode() const { return window_.TrayMode; }
+
+void QvWindowFrame::leaveTray(int mode) {
+    window_.show();
+    if (window_.TrayMode == mode)
+        window_.TrayMode = 0;
+}
+
+void QvWindowFrame::exitFromTray() {
+    window_.RemoveTrayIcon();
+    quit();
 }
 
 void QvWindowFrame::quit() {

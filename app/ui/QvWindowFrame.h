@@ -25,6 +25,8 @@ public:
     QvPrompter& prompter() override;
     void setStatus(const QString& text) override;
     QString askFile(const QString& caption, const QString& folder, const QString& filter, bool save) override;
+    QString askFile(const QString& caption, const QString& folder, const QString& filter, bool save,
+                    const QString& defaultSuffix) override;
     QString askFolder(const QString& caption, const QString& folder) override;
     void openUrl(const QUrl& url) override;
     void showHelp(const QString& page) override;
@@ -73,6 +75,17 @@ public:
     void showUtilityText(const QString& text, const QString& title) override;
     void showRemediationList() override;
     bool internalReviewOpen() override;
+    void showText(const QString& title, const QString& text, int width) override;
+    void mergeMenu(QMenu* menu, bool merged) override;
+    bool saveDocument() override;
+    void discardDocument(bool keepGeneration) override;
+    void openProfileCopy(const QString& path) override;
+    bool importXmlProfile(const QString& path, bool noValidate) override;
+    void setQuietOpens(bool quiet) override;
+    bool showInTray(int mode, QMenu* menu) override;
+    int trayMode() const override;
+    void leaveTray(int mode) override;
+    void exitFromTray() override;
 
 private:
     TfMain& window_;

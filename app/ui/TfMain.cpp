@@ -12,7 +12,6 @@
 #include "platform/widgets/QvFormFont.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfDocView.h"
-#include "engine/generation/InstanceGeneration.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
 #include "libraries/QvActiveLibraries.h"
@@ -28,9 +27,6 @@
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "messaging/datalinks/ui/TfData.h"
-#include "messaging/sending/QvValueCollection.h"
-#include "messaging/sending/QvValueRepository.h"
-#include "messaging/sending/ui/TfMVRFilt.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/StartupServices.h"
 #include "model/element/TMsgElement.h"
@@ -42,8 +38,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
-#include "messaging/sending/ui/QvGenNormPage.h"
-#include "messaging/sending/ui/QvMsgGenTab.h"
+#include "messaging/sending/ui/QvSendingPart.h"
 #include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "platform/widgets/QvReportView.h"
@@ -60,8 +55,6 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QUrl>
-
-#include <cmath>
 
 namespace {
 
@@ -130,7 +123,6 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
       CommandLine(program->commandLine()),
       Lists(program->lists()),
       NetworkInfo(program->networkInfo()),
-      GenerationOptions(program->generationOptions()),
       ownProgram_(std::move(own)),
       program_(*program) {
     g_main = this;
@@ -277,22 +269,22 @@ void TfMain::makeHeaders() {
     hookDocument();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
-    valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, program_.document()->ValueRepository);
-    bindRepositoryControls();
-    valRelBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMEValRel, program_.document()->ValueRelations);
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
                       ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
-    ValueRepositoryList.clear();
-    ODMVRFolder = Settings().LibDir;
-    SDMVRFolder = Settings().LibDir;
-    sdMsgFolder = Settings().ProjectDir;
+    makeSendingPart();
+}
+
+void TfMain::makeSendingPart() {
+    const QvSendingPartContext context{*program_.document(), *program_.valueRepository(), program_.generationOptions(),
+                                       Settings(), Ini(), QvProgramSwitches::program().MGenNormTabVisible};
+    sendingPart_ = new QvSendingPart(*frame_, context, this);
+    connect(sendingPart_->miGenTROpen(), &QAction::triggered, this, [this] { servicePart_->miValTROpenClick(); });
 }
 
 void TfMain::applyDeveloperSwitches() {
     // The program applied the switches from "QVN.ini"; the window shows what they open.
     const QvProgramSwitches& sw = QvProgramSwitches::program();
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsUtil), sw.UtilTabVisible);
-    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsGenNorm), sw.MGenNormTabVisible);
     if (sw.Developer) {
         ui.ebLenMin->setVisible(true);
         ui.Label56->setVisible(true);
@@ -358,13 +350,7 @@ QLabel* TfMain::StatusPanel(int index) const {
 }
 
 void TfMain::setupMenus() {
-    pmTrayGen = new QMenu(this);
-    pmTrayGen->setObjectName(QStringLiteral("pmTrayGen"));
-    mMsgGen = new QMenu(QStringLiteral("&Msg Gen"), this);
-    mMsgGen->setObjectName(QStringLiteral("mMsgGen"));
-
     setupDataSourcesTab();
-    setupMsgGenTab();
 
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
     miQVNProfileReg = ui.Tools->addAction(QStringLiteral("QVN Profile Registry"), this, &TfMain::miQVNProfileRegClick);
@@ -373,7 +359,6 @@ void TfMain::setupMenus() {
     connect(ui.ClearMRUList1, &QAction::triggered, this, &TfMain::ClearMRUList1Click);
     setupOptionsAction();
     setupDocumentActions();
-    setupGenerationMenus();
 }
 
 // ---- first showing and activation -----------------------------------------------------------------
@@ -426,7 +411,6 @@ void TfMain::firstShowSteps() {
     // The Seg Import tab's alias list comes with the segment import.
     fillDataSources();
 
-    ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsMsgGen), false);
     ui.pc1->setCurrentWidget(ui.tsDef);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), false);
 
@@ -438,7 +422,7 @@ void TfMain::firstShowSteps() {
     openCommandLineProfile();
     applyEditorWordWrap();
     reportEditor()->setCurrentFont(QApplication::font());
-    AckTimeout = int(std::lround(double(ui.seAckTO->value())));
+    AckTimeout = sendingPart_->ackTimeout();
 }
 
 void TfMain::checkVersion() {
@@ -494,7 +478,6 @@ void TfMain::FormActivate() {
     trace(QStringLiteral("after form Activate"));
     if (ServerMode)
         move(-10000, y());
-    ui.seAckTO->setEnabled(ui.cbGAck->isChecked());
     if (RetiredPaths) {
         QvPrompter& prompter = QvPrompter::current();
         prompter.beep();
@@ -632,7 +615,7 @@ QvTrayIcon* TfMain::trayObject() {
     trayIcon_ = MakeTrayIcon ? MakeTrayIcon(this) : new QvSystemTrayIcon(this);
     // Only the context request (the right button) does something: the menu of the mode.
     connect(trayIcon_, &QvTrayIcon::contextRequested, this, [this] {
-        QMenu* menu = TrayMode == 2 ? pmTrayGen : trayMenus_.value(TrayMode);
+        QMenu* menu = TrayMode == 2 ? trayMenu_ : trayMenus_.value(TrayMode);
         if (menu)
             menu->popup(QCursor::pos());
     });
@@ -732,8 +715,8 @@ void TfMain::shutDown() {
     ui.tbSave->setEnabled(false);
     program_.shutDown();
     // A recording generation session writes its "Parameters.txt"; the MLLP client stops.
-    if (MsgGenTab)
-        MsgGenTab->mainWindowClosing();
+    if (sendingPart_)
+        sendingPart_->mainWindowClosing();
     Closing = true;
     try {
         fsQVN_->Save();
@@ -800,20 +783,16 @@ TfMain::~TfMain() {
     disconnect(ui.pc1, nullptr, this, nullptr);
     ui.tvMsg->events = {};
     ui.tvNoNS->events = {};
-    valRelBinder_.reset();
-    valRepBinder_.reset();
     utilBinder_.reset();
     msgBinder_.reset();
-    // The generation's instance tree points into the profile: it is freed while the profile is here.
-    if (GenNormPage)
-        FreeGenerationTree(GenNormPage->InstanceTree());
+    // The part's trees point into the profile: it goes while the profile is here.
+    delete sendingPart_;
+    sendingPart_ = nullptr;
     // The observer unhooks itself from the document's tree, so it goes first.
     treeAdditions_.reset();
     // The page and the data-link window show the data links' trees: they go before them.
     delete DataSourcesTab;
     delete fData;
-    delete RepositoryFilterWindow.data();
-    valueCollection_.reset();
     // The document's hooks call this window; a program that outlives it keeps a quiet document.
     if (QvProfileDocument* document = program_.document())
         document->hooks = {};

@@ -19,8 +19,6 @@
 #include "editor/ui/QvNotebookHost.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
-#include "engine/generation/QvGenerationOptions.h"
-#include "messaging/sending/QvGenerationScript.h"
 #include "platform/QvTree.h"
 
 #include "ui_fMain.h"
@@ -65,23 +63,16 @@ class QvCondensedTreeModel;
 class QvProfileTreeView;
 class QvIniFile;
 class QvCapturePart;
-class QvGenNormPage;
-class QvMsgGenTab;
-struct QvBuiltEntry;
 class QvDataLinks;
 class QvDataSourcesTab;
 class TfData;
 class QvTreeViewBinder;
 class TfDocView;
-class TfMVRFilt;
-class QvValueCollection;
-class QvValueRepository;
 class TfDocEd;
 class TfDocLink;
 class TfRNIndex;
 class TfRefVu;
 class TfRemedList;
-class TftvMsgVu;
 class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
@@ -90,6 +81,7 @@ class QvServicePart;
 class QvReportsPart;
 struct QvReportView;
 class QvExportPart;
+class QvSendingPart;
 struct QvActiveLibraries;
 class TfTxtSrch;
 class QTableWidget;
@@ -103,6 +95,7 @@ class TQVNSettings;
 
 class TfMain : public QMainWindow {
     Q_OBJECT
+    // The frame forwards the parts' requests to the window's own steps.
     friend class QvWindowFrame;
 
 public:
@@ -135,13 +128,14 @@ public:
     QvSettingsLists& Lists;      // the program's recently-used list, constants, regular expressions, compare list
     int MruMenuBase = 0;        // the File menu's fixed items before the recently-used ones
     QList<QWidget*> ElementEditors;
-    int AckTimeout = 0;         // seconds, from seAckTO at the first showing
+    int AckTimeout = 0;         // seconds, the generation page's seAckTO at the first showing
     std::optional<QStringList> RetiredPaths;  // settings replaced after a version change
     QString PreviousVersion;
     int TrayMode = 0;           // 0 none, 1 validation service, 2 message generation
     bool TrayActive = false;
-    bool GenerationRunning = false;
-    bool GenerationSessionOpen = false;
+    // Set while a part's run opens profiles: they open without a recently-used entry, caption or
+    // page shown.
+    bool QuietOpens = false;
     bool Closing = false;
     bool BatchSelection = false;
     QPointer<QWidget> IntRevWindow;
@@ -166,23 +160,23 @@ public:
     QvServicePart& ServicePart() const { return *servicePart_; }
     QvCapturePart& CapturePart() const { return *capturePart_; }
     QvComparePart& ComparePart() const { return *comparePart_; }
+    QvSendingPart& SendingPart() const { return *sendingPart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
     QvIniFile& Ini() const { return program_.ini(); }
-    // The open profile the window shows (tvMsg its tree, tvValRep its value repository, tvMEValRel
-    // its relations); made at start-up, after the settings.
+    // The open profile the window shows (tvMsg its tree; test messages' part its value repository
+    // and relations); made at start-up, after the settings.
     QvProfileDocument& Document() const { return *program_.document(); }
     // The document's headers; null before the document is made and after the profile is closed.
     TMsgStats* CurrentHeader() const { return program_.document() ? program_.document()->CurrentHeader() : nullptr; }
     TMsgStats* ComparisonHeader() const { return program_.document() ? program_.document()->ComparisonHeader() : nullptr; }
     QStringList& NetworkInfo;        // the program's description of the machine's network
     QStringList UsageExtensionList;
-    QStringList ValueRepositoryList;
     QStringList ActiveStructList;    // the entries of the active message-structure list
     QString XmlPathDelim;
     // Initial folders of the file dialogs, which are made when used.
-    QString od1Folder, SD1Folder, ODMVRFolder, SDMVRFolder, sdMsgFolder;
+    QString od1Folder, SD1Folder;
     // The profile the command line named, worked out and opened at the first showing.
     std::optional<QvProfileOpenRequest> CommandLineProfile;
 
@@ -232,50 +226,6 @@ public:
     void ebDLinkKeyPress(const QString& typed);
     void ebDLinkDragDrop();
     void ebDLinkEnter();
-    // The test-message generation options; "Default Values Repository" names the repository a
-    // document starts with.
-    QvGenerationOptions& GenerationOptions;  // the program's
-    // ---- the value set builder (TfMainValueSets.cpp) ----
-    // The builder while it is open.
-    QPointer<TftvMsgVu> ValueSetBuilder;
-    // "Value Sets": the builder over the open profile, modally; OK marks the profile changed.
-    void sbMGConnectClick();
-    // The generation menu's repository choices, kept in "&Msg Gen"; they are the document's
-    // repository choice.
-    QAction* miSavetoProfile = nullptr;  // "Save Repository with Profile"
-    QAction* miRemRep = nullptr;         // "Remove Repository from Profile"
-
-    // ---- generation options, scripts and the value repository (TfMainGenOptions.cpp) ----
-    // The generation script; its check box is the generation tab's.
-    QvGenerationScript GenScript;
-    // The repository model over tvValRep and the document's index; made with the document.
-    QvValueRepository& ValueRepository() const { return *program_.valueRepository(); }
-    QString ODMVRFileName;  // the file last chosen in the repository open dialog
-    QAction* OpenRepositoryFile1 = nullptr;
-    QAction* miSaveRF = nullptr;
-    QAction* miGetVals = nullptr;
-    QAction* miInstVals = nullptr;
-    QAction* miRepImp = nullptr;  // "Merge with Another Repository": enabled while the tree has nodes
-    // The filter window while it is open.
-    QPointer<TfMVRFilt> RepositoryFilterWindow;
-    // "Generation Options": the options dialog, modal.
-    void sbMGenOptsClick();
-    void OpenRepositoryFile1Click();
-    void miSaveRFClick();
-    void miGetValsClick();
-    // "Get Values from Message Instances": the messages of a file, one per timer step, until the
-    // last or until halted.
-    void miInstValsClick();
-    bool ValueCollectionActive() const;
-    // "Halt Value Collection": "Discontinue Repository Value Processing?"; Yes halts.
-    void jvSColClick();
-    void miRepImpClick();
-    // "Filter...": the filter window, made on first use.
-    void sbFiltClick();
-    // The right mouse button released over the repository: the clipboard's lines become values of
-    // the selected element.
-    void tvValRepMouseUp();
-
     // Save: writes the open profile into its file (asking first for a compact one), else Save As.
     // True when the profile was saved.
     bool SaveCurrentProfile();
@@ -357,28 +307,7 @@ public:
 
     // Ends the program from the tray; the program's quit unless a test replaces it.
     std::function<void()> Terminate;
-    QMenu* pmTrayGen = nullptr;
     QList<QIcon> ilTrayIco;
-    // The menu the generation tab merges into the main menu while it is active.
-    QMenu* mMsgGen = nullptr;
-
-    // ---- test-message generation (TfMainMsgGen.cpp) ----
-    // The "Msg Instance Gen" page in tsMsgGen; made with the window.
-    QvMsgGenTab* MsgGenTab = nullptr;
-    // The diagnostic page tsGenNorm over the instance tree of the runs.
-    QvGenNormPage* GenNormPage = nullptr;
-    QAction* muMsgGen = nullptr;  // "Generate Msg Instances"
-    // "Generate Msg Instances": a session named, the tab shown with a repository.
-    void muMsgGenClick();
-    // "System Tray" of the tab: tray mode 2, or minimised where there is no tray.
-    void sbGenTrayClick();
-    void pmTrayGenPopup();
-    void miGenExitClick();
-    void tmMsgGenTimer();
-    QTimer* tmMsgGen = nullptr;  // the tray's blink while a run is active, 3000 ms
-    bool BlinkPhase = false;
-    QAction* SetupMsgGen1 = nullptr;
-    QAction* miGenStatus = nullptr;  // "Processed: ..."
 
     // The alternative background picture; an empty path or one that is no picture restores the
     // program's own.
@@ -633,18 +562,8 @@ private:
     void firstShowSteps();
     void setupStatusBar();
     void setupMenus();
-    void setupMsgGenTab();
-    void setupGenerationTrayMenu();
-    void closeMsgGenTab();
-    // The repository group's buttons follow tvValRep (its binder is made with the document).
-    void bindRepositoryControls();
-    // A script entry opened as the profile (".qvn" through a copy, ".xml" imported); false for
-    // raw text.
-    bool openScriptEntry(const QString& path);
-    // A script run's save question; the profile's path is kept to be opened after the run.
-    bool confirmScriptRun();
-    QString scriptReopenPath_;
-    QvBuiltEntry generateMessage(bool xml);
+    // Made with the document: the part shows the document's repository and value sets.
+    void makeSendingPart();
     void setupDataSourcesTab();
     void setupDataLinkActions();
     void fillDataSources();
@@ -729,7 +648,6 @@ private:
     void stopDataTypeHint();
     void showDataTypeHint();
     QTimer* dataTypeHintTimer_ = nullptr;
-    void showRepositoryChoice();
     void showCorruptStructure();
     void applyDatatypeNames();
     // TfMainTree.cpp
@@ -785,6 +703,7 @@ private:
     QvReportsPart* reportsPart_ = nullptr;
     QvCapturePart* capturePart_ = nullptr;
     QvComparePart* comparePart_ = nullptr;
+    QvSendingPart* sendingPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;
@@ -792,18 +711,10 @@ private:
     std::unique_ptr<QvFormStorage> fsDocView_;
     QPointer<TfRemedList> remedList_;
     std::unique_ptr<QvFormStorage> fsRemedList_;
-    std::unique_ptr<QvValueCollection> valueCollection_;
-    void setupGenerationMenus();
-    void collectNextValues();
-    QString askGenerationFile(bool save, const QString& folder, const QString& filter, const QString& suffix);
-    // The repository open dialog; the chosen file is remembered (ODMVRFileName).
-    QString askRepositoryFile();
     // Declared after the trees they show (the document's trees, the settings' scratch tree), so
     // they go first.
     std::unique_ptr<QvTreeViewBinder> msgBinder_;
     std::unique_ptr<QvTreeViewBinder> utilBinder_;
-    std::unique_ptr<QvTreeViewBinder> valRepBinder_;
-    std::unique_ptr<QvTreeViewBinder> valRelBinder_;
     std::unique_ptr<QvElementEditorPanel> elementPanel_;
     // Follows additions to the document's tree; goes before the document.
     std::unique_ptr<QvTreeObserver> treeAdditions_;
@@ -813,6 +724,7 @@ private:
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
     QvTrayIcon* trayIcon_ = nullptr;
+    QMenu* trayMenu_ = nullptr;  // the context menu of the tray mode a part asked for
     QvTrayIcon* trayObject();
     QHash<int, QMenu*> trayMenus_;  // by tray mode
     void makeServicePart();

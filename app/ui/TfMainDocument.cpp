@@ -18,7 +18,6 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/ui/TfLibRem.h"
 #include "messaging/datalinks/QvDataLinks.h"
-#include "messaging/sending/ui/QvMsgGenTab.h"
 #include "model/library/LibraryRecords.h"
 #include "model/text/ModelHelpers.h"
 #include "model/program/QvProgramSwitches.h"
@@ -97,23 +96,6 @@ void TfMain::setupDocumentActions() {
     connect(ui.SaveAsDoc, &QAction::triggered, this, [this] { SaveProfileAs(CurrentHeader() && CurrentHeader()->CondensedSpec()); });
     connect(ui.SaveCmpct, &QAction::triggered, this, [this] { SaveProfileAs(true); });
     connect(ui.RestoreBackup1, &QAction::triggered, this, &TfMain::RestoreBackup1Click);
-
-    QMenu* file = mMsgGen->addMenu(QStringLiteral("&File"));
-    miSavetoProfile = file->addAction(QStringLiteral("Save Repository with Profile"));
-    miSavetoProfile->setObjectName(QStringLiteral("miSavetoProfile"));
-    miSavetoProfile->setCheckable(true);
-    miRemRep = file->addAction(QStringLiteral("Remove Repository from Profile"));
-    miRemRep->setObjectName(QStringLiteral("miRemRep"));
-    miRemRep->setCheckable(true);
-    // The checks are the document's repository choice; a load shows the document's (showRepositoryChoice).
-    connect(miSavetoProfile, &QAction::toggled, this, [this](bool on) {
-        if (program_.document())
-            program_.document()->repositoryWithProfile = on;
-    });
-    connect(miRemRep, &QAction::toggled, this, [this](bool on) {
-        if (program_.document())
-            program_.document()->repositoryRemoved = on;
-    });
 }
 
 QString TfMain::showFileDialog(const FileDialogRequest& request) {
@@ -237,11 +219,6 @@ void TfMain::showCompactState() {
     ui.addFld->setEnabled(!compact);
 }
 
-void TfMain::showRepositoryChoice() {
-    miSavetoProfile->setChecked(Document().repositoryWithProfile);
-    miRemRep->setChecked(Document().repositoryRemoved);
-}
-
 void TfMain::showCorruptStructure() {
     if (QvDebugLog::enabled() &&
         QvPrompter::current().askYesNo(QStringLiteral("Try to view corrupt message structure?\r\r"
@@ -343,7 +320,6 @@ void TfMain::SaveProfileSnapshot() { Document().SaveProfileSnapshot(); }
 void TfMain::RestoreProfileSnapshot() {
     applyLoadOptions();
     const bool restored = Document().RestoreProfileSnapshot();
-    showRepositoryChoice();
     if (restored)
         SetWindowCaption(CurrentHeader()->ProfileFile);
 }
@@ -361,7 +337,6 @@ bool TfMain::LoadProfile(const QString& path) {
     const bool restored = Document().LoadProfile(path);
     linksLoaded();
     SetCompileMessageEnabled(Document().MsgTree.isEmpty());
-    showRepositoryChoice();
     return restored;
 }
 
@@ -442,20 +417,15 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     Document().reset(keepGeneration);
 
     if (!keepGeneration) {
-        ui.memAck->clear();
-        ui.MemMsgInst->clear();
-        miRemRep->setChecked(false);
-        miSavetoProfile->setChecked(false);
         ui.stTable->setPalette(QPalette());
         ui.stTable->setToolTip(QString());
     }
     Q_EMIT Frame().viewReset();
+    if (!keepGeneration)
+        Q_EMIT Frame().generationDropped();
 }
 
 void TfMain::DiscardDocument(bool keepGeneration) {
-    // The client sends for the document's session: it goes with the document unless kept.
-    if (!keepGeneration && MsgGenTab)
-        MsgGenTab->Client().StopHl7Client();
     ResetDocumentView(keepGeneration);
     Document().discard(keepGeneration);
     FreeUserUsageList();
@@ -501,7 +471,6 @@ void TfMain::NewDocExecute() {
     SetWindowCaption(kNewProfilePlaceholder);
     Document().newDocument();
     ui.ebStruct->setText(QStringLiteral("MSH,"));
-    showRepositoryChoice();
     Q_EMIT Frame().documentOpened();
 }
 
@@ -510,7 +479,7 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
         QvPrompter::current().setStatus(QString());
         return false;
     }
-    if (!batch && !GenerationRunning) {
+    if (!batch && !QuietOpens) {
         AddToMru(path);
         SetWindowCaption(path);
         ui.pc1->show();

@@ -161,9 +161,6 @@ void TfMain::setupStructureCommands() {
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui.tvValRep->viewport() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
-        tvValRepMouseUp();
     if (watched == ui.Label132 && event->type() == QEvent::MouseButtonPress) {
         aCondTreeExecute();
         return true;

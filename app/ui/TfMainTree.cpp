@@ -417,19 +417,15 @@ bool TfMain::pc1Changing(QWidget* page) {
         copyDataTreeLeaving(page);
     if (QMenu* menu = frame_->pageMenu(page))
         mergeMenu(menu, false);
-    else if (page == ui.tsMsgGen)
-        mergeMenu(mMsgGen, false);
     return frame_->mayLeave(page);
 }
 
 void TfMain::pc1Change(QWidget* page) {
+    // Parts take their menus out before a page of the window merges its own.
+    Q_EMIT frame_->pageChanged(page);
     // The link buttons ("Link Data Fields", "Unlink data link") come with the data-link services.
     if (QMenu* menu = frame_->pageMenu(page)) {
         mergeMenu(menu, true);
-    } else if (page == ui.tsMsgGen) {
-        mergeMenu(mMsgGen, true);
-        if (ui.leSPRT->text().isEmpty())
-            ui.leSPRT->setText(Settings().DefValPort);
     } else if (page == ui.tsDef) {
         tsDefShow();
     } else if (page == ui.tsData) {

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
+#include <QRadioButton>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>

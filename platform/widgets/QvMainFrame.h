@@ -54,6 +54,9 @@ public:
     virtual void setStatus(const QString& text) = 0;
     // The chosen file, or empty when the user cancelled; save: a save dialog.
     virtual QString askFile(const QString& caption, const QString& folder, const QString& filter, bool save) = 0;
+    // As askFile; a name typed without an extension gets defaultSuffix.
+    virtual QString askFile(const QString& caption, const QString& folder, const QString& filter, bool save,
+                            const QString& defaultSuffix) = 0;
     virtual QString askFolder(const QString& caption, const QString& folder) = 0;
     virtual void openUrl(const QUrl& url) = 0;
     // Shows a page of the help folder ("Help/" beside the program) in the Help tab.
@@ -150,6 +153,35 @@ public:
     // True while the internal review window is open.
     virtual bool internalReviewOpen() = 0;
 
+    // A read-only text in the window's text viewer, modal, width pixels wide.
+    virtual void showText(const QString& title, const QString& text, int width) = 0;
+    // A page's own menu in the menu bar while the page is active (merged), or taken out again.
+    virtual void mergeMenu(QMenu* menu, bool merged) = 0;
+
+    // ---- more document commands ----
+    // Save, or Save As for a profile without a file; true when the profile was saved.
+    virtual bool saveDocument() = 0;
+    // Drops the open profile; keepGeneration keeps its value repository, value sets and repository choice.
+    virtual void discardDocument(bool keepGeneration) = 0;
+    // Opens the profile at path through a temporary copy, so that the file itself stays free.
+    virtual void openProfileCopy(const QString& path) = 0;
+    // Imports the registry profile at path as the document (shown with Save offered); true on success.
+    virtual bool importXmlProfile(const QString& path, bool noValidate) = 0;
+    // While set, profiles open quietly: no recently-used entry, caption or page shown.
+    virtual void setQuietOpens(bool quiet) = 0;
+
+    // ---- the tray, as the generation page uses it ----
+    // Hides the window behind the tray icon of mode (1 validation service, 2 message generation;
+    // picture mode + 3) with menu on its context request; without a tray the window is minimised
+    // instead and false is answered.
+    virtual bool showInTray(int mode, QMenu* menu) = 0;
+    // The tray mode, 0 when none.
+    virtual int trayMode() const = 0;
+    // Shows the window again; the tray mode ends when it is mode.
+    virtual void leaveTray(int mode) = 0;
+    // Ends the program from the tray: the icon removed, the program quit.
+    virtual void exitFromTray() = 0;
+
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
     void offer(Service* service) {
@@ -178,6 +210,9 @@ Q_SIGNALS:
     void elementDoubleClicked(QvTreeNode* node);
     // The page control shows another page.
     void pageChanged(QWidget* page);
+    // With the view, the document's test-message state went (its repository choice, the messages
+    // generated for it, the client's session); a script run keeps it while it swaps profiles.
+    void generationDropped();
 
 private:
     std::map<std::type_index, void*> services_;

@@ -8,41 +8,17 @@
 #include "platform/widgets/QvTreeViewBinder.h"
 
 #include <QFile>
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 QvGenNormPage::QvGenNormPage(QWidget* parent) : QWidget(parent), tree_(std::make_unique<QvTree>()) {
-    tvGNorm = new QTreeView(this);
-    tvGNorm->setObjectName(QStringLiteral("tvGNorm"));
-    tvGNorm->setHeaderHidden(true);
-    tvGNorm->setUniformRowHeights(true);
-    binder_ = std::make_unique<QvTreeViewBinder>(tvGNorm, *tree_);
-    sbMGNorm = new QPushButton(QStringLiteral("Normalize Profile for MSg Gen"), this);
-    sbMGNorm->setObjectName(QStringLiteral("sbMGNorm"));
-    sbGNErase = new QPushButton(QStringLiteral("Erase Normalized tree"), this);
-    sbGNErase->setObjectName(QStringLiteral("sbGNErase"));
-    sbGNLoad = new QPushButton(QStringLiteral("Load A See Tree"), this);
-    sbGNLoad->setObjectName(QStringLiteral("sbGNLoad"));
-    lbGNorm = new QListWidget(this);
-    lbGNorm->setObjectName(QStringLiteral("lbGNorm"));
-    auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(sbMGNorm);
-    buttons->addWidget(sbGNErase);
-    buttons->addWidget(sbGNLoad);
-    buttons->addStretch();
-    layout->addLayout(buttons);
-    auto* panes = new QHBoxLayout;
-    panes->addWidget(tvGNorm, 2);
-    panes->addWidget(lbGNorm, 1);
-    layout->addLayout(panes);
-    connect(sbMGNorm, &QPushButton::clicked, this, &QvGenNormPage::sbMGNormClick);
-    connect(sbGNErase, &QPushButton::clicked, this, &QvGenNormPage::sbGNEraseClick);
-    connect(sbGNLoad, &QPushButton::clicked, this, &QvGenNormPage::sbGNLoadClick);
-    connect(tvGNorm, &QTreeView::doubleClicked, this,
+    ui.setupUi(this);
+    binder_ = std::make_unique<QvTreeViewBinder>(ui.tvGNorm, *tree_);
+    connect(ui.sbMGNorm, &QPushButton::clicked, this, &QvGenNormPage::sbMGNormClick);
+    connect(ui.sbGNErase, &QPushButton::clicked, this, &QvGenNormPage::sbGNEraseClick);
+    connect(ui.sbGNLoad, &QPushButton::clicked, this, &QvGenNormPage::sbGNLoadClick);
+    connect(ui.tvGNorm, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& index) { tvGNormDblClick(QvTreeItemModel::nodeAt(index)); });
 }
 
@@ -59,7 +35,7 @@ void QvGenNormPage::sbMGNormClick() {
 void QvGenNormPage::sbGNEraseClick() {
     // Nodes without an element (a loaded tree text) are only removed.
     FreeGenerationTree(*tree_);
-    lbGNorm->clear();
+    ui.lbGNorm->clear();
 }
 
 void QvGenNormPage::sbGNLoadClick() {
@@ -84,6 +60,6 @@ QStringList QvGenNormPage::nodeLines(QvTreeNode* node) {
 }
 
 void QvGenNormPage::tvGNormDblClick(QvTreeNode* node) {
-    lbGNorm->clear();
-    lbGNorm->addItems(nodeLines(node));
+    ui.lbGNorm->clear();
+    ui.lbGNorm->addItems(nodeLines(node));
 }

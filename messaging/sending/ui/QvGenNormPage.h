@@ -4,14 +4,13 @@
 
 #include "engine/generation/QvGenerationOptions.h"
 
+#include "ui_fGenNormPage.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QListWidget;
-class QPushButton;
-class QTreeView;
 class QvTree;
 class QvTreeNode;
 class QvTreeViewBinder;
@@ -31,11 +30,9 @@ public:
     // The folder of "A  SeeTree" (the settings' home folder), ending with "/".
     std::function<QString()> HomeFolder;
 
-    QTreeView* tvGNorm = nullptr;
-    QPushButton* sbMGNorm = nullptr;   // "Normalize Profile for MSg Gen"
-    QPushButton* sbGNErase = nullptr;  // "Erase Normalized tree"
-    QPushButton* sbGNLoad = nullptr;   // "Load A See Tree"
-    QListWidget* lbGNorm = nullptr;    // a node's lines
+    // "Normalize Profile for MSg Gen", "Erase Normalized tree", "Load A See Tree", the instance
+    // tree and a node's lines.
+    Ui::fGenNormPage ui;
 
     void sbMGNormClick();
     void sbGNEraseClick();

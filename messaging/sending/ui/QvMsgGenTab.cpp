@@ -13,46 +13,14 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
-
-template <typename W>
-W* adoptOrMake(W* given, const char* name, const QString& text, QWidget* parent) {
-    W* widget = given ? given : new W(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    if constexpr (std::is_base_of_v<QAbstractButton, W>)
-        widget->setText(text);
-    return widget;
-}
-
-QPushButton* button(const char* name, const QString& text, QWidget* parent) {
-    return adoptOrMake<QPushButton>(nullptr, name, text, parent);
-}
-
-// A button known by its hint.
-QPushButton* hinted(const char* name, const QString& hint, QWidget* parent) {
-    QPushButton* widget = button(name, hint, parent);
-    widget->setToolTip(hint);
-    return widget;
-}
-
-QLabel* label(const char* name, const QString& text, QWidget* parent) {
-    auto* widget = new QLabel(text, parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // A pane whose one line is blank shows the same text as an empty pane; this tells them apart
 // until the pane's text changes again.
@@ -72,205 +40,80 @@ void setBold(QGroupBox* box, bool bold) {
 
 }  // namespace
 
-QvMsgGenTab::QvMsgGenTab(const QvMsgGenWidgets& widgets, QWidget* parent)
-    : QWidget(parent), run_(client_) {
-    buildControls(widgets);
+QvMsgGenTab::QvMsgGenTab(QWidget* parent) : QWidget(parent), run_(client_) {
+    ui.setupUi(this);
+    for (QPlainTextEdit* pane : {ui.MemMsgInst, ui.memAck}) {
+        pane->installEventFilter(this);
+        connect(pane, &QPlainTextEdit::textChanged, this, [pane] { pane->setProperty(kBlankLine, false); });
+    }
     connectControls();
     ResetSessionStats(session_.Stats);
 }
 
 QvMsgGenTab::~QvMsgGenTab() = default;
 
-void QvMsgGenTab::buildControls(const QvMsgGenWidgets& w) {
-    sbMsgBld = button("sbMsgBld", QStringLiteral("Build/Send Messages"), this);
-    leNoMsg = new QLineEdit(this);
-    leNoMsg->setObjectName(QStringLiteral("leNoMsg"));
-    chkGenSes = adoptOrMake(w.chkGenSes, "chkGenSes", QStringLiteral("Save as session"), this);
-    chkGenSes->setChecked(true);
-    chkMLLPtxt = adoptOrMake(w.chkMLLPtxt, "chkMLLPtxt", QStringLiteral("MLLP text"), this);
-    chkMLLPtxt->setToolTip(QStringLiteral("A text file of MLLP formated messages will be saved also"));
-    rgGEnc0 = adoptOrMake(w.rgGEnc0, "rgGEnc0", QStringLiteral("ER7"), this);
-    rgGEnc1 = adoptOrMake(w.rgGEnc1, "rgGEnc1", QStringLiteral("XML"), this);
-    rgGEnc0->setChecked(true);
-    cbUseScript = adoptOrMake<QCheckBox>(nullptr, "cbUseScript", QStringLiteral("Use Message Profile Script"), this);
-    cbUseScript->setEnabled(false);
-    stMsgGenCt = label("stMsgGenCt", QStringLiteral("0"), this);
-    stACKNo = label("stACKNo", QStringLiteral("0"), this);
-    MemMsgInst = adoptOrMake(w.MemMsgInst, "MemMsgInst", QString(), this);
-    memAck = adoptOrMake(w.memAck, "memAck", QString(), this);
-    for (QPlainTextEdit* pane : {MemMsgInst, memAck}) {
-        pane->setLineWrapMode(QPlainTextEdit::NoWrap);
-        pane->setContextMenuPolicy(Qt::CustomContextMenu);
-        pane->installEventFilter(this);
-        connect(pane, &QPlainTextEdit::textChanged, this, [pane] { pane->setProperty(kBlankLine, false); });
-    }
-    sbClrGen = button("sbClrGen", QStringLiteral("Erase"), this);
-    sbSavGenMSg = button("sbSavGenMSg", QStringLiteral("Save"), this);
-    sbStopGen = button("sbStopGen", QStringLiteral("Stop Generation"), this);
-    sbStopGen->setEnabled(false);
-    sbGenTray = button("sbGenTray", QStringLiteral("System Tray"), this);
-    sbEndGenSes = button("sbEndGenSes", QStringLiteral("End Generation Session"), this);
-    stVSinUse = label("stVSinUse", QStringLiteral("Value Set in use"), this);
-    stVSinUse->setVisible(false);
-    leSPRT = adoptOrMake(w.leSPRT, "leSPRT", QString(), this);
-    leSIP = adoptOrMake(w.leSIP, "leSIP", QString(), this);
-    seAckTO = adoptOrMake(w.seAckTO, "seAckTO", QString(), this);
-    seAckTO->setMaximum(3600);
-    if (seAckTO->value() == 0)
-        seAckTO->setValue(30);
-    sbHL7Connect = button("sbHL7Connect", QStringLiteral("Connect"), this);
-    sbHL7Discon = button("sbHL7Discon", QStringLiteral("Disconnect"), this);
-    JvLED1 = label("JvLED1", QString(), this);
-    JvLED1->setFixedSize(14, 14);
-    JvLED1->setStyleSheet(QStringLiteral("background: darkgray; border-radius: 7px;"));
-    chkDisconnect = adoptOrMake(w.chkDisconnect, "chkDisconnect", QStringLiteral("Disconnect "), this);
-    cbGAck = adoptOrMake(w.cbGAck, "cbGAck", QStringLiteral("Accept Ack"), this);
-    cbGAck->setChecked(true);
-    sbReadSend = button("sbReadSend", QStringLiteral("Read/Send Messages"), this);
-    sbResendMsg = button("sbResendMsg", QStringLiteral("Resend Gen Messages"), this);
-    sbMGenOpts = button("sbMGenOpts", QStringLiteral("Generation Options"), this);
-    leAddtxt = new QLineEdit(this);
-    leAddtxt->setObjectName(QStringLiteral("leAddtxt"));
-    sbClearRep = hinted("sbClearRep", QStringLiteral("Clear values repository"), this);
-    sbDelNode = hinted("sbDelNode", QStringLiteral("Delete Node"), this);
-    sbAddTagNode = hinted("sbAddTagNode", QStringLiteral("Add Element Node"), this);
-    sbAddValNode = hinted("sbAddValNode", QStringLiteral("Add value node"), this);
-    sbTHHilite = hinted("sbTHHilite", QStringLiteral("Hilite elements"), this);
-    leHLT = new QLineEdit(QStringLiteral("x"), this);
-    leHLT->setObjectName(QStringLiteral("leHLT"));
-    leHLT->setToolTip(QStringLiteral("Hilite elements with fewer than this many values"));
-    sbPFilt = hinted("sbPFilt", QStringLiteral("Reconcile repository list with profile"), this);
-    sbFilt = button("sbFilt", QStringLiteral("Filter..."), this);
-    sbMGConnect = button("sbMGConnect", QStringLiteral("Value Sets"), this);
-    sbFilt->setEnabled(false);
-    sbMGConnect->setEnabled(false);
-    jvSCol = adoptOrMake<QCheckBox>(nullptr, "jvSCol", QString(), this);
-    jvSCol->setToolTip(QStringLiteral("Halt Value Collection"));
-    jvSCol->setVisible(false);
-
-    // Adopted controls keep their places in the main window's form; the rest go here.
-    auto* layout = new QVBoxLayout(this);
-    auto* run = new QHBoxLayout;
-    run->addWidget(sbMsgBld);
-    run->addWidget(new QLabel(QStringLiteral("Send #"), this));
-    run->addWidget(leNoMsg);
-    run->addWidget(cbUseScript);
-    run->addWidget(new QLabel(QStringLiteral("#Msg Gen"), this));
-    run->addWidget(stMsgGenCt);
-    run->addWidget(new QLabel(QStringLiteral("#ACK Rec'd"), this));
-    run->addWidget(stACKNo);
-    run->addWidget(stVSinUse);
-    layout->addLayout(run);
-    auto* commands = new QHBoxLayout;
-    for (QWidget* widget : std::initializer_list<QWidget*>{sbClrGen, sbSavGenMSg, sbStopGen, sbGenTray, sbEndGenSes})
-        commands->addWidget(widget);
-    commands->addWidget(sbMGenOpts);
-    layout->addLayout(commands);
-    auto* repository = new QHBoxLayout;
-    repository->addWidget(new QLabel(QStringLiteral("Add/Edit Node Text"), this));
-    for (QWidget* widget : std::initializer_list<QWidget*>{leAddtxt, sbClearRep, sbDelNode, sbAddTagNode, sbAddValNode,
-                                                           sbTHHilite})
-        repository->addWidget(widget);
-    repository->addWidget(new QLabel(QStringLiteral("HL#"), this));
-    for (QWidget* widget : std::initializer_list<QWidget*>{leHLT, sbPFilt, sbFilt, sbMGConnect, jvSCol})
-        repository->addWidget(widget);
-    layout->addLayout(repository);
-    auto* client = new QGroupBox(QStringLiteral("HL7 Client"), this);
-    auto* clientLayout = new QHBoxLayout(client);
-    for (QWidget* widget : std::initializer_list<QWidget*>{sbHL7Connect, JvLED1, sbHL7Discon, sbReadSend, sbResendMsg})
-        clientLayout->addWidget(widget);
-    layout->addWidget(client);
-    auto adoptInto = [&](QWidget* widget, bool given) {
-        if (!given)
-            layout->addWidget(widget);
-    };
-    adoptInto(chkGenSes, w.chkGenSes);
-    adoptInto(chkMLLPtxt, w.chkMLLPtxt);
-    adoptInto(rgGEnc0, w.rgGEnc0);
-    adoptInto(rgGEnc1, w.rgGEnc1);
-    adoptInto(cbGAck, w.cbGAck);
-    adoptInto(seAckTO, w.seAckTO);
-    adoptInto(chkDisconnect, w.chkDisconnect);
-    adoptInto(leSIP, w.leSIP);
-    adoptInto(leSPRT, w.leSPRT);
-    gbMsgInst = new QGroupBox(QStringLiteral("Generated Messages"), this);
-    gbMsgInst->setObjectName(QStringLiteral("gbMsgInst"));
-    gbAck = new QGroupBox(QStringLiteral("ACK Response"), this);
-    gbAck->setObjectName(QStringLiteral("gbAck"));
-    auto* panes = new QHBoxLayout;
-    if (!w.MemMsgInst) {
-        (new QVBoxLayout(gbMsgInst))->addWidget(MemMsgInst);
-        panes->addWidget(gbMsgInst);
-    }
-    if (!w.memAck) {
-        (new QVBoxLayout(gbAck))->addWidget(memAck);
-        panes->addWidget(gbAck);
-    }
-    layout->addLayout(panes);
-}
-
 void QvMsgGenTab::connectControls() {
-    connect(sbMsgBld, &QPushButton::clicked, this, &QvMsgGenTab::sbMsgBldClick);
-    connect(sbReadSend, &QPushButton::clicked, this, &QvMsgGenTab::sbReadSendClick);
-    connect(sbResendMsg, &QPushButton::clicked, this, &QvMsgGenTab::sbResendMsgClick);
-    connect(sbStopGen, &QPushButton::clicked, this, &QvMsgGenTab::sbStopGenClick);
-    connect(sbEndGenSes, &QPushButton::clicked, this, &QvMsgGenTab::sbEndGenSesClick);
-    connect(chkGenSes, &QCheckBox::clicked, this, &QvMsgGenTab::chkGenSesClick);
-    connect(sbClrGen, &QPushButton::clicked, this, &QvMsgGenTab::sbClrGenClick);
-    connect(sbSavGenMSg, &QPushButton::clicked, this, &QvMsgGenTab::sbSavGenMSgClick);
-    connect(sbGenTray, &QPushButton::clicked, this, &QvMsgGenTab::sbGenTrayClick);
-    connect(sbClearRep, &QPushButton::clicked, this, &QvMsgGenTab::sbClearRepClick);
-    connect(sbDelNode, &QPushButton::clicked, this, &QvMsgGenTab::sbDelNodeClick);
-    connect(sbAddTagNode, &QPushButton::clicked, this, &QvMsgGenTab::sbAddTagNodeClick);
-    connect(sbAddValNode, &QPushButton::clicked, this, &QvMsgGenTab::sbAddValNodeClick);
-    connect(leAddtxt, &QLineEdit::textEdited, this, &QvMsgGenTab::leAddtxtChange);
-    connect(sbTHHilite, &QPushButton::clicked, this, &QvMsgGenTab::sbTHHiliteClick);
-    connect(sbPFilt, &QPushButton::clicked, this, &QvMsgGenTab::sbPFiltClick);
-    connect(sbHL7Connect, &QPushButton::clicked, &client_, &QvHl7Client::connectClicked);
-    connect(sbHL7Discon, &QPushButton::clicked, &client_, &QvHl7Client::disconnectClicked);
-    connect(cbGAck, &QCheckBox::toggled, seAckTO, &QWidget::setEnabled);
-    connect(leSIP, &QLineEdit::textChanged, &client_, &QvHl7Client::setServerIp);
-    connect(leSPRT, &QLineEdit::textChanged, &client_, &QvHl7Client::setServerPort);
-    client_.setServerIp(leSIP->text());
-    client_.setServerPort(leSPRT->text());
-    client_.setAckTimeout(seAckTO->value());
-    connect(seAckTO, &QSpinBox::valueChanged, this, [this](int value) {
+    connect(ui.sbMsgBld, &QPushButton::clicked, this, &QvMsgGenTab::sbMsgBldClick);
+    connect(ui.sbReadSend, &QPushButton::clicked, this, &QvMsgGenTab::sbReadSendClick);
+    connect(ui.sbResendMsg, &QPushButton::clicked, this, &QvMsgGenTab::sbResendMsgClick);
+    connect(ui.sbStopGen, &QPushButton::clicked, this, &QvMsgGenTab::sbStopGenClick);
+    connect(ui.sbEndGenSes, &QPushButton::clicked, this, &QvMsgGenTab::sbEndGenSesClick);
+    connect(ui.chkGenSes, &QCheckBox::clicked, this, &QvMsgGenTab::chkGenSesClick);
+    connect(ui.sbClrGen, &QPushButton::clicked, this, &QvMsgGenTab::sbClrGenClick);
+    connect(ui.sbSavGenMSg, &QPushButton::clicked, this, &QvMsgGenTab::sbSavGenMSgClick);
+    connect(ui.sbGenTray, &QPushButton::clicked, this, &QvMsgGenTab::sbGenTrayClick);
+    connect(ui.sbClearRep, &QPushButton::clicked, this, &QvMsgGenTab::sbClearRepClick);
+    connect(ui.sbDelNode, &QPushButton::clicked, this, &QvMsgGenTab::sbDelNodeClick);
+    connect(ui.sbAddTagNode, &QPushButton::clicked, this, &QvMsgGenTab::sbAddTagNodeClick);
+    connect(ui.sbAddValNode, &QPushButton::clicked, this, &QvMsgGenTab::sbAddValNodeClick);
+    connect(ui.leAddtxt, &QLineEdit::textEdited, this, &QvMsgGenTab::leAddtxtChange);
+    connect(ui.sbTHHilite, &QPushButton::clicked, this, &QvMsgGenTab::sbTHHiliteClick);
+    connect(ui.sbPFilt, &QPushButton::clicked, this, &QvMsgGenTab::sbPFiltClick);
+    connect(ui.sbHL7Connect, &QPushButton::clicked, &client_, &QvHl7Client::connectClicked);
+    connect(ui.sbHL7Discon, &QPushButton::clicked, &client_, &QvHl7Client::disconnectClicked);
+    connect(ui.cbGAck, &QCheckBox::toggled, ui.seAckTO, &QWidget::setEnabled);
+    connect(ui.leSIP, &QLineEdit::textChanged, &client_, &QvHl7Client::setServerIp);
+    connect(ui.leSPRT, &QLineEdit::textChanged, &client_, &QvHl7Client::setServerPort);
+    client_.setServerIp(ui.leSIP->text());
+    client_.setServerPort(ui.leSPRT->text());
+    client_.setAckTimeout(ui.seAckTO->value());
+    connect(ui.seAckTO, &QSpinBox::valueChanged, this, [this](int value) {
         if (value != client_.LastAckTimeout && !client_.setAckTimeout(value)) {
-            const QSignalBlocker block(seAckTO);
-            seAckTO->setValue(client_.LastAckTimeout);
+            const QSignalBlocker block(ui.seAckTO);
+            ui.seAckTO->setValue(client_.LastAckTimeout);
         }
     });
     connect(&client_, &QvHl7Client::lampChanged, this, [this](bool on) {
-        JvLED1->setStyleSheet(on ? QStringLiteral("background: lime; border-radius: 7px;")
+        ui.JvLED1->setStyleSheet(on ? QStringLiteral("background: lime; border-radius: 7px;")
                                  : QStringLiteral("background: darkgray; border-radius: 7px;"));
     });
     // The session side of Disconnect.
     connect(&client_, &QvHl7Client::disconnected, this, [this] {
-        if (!chkGenSes->isChecked())
+        if (!ui.chkGenSes->isChecked())
             return;
         EndGenerationSession();
-        clearPane(MemMsgInst);
-        clearPane(memAck);
-        leNoMsg->clear();
-        chkGenSes->setChecked(false);
-        stMsgGenCt->setText(QStringLiteral("0"));
-        stACKNo->setText(QStringLiteral("0"));
+        clearPane(ui.MemMsgInst);
+        clearPane(ui.memAck);
+        ui.leNoMsg->clear();
+        ui.chkGenSes->setChecked(false);
+        ui.stMsgGenCt->setText(QStringLiteral("0"));
+        ui.stACKNo->setText(QStringLiteral("0"));
     });
-    for (QPlainTextEdit* pane : {MemMsgInst, memAck})
+    for (QPlainTextEdit* pane : {ui.MemMsgInst, ui.memAck})
         connect(pane, &QWidget::customContextMenuRequested, this,
-                [this, pane] { showPaneViewer(pane == MemMsgInst ? 1 : 2); });
+                [this, pane] { showPaneViewer(pane == ui.MemMsgInst ? 1 : 2); });
 
     run_.BuildEntry = [this](const QString& entry) { return buildEntry(entry); };
-    run_.AppendGenerated = [this](const QString& text) { appendTo(MemMsgInst, text); };
-    run_.AppendAck = [this](const QString& text) { appendTo(memAck, text); };
+    run_.AppendGenerated = [this](const QString& text) { appendTo(ui.MemMsgInst, text); };
+    run_.AppendAck = [this](const QString& text) { appendTo(ui.memAck, text); };
     run_.FlushCheck = [this] {
-        if (QvGenerationSession::flushDue(MemMsgInst->toPlainText().size(), memAck->toPlainText().size()))
+        if (QvGenerationSession::flushDue(ui.MemMsgInst->toPlainText().size(), ui.memAck->toPlainText().size()))
             flushPanes();
     };
-    run_.MessageCounted = [this] { addToCounter(stMsgGenCt); };
-    run_.MessagesShown = [this](int n) { stMsgGenCt->setText(QString::number(n)); };
+    run_.MessageCounted = [this] { addToCounter(ui.stMsgGenCt); };
+    run_.MessagesShown = [this](int n) { ui.stMsgGenCt->setText(QString::number(n)); };
     run_.AckCounted = [this] {
-        addToCounter(stACKNo);
+        addToCounter(ui.stACKNo);
         IncrementSessionCounter(session_.Stats, kStatAcksReceived);
     };
     run_.MessageSent = [this](qint64 size) { AddSentMessageStats(session_.Stats, size); };
@@ -284,7 +127,7 @@ void QvMsgGenTab::connectControls() {
 QvBuiltEntry QvMsgGenTab::buildEntry(const QString& entry) {
     const bool local = entry == QString(QChar(0x7F)) + QStringLiteral("Local");
     if (local || (OpenScriptEntry && OpenScriptEntry(entry)))
-        return GenerateMessage ? GenerateMessage(rgGEnc1->isChecked()) : QvBuiltEntry();
+        return GenerateMessage ? GenerateMessage(ui.rgGEnc1->isChecked()) : QvBuiltEntry();
     // Raw text: the file's bytes are the message; only the blank line reaches the pane.
     QFile file(entry);
     if (!file.open(QIODevice::ReadOnly))
@@ -300,18 +143,18 @@ void QvMsgGenTab::muMsgGenClick(const QString& projectsFolder) {
 void QvMsgGenTab::UpdateValueSetLabel() {
     if (Settings) {
         const int bgr = Settings->GetHiliteContrastColor();
-        QPalette palette = stVSinUse->palette();
+        QPalette palette = ui.stVSinUse->palette();
         palette.setColor(QPalette::WindowText, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
-        stVSinUse->setPalette(palette);
+        ui.stVSinUse->setPalette(palette);
     }
-    stVSinUse->setVisible(ValueSetsInUse && ValueSetsInUse());
+    ui.stVSinUse->setVisible(ValueSetsInUse && ValueSetsInUse());
 }
 
 QvGenerationRunSettings QvMsgGenTab::runSettings() const {
     QvGenerationRunSettings settings;
-    settings.AcceptAck = cbGAck->isChecked();
-    settings.AckTimeoutSeconds = seAckTO->value();
-    settings.DisconnectAfter = chkDisconnect->isChecked();
+    settings.AcceptAck = ui.cbGAck->isChecked();
+    settings.AckTimeoutSeconds = ui.seAckTO->value();
+    settings.DisconnectAfter = ui.chkDisconnect->isChecked();
     settings.LagSeconds = LagSeconds ? LagSeconds() : 0;
     return settings;
 }
@@ -322,7 +165,7 @@ bool QvMsgGenTab::refuseWhileRunning() {
 }
 
 void QvMsgGenTab::startRun() {
-    sbStopGen->setEnabled(true);
+    ui.sbStopGen->setEnabled(true);
     if (RunningChanged)
         RunningChanged(true);
 }
@@ -330,9 +173,9 @@ void QvMsgGenTab::startRun() {
 void QvMsgGenTab::sbMsgBldClick() {
     if (refuseWhileRunning())
         return;
-    if (chkGenSes->isChecked())
+    if (ui.chkGenSes->isChecked())
         session_.SessionRecording = true;
-    const int passes = numberOr(leNoMsg->text(), 1);
+    const int passes = numberOr(ui.leNoMsg->text(), 1);
     const QvTree* repository = Repository ? Repository() : nullptr;
     if (!repository || repository->isEmpty()) {
         QvPrompter& prompter = QvPrompter::current();
@@ -343,14 +186,14 @@ void QvMsgGenTab::sbMsgBldClick() {
     startRun();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     buildRun_ = true;
-    filterWasOn_ = sbFilt->isEnabled();
-    sbFilt->setEnabled(false);
+    filterWasOn_ = ui.sbFilt->isEnabled();
+    ui.sbFilt->setEnabled(false);
     if (CloseFilterWindow)
         CloseFilterWindow();
     QStringList entries;
     if (ScriptEntries)
         entries = ScriptEntries();
-    if (entries.isEmpty() || !cbUseScript->isChecked()) {
+    if (entries.isEmpty() || !ui.cbUseScript->isChecked()) {
         entries = {QString(QChar(0x7F)) + QStringLiteral("Local")};
     } else {
         scriptRun_ = true;
@@ -366,7 +209,7 @@ void QvMsgGenTab::sbMsgBldClick() {
 void QvMsgGenTab::sbReadSendClick() {
     if (refuseWhileRunning())
         return;
-    if (chkGenSes->isChecked())
+    if (ui.chkGenSes->isChecked())
         session_.SessionRecording = true;
     const QString path = FileDialog ? FileDialog(false, QString(), QStringLiteral("Text (*.txt);;XML (*.xml);;All Files(*.*)"),
                                                  QStringLiteral("tmp"))
@@ -377,14 +220,14 @@ void QvMsgGenTab::sbReadSendClick() {
     // Read as lines as they stand: no word wrap reaches them here.
     lines = QvFiles::readTextLines(path);
     startRun();
-    run_.startReadSend(lines, numberOr(leNoMsg->text(), 0), runSettings());
+    run_.startReadSend(lines, numberOr(ui.leNoMsg->text(), 0), runSettings());
 }
 
 void QvMsgGenTab::sbResendMsgClick() {
     if (refuseWhileRunning() || !client_.running())
         return;
     startRun();
-    run_.startResend(paneLines(MemMsgInst), numberOr(leNoMsg->text(), 0));
+    run_.startResend(paneLines(ui.MemMsgInst), numberOr(ui.leNoMsg->text(), 0));
 }
 
 void QvMsgGenTab::runFinished() {
@@ -393,9 +236,9 @@ void QvMsgGenTab::runFinished() {
     scriptRun_ = false;
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    sbStopGen->setEnabled(false);
+    ui.sbStopGen->setEnabled(false);
     if (buildRun_)
-        sbFilt->setEnabled(filterWasOn_);
+        ui.sbFilt->setEnabled(filterWasOn_);
     buildRun_ = false;
     if (RunningChanged)
         RunningChanged(false);
@@ -404,7 +247,7 @@ void QvMsgGenTab::runFinished() {
 void QvMsgGenTab::sbStopGenClick() {
     run_.StopRequested = true;
     client_.abandonWait();
-    sbStopGen->setEnabled(false);
+    ui.sbStopGen->setEnabled(false);
     sbEndGenSesClick();
     if (ShowMainWindow)
         ShowMainWindow();
@@ -412,15 +255,15 @@ void QvMsgGenTab::sbStopGenClick() {
 }
 
 void QvMsgGenTab::sbEndGenSesClick() {
-    if (chkGenSes->isChecked())
+    if (ui.chkGenSes->isChecked())
         EndGenerationSession();
     client_.TimerHL7Connect().stop();
     client_.StopHl7Client();
     client_.ClientArmed = false;
-    clearPane(MemMsgInst);
-    clearPane(memAck);
-    stMsgGenCt->setText(QStringLiteral("0"));
-    stACKNo->setText(QStringLiteral("0"));
+    clearPane(ui.MemMsgInst);
+    clearPane(ui.memAck);
+    ui.stMsgGenCt->setText(QStringLiteral("0"));
+    ui.stACKNo->setText(QStringLiteral("0"));
     if (CloseFilterWindow)
         CloseFilterWindow();
     if (CloseTab)
@@ -429,8 +272,8 @@ void QvMsgGenTab::sbEndGenSesClick() {
 }
 
 void QvMsgGenTab::EndGenerationSession() {
-    session_.EndGenerationSession(paneLines(MemMsgInst), paneLines(memAck), chkMLLPtxt->isChecked(), leSIP->text(),
-                                  leSPRT->text());
+    session_.EndGenerationSession(paneLines(ui.MemMsgInst), paneLines(ui.memAck), ui.chkMLLPtxt->isChecked(), ui.leSIP->text(),
+                                  ui.leSPRT->text());
 }
 
 void QvMsgGenTab::mainWindowClosing() {
@@ -445,23 +288,23 @@ void QvMsgGenTab::chkGenSesClick(bool checked) {
         return;
     EndGenerationSession();
     ResetSessionStats(session_.Stats);
-    clearPane(MemMsgInst);
-    clearPane(memAck);
-    stMsgGenCt->setText(QStringLiteral("0"));
-    stACKNo->setText(QStringLiteral("0"));
+    clearPane(ui.MemMsgInst);
+    clearPane(ui.memAck);
+    ui.stMsgGenCt->setText(QStringLiteral("0"));
+    ui.stACKNo->setText(QStringLiteral("0"));
 }
 
 void QvMsgGenTab::selectPane(int pane) {
     selectedPane_ = pane;
-    setBold(gbMsgInst, pane == 1);
-    setBold(gbAck, pane == 2);
+    setBold(ui.gbMsgInst, pane == 1);
+    setBold(ui.gbAck, pane == 2);
 }
 
 bool QvMsgGenTab::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
-        if (watched == MemMsgInst)
+        if (watched == ui.MemMsgInst)
             selectPane(1);
-        else if (watched == memAck)
+        else if (watched == ui.memAck)
             selectPane(2);
     }
     return QWidget::eventFilter(watched, event);
@@ -470,16 +313,16 @@ bool QvMsgGenTab::eventFilter(QObject* watched, QEvent* event) {
 void QvMsgGenTab::sbClrGenClick() {
     QvPrompter& prompter = QvPrompter::current();
     if (selectedPane_ == 1) {
-        if (chkGenSes->isChecked()) {
+        if (ui.chkGenSes->isChecked()) {
             prompter.beep();
             if (!prompter.askYesNo(QStringLiteral("These messages will not be saved to session if erased. Continue?")))
                 return;
         }
-        clearPane(MemMsgInst);
-        stMsgGenCt->setText(QStringLiteral("0"));
+        clearPane(ui.MemMsgInst);
+        ui.stMsgGenCt->setText(QStringLiteral("0"));
     } else if (selectedPane_ == 2) {
-        clearPane(memAck);
-        stACKNo->setText(QStringLiteral("0"));
+        clearPane(ui.memAck);
+        ui.stACKNo->setText(QStringLiteral("0"));
     } else {
         prompter.beep();
         prompter.showMessage(QStringLiteral("Select \"Generated Messages\" or \"ACK Response\" window to erase."));
@@ -499,7 +342,7 @@ void QvMsgGenTab::sbSavGenMSgClick() {
                    : QString();
     if (path.isEmpty())
         return;
-    QvFiles::writeTextLines(path, paneLines(selectedPane_ == 1 ? MemMsgInst : memAck));
+    QvFiles::writeTextLines(path, paneLines(selectedPane_ == 1 ? ui.MemMsgInst : ui.memAck));
 }
 
 void QvMsgGenTab::showPaneViewer(int pane) {
@@ -512,7 +355,7 @@ void QvMsgGenTab::showPaneViewer(int pane) {
     const QString title = (generated ? QStringLiteral("Messages generated from Session ")
                                      : QStringLiteral("Acks Received from Message Generation Session ")) +
                           start;
-    QPlainTextEdit* box = generated ? MemMsgInst : memAck;
+    QPlainTextEdit* box = generated ? ui.MemMsgInst : ui.memAck;
     ShowViewer(title, box->toPlainText(), box->width());
 }
 
@@ -522,8 +365,8 @@ void QvMsgGenTab::sbGenTrayClick() {
 }
 
 QString QvMsgGenTab::trayStatusText() const {
-    const QString passes = leNoMsg->text().isEmpty() ? QStringLiteral("1") : leNoMsg->text();
-    return QStringLiteral("Processed: ") + stMsgGenCt->text() + QStringLiteral("/") + passes;
+    const QString passes = ui.leNoMsg->text().isEmpty() ? QStringLiteral("1") : ui.leNoMsg->text();
+    return QStringLiteral("Processed: ") + ui.stMsgGenCt->text() + QStringLiteral("/") + passes;
 }
 
 QStringList QvMsgGenTab::paneLines(const QPlainTextEdit* pane) {
@@ -554,9 +397,9 @@ void QvMsgGenTab::addToCounter(QLabel* counter) {
 }
 
 void QvMsgGenTab::flushPanes() {
-    session_.flush(paneLines(MemMsgInst), paneLines(memAck), chkMLLPtxt->isChecked());
-    clearPane(MemMsgInst);
-    clearPane(memAck);
+    session_.flush(paneLines(ui.MemMsgInst), paneLines(ui.memAck), ui.chkMLLPtxt->isChecked());
+    clearPane(ui.MemMsgInst);
+    clearPane(ui.memAck);
 }
 
 // ---- the value repository -------------------------------------------------------------------------
@@ -578,16 +421,16 @@ void QvMsgGenTab::sbAddTagNodeClick() {
     if (!repository)
         return;
     repository->AddElementNode();
-    leAddtxt->clear();
-    leAddtxt->setFocus();
+    ui.leAddtxt->clear();
+    ui.leAddtxt->setFocus();
 }
 
 void QvMsgGenTab::sbAddValNodeClick() {
     QvValueRepository* repository = repositoryModel();
     if (!repository || !repository->AddValueNode())
         return;
-    leAddtxt->clear();
-    leAddtxt->setFocus();
+    ui.leAddtxt->clear();
+    ui.leAddtxt->setFocus();
 }
 
 void QvMsgGenTab::leAddtxtChange(const QString& text) {
@@ -597,12 +440,12 @@ void QvMsgGenTab::leAddtxtChange(const QString& text) {
 
 void QvMsgGenTab::tvValRepClick(QvTreeNode* node) {
     if (node)
-        leAddtxt->setText(node->text());
+        ui.leAddtxt->setText(node->text());
 }
 
 void QvMsgGenTab::sbTHHiliteClick() {
     if (QvValueRepository* repository = repositoryModel())
-        repository->Highlight(leHLT->text());
+        repository->Highlight(ui.leHLT->text());
 }
 
 void QvMsgGenTab::sbPFiltClick() {
@@ -613,16 +456,16 @@ void QvMsgGenTab::sbPFiltClick() {
 void QvMsgGenTab::RepositoryChanged() {
     const QvTree* tree = Repository ? Repository() : nullptr;
     const bool nodes = tree && !tree->isEmpty();
-    sbMGConnect->setEnabled(nodes);
+    ui.sbMGConnect->setEnabled(nodes);
     if (buildRun_)
         filterWasOn_ = nodes;
     else
-        sbFilt->setEnabled(nodes);
+        ui.sbFilt->setEnabled(nodes);
 }
 
 void QvMsgGenTab::ShowUseScript(bool enabled, bool checked, const QString& caption) {
-    const QSignalBlocker block(cbUseScript);
-    cbUseScript->setEnabled(enabled);
-    cbUseScript->setChecked(checked);
-    cbUseScript->setText(caption.isEmpty() ? QStringLiteral("Use Message Profile Script") : caption);
+    const QSignalBlocker block(ui.cbUseScript);
+    ui.cbUseScript->setEnabled(enabled);
+    ui.cbUseScript->setChecked(checked);
+    ui.cbUseScript->setText(caption.isEmpty() ? QStringLiteral("Use Message Profile Script") : caption);
 }

@@ -3,59 +3,38 @@
 // and the HL7 client. The steps live in QvGenerationRun, the files in QvGenerationSession, the
 // connection in QvHl7Client; this page reads its widgets, starts them and shows what comes back.
 // What belongs to the main window (the open profile, script entries, the tray, the other tabs)
-// is reached through the hooks.
+// is reached through the hooks, which test messages' part (QvSendingPart) sets.
 //
-// Controls the main window's form already holds (the session and encoding switches, the client's
-// address, port and time-out, the panes) are handed in through QvMsgGenWidgets; those left null
-// are made here. The rest are made here.
+// Its controls come from its form (fMsgGenPage.ui).
 
 #include "messaging/sending/QvGenerationRun.h"
 #include "messaging/sending/QvGenerationSession.h"
 #include "messaging/sending/QvHl7Client.h"
+
+#include "ui_fMsgGenPage.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QvTree;
 class QvTreeNode;
 class QvValueRepository;
 class TQVNSettings;
 
-struct QvMsgGenWidgets {
-    QCheckBox* chkGenSes = nullptr;
-    QCheckBox* chkMLLPtxt = nullptr;
-    QRadioButton* rgGEnc0 = nullptr;  // "ER7"
-    QRadioButton* rgGEnc1 = nullptr;  // "XML"
-    QCheckBox* cbGAck = nullptr;
-    QSpinBox* seAckTO = nullptr;
-    QCheckBox* chkDisconnect = nullptr;
-    QLineEdit* leSIP = nullptr;
-    QLineEdit* leSPRT = nullptr;
-    QPlainTextEdit* MemMsgInst = nullptr;
-    QPlainTextEdit* memAck = nullptr;
-};
-
 class QvMsgGenTab : public QWidget {
     Q_OBJECT
 public:
-    explicit QvMsgGenTab(const QvMsgGenWidgets& widgets = {}, QWidget* parent = nullptr);
+    explicit QvMsgGenTab(QWidget* parent = nullptr);
     ~QvMsgGenTab() override;
 
     QvHl7Client& Client() { return client_; }
     QvGenerationRun& Run() { return run_; }
     QvGenerationSession& Session() { return session_; }
 
-    // ---- hooks of the main window ----
+    // ---- hooks of the part ----
     TQVNSettings* Settings = nullptr;
     // The repository tree tvValRep shows; a run refuses to start while it is empty.
     std::function<const QvTree*()> Repository;
@@ -90,49 +69,8 @@ public:
     // The repository filter window closed when it is open (a run's start, the session's end).
     std::function<void()> CloseFilterWindow;
 
-    // ---- controls ----
-    QPushButton* sbMsgBld = nullptr;
-    QLineEdit* leNoMsg = nullptr;
-    QCheckBox* chkGenSes = nullptr;
-    QCheckBox* chkMLLPtxt = nullptr;
-    QRadioButton* rgGEnc0 = nullptr;
-    QRadioButton* rgGEnc1 = nullptr;
-    QCheckBox* cbUseScript = nullptr;
-    QLabel* stMsgGenCt = nullptr;
-    QLabel* stACKNo = nullptr;
-    QGroupBox* gbMsgInst = nullptr;  // "Generated Messages"
-    QGroupBox* gbAck = nullptr;      // "ACK Response"
-    QPlainTextEdit* MemMsgInst = nullptr;
-    QPlainTextEdit* memAck = nullptr;
-    QPushButton* sbClrGen = nullptr;
-    QPushButton* sbSavGenMSg = nullptr;
-    QPushButton* sbStopGen = nullptr;
-    QPushButton* sbGenTray = nullptr;
-    QPushButton* sbEndGenSes = nullptr;
-    QLabel* stVSinUse = nullptr;
-    QLineEdit* leSPRT = nullptr;
-    QLineEdit* leSIP = nullptr;
-    QSpinBox* seAckTO = nullptr;
-    QPushButton* sbHL7Connect = nullptr;
-    QPushButton* sbHL7Discon = nullptr;
-    QLabel* JvLED1 = nullptr;
-    QCheckBox* chkDisconnect = nullptr;
-    QCheckBox* cbGAck = nullptr;
-    QPushButton* sbReadSend = nullptr;
-    QPushButton* sbResendMsg = nullptr;
-    QPushButton* sbMGenOpts = nullptr;  // "Generation Options"
-    // The repository group's controls (tvValRep itself is the main window's).
-    QLineEdit* leAddtxt = nullptr;  // "Add/Edit Node Text"
-    QPushButton* sbClearRep = nullptr;
-    QPushButton* sbDelNode = nullptr;
-    QPushButton* sbAddTagNode = nullptr;
-    QPushButton* sbAddValNode = nullptr;
-    QPushButton* sbTHHilite = nullptr;
-    QLineEdit* leHLT = nullptr;  // "HL#"
-    QPushButton* sbPFilt = nullptr;
-    QPushButton* sbFilt = nullptr;       // "Filter..."
-    QPushButton* sbMGConnect = nullptr;  // "Value Sets"
-    QCheckBox* jvSCol = nullptr;         // shown while values are collected from messages
+    // The page's controls; the repository trees tvValRep and tvMEValRel are shown by the part.
+    Ui::fMsgGenPage ui;
 
     // ---- commands ----
     // "Generate Msg Instances": a session folder named, the value-set label.
@@ -181,7 +119,6 @@ protected:
 
 private:
     QvBuiltEntry buildEntry(const QString& entry);
-    void buildControls(const QvMsgGenWidgets& widgets);
     void connectControls();
     QvGenerationRunSettings runSettings() const;
     void startRun();

@@ -1,6 +1,8 @@
 // The main window as its parts see it: named menus, the "Maint" submenus that show once filled,
-// pages, and the registry through which one part finds another's service.
+// pages, the registry through which one part finds another's service, the tray and the document
+// commands a part asks for.
 #include "StartedProgram.h"
+#include "QvRecordingTrayIcon.h"
 
 #include "platform/widgets/QvMainFrame.h"
 
@@ -106,4 +108,89 @@ TEST(WindowFrame, TellsThePartsWhenAProfileIsOpenedAndWhenItGoes) {
     program->NewDocExecute();
     EXPECT_EQ(opened.count(), 2);
     EXPECT_GT(reset.count(), resetsAfterClose);
+}
+
+// A script run swaps profiles keeping the test-message state; every other drop takes it along.
+TEST(WindowFrame, TellsThePartsWhenTheGenerationStateGoesWithTheDocument) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    QvMainFrame& frame = program->Frame();
+    QSignalSpy dropped(&frame, &QvMainFrame::generationDropped);
+    QSignalSpy reset(&frame, &QvMainFrame::viewReset);
+    program->DiscardDocument(true);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(dropped.count(), 0);
+    program->DiscardDocument(false);
+    EXPECT_EQ(reset.count(), 2);
+    EXPECT_EQ(dropped.count(), 1);
+}
+
+// The tray as a part asks for it: the window hides behind the icon of the mode with the part's
+// menu, shows again and leaves the mode, and the exit ends the program.
+TEST(WindowFrame, PutsTheWindowInTheTrayWithAPartsMenuAndBack) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    QvRecordingTrayIcon* tray = nullptr;
+    program->MakeTrayIcon = [&](QObject* parent) { return tray = new QvRecordingTrayIcon(true, parent); };
+    bool terminated = false;
+    program->Terminate = [&] { terminated = true; };
+    program->show();
+    QvMainFrame& frame = program->Frame();
+    QMenu menu;
+    ASSERT_TRUE(frame.showInTray(2, &menu));
+    EXPECT_FALSE(program->isVisible());
+    EXPECT_EQ(frame.trayMode(), 2);
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(5).cacheKey());
+    frame.setTrayPicture(2);
+    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(2).cacheKey());
+    frame.leaveTray(1);
+    EXPECT_TRUE(program->isVisible());
+    EXPECT_EQ(frame.trayMode(), 2) << "another mode's leave ends nothing";
+    frame.leaveTray(2);
+    EXPECT_EQ(frame.trayMode(), 0);
+    frame.exitFromTray();
+    EXPECT_TRUE(terminated);
+    EXPECT_FALSE(tray->isVisible());
+}
+
+TEST(WindowFrame, WithoutATrayTheWindowIsMinimised) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    program->MakeTrayIcon = [](QObject* parent) { return new QvRecordingTrayIcon(false, parent); };
+    program->show();
+    QMenu menu;
+    EXPECT_FALSE(program->Frame().showInTray(2, &menu));
+    EXPECT_TRUE(program->isMinimized());
+    EXPECT_EQ(program->Frame().trayMode(), 0);
+}
+
+// The window's side of what parts ask of the document and the menus.
+TEST(WindowFrame, OffersSaveMergesMenusAndAsksWithASuffix) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    QvMainFrame& frame = program->Frame();
+    program->ui.tbSave->setEnabled(false);
+    EXPECT_FALSE(frame.saveEnabled());
+    frame.setSaveEnabled(true);
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
+    EXPECT_TRUE(frame.saveEnabled());
+    QMenu menu(QStringLiteral("&Part"));
+    frame.mergeMenu(&menu, true);
+    EXPECT_TRUE(program->ui.MMain->actions().contains(menu.menuAction()));
+    EXPECT_TRUE(program->ui.ControlBar1->isHidden());
+    frame.mergeMenu(&menu, false);
+    EXPECT_FALSE(program->ui.MMain->actions().contains(menu.menuAction()));
+    frame.setQuietOpens(true);
+    EXPECT_TRUE(program->QuietOpens);
+    TfMain::FileDialogRequest asked;
+    program->FileDialog = [&](const TfMain::FileDialogRequest& request) {
+        asked = request;
+        return QStringLiteral("x.mgs");
+    };
+    EXPECT_EQ(frame.askFile(QStringLiteral("Script"), QStringLiteral("/lib"), QStringLiteral("*.mgs"), true, QStringLiteral("mgs")),
+              "x.mgs");
+    EXPECT_TRUE(asked.save);
+    EXPECT_EQ(asked.defaultSuffix, "mgs");
+    EXPECT_EQ(asked.folder, "/lib");
 }

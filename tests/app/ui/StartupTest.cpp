@@ -2,6 +2,10 @@
 // first showing, the switches of "QVN.ini".
 #include "StartedProgram.h"
 
+#include "messaging/sending/ui/QvGenNormPage.h"
+#include "messaging/sending/ui/QvMsgGenTab.h"
+#include "messaging/sending/ui/QvSendingPart.h"
+
 #include "app/QvSettingsFile.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/QvActiveLibraries.h"
@@ -239,8 +243,8 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, tsRep, capture.page()})
         EXPECT_TRUE(visible(tab)) << tab->objectName().toStdString();
     const QvLibrariesPart& libraries = program->LibrariesPart();
-    for (QWidget* tab : {libraries.segmentImportPage(), libraries.datatypeImportPage(), libraries.tableFilePage(),
-                         libraries.tableImportPage(), libraries.tableConstraintPage(), program->ComparePart().page(), program->ui.tsMsgGen, program->ui.tsGenNorm, program->ui.tsUtil, program->ui.tsHelp})
+    for (QWidget* tab : std::initializer_list<QWidget*>{libraries.segmentImportPage(), libraries.datatypeImportPage(), libraries.tableFilePage(),
+                         libraries.tableImportPage(), libraries.tableConstraintPage(), program->ComparePart().page(), &program->SendingPart().MsgGenTab(), &program->SendingPart().GenNormPage(), program->ui.tsUtil, program->ui.tsHelp})
         EXPECT_FALSE(visible(tab)) << tab->objectName().toStdString();
     // The data-link tab holds its page.
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));
@@ -262,7 +266,7 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     // The path label floats right of the tree, over the element editors: the page holds both.
     EXPECT_EQ(program->ui.lbTreePath->parentWidget(), program->ui.tsDef);
     EXPECT_EQ(program->Settings().FontName, program->font().family());
-    EXPECT_EQ(program->AckTimeout, program->ui.seAckTO->value());
+    EXPECT_EQ(program->AckTimeout, program->SendingPart().MsgGenTab().ui.seAckTO->value());
     EXPECT_EQ(program->ui.memImp->lineWrapMode(), QPlainTextEdit::WidgetWidth);  // EditorWordWrap is on at first run
 }
 

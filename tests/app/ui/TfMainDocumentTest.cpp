@@ -9,6 +9,7 @@
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/generation/QvGenerationOptions.h"
+#include "messaging/sending/ui/QvSendingPart.h"
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/profile/RegistryImport.h"
@@ -254,29 +255,29 @@ TEST_F(ProfileDocumentTest, TheRepositoryMenusAreTheDocumentsRepositoryChoice) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("PID.5.1\r\n\tSmith\r\n\tJones\r\n");
     }
-    QStringList& options = program->GenerationOptions.Values;
+    QStringList& options = program->Program().generationOptions().Values;
     options[QvText::indexOfName(options, QvGenerationOptions::kDefaultRepository)] =
         QvGenerationOptions::kDefaultRepository + "=" + defaultFile;
 
     newDocument("ADT_A01", "Admit");
     ASSERT_EQ(program->Document().ValueRepository.count(), 3);
     // Kept with the profile: the file's own repository comes back as the local one.
-    program->miSavetoProfile->setChecked(true);
+    program->SendingPart().miSavetoProfile->setChecked(true);
     ASSERT_TRUE(saveAs("adt.qvn"));
     const QString path = projects + "adt.qvn";
     EXPECT_TRUE(OpenStorageFile(path)->hasElement(P::ValueRepository));
     ASSERT_TRUE(open(path));
-    EXPECT_TRUE(program->miSavetoProfile->isChecked());
+    EXPECT_TRUE(program->SendingPart().miSavetoProfile->isChecked());
     EXPECT_EQ(program->Document().ValueRepositoryCaption, "Element Value Repository [LOCAL]");
 
     // Removed from the profile: the next open falls back on the default repository.
-    program->miRemRep->setChecked(true);
+    program->SendingPart().miRemRep->setChecked(true);
     program->ui.tbSave->setEnabled(true);
     ASSERT_TRUE(program->SaveCurrentProfile());
     EXPECT_FALSE(OpenStorageFile(path)->hasElement(P::ValueRepository));
     ASSERT_TRUE(open(path));
-    EXPECT_FALSE(program->miSavetoProfile->isChecked());
-    EXPECT_FALSE(program->miRemRep->isChecked());
+    EXPECT_FALSE(program->SendingPart().miSavetoProfile->isChecked());
+    EXPECT_FALSE(program->SendingPart().miRemRep->isChecked());
 }
 
 // ---- document commands ----------------------------------------------------------------------------------

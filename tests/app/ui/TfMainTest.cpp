@@ -3,6 +3,9 @@
 // unhandled-exception handler and the capture tab's walk trace on the utility tab.
 #include "StartedProgram.h"
 
+#include "messaging/sending/ui/QvMsgGenTab.h"
+#include "messaging/sending/ui/QvSendingPart.h"
+
 #include "app/ui/QvApplication.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/validation/ValidationFindings.h"
@@ -123,7 +126,7 @@ TEST(Closing, ExitSavesTheSettingsFileAndPurgesTemporaryFiles) {
         program->Settings().HiliteColor = 0x00FF00;
         program->Lists.ConstantsList = {"Sending Facility=LAB"};
         program->AddToMru(folder.path() + "Projects/adt.qvn");
-        program->ui.leSIP->setText("10.0.0.7");
+        program->SendingPart().MsgGenTab().ui.leSIP->setText("10.0.0.7");
         ASSERT_TRUE(program->close());
         EXPECT_EQ(program->Settings().MRUSize, 12);  // 0 behaves as 12 from the first save on
     }
@@ -140,7 +143,7 @@ TEST(Closing, ExitSavesTheSettingsFileAndPurgesTemporaryFiles) {
     EXPECT_EQ(again->Lists.MruList, QStringList{folder.path() + "Projects/adt.qvn"});
     EXPECT_EQ(again->Lists.ConstantNames, QStringList{"SENDING FACILITY"});
     EXPECT_EQ(again->Lists.DiffColor, 0x00FF00);
-    EXPECT_EQ(again->ui.leSIP->text(), "10.0.0.7");
+    EXPECT_EQ(again->SendingPart().MsgGenTab().ui.leSIP->text(), "10.0.0.7");
     EXPECT_EQ(mruItems(*again.window), QStringList({"-", "miMRU0=" + folder.path() + "Projects/adt.qvn"}));
 }
 

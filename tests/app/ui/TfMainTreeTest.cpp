@@ -3,6 +3,9 @@
 // reference drag and drops, page switching, and the details after the document commands.
 #include "StartedProgram.h"
 
+#include "messaging/sending/ui/QvMsgGenTab.h"
+#include "messaging/sending/ui/QvSendingPart.h"
+
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
 #include "engine/profile/QvValueIndex.h"
@@ -335,21 +338,21 @@ TEST_F(ProfileTreeTest, LeavingTheTableConstraintTabCanBeRefused) {
 TEST_F(ProfileTreeTest, TheGenerationTabBringsItsMenuAndServerPort) {
     QTabWidget* pc1 = program->ui.pc1;
     program->Settings().DefValPort = "2575";
-    program->ui.leSPRT->clear();
-    pc1->setTabVisible(pc1->indexOf(program->ui.tsMsgGen), true);
-    pc1->setCurrentWidget(program->ui.tsMsgGen);
-    EXPECT_TRUE(program->ui.MMain->actions().contains(program->mMsgGen->menuAction()));
+    program->SendingPart().MsgGenTab().ui.leSPRT->clear();
+    pc1->setTabVisible(pc1->indexOf(&program->SendingPart().MsgGenTab()), true);
+    pc1->setCurrentWidget(&program->SendingPart().MsgGenTab());
+    EXPECT_TRUE(program->ui.MMain->actions().contains(program->SendingPart().mMsgGen()->menuAction()));
     EXPECT_TRUE(program->ui.ControlBar1->isHidden());
-    EXPECT_EQ(program->ui.leSPRT->text(), "2575");
+    EXPECT_EQ(program->SendingPart().MsgGenTab().ui.leSPRT->text(), "2575");
 
     pc1->setCurrentWidget(program->ui.tsDef);
-    EXPECT_FALSE(program->ui.MMain->actions().contains(program->mMsgGen->menuAction()));
+    EXPECT_FALSE(program->ui.MMain->actions().contains(program->SendingPart().mMsgGen()->menuAction()));
     EXPECT_FALSE(program->ui.ControlBar1->isHidden());
 
     // A port already given stays.
-    program->ui.leSPRT->setText("3000");
-    pc1->setCurrentWidget(program->ui.tsMsgGen);
-    EXPECT_EQ(program->ui.leSPRT->text(), "3000");
+    program->SendingPart().MsgGenTab().ui.leSPRT->setText("3000");
+    pc1->setCurrentWidget(&program->SendingPart().MsgGenTab());
+    EXPECT_EQ(program->SendingPart().MsgGenTab().ui.leSPRT->text(), "3000");
 }
 
 TEST_F(ProfileTreeTest, SaveAndOpenShowTheNodeNewAndCloseEmptyTheEditors) {

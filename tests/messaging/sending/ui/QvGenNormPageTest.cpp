@@ -33,33 +33,33 @@ struct GenNormFixture {
 
 TEST(QvGenNormPageTest, NormaliseListsANodeAndErases) {
     GenNormFixture f;
-    f.page.sbMGNorm->click();
+    f.page.ui.sbMGNorm->click();
     ASSERT_EQ(f.instance.count(), 3);
     QvTreeNode* field = f.instance.first()->firstChild()->nextSibling();
     f.page.tvGNormDblClick(field);
     QStringList shown;
-    for (int i = 0; i < f.page.lbGNorm->count(); ++i)
-        shown << f.page.lbGNorm->item(i)->text();
+    for (int i = 0; i < f.page.ui.lbGNorm->count(); ++i)
+        shown << f.page.ui.lbGNorm->item(i)->text();
     QStringList sorted = shown;
     sorted.sort();
     EXPECT_EQ(shown, sorted);
     EXPECT_TRUE(shown.contains(QStringLiteral("Repository Value=")));
     EXPECT_TRUE(shown.filter(QStringLiteral("Patient Name")).size() >= 1);
-    f.page.sbGNErase->click();
+    f.page.ui.sbGNErase->click();
     EXPECT_TRUE(f.instance.isEmpty());
 }
 
 TEST(QvGenNormPageTest, LoadsTheSeeTreeOfTheHomeFolderWhenThere) {
     GenNormFixture f;
-    f.page.sbGNLoad->click();
+    f.page.ui.sbGNLoad->click();
     EXPECT_TRUE(f.instance.isEmpty());
     QFile file(f.home.path() + QStringLiteral("/A  SeeTree"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("MSH\r\n\tMSH.1\r\nPID\r\n");
     file.close();
-    f.page.sbGNLoad->click();
+    f.page.ui.sbGNLoad->click();
     EXPECT_EQ(f.instance.count(), 3);
-    f.page.sbGNErase->click();
+    f.page.ui.sbGNErase->click();
     EXPECT_TRUE(f.instance.isEmpty());
 }
 

@@ -64,14 +64,14 @@ TEST_F(QvMsgGenTabTest, SendNumberGivesThePasses) {
         SCOPED_TRACE(c.send.toStdString());
         generated = 0;
         runningChanges.clear();
-        tab.leNoMsg->setText(c.send);
+        tab.ui.leNoMsg->setText(c.send);
         tab.sbMsgBldClick();
-        EXPECT_TRUE(tab.sbStopGen->isEnabled());
+        EXPECT_TRUE(tab.ui.sbStopGen->isEnabled());
         ASSERT_TRUE(runToEnd());
         EXPECT_EQ(generated, c.passes);
         // The end steps run for no pass too.
         EXPECT_EQ(runningChanges, (QList<bool>{true, false}));
-        EXPECT_FALSE(tab.sbStopGen->isEnabled());
+        EXPECT_FALSE(tab.ui.sbStopGen->isEnabled());
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(QvMsgGenTabTest, EmptyRepositoryRefusesTheRun) {
 }
 
 TEST_F(QvMsgGenTabTest, BuildReadSendAndResendAreRefusedWhileARunIsActive) {
-    tab.leNoMsg->setText(QStringLiteral("2"));
+    tab.ui.leNoMsg->setText(QStringLiteral("2"));
     tab.sbMsgBldClick();
     ASSERT_TRUE(tab.Run().active());
     tab.sbMsgBldClick();
@@ -110,20 +110,20 @@ TEST_F(QvMsgGenTabTest, RawTextEntryIsSentByteForByte) {
     tab.ScriptEntries = [&] { return QStringList{path}; };
     int reopened = 0;
     tab.ReopenProfile = [&] { ++reopened; };
-    tab.cbUseScript->setEnabled(true);
-    tab.cbUseScript->setChecked(true);
-    tab.leSIP->setText(QStringLiteral("127.0.0.1"));
-    tab.leSPRT->setText(QString::number(server.port()));
-    tab.sbHL7Connect->click();
+    tab.ui.cbUseScript->setEnabled(true);
+    tab.ui.cbUseScript->setChecked(true);
+    tab.ui.leSIP->setText(QStringLiteral("127.0.0.1"));
+    tab.ui.leSPRT->setText(QString::number(server.port()));
+    tab.ui.sbHL7Connect->click();
     ASSERT_TRUE(waitUntil([&] { return tab.Client().connected(); }, 5000));
     tab.sbMsgBldClick();
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(server.bytes, '\x0B' + raw + "\x1C\r");
-    EXPECT_EQ(tab.MemMsgInst->toPlainText(), QString());
-    EXPECT_EQ(QvMsgGenTab::paneLines(tab.MemMsgInst), QStringList{QString()});
-    EXPECT_EQ(tab.stMsgGenCt->text(), QStringLiteral("1"));
-    EXPECT_EQ(tab.stACKNo->text(), QStringLiteral("1"));
-    EXPECT_TRUE(tab.memAck->toPlainText().contains(QStringLiteral("MSA|AA|RAW1")));
+    EXPECT_EQ(tab.ui.MemMsgInst->toPlainText(), QString());
+    EXPECT_EQ(QvMsgGenTab::paneLines(tab.ui.MemMsgInst), QStringList{QString()});
+    EXPECT_EQ(tab.ui.stMsgGenCt->text(), QStringLiteral("1"));
+    EXPECT_EQ(tab.ui.stACKNo->text(), QStringLiteral("1"));
+    EXPECT_TRUE(tab.ui.memAck->toPlainText().contains(QStringLiteral("MSA|AA|RAW1")));
     EXPECT_EQ(generated, 0);
     EXPECT_EQ(reopened, 1);
     // Resend sends the pane's messages: there are none in a blank line.
@@ -135,9 +135,9 @@ TEST_F(QvMsgGenTabTest, RawTextEntryIsSentByteForByte) {
 TEST_F(QvMsgGenTabTest, ResendWhileStoppedMakesNoConnection) {
     Hl7RecordingServer server;
     ASSERT_TRUE(server.listen());
-    tab.leSIP->setText(QStringLiteral("127.0.0.1"));
-    tab.leSPRT->setText(QString::number(server.port()));
-    tab.MemMsgInst->setPlainText(QStringLiteral("MSH|^~\\&|S|F|R|RF|20240101||ADT^A01|G1|P|2.5"));
+    tab.ui.leSIP->setText(QStringLiteral("127.0.0.1"));
+    tab.ui.leSPRT->setText(QString::number(server.port()));
+    tab.ui.MemMsgInst->setPlainText(QStringLiteral("MSH|^~\\&|S|F|R|RF|20240101||ADT^A01|G1|P|2.5"));
     tab.sbResendMsgClick();
     EXPECT_FALSE(tab.Run().active());
     spin(300);
@@ -148,29 +148,29 @@ TEST_F(QvMsgGenTabTest, ResendWhileStoppedMakesNoConnection) {
 TEST_F(QvMsgGenTabTest, ResendSendsThePaneUpToSendNumber) {
     Hl7RecordingServer server;
     ASSERT_TRUE(server.listen());
-    tab.leSIP->setText(QStringLiteral("127.0.0.1"));
-    tab.leSPRT->setText(QString::number(server.port()));
-    tab.sbHL7Connect->click();
+    tab.ui.leSIP->setText(QStringLiteral("127.0.0.1"));
+    tab.ui.leSPRT->setText(QString::number(server.port()));
+    tab.ui.sbHL7Connect->click();
     ASSERT_TRUE(waitUntil([&] { return tab.Client().connected(); }, 5000));
-    tab.MemMsgInst->setPlainText(QStringLiteral("MSH|1 \nPID|1\n\n\nMSH|2\n\nMSH|3"));
-    tab.leNoMsg->setText(QStringLiteral("2"));
+    tab.ui.MemMsgInst->setPlainText(QStringLiteral("MSH|1 \nPID|1\n\n\nMSH|2\n\nMSH|3"));
+    tab.ui.leNoMsg->setText(QStringLiteral("2"));
     tab.sbResendMsgClick();
     ASSERT_TRUE(runToEnd());
     ASSERT_TRUE(waitUntil([&] { return server.frames.size() == 2; }, 3000));
     EXPECT_EQ(server.bytes, QByteArray("\x0BMSH|1\rPID|1\r\x1C\r\x0BMSH|2\r\x1C\r"));
-    EXPECT_EQ(tab.stMsgGenCt->text(), QStringLiteral("0"));
+    EXPECT_EQ(tab.ui.stMsgGenCt->text(), QStringLiteral("0"));
 }
 
 TEST_F(QvMsgGenTabTest, SessionEndWritesParametersOnlyWithMessages) {
-    tab.leSIP->setText(QStringLiteral("127.0.0.1"));
-    tab.leSPRT->setText(QStringLiteral("2575"));
+    tab.ui.leSIP->setText(QStringLiteral("127.0.0.1"));
+    tab.ui.leSPRT->setText(QStringLiteral("2575"));
     const QString folder = tab.Session().GenSessionFolder;
     tab.sbEndGenSesClick();
     EXPECT_FALSE(QFileInfo::exists(folder));
 
     tab.muMsgGenClick(dir.path() + QStringLiteral("/"));
-    tab.chkGenSes->click();  // off
-    tab.chkGenSes->click();  // on: statistics reset
+    tab.ui.chkGenSes->click();  // off
+    tab.ui.chkGenSes->click();  // on: statistics reset
     tab.sbMsgBldClick();
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(tab.Session().SessionRecording);
@@ -181,12 +181,12 @@ TEST_F(QvMsgGenTabTest, SessionEndWritesParametersOnlyWithMessages) {
     EXPECT_EQ(parameters.at(2), QStringLiteral("Server IP=127.0.0.1"));
     EXPECT_EQ(parameters.at(3), QStringLiteral("Server Port=2575"));
     EXPECT_TRUE(QFileInfo::exists(second + QStringLiteral("GeneratedMsg0.tmp")));
-    EXPECT_TRUE(tab.MemMsgInst->toPlainText().isEmpty());
-    EXPECT_EQ(tab.stMsgGenCt->text(), QStringLiteral("0"));
+    EXPECT_TRUE(tab.ui.MemMsgInst->toPlainText().isEmpty());
+    EXPECT_EQ(tab.ui.stMsgGenCt->text(), QStringLiteral("0"));
 }
 
 TEST_F(QvMsgGenTabTest, LongRunFlushesThePanes) {
-    tab.chkMLLPtxt->setChecked(true);
+    tab.ui.chkMLLPtxt->setChecked(true);
     // Each message is over 1000 characters: about 64 of them pass the flush length.
     tab.GenerateMessage = [this](bool) {
         ++generated;
@@ -195,7 +195,7 @@ TEST_F(QvMsgGenTabTest, LongRunFlushesThePanes) {
                                  .arg(QString(1000, QLatin1Char('x')));
         return QvBuiltEntry{text, text};
     };
-    tab.leNoMsg->setText(QStringLiteral("70"));
+    tab.ui.leNoMsg->setText(QStringLiteral("70"));
     tab.sbMsgBldClick();
     ASSERT_TRUE(runToEnd(30000));
     const QString folder = tab.Session().GenSessionFolder;
@@ -205,15 +205,15 @@ TEST_F(QvMsgGenTabTest, LongRunFlushesThePanes) {
     const QByteArray frames = mllp.readAll();
     EXPECT_TRUE(frames.startsWith("\x0BMSH|"));
     EXPECT_TRUE(frames.endsWith("\x1C\r\r\r\n"));
-    EXPECT_LT(tab.MemMsgInst->toPlainText().size(), 64000);
-    EXPECT_EQ(tab.stMsgGenCt->text(), QStringLiteral("70"));
+    EXPECT_LT(tab.ui.MemMsgInst->toPlainText().size(), 64000);
+    EXPECT_EQ(tab.ui.stMsgGenCt->text(), QStringLiteral("70"));
 }
 
 TEST_F(QvMsgGenTabTest, StopEndsTheRunAfterTheCurrentMessage) {
-    tab.leNoMsg->setText(QStringLiteral("5"));
+    tab.ui.leNoMsg->setText(QStringLiteral("5"));
     tab.GenerateMessage = [this](bool) {
         if (++generated == 2)
-            tab.sbStopGen->click();
+            tab.ui.sbStopGen->click();
         return QvBuiltEntry{QStringLiteral("MSH|x\r"), QStringLiteral("MSH|x")};
     };
     tab.sbMsgBldClick();
@@ -231,7 +231,7 @@ TEST_F(QvMsgGenTabTest, StopEndsTheRunAfterTheCurrentMessage) {
 }
 
 TEST_F(QvMsgGenTabTest, TrayLineShowsProcessedOfPasses) {
-    tab.leNoMsg->setText(QStringLiteral("5"));
+    tab.ui.leNoMsg->setText(QStringLiteral("5"));
     tab.sbMsgBldClick();
     ASSERT_TRUE(runToEnd());
     ASSERT_EQ(tray.size(), 5);
@@ -245,19 +245,19 @@ TEST_F(QvMsgGenTabTest, ErasingAndSavingNeedAPane) {
     EXPECT_EQ(prompter.messages(),
               (QStringList{QStringLiteral("Select \"Generated Messages\" or \"ACK Response\" window to erase."),
                            QStringLiteral("Select \"Generated Messages\" or \"ACK Response\" window to save.")}));
-    tab.MemMsgInst->setPlainText(QStringLiteral("MSH|a"));
-    tab.stMsgGenCt->setText(QStringLiteral("1"));
+    tab.ui.MemMsgInst->setPlainText(QStringLiteral("MSH|a"));
+    tab.ui.stMsgGenCt->setText(QStringLiteral("1"));
     tab.selectPane(1);
     prompter.clear();
     prompter.queueAnswer(QvPrompter::Answer::No);
     tab.sbClrGenClick();
     EXPECT_EQ(prompter.messages(),
               QStringList{QStringLiteral("These messages will not be saved to session if erased. Continue?")});
-    EXPECT_EQ(tab.MemMsgInst->toPlainText(), QStringLiteral("MSH|a"));
+    EXPECT_EQ(tab.ui.MemMsgInst->toPlainText(), QStringLiteral("MSH|a"));
     prompter.queueAnswer(QvPrompter::Answer::Yes);
     tab.sbClrGenClick();
-    EXPECT_TRUE(tab.MemMsgInst->toPlainText().isEmpty());
-    EXPECT_EQ(tab.stMsgGenCt->text(), QStringLiteral("0"));
+    EXPECT_TRUE(tab.ui.MemMsgInst->toPlainText().isEmpty());
+    EXPECT_EQ(tab.ui.stMsgGenCt->text(), QStringLiteral("0"));
 }
 
 TEST_F(QvMsgGenTabTest, ContextMenuOpensTheViewerWithTheSessionTitle) {
@@ -266,7 +266,7 @@ TEST_F(QvMsgGenTabTest, ContextMenuOpensTheViewerWithTheSessionTitle) {
         title = t;
         text = body;
     };
-    tab.memAck->setPlainText(QStringLiteral("MSA|AA|1"));
+    tab.ui.memAck->setPlainText(QStringLiteral("MSA|AA|1"));
     tab.showPaneViewer(2);
     EXPECT_TRUE(title.startsWith(QStringLiteral("Acks Received from Message Generation Session ")));
     EXPECT_GT(title.size(), QStringLiteral("Acks Received from Message Generation Session ").size());

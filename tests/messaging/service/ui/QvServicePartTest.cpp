@@ -170,7 +170,7 @@ TEST_F(QvServicePartTest, ServiceModeIntoTheTrayAndStopBringsBackTheProfileWithI
     ASSERT_NE(service(), nullptr);
     EXPECT_FALSE(service()->isVisible());
     EXPECT_EQ(frame.requests, (QStringList{"save snapshot", "hide window", "tray 1"}));
-    EXPECT_EQ(frame.trayMode, 1);
+    EXPECT_EQ(frame.trayModeNow, 1);
     send(kAdt);
     ASSERT_FALSE(frame.trayPictures.isEmpty());
     EXPECT_EQ(frame.trayPictures.last(), 3);
