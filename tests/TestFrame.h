@@ -6,6 +6,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QMenu>
 #include <QStringList>
@@ -61,6 +62,19 @@ public:
     }
     void openUrl(const QUrl& url) override { openedUrls << url; }
     void showHelp(const QString& page) override { helpPages << page; }
+    // Answered by dialogAnswer, or rejected unshown; each dialog's title is recorded.
+    int execDialog(QDialog* dialog) override {
+        dialogs << dialog->windowTitle();
+        return dialogAnswer ? dialogAnswer(dialog) : int(QDialog::Rejected);
+    }
+    void showDocument(int mode, const QString& path) override { documents << QString::number(mode) + u'|' + path; }
+    void markModified() override { ++modifiedMarks; }
+    // Recorded, then shown by elementDetails when a test gives it.
+    void showElementDetails(QvTreeNode* node) override {
+        shownNodes << node;
+        if (elementDetails)
+            elementDetails(node);
+    }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -70,6 +84,12 @@ public:
     QStringList statuses;
     QList<QUrl> openedUrls;
     QStringList helpPages;
+    std::function<int(QDialog*)> dialogAnswer;
+    QStringList dialogs;
+    QStringList documents;
+    int modifiedMarks = 0;
+    std::function<void(QvTreeNode*)> elementDetails;
+    QList<QvTreeNode*> shownNodes;
 
 private:
     QString nextAnswer() {

@@ -31,7 +31,8 @@ QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
               {QStringLiteral("Maint/Profiles"), ui.muMaintProfiles},
               {QStringLiteral("Code Gen"), ui.muFormat},
               {QStringLiteral("Help"), ui.mnuHelp},
-              {QStringLiteral("Tree"), window.pmTree}};
+              {QStringLiteral("Tree"), window.pmTree},
+              {QStringLiteral("Example"), window.pmDV}};
     QMenu* maint = ui.muMaint;
     connect(maint, &QMenu::aboutToShow, maint, [maint] { showFilledSubmenus(maint); });
     showFilledSubmenus(maint);
@@ -85,3 +86,11 @@ void QvWindowFrame::openUrl(const QUrl& url) { window_.OpenExternalUrl(url); }
 void QvWindowFrame::showHelp(const QString& page) {
     window_.showHelpPage(QUrl::fromLocalFile(QvPaths::findNoCase(window_.Settings().HomeDir, QStringLiteral("Help/") + page)));
 }
+
+int QvWindowFrame::execDialog(QDialog* dialog) { return window_.ExecDialog(dialog); }
+
+void QvWindowFrame::showDocument(int mode, const QString& path) { window_.ShowDocument(mode, path); }
+
+void QvWindowFrame::markModified() { window_.ebSpecnameEnter(); }
+
+void QvWindowFrame::showElementDetails(QvTreeNode* node) { window_.ShowElementDetails(node); }

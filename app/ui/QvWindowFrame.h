@@ -25,6 +25,10 @@ public:
     QString askFolder(const QString& caption, const QString& folder) override;
     void openUrl(const QUrl& url) override;
     void showHelp(const QString& page) override;
+    int execDialog(QDialog* dialog) override;
+    void showDocument(int mode, const QString& path) override;
+    void markModified() override;
+    void showElementDetails(QvTreeNode* node) override;
 
 private:
     TfMain& window_;

@@ -9,7 +9,11 @@
 #include "app/ui/WindowServices.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "platform/widgets/QvFormFont.h"
+#include "editor/QvTextFind.h"
+#include "editor/ui/QvFindDialog.h"
+#include "editor/ui/QvElementEditing.h"
 #include "editor/ui/QvMsgStructsPage.h"
+#include "editor/ui/QvNotesPart.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/generation/InstanceGeneration.h"
 #include "engine/validation/QvEngineContext.h"
@@ -40,6 +44,8 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvEventFilter.h"
+#include "platform/widgets/QvNotesService.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "messaging/sending/ui/QvGenNormPage.h"
 #include "messaging/sending/ui/QvMsgGenTab.h"
@@ -47,6 +53,8 @@
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "publishing/reports/ui/QvReportTab.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
@@ -237,6 +245,63 @@ void TfMain::loadSettingsFile() {
         SelectStructureList(Settings().StructStoreDefault);
 }
 
+// The report editor's find and replace and its caret position; the utility page's word wrap; the
+// Data Sources page's query box opens the notes editor on the implementation note.
+void TfMain::setupTextEditors() {
+    auto* muFind = new QAction(QStringLiteral("Find ..."), ui.Editor);
+    muFind->setShortcut(QKeySequence::Find);
+    auto* muFindNext = new QAction(QStringLiteral("Find Next"), ui.Editor);
+    muFindNext->setShortcut(QKeySequence::FindNext);
+    auto* replace1 = new QAction(QStringLiteral("Replace..."), ui.Editor);
+    replace1->setShortcut(QKeySequence::Replace);
+    for (QAction* a : {muFind, muFindNext, replace1}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        ui.Editor->addAction(a);
+        mReports->addAction(a);
+    }
+    connect(muFind, &QAction::triggered, this, [this] {
+        if (!FindDialog)
+            FindDialog = new QvFindDialog(ui.Editor, this);
+        FindDialog->move(ui.Editor->mapToGlobal(ui.Editor->rect().center()) - FindDialog->rect().center());
+        FindDialog->show();
+    });
+    connect(muFindNext, &QAction::triggered, this, [this] {
+        if (FindDialog)
+            FindDialog->FindDialogFind();
+    });
+    connect(replace1, &QAction::triggered, this, [this] {
+        if (!ReplaceDialog)
+            ReplaceDialog = new QvReplaceDialog(ui.Editor, this);
+        ReplaceDialog->move(ui.Editor->mapToGlobal(ui.Editor->rect().topRight()) - QPoint(ReplaceDialog->width(), 0));
+        ReplaceDialog->show();
+    });
+    // EditorMouseDown: where the caret stands.
+    ui.Editor->viewport()->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const QTextCursor c = ui.Editor->textCursor();
+            ui.sbMain->showMessage(
+                QvTextFind::caretStatus(c.blockNumber() + 1, c.positionInBlock() + 1, ui.Editor->toPlainText().size()));
+        }
+        return false;
+    }));
+
+    auto* chkWW = new QCheckBox(QStringLiteral("Word Wrap"), ui.reDebugUtil->parentWidget());
+    chkWW->setObjectName(QStringLiteral("chkWW"));
+    if (auto* layout = qobject_cast<QBoxLayout*>(ui.reDebugUtil->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(ui.reDebugUtil), chkWW);
+    chkWW->setChecked(ui.reDebugUtil->lineWrapMode() != QTextEdit::NoWrap);
+    connect(chkWW, &QCheckBox::toggled, this, [this](bool wrap) {
+        ui.reDebugUtil->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    });
+
+    DataSourcesTab->MbQuery->viewport()->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            if (const QvNotesService* notes = frame_->find<QvNotesService>())
+                notes->openNotesEditor(QStringLiteral("UsageNote"));
+        return false;
+    }));
+}
+
 void TfMain::setupReportBrowserPage() {
     trace(QStringLiteral("before setup empty html file"));
     const QString page = UniqueTempFileName(Settings().ProjectDir, QStringLiteral("tmp"));
@@ -287,6 +352,7 @@ void TfMain::makeHeaders() {
     // The document makes the headers; the working cardinality flag starts as the setting.
     program_.makeDocument();
     hookDocument();
+    makeEditorParts();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
     valRepBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvValRep, program_.document()->ValueRepository);
@@ -861,6 +927,13 @@ TfDocView* TfMain::DocViewer() {
     return docView_;
 }
 
+void TfMain::ShowDocument(int kind, const QString& path) {
+    TfDocView* viewer = DocViewer();
+    viewer->setAddress(path);
+    viewer->setMode(kind);
+    viewer->show();
+}
+
 TfRemedList* TfMain::RemedList() {
     if (!remedList_) {
         remedList_ = new TfRemedList(QvEngine::programContext().DiscrepancyList, this);
@@ -890,6 +963,8 @@ void TfMain::showRemediationWindow() {
 }
 
 TfMain::~TfMain() {
+    // The parts withdraw their services from the frame, so they go before it.
+    delete notesPart_;
     // A service window (also one waiting for its deferred delete) closes through this window's
     // form storage and capture tab, so it goes while they are here.
     qDeleteAll(findChildren<TfValServ*>(Qt::FindDirectChildrenOnly));

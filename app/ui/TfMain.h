@@ -16,7 +16,7 @@
 #include "editor/QvBatchValues.h"
 #include "engine/profile/QvEditorState.h"
 #include "engine/profile/QvElementEditService.h"
-#include "editor/ui/QvNotebookHost.h"
+#include "editor/ui/QvProfilePageWidgets.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/generation/QvGenerationOptions.h"
@@ -45,7 +45,6 @@ class QLineEdit;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
-class QPlainTextEdit;
 class QProgressBar;
 class QSessionManager;
 class QTimer;
@@ -57,7 +56,6 @@ class QvFindingList;
 class QvMsgStructsPage;
 class QUrl;
 class QPushButton;
-class QToolButton;
 class QvActiveProfileLibraries;
 class QvComparisonMode;
 class QvElementEditorPanel;
@@ -77,10 +75,6 @@ class TfDocView;
 class TfMVRFilt;
 class QvValueCollection;
 class QvValueRepository;
-class TfDocEd;
-class TfDocLink;
-class TfRNIndex;
-class TfRefVu;
 class TfRemedList;
 class TfValServ;
 class TftvMsgVu;
@@ -88,9 +82,9 @@ class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
+class QvNotesPart;
+struct QvElementEditing;
 struct QvActiveLibraries;
-class TfTxtSrch;
-class QTableWidget;
 class QvFindDialog;
 class QvReplaceDialog;
 class THLMessage;
@@ -159,6 +153,7 @@ public:
     // The window as the subsystems' parts see it.
     QvMainFrame& Frame() const;
     QvLibrariesPart& LibrariesPart() const { return *librariesPart_; }
+    QvNotesPart& NotesPart() const { return *notesPart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -438,6 +433,7 @@ public:
     // The drag of node: its reference record ("QVNRefRec") and its message note as text.
     std::unique_ptr<QMimeData> ReferenceDragData(QvTreeNode* node);
     QMenu* pmTree = nullptr;              // the tree pop-up menu
+    QMenu* pmDV = nullptr;                // the example value's pop-up menu
 
     // The tree's events.
     void tvMsgChange(QvTreeNode* node);
@@ -470,7 +466,6 @@ public:
     // In batch-selection mode the attribute's label, the element's name and the value as a
     // message; otherwise the reference index of the label's kind.
     void ShowAttributeReference(const QString& label, const QString& value);
-    void ShowAttributeIndex(int kind);
     // The leRegex pop-up's "Regex Lookup": a chosen expression becomes the pattern.
     void RegexLookup();
     // The leRegex pop-up's "Caseless Regex".
@@ -614,38 +609,11 @@ public:
     void tsDefShow();
     void tsDataShow();
 
-    // ---- notes, documents, find and replace (TfMainNotes.cpp) ----
-    // The tool windows' slots: each window clears its own when it closes.
-    QPointer<TfDocEd> NotesEditor;
-    QPointer<TfDocLink> DocLinkWindow;
-    QPointer<TfTxtSrch> TextSearchWindow;
-    QPointer<TfRNIndex> ReviewIndexWindow;
-    QPointer<TfRefVu> AttributeIndexWindow;
+    // ---- the report editor's find and replace, the utility page's word wrap ----
     QPointer<QvFindDialog> FindDialog;
     QPointer<QvReplaceDialog> ReplaceDialog;
-    QString HL7LookupFolder;  // the documentation folder of the library lookups read last
-    // Opens the notes editor for a note kind (empty: all tabs) unless it is open; needs a node.
-    void OpenNotesEditor(const QString& kind);
-    void LockNoteEditors(const QStringList& kinds);
-    void UnlockNoteEditors();
-    void memImpChange();
-    void memPredChange();
-    void memHL7Change();
-    // The selection is about to move: the note boxes go into the element being left.
-    void tvMsgChanging();
-    void sbSpecImpNoteClick();
-    void sbPRNClick();
-    void tbNoteDelClick();
+    // Shows a file or address in the document viewer (mode: the viewer's display mode).
     void ShowDocument(int kind, const QString& path);
-    void TransferSpreadsheetRow(QTableWidget* grid, QvTreeNode* node);
-    QToolButton* sbSpecImpNote = nullptr;
-    QToolButton* sbPRN = nullptr;
-    QToolButton* sbERN = nullptr;
-    bool ReviewNotesEnabled = false;  // "Enable Review Notes" showed sbPRN and sbERN
-    void EnableReviewNotes();
-    // The example value's pop-up: its items follow the example box and the element's data type.
-    void pmDVPopup(QAction* aGetText, QAction* miAltCS);
-    void aGetTextExecute();
 Q_SIGNALS:
     // The window accepted a close and ran its shut-down steps.
     void closed();
@@ -778,10 +746,7 @@ private:
     void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
     // Hooks for the parts of the program still to come; each does nothing until its part lands.
-    void muDocClick();
-    void refreshNoteWindows();
     void offerToAddDialogs(QvTreeNode* node);
-    void stringGridDrop(QObject* grid, const QPoint& pos);
     std::optional<int> dataTreeNodeCount() const;
     void selectDataNode(int index);
     void showDataLinkBox(const QString& text);
@@ -795,11 +760,12 @@ private:
     void recompareElement(QvTreeNode* node, bool recolour = true);
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
-    void setupNotes();
-    void noteBoxChange(QPlainTextEdit* box, void (TMsgElement::*set)(const QString&));
-    // The memo editor on a header note (comma text); an empty note starts as whenEmpty.
-    void editHeaderNote(const QString& caption, QString& note, const QString& whenEmpty);
-    std::unique_ptr<QvNotebookHost> notebookHost_;
+    void setupTextEditors();
+    // The profile page's widgets the editor's parts work on.
+    QvProfilePageWidgets profilePage() const;
+    // The editor's parts, made with the document.
+    void makeEditorParts();
+    std::unique_ptr<QvElementEditing> elementEditing_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
     TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* parent);
@@ -808,6 +774,7 @@ private:
     QvProgram& program_;
     std::unique_ptr<QvWindowFrame> frame_;
     QvLibrariesPart* librariesPart_ = nullptr;
+    QvNotesPart* notesPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

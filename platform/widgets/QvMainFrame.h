@@ -13,10 +13,12 @@
 #include <map>
 #include <typeindex>
 
+class QDialog;
 class QMenu;
 class QUrl;
 class QWidget;
 class QvPrompter;
+class QvTreeNode;
 
 class QvMainFrame : public QObject {
     Q_OBJECT
@@ -41,6 +43,16 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
     // Shows a page of the help folder ("Help/" beside the program) in the Help tab.
     virtual void showHelp(const QString& page) = 0;
+    // Runs a part's modal dialog and answers its result (a QDialog::DialogCode).
+    virtual int execDialog(QDialog* dialog) = 0;
+    // Shows a file or address in the program's document viewer (mode: the viewer's display mode).
+    virtual void showDocument(int mode, const QString& path) = 0;
+
+    // ---- the open profile's document commands ----
+    // The profile was edited: it is marked modified and Save is offered.
+    virtual void markModified() = 0;
+    // Shows a node of the profile tree in the element editors.
+    virtual void showElementDetails(QvTreeNode* node) = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
