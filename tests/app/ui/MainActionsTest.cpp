@@ -2,7 +2,7 @@
 // it is connected to a handler (or opens a submenu), or it is disabled with the reason in its
 // tooltip. The commands the window had before its subsystems' parts moved out are all still there,
 // with the same text and shortcut (tests/app/ui/MainActions.txt).
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "tests/QvTestPaths.h"
 

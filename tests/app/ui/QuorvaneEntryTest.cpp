@@ -1,7 +1,7 @@
 // The program entry, run as a program: started from a text console it says why it cannot run
 // instead of letting Qt abort it; a batch export of a profile it cannot load says why on standard
 // error and ends with a failure.
-#include "ProgramFolder.h"
+#include "tests/ProgramFolder.h"
 
 #include "platform/QvPaths.h"
 #include "platform/xml/QvXml.h"

@@ -1,6 +1,6 @@
 // The program without its window: start-up makes the settings, libraries, master tables and the
 // document; a batch export runs on that alone and says why when it writes nothing.
-#include "ProgramFolder.h"
+#include "tests/ProgramFolder.h"
 
 #include "app/QvProgram.h"
 #include "engine/profile/QvProfileDocument.h"

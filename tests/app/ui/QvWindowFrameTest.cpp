@@ -1,6 +1,6 @@
 // The main window as its parts see it: named menus, the "Maint" submenus that show once filled,
 // pages, and the registry through which one part finds another's service.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "platform/widgets/QvMainFrame.h"
 

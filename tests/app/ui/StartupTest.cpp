@@ -1,6 +1,6 @@
 // Start-up of the main program: the settings file, the debug log, failures in creation and in the
 // first showing, the switches of "QVN.ini".
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "app/QvSettingsFile.h"
 #include "engine/validation/QvEngineContext.h"

@@ -1,7 +1,7 @@
 // Comparison mode on the main window with the shipped sample profile against a changed copy of it:
 // an edited element's editors coloured again, the header choices coloured on their clicks, the
 // status panels on hovering, and every colour taken back when comparison is switched off.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "messaging/compare/QvComparisonPanels.h"
 #include "messaging/compare/ui/QvComparisonMode.h"

@@ -1,5 +1,5 @@
 // The conformance type of the shipped sample profile chosen in rgConf, and the encodings button.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "editor/ui/TfEncod.h"
 #include "editor/ui/TfUsageChk.h"

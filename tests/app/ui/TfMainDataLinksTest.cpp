@@ -1,7 +1,7 @@
 // The main window's data links over real widgets: an alias's table chosen on the "Data Sources"
 // page becomes nodes with their values, a field dragged onto ebDLink links the element, and a key
 // typed there opens the constant dialog, whose OK links the new constant.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"

@@ -3,7 +3,7 @@
 // repository menus, compaction and Restore Backup, New and Close, the recently-used opens and the
 // command line's opens. The document's own rules are tested without a window
 // (tests/libraries/QvProfileDocumentTest.cpp).
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "engine/profile/CompactProfiles.h"
 #include "engine/profile/QvProfileTree.h"

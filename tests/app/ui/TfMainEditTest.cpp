@@ -1,6 +1,6 @@
 // The main window's element editors on the shipped sample profile: a change typed into an editor
 // reaches the element and is kept as a change of the profile.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "editor/ui/TfAddElem.h"
 #include "editor/ui/TfAddFld.h"

@@ -2,7 +2,7 @@
 // "QVN.ini" at creation, the options dialog's OK, the script menu with the script window, and the
 // repository filter window.
 
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "engine/profile/QvProfileDocument.h"
 #include "messaging/sending/QvValueRepository.h"

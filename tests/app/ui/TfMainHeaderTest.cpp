@@ -1,6 +1,6 @@
 // The header editors of the Message Definition tab on the shipped sample profile, and the Tools
 // menu that follows the tree.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "model/element/TMsgStats.h"
 

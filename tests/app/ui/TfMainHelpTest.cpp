@@ -1,5 +1,5 @@
 // The help browser with the shipped help pages, and the Help menu's web links.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"

@@ -3,7 +3,7 @@
 // for a run in the tray, and the client and the session at the window's close and when the
 // document is dropped. Messages go to a receiving application of our own on 127.0.0.1.
 
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 #include "QvRecordingTrayIcon.h"
 
 #include "engine/profile/QvProfileDocument.h"

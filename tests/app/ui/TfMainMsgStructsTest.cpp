@@ -1,6 +1,6 @@
 // The options dialog's "Msg Structs" page joined to the main window: a save as default rebuilds the
 // structure menus, and "Gen Profile Rpts" works on the window's profile through its boxes.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/TfstructComp.h"

@@ -1,7 +1,7 @@
 // The notes in the whole window: the Data Sources page's query box opens the notes editor, removing
 // review notes offers the findings again, and the utility page's word wrap box. The notes part
 // itself is tested over a test frame (tests/editor/ui/QvNotesPartTest.cpp).
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "editor/ui/QvNotesPart.h"
 #include "editor/ui/TfDocEd.h"

@@ -1,6 +1,6 @@
 // "&Options..." from the main window: the dialog edits the program's settings, OK writes the
 // settings file, and the constants reach the data-source tree.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "app/QvSettingsFile.h"
 #include "app/ui/TfOptSet.h"

@@ -3,7 +3,7 @@
 // Validation" bringing back the profile open before (its path and its unsaved edits), the tray
 // pictures, and a tray the desktop lacks. Messages come from a raw MLLP peer on 127.0.0.1.
 
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 #include "QvRecordingTrayIcon.h"
 
 #include "engine/profile/QvProfileDocument.h"

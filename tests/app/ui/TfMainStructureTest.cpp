@@ -1,6 +1,6 @@
 // The main window's tree structure commands, batch selection, checks and the condensed view, on
 // the shipped sample profile (ADT_A01).
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvValueIndex.h"

@@ -1,7 +1,7 @@
 // The main window after start-up: closing, the recently-used and structure-list menus, the tray,
 // session end, the internal-review window, the background picture, the version notice, the
 // unhandled-exception handler and the capture tab's walk trace on the utility tab.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "app/ui/QvApplication.h"
 #include "editor/ui/TfDocView.h"

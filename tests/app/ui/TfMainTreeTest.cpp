@@ -1,7 +1,7 @@
 // The main window's profile tree and element details with the shipped sample profile: what the
 // editors show for each kind of node, the tree's keys, collapsing, the path label, batch mode, the
 // reference drag and drops, page switching, and the details after the document commands.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"

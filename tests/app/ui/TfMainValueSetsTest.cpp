@@ -1,6 +1,6 @@
 // "Value Sets" over the shipped sample profile: the builder opens modally over the document's
 // trees, and what it keeps reaches the document's value set, its links and the options.
-#include "ProgramFolder.h"
+#include "StartedProgram.h"
 
 #include "messaging/sending/ui/TftvMsgVu.h"
 #include "model/element/TMsgElement.h"

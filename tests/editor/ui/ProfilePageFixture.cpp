@@ -1,7 +1,6 @@
 #include "ProfilePageFixture.h"
 
 #include "engine/profile/QvEditorState.h"
-#include "engine/profile/QvValueIndex.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "profileview/ui/QvProfileTreeView.h"
@@ -85,11 +84,7 @@ void ProfilePageFixture::makeWidgets() {
     panel_ = std::make_unique<QvElementEditorPanel>(editors);
 }
 
-QvTreeNode* ProfilePageFixture::at(const QString& path) const {
-    QvTreeNode* node = FindNodeByElementPath(path, tree());
-    EXPECT_TRUE(node) << path.toStdString();
-    return node;
-}
+QvTreeNode* ProfilePageFixture::at(const QString& path) const { return profileNodeAt(tree(), path); }
 
 void ProfilePageFixture::select(QvTreeNode* node) {
     tree().setSelected(node);

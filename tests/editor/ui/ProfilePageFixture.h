@@ -4,7 +4,7 @@
 // node's details fills the element editors as the window does, keeping the editors' state that the
 // parts read through the frame.
 
-#include "ProgramFolder.h"
+#include "tests/ProgramFolder.h"
 #include "tests/TestFrame.h"
 
 #include "app/QvProgram.h"

@@ -1,13 +1,13 @@
-#include "ProgramFolder.h"
+#include "tests/ProgramFolder.h"
 
 #include "engine/profile/QvValueIndex.h"
+#include "model/element/TMsgElement.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -60,33 +60,6 @@ QvStartupOptions ProgramFolder::startFrom(const QStringList& arguments, std::fun
     return options;
 }
 
-std::unique_ptr<TfMain> ProgramFolder::start(const QStringList& arguments, std::function<void(const QString&)> stepHook) const {
-    return std::make_unique<TfMain>(startFrom(arguments, std::move(stepHook)));
-}
-
-StartedProgram::StartedProgram(const ProgramFolder& folder, const QStringList& arguments,
-                               std::function<void(const QString&)> stepHook) {
-    window = folder.start(arguments, std::move(stepHook));
-}
-
-StartedProgram::~StartedProgram() { window.reset(); }
-
-QString StartedProgram::showAndOpenShippedSample() {
-    window->resize(1200, 900);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
-        return {};
-    const QString projects = window->Settings().ProjectDir;
-    QDir().mkpath(projects);
-    const QString name = QStringLiteral("ADT_A01 Sample.qvn");
-    const QString sample = projects + name;
-    if (!QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/") + name, sample))
-        return {};
-    window->FileDialog = [sample](const TfMain::FileDialogRequest&) { return sample; };
-    window->OpenDocExecute();
-    return sample;
-}
-
 QvTreeNode* profileNodeAt(const QvTree& tree, const QString& path) {
     QvTreeNode* node = FindNodeByElementPath(path, tree);
     if (!node)
@@ -95,12 +68,6 @@ QvTreeNode* profileNodeAt(const QvTree& tree, const QString& path) {
             if (!node && e && e->Kind() == meGrp && e->Name() == path)
                 node = n;
         });
-    EXPECT_TRUE(node) << path.toStdString();
-    return node;
-}
-
-QvTreeNode* StartedProgram::nodeAt(const QString& path) const {
-    QvTreeNode* node = FindNodeByElementPath(path, window->Document().MsgTree);
     EXPECT_TRUE(node) << path.toStdString();
     return node;
 }
