@@ -7,11 +7,14 @@
 #include "app/ui/QvWindowFrame.h"
 #include "libraries/ui/QvLibrariesPart.h"
 #include "app/ui/WindowServices.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "platform/widgets/QvFormFont.h"
 #include "editor/QvTextFind.h"
 #include "editor/ui/QvFindDialog.h"
+#include "editor/ui/QvConformancePart.h"
 #include "editor/ui/QvElementEditing.h"
+#include "editor/ui/QvHeaderPart.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/QvNotesPart.h"
 #include "editor/ui/TfDocView.h"
@@ -44,6 +47,7 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvComparisonService.h"
 #include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvNotesService.h"
 #include "platform/widgets/QvTreeItemModel.h"
@@ -551,7 +555,7 @@ void TfMain::setupDeriveHooks() {
     CaptureTab->CorrectLengths = [this] { ShowMessageTreeLengths(true, false); };
     CaptureTab->SetConformance = [this](int choice) {
         QvWindows::setRadioIndex(ui.rgConf, choice);
-        rgConfClick();
+        conformancePart_->rgConfClick();
     };
     CaptureTab->TreeRefresh = [this] { TreeRefreshExecute(); };
 }
@@ -965,6 +969,8 @@ void TfMain::showRemediationWindow() {
 TfMain::~TfMain() {
     // The parts withdraw their services from the frame, so they go before it.
     delete notesPart_;
+    delete conformancePart_;
+    delete headerPart_;
     // A service window (also one waiting for its deferred delete) closes through this window's
     // form storage and capture tab, so it goes while they are here.
     qDeleteAll(findChildren<TfValServ*>(Qt::FindDirectChildrenOnly));

@@ -51,11 +51,8 @@ class QTimer;
 class TfAddElem;
 class TfAddFld;
 class TfAddGrp;
-class TfUsageChk;
-class QvFindingList;
 class QvMsgStructsPage;
 class QUrl;
-class QPushButton;
 class QvActiveProfileLibraries;
 class QvComparisonMode;
 class QvElementEditorPanel;
@@ -83,7 +80,10 @@ class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
 class QvNotesPart;
+class QvConformancePart;
+class QvHeaderPart;
 struct QvElementEditing;
+struct QvComparisonService;
 struct QvActiveLibraries;
 class QvFindDialog;
 class QvReplaceDialog;
@@ -146,7 +146,6 @@ public:
     bool EditorsFilling = false;
     bool ClearingTrees = false;
     bool DocClosed = false;
-    bool ConfTypeGuard = false;
 
     // ---- program-wide objects made at start-up ------------------------------------------------
     QvProgram& Program() const { return program_; }
@@ -154,6 +153,7 @@ public:
     QvMainFrame& Frame() const;
     QvLibrariesPart& LibrariesPart() const { return *librariesPart_; }
     QvNotesPart& NotesPart() const { return *notesPart_; }
+    QvConformancePart& ConformancePart() const { return *conformancePart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -485,22 +485,6 @@ public:
     static constexpr int kDataTypeHintInterval = 500;
     void ebDescExit(QWidget* sender);
     void ebNameExit();
-    // ---- conformance type (TfMainConformance.cpp) ----
-    void rgConfClick();
-    // Applies the type selected in rgConf to header (the current or the comparison one) and its
-    // tree; the usage check is skipped with skipCheck.
-    void ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipCheck);
-    // True when every element's usage is among the choices of cbOT; otherwise the elements are
-    // listed in the usage discrepancy window (shown unless the header is being reviewed) and, while
-    // reviewing, in findings.
-    bool CheckUsageCodes(QvFindingList* findings, bool skipCheck);
-    void AdjustOptionalityForConformance(QvTree& tree);
-    void sbEncodClick();
-    // "Conformance Profile": the conformance parameters window, once the header names its message.
-    QPushButton* sbConfInfo = nullptr;
-    void sbConfInfoClick();
-    // The usage discrepancy window while it exists.
-    QPointer<TfUsageChk> UsageCheckWindow;
     // ---- tree structure commands, checks, condensed view (TfMainStructure.cpp) ----
     void tbCloneClick();
     void EMovUpExecute();
@@ -564,15 +548,9 @@ public:
     void tvMsgMouseUp(QMouseEvent* event);
     void DelElemExecute();
     void aQIPExecute();
-    // ---- header editors (TfMainHeader.cpp) ----
-    // Each writes its text through to the current header as the analyst types.
-    void ebSpecnameChange(const QString& text);
-    void ebETChange(const QString& text);
-    void ebStructChange(const QString& text);
-    // True when the key was answered: every key while the tree has nodes, Enter always.
+    // True when a key typed in ebStruct was answered: every key while the tree has nodes, Enter
+    // always.
     bool ebStructKeyPress(QKeyEvent* event);
-    void rgRoleClick();
-    void sePosChange();
     // A node was added to the profile tree: the Tools menu is enabled, and Save unless a file is
     // being loaded.
     void tvMsgAddition();
@@ -682,13 +660,10 @@ private:
     void copyEditorsToHeader(TMsgStats& header);
     void showHeader(const TMsgStats& header);
     void applyUsageExtensions();
-    void fillUsageChoices(int kind);
     void showConformanceOf(const TMsgStats* header);
     void showCompactState();
     void setupElementEditing();
     void setupAddCommands();
-    void setupConformance();
-    void setupHeaderEditors();
     void followTreeAdditions();
     void setupHelp();
     void showHelpTab();
@@ -766,6 +741,7 @@ private:
     // The editor's parts, made with the document.
     void makeEditorParts();
     std::unique_ptr<QvElementEditing> elementEditing_;
+    std::unique_ptr<QvComparisonService> comparisonService_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
     TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* parent);
@@ -775,6 +751,8 @@ private:
     std::unique_ptr<QvWindowFrame> frame_;
     QvLibrariesPart* librariesPart_ = nullptr;
     QvNotesPart* notesPart_ = nullptr;
+    QvConformancePart* conformancePart_ = nullptr;
+    QvHeaderPart* headerPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

@@ -1,7 +1,8 @@
 // The main window's part of profile comparison and reconciliation: its widgets handed to the
 // comparison mode, the menu items placed, and the mode's questions answered by the window.
 #include "app/ui/TfMain.h"
-#include "app/ui/WindowServices.h"
+#include "editor/ui/QvConformancePart.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/QvMasterTables.h"
@@ -49,7 +50,7 @@ void TfMain::setupComparison() {
     // As a click on the group would: the open profile takes the type with its rules.
     Comparison->ApplyConformanceType = [this](TConformanceType type) {
         QvWindows::setRadioIndex(ui.rgConf, int(type));
-        rgConfClick();
+        conformancePart_->rgConfClick();
     };
     Comparison->CheckDatatypes = [this](QStringList& report) {
         QStringList unknown;

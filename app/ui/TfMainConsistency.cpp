@@ -2,6 +2,7 @@
 // window's widgets and checks handed to the headless check, and the length corrections and code
 // search of the same menu.
 #include "app/ui/TfMain.h"
+#include "editor/ui/QvConformancePart.h"
 
 #include "libraries/QvActiveProfileLibraries.h"
 #include "messaging/capture/QvConsistencyCheck.h"
@@ -65,7 +66,7 @@ void TfMain::muQualProfClick() {
         const QSignalBlocker blocker(CaptureTab->memMsg);
         CaptureTab->memMsg->setPlainText(lines.join(u'\n'));
     };
-    check.checkUsageCodes = [this](QvFindingList& findings) { CheckUsageCodes(&findings, false); };
+    check.checkUsageCodes = [this](QvFindingList& findings) { conformancePart_->CheckUsageCodes(&findings, false); };
     check.checkUnknownDatatypes = [this, &tree](QvFindingList& findings) {
         QStringList unknown;
         program_.libraries().checkUnknownDatatypes(tree, unknown, findings);

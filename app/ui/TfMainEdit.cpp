@@ -141,7 +141,6 @@ void TfMain::setupElementEditing() {
     });
     connect(ui.Tools, &QMenu::aboutToShow, this, &TfMain::ToolsClick);
     onKeyPress(ui.ebStruct, this, [this](QKeyEvent* e) { return ebStructKeyPress(e); });
-    setupHeaderEditors();
     onKeyPress(ui.ebSpecname, this, [this](QKeyEvent* e) {
         if (e->key() != Qt::Key_F1)
             return false;

@@ -104,7 +104,6 @@ void TfMain::setupProfileTree() {
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
     setupElementEditing();
     setupAddCommands();
-    setupConformance();
     setupTextEditors();
     setupStructureCommands();
 }

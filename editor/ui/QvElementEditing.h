@@ -14,4 +14,6 @@ struct QvElementEditing {
     std::function<bool()> batchSelection;
     // The editors are being filled from a node: their changes are no edits.
     std::function<bool()> filling;
+    // Marks the editors as being filled, or no longer: what changes meanwhile is no edit.
+    std::function<void(bool)> setFilling;
 };

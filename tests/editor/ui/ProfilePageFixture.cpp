@@ -9,12 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -37,10 +40,11 @@ ProfilePageFixture::ProfilePageFixture() : program(folder.startFrom()) {
     editing_.currentNode = [this] { return current.get(); };
     editing_.batchSelection = [this] { return batchSelection; };
     editing_.filling = [this] { return filling; };
+    editing_.setFilling = [this](bool on) { filling = on; };
     frame.offer(&editing_);
     frame.elementDetails = [this](QvTreeNode* node) { showDetails(node); };
     // A copy: opening a profile may rewrite its file.
-    const QString sample = folder.startPath() + QStringLiteral("ADT_A01 Sample.qvn");
+    sample = folder.startPath() + QStringLiteral("ADT_A01 Sample.qvn");
     loaded_ = QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/ADT_A01 Sample.qvn"), sample) &&
               document().LoadProfile(sample);
 }
@@ -62,15 +66,35 @@ void ProfilePageFixture::makeWidgets() {
     page.lblHL7 = make<QLabel>(&host, "lblHL7");
     page.stExVal = editors.stExVal = make<QLabel>(&host, "stExVal");
     page.lblRef = make<QLabel>(&host, "lblRef");
+    page.cbOT = editors.cbOT = make<QComboBox>(&host, "cbOT");
+    page.rgConf = make<QGroupBox>(&host, "rgConf");
+    new QVBoxLayout(page.rgConf);
+    for (int i = 0; i < 5; ++i)
+        make<QRadioButton>(page.rgConf, QStringLiteral("rgConf%1").arg(i).toLatin1().constData());
+    page.sbEncod = make<QToolButton>(&host, "sbEncod");
+    page.sbUsageExt = make<QToolButton>(&host, "sbUsageExt");
+    page.ebMT = make<QLineEdit>(&host, "ebMT");
+    page.ebET = make<QLineEdit>(&host, "ebET");
+    page.ebOrg = make<QLineEdit>(&host, "ebOrg");
+    page.ebVer = make<QLineEdit>(&host, "ebVer");
+    page.ebSver = make<QLineEdit>(&host, "ebSver");
+    page.ebStatus = make<QLineEdit>(&host, "ebStatus");
+    page.ebOC = make<QLineEdit>(&host, "ebOC");
+    page.ebEDesc = make<QLineEdit>(&host, "ebEDesc");
+    page.ebStructID = make<QLineEdit>(&host, "ebStructID");
+    page.ebStruct = make<QLineEdit>(&host, "ebStruct");
+    page.rgRole = make<QGroupBox>(&host, "rgRole");
+    new QVBoxLayout(page.rgRole);
+    for (int i = 0; i < 2; ++i)
+        make<QRadioButton>(page.rgRole, QStringLiteral("rgRole%1").arg(i).toLatin1().constData());
     page.ControlBar1 = make<QToolBar>(&host, "ControlBar1");
     page.ControlBar1Last = page.ControlBar1->addAction(QStringLiteral("aCondTree"));
     editors.ebName = make<QLineEdit>(&host, "ebName");
     editors.cbET = make<QComboBox>(&host, "cbET");
-    editors.cbOT = make<QComboBox>(&host, "cbOT");
     editors.ckRep = make<QCheckBox>(&host, "ckRep");
     editors.seQuantMin = make<QSpinBox>(&host, "seQuantMin");
     editors.seQuant = make<QSpinBox>(&host, "seQuant");
-    editors.sePos = make<QSpinBox>(&host, "sePos");
+    page.sePos = editors.sePos = make<QSpinBox>(&host, "sePos");
     editors.ckPrim = make<QCheckBox>(&host, "ckPrim");
     editors.ckUse = make<QCheckBox>(&host, "ckUse");
     editors.cbDT = make<QComboBox>(&host, "cbDT");

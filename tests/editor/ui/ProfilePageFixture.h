@@ -33,6 +33,8 @@ public:
     // The selection moves as the tree view moves it: leaving runs first, then the details show.
     void select(QvTreeNode* node);
 
+    // The loaded copy of the sample profile.
+    QString sample;
     ProgramFolder folder;
     TestFrame frame;
     QvProgram program;
