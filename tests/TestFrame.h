@@ -152,10 +152,13 @@ public:
     void applyConformanceType(int type) override { conformanceTypes << type; }
     void addTool(QAction* action, const QString& buttonName) override { tools << qMakePair(action, buttonName); }
 
-    // The window's document hooks, recorded by name; the open profile is the test's.
+    // The window's document hooks, recorded by name; the open profile is the test's, shown by
+    // elementDetails when a test gives it.
     void showElementDetails(QvTreeNode* node) override {
         asked << QStringLiteral("showElementDetails");
         detailed << node;
+        if (elementDetails)
+            elementDetails(node);
     }
     void newDocument() override { asked << QStringLiteral("newDocument"); }
     bool confirmSaveBeforeClose() override {
@@ -237,6 +240,8 @@ public:
         trayModeNow = 0;
         exited = true;
     }
+    void showDocument(int mode, const QString& path) override { documents << QString::number(mode) + u'|' + path; }
+    void markModified() override { ++modifiedMarks; }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -294,6 +299,9 @@ public:
     bool windowHidden = false;
     bool minimised = false;
     bool exited = false;
+    QStringList documents;
+    int modifiedMarks = 0;
+    std::function<void(QvTreeNode*)> elementDetails;
 
 private:
     QString nextAnswer() {

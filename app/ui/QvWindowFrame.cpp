@@ -2,12 +2,14 @@
 
 #include "app/ui/TfMain.h"
 #include "app/ui/WindowServices.h"
+#include "editor/ui/QvConformancePart.h"
 #include "editor/ui/TfDocEd.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvReportView.h"
 #include "platform/widgets/QvTrayIcon.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 #include "platform/widgets/QvTreeItemModel.h"
 
 #include <QApplication>
@@ -40,7 +42,8 @@ QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
               {QStringLiteral("Maint/Profiles"), ui.muMaintProfiles},
               {QStringLiteral("Code Gen"), ui.muFormat},
               {QStringLiteral("Help"), ui.mnuHelp},
-              {QStringLiteral("Tree"), window.pmTree}};
+              {QStringLiteral("Tree"), window.pmTree},
+              {QStringLiteral("Example"), window.pmDV}};
     QMenu* maint = ui.muMaint;
     connect(maint, &QMenu::aboutToShow, maint, [maint] { showFilledSubmenus(maint); });
     showFilledSubmenus(maint);
@@ -229,7 +232,7 @@ void QvWindowFrame::showProfilePage() { window_.ui.pc1->setCurrentWidget(window_
 
 void QvWindowFrame::applyConformanceType(int type) {
     QvWindows::setRadioIndex(window_.ui.rgConf, type);
-    window_.rgConfClick();
+    window_.ConformancePart().rgConfClick();
 }
 
 void QvWindowFrame::addTool(QAction* action, const QString& buttonName) {
@@ -273,7 +276,7 @@ void QvWindowFrame::refreshTree() { window_.TreeRefreshExecute(); }
 
 void QvWindowFrame::refillDataTypes() { window_.applyDatatypeNames(); }
 
-bool QvWindowFrame::checkUsageCodes(QvFindingList& findings) { return window_.CheckUsageCodes(&findings, false); }
+bool QvWindowFrame::checkUsageCodes(QvFindingList& findings) { return window_.ConformancePart().CheckUsageCodes(&findings, false); }
 
 void QvWindowFrame::refillConstantNodes() { window_.fillConstantNodes(); }
 
@@ -286,3 +289,7 @@ void QvWindowFrame::showUtilityText(const QString& text, const QString& title) {
 void QvWindowFrame::showRemediationList() { window_.showRemediationWindow(); }
 
 bool QvWindowFrame::internalReviewOpen() { return !window_.IntRevWindow.isNull(); }
+
+void QvWindowFrame::showDocument(int mode, const QString& path) { window_.ShowDocument(mode, path); }
+
+void QvWindowFrame::markModified() { window_.ebSpecnameEnter(); }

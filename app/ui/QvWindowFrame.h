@@ -86,6 +86,8 @@ public:
     int trayMode() const override;
     void leaveTray(int mode) override;
     void exitFromTray() override;
+    void showDocument(int mode, const QString& path) override;
+    void markModified() override;
 
 private:
     TfMain& window_;

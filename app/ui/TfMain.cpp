@@ -8,9 +8,16 @@
 #include "libraries/ui/QvLibrariesPart.h"
 #include "publishing/export/ui/QvExportPart.h"
 #include "app/ui/WindowServices.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "platform/widgets/QvFormFont.h"
+#include "editor/QvTextFind.h"
+#include "editor/ui/QvFindDialog.h"
+#include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvElementEditing.h"
+#include "editor/ui/QvHeaderPart.h"
 #include "editor/ui/QvMsgStructsPage.h"
+#include "editor/ui/QvNotesPart.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
@@ -37,6 +44,9 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvComparisonService.h"
+#include "platform/widgets/QvEventFilter.h"
+#include "platform/widgets/QvNotesService.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "messaging/sending/ui/QvSendingPart.h"
 #include "platform/widgets/QvTrayIcon.h"
@@ -44,6 +54,8 @@
 #include "platform/widgets/QvReportView.h"
 #include "publishing/reports/ui/QvReportsPart.h"
 
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
@@ -254,6 +266,76 @@ void TfMain::loadSettingsFile() {
 
 QTextEdit* TfMain::reportEditor() const { return frame_->find<QvReportView>()->editor; }
 
+void TfMain::setupReportFind(const QvReportView& reports) {
+    QTextEdit* editor = reports.editor;
+    auto* muFind = new QAction(QStringLiteral("Find ..."), editor);
+    muFind->setShortcut(QKeySequence::Find);
+    auto* muFindNext = new QAction(QStringLiteral("Find Next"), editor);
+    muFindNext->setShortcut(QKeySequence::FindNext);
+    auto* replace1 = new QAction(QStringLiteral("Replace..."), editor);
+    replace1->setShortcut(QKeySequence::Replace);
+    for (QAction* a : {muFind, muFindNext, replace1}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        editor->addAction(a);
+    }
+    // They lead the report menu.
+    reports.menu->insertActions(reports.menu->actions().value(0), {muFind, muFindNext, replace1});
+    connect(muFind, &QAction::triggered, this, [this, editor] {
+        if (!FindDialog)
+            FindDialog = new QvFindDialog(editor, this);
+        FindDialog->move(editor->mapToGlobal(editor->rect().center()) - FindDialog->rect().center());
+        FindDialog->show();
+    });
+    connect(muFindNext, &QAction::triggered, this, [this] {
+        if (FindDialog)
+            FindDialog->FindDialogFind();
+    });
+    connect(replace1, &QAction::triggered, this, [this, editor] {
+        if (!ReplaceDialog)
+            ReplaceDialog = new QvReplaceDialog(editor, this);
+        ReplaceDialog->move(editor->mapToGlobal(editor->rect().topRight()) - QPoint(ReplaceDialog->width(), 0));
+        ReplaceDialog->show();
+    });
+    // EditorMouseDown: where the caret stands.
+    class CaretStatus : public QObject {
+    public:
+        CaretStatus(QTextEdit* editor, QStatusBar* status) : QObject(editor), editor_(editor), status_(status) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonRelease) {
+                const QTextCursor c = editor_->textCursor();
+                status_->showMessage(QvTextFind::caretStatus(c.blockNumber() + 1, c.positionInBlock() + 1,
+                                                             editor_->toPlainText().size()));
+            }
+            return false;
+        }
+
+    private:
+        QTextEdit* editor_;
+        QStatusBar* status_;
+    };
+    editor->viewport()->installEventFilter(new CaretStatus(editor, ui.sbMain));
+}
+
+// The utility page's word wrap; the Data Sources page's query box opens the notes editor on the
+// implementation note.
+void TfMain::setupTextEditors() {
+    auto* chkWW = new QCheckBox(QStringLiteral("Word Wrap"), ui.reDebugUtil->parentWidget());
+    chkWW->setObjectName(QStringLiteral("chkWW"));
+    if (auto* layout = qobject_cast<QBoxLayout*>(ui.reDebugUtil->parentWidget()->layout()))
+        layout->insertWidget(layout->indexOf(ui.reDebugUtil), chkWW);
+    chkWW->setChecked(ui.reDebugUtil->lineWrapMode() != QTextEdit::NoWrap);
+    connect(chkWW, &QCheckBox::toggled, this, [this](bool wrap) {
+        ui.reDebugUtil->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    });
+
+    DataSourcesTab->MbQuery->viewport()->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            if (const QvNotesService* notes = frame_->find<QvNotesService>())
+                notes->openNotesEditor(QStringLiteral("UsageNote"));
+        return false;
+    }));
+}
+
 void TfMain::setupReportsPart() {
     trace(QStringLiteral("before setup empty html file"));
     XmlPathDelim = Settings().GetXMLPathDelim();
@@ -267,6 +349,7 @@ void TfMain::makeHeaders() {
     // The document makes the headers; the working cardinality flag starts as the setting.
     program_.makeDocument();
     hookDocument();
+    makeEditorParts();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
@@ -739,6 +822,13 @@ TfDocView* TfMain::DocViewer() {
     return docView_;
 }
 
+void TfMain::ShowDocument(int kind, const QString& path) {
+    TfDocView* viewer = DocViewer();
+    viewer->setAddress(path);
+    viewer->setMode(kind);
+    viewer->show();
+}
+
 TfRemedList* TfMain::RemedList() {
     if (!remedList_) {
         remedList_ = new TfRemedList(QvEngine::programContext().DiscrepancyList, this);
@@ -771,11 +861,14 @@ void TfMain::showRemediationWindow() {
 }
 
 TfMain::~TfMain() {
-    // The service part's windows close through the capture tab, so the part goes while it is here.
+    // The parts withdraw their services from the frame, so they go before it; the service part's
+    // windows close through the capture tab, so it goes while the tab is here.
     delete servicePart_;
-    // A part withdraws its services from the frame, which goes before the window's children.
     delete comparePart_;
     delete capturePart_;
+    delete notesPart_;
+    delete conformancePart_;
+    delete headerPart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

@@ -16,7 +16,7 @@
 #include "editor/QvBatchValues.h"
 #include "engine/profile/QvEditorState.h"
 #include "engine/profile/QvElementEditService.h"
-#include "editor/ui/QvNotebookHost.h"
+#include "editor/ui/QvProfilePageWidgets.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "platform/QvTree.h"
@@ -43,19 +43,14 @@ class QLineEdit;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
-class QPlainTextEdit;
 class QProgressBar;
 class QSessionManager;
 class QTimer;
 class TfAddElem;
 class TfAddFld;
 class TfAddGrp;
-class TfUsageChk;
-class QvFindingList;
 class QvMsgStructsPage;
 class QUrl;
-class QPushButton;
-class QToolButton;
 class QvActiveProfileLibraries;
 class QvComparePart;
 class QvElementEditorPanel;
@@ -68,10 +63,6 @@ class QvDataSourcesTab;
 class TfData;
 class QvTreeViewBinder;
 class TfDocView;
-class TfDocEd;
-class TfDocLink;
-class TfRNIndex;
-class TfRefVu;
 class TfRemedList;
 class QvTrayIcon;
 class QvMainFrame;
@@ -82,9 +73,12 @@ class QvReportsPart;
 struct QvReportView;
 class QvExportPart;
 class QvSendingPart;
+class QvNotesPart;
+class QvConformancePart;
+class QvHeaderPart;
+struct QvElementEditing;
+struct QvComparisonService;
 struct QvActiveLibraries;
-class TfTxtSrch;
-class QTableWidget;
 class QvFindDialog;
 class QvReplaceDialog;
 class THLMessage;
@@ -150,7 +144,6 @@ public:
     bool EditorsFilling = false;
     bool ClearingTrees = false;
     bool DocClosed = false;
-    bool ConfTypeGuard = false;
 
     // ---- program-wide objects made at start-up ------------------------------------------------
     QvProgram& Program() const { return program_; }
@@ -161,6 +154,8 @@ public:
     QvCapturePart& CapturePart() const { return *capturePart_; }
     QvComparePart& ComparePart() const { return *comparePart_; }
     QvSendingPart& SendingPart() const { return *sendingPart_; }
+    QvNotesPart& NotesPart() const { return *notesPart_; }
+    QvConformancePart& ConformancePart() const { return *conformancePart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -352,6 +347,7 @@ public:
     // The drag of node: its reference record ("QVNRefRec") and its message note as text.
     std::unique_ptr<QMimeData> ReferenceDragData(QvTreeNode* node);
     QMenu* pmTree = nullptr;              // the tree pop-up menu
+    QMenu* pmDV = nullptr;                // the example value's pop-up menu
 
     // The tree's events.
     void tvMsgChange(QvTreeNode* node);
@@ -384,7 +380,6 @@ public:
     // In batch-selection mode the attribute's label, the element's name and the value as a
     // message; otherwise the reference index of the label's kind.
     void ShowAttributeReference(const QString& label, const QString& value);
-    void ShowAttributeIndex(int kind);
     // The leRegex pop-up's "Regex Lookup": a chosen expression becomes the pattern.
     void RegexLookup();
     // The leRegex pop-up's "Caseless Regex".
@@ -404,22 +399,6 @@ public:
     static constexpr int kDataTypeHintInterval = 500;
     void ebDescExit(QWidget* sender);
     void ebNameExit();
-    // ---- conformance type (TfMainConformance.cpp) ----
-    void rgConfClick();
-    // Applies the type selected in rgConf to header (the current or the comparison one) and its
-    // tree; the usage check is skipped with skipCheck.
-    void ApplyConformanceType(TMsgStats& header, QvTree& tree, bool skipCheck);
-    // True when every element's usage is among the choices of cbOT; otherwise the elements are
-    // listed in the usage discrepancy window (shown unless the header is being reviewed) and, while
-    // reviewing, in findings.
-    bool CheckUsageCodes(QvFindingList* findings, bool skipCheck);
-    void AdjustOptionalityForConformance(QvTree& tree);
-    void sbEncodClick();
-    // "Conformance Profile": the conformance parameters window, once the header names its message.
-    QPushButton* sbConfInfo = nullptr;
-    void sbConfInfoClick();
-    // The usage discrepancy window while it exists.
-    QPointer<TfUsageChk> UsageCheckWindow;
     // ---- tree structure commands, checks, condensed view (TfMainStructure.cpp) ----
     void tbCloneClick();
     void EMovUpExecute();
@@ -470,15 +449,9 @@ public:
     void tvMsgMouseUp(QMouseEvent* event);
     void DelElemExecute();
     void aQIPExecute();
-    // ---- header editors (TfMainHeader.cpp) ----
-    // Each writes its text through to the current header as the analyst types.
-    void ebSpecnameChange(const QString& text);
-    void ebETChange(const QString& text);
-    void ebStructChange(const QString& text);
-    // True when the key was answered: every key while the tree has nodes, Enter always.
+    // True when a key typed in ebStruct was answered: every key while the tree has nodes, Enter
+    // always.
     bool ebStructKeyPress(QKeyEvent* event);
-    void rgRoleClick();
-    void sePosChange();
     // A node was added to the profile tree: the Tools menu is enabled, and Save unless a file is
     // being loaded.
     void tvMsgAddition();
@@ -512,38 +485,11 @@ public:
     void tsDefShow();
     void tsDataShow();
 
-    // ---- notes, documents, find and replace (TfMainNotes.cpp) ----
-    // The tool windows' slots: each window clears its own when it closes.
-    QPointer<TfDocEd> NotesEditor;
-    QPointer<TfDocLink> DocLinkWindow;
-    QPointer<TfTxtSrch> TextSearchWindow;
-    QPointer<TfRNIndex> ReviewIndexWindow;
-    QPointer<TfRefVu> AttributeIndexWindow;
+    // ---- the report editor's find and replace, the utility page's word wrap ----
     QPointer<QvFindDialog> FindDialog;
     QPointer<QvReplaceDialog> ReplaceDialog;
-    QString HL7LookupFolder;  // the documentation folder of the library lookups read last
-    // Opens the notes editor for a note kind (empty: all tabs) unless it is open; needs a node.
-    void OpenNotesEditor(const QString& kind);
-    void LockNoteEditors(const QStringList& kinds);
-    void UnlockNoteEditors();
-    void memImpChange();
-    void memPredChange();
-    void memHL7Change();
-    // The selection is about to move: the note boxes go into the element being left.
-    void tvMsgChanging();
-    void sbSpecImpNoteClick();
-    void sbPRNClick();
-    void tbNoteDelClick();
+    // Shows a file or address in the document viewer (mode: the viewer's display mode).
     void ShowDocument(int kind, const QString& path);
-    void TransferSpreadsheetRow(QTableWidget* grid, QvTreeNode* node);
-    QToolButton* sbSpecImpNote = nullptr;
-    QToolButton* sbPRN = nullptr;
-    QToolButton* sbERN = nullptr;
-    bool ReviewNotesEnabled = false;  // "Enable Review Notes" showed sbPRN and sbERN
-    void EnableReviewNotes();
-    // The example value's pop-up: its items follow the example box and the element's data type.
-    void pmDVPopup(QAction* aGetText, QAction* miAltCS);
-    void aGetTextExecute();
 Q_SIGNALS:
     // The window accepted a close and ran its shut-down steps.
     void closed();
@@ -609,13 +555,10 @@ private:
     void copyEditorsToHeader(TMsgStats& header);
     void showHeader(const TMsgStats& header);
     void applyUsageExtensions();
-    void fillUsageChoices(int kind);
     void showConformanceOf(const TMsgStats* header);
     void showCompactState();
     void setupElementEditing();
     void setupAddCommands();
-    void setupConformance();
-    void setupHeaderEditors();
     void followTreeAdditions();
     void setupHelp();
     void showHelpTab();
@@ -670,10 +613,7 @@ private:
     void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
     // Hooks for the parts of the program still to come; each does nothing until its part lands.
-    void muDocClick();
-    void refreshNoteWindows();
     void offerToAddDialogs(QvTreeNode* node);
-    void stringGridDrop(QObject* grid, const QPoint& pos);
     std::optional<int> dataTreeNodeCount() const;
     void selectDataNode(int index);
     void showDataLinkBox(const QString& text);
@@ -685,11 +625,13 @@ private:
     void recompareElement(QvTreeNode* node, bool recolour = true);
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
-    void setupNotes();
-    void noteBoxChange(QPlainTextEdit* box, void (TMsgElement::*set)(const QString&));
-    // The memo editor on a header note (comma text); an empty note starts as whenEmpty.
-    void editHeaderNote(const QString& caption, QString& note, const QString& whenEmpty);
-    std::unique_ptr<QvNotebookHost> notebookHost_;
+    void setupTextEditors();
+    // The profile page's widgets the editor's parts work on.
+    QvProfilePageWidgets profilePage() const;
+    // The editor's parts, made with the document.
+    void makeEditorParts();
+    std::unique_ptr<QvElementEditing> elementEditing_;
+    std::unique_ptr<QvComparisonService> comparisonService_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
     TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* parent);
@@ -704,6 +646,9 @@ private:
     QvCapturePart* capturePart_ = nullptr;
     QvComparePart* comparePart_ = nullptr;
     QvSendingPart* sendingPart_ = nullptr;
+    QvNotesPart* notesPart_ = nullptr;
+    QvConformancePart* conformancePart_ = nullptr;
+    QvHeaderPart* headerPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

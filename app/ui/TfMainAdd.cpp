@@ -10,7 +10,6 @@
 #include "model/element/TMsgStats.h"
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
-#include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvFormStorage.h"
 #include "profileview/ui/QvElementEditorPanel.h"
@@ -41,15 +40,7 @@ void TfMain::setupAddCommands() {
 
 // Keeps the window's size (and, as asked, its state and position) in the ini file under its path.
 void TfMain::keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep) {
-    auto storage = std::make_shared<QvFormStorage>(Ini(), form, path, keep, QStringList());
-    storage->Restore();
-    connect(form, &QDialog::finished, this, [storage] {
-        try {
-            storage->Save();
-        } catch (const QvIoError& e) {
-            QvPrompter::current().showMessage(e.message());
-        }
-    });
+    QvFormStorage::keepPlacement(Ini(), form, path, keep);
 }
 
 bool TfMain::condensedViewRefuses() {

@@ -3,9 +3,10 @@
 // document's (engine/profile/QvProfileDocument.h); what is here asks for file names, moves the
 // window's editors into the header and shows what the document did.
 #include "app/ui/TfMain.h"
+#include "editor/ui/QvConformancePart.h"
 #include "platform/widgets/QvMainFrame.h"
 
-#include "app/ui/WindowServices.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
 #include "libraries/QvMasterTables.h"
 #include "model/store/QvShellOp.h"
@@ -60,6 +61,32 @@ TMEOption usageOfName(const QString& name) {
     return meUnknown;
 }
 
+// Tells the window when the tree gains nodes, one by one or as a whole (a load, a rebuild).
+class QvTreeAdditions : public QvTreeObserver {
+public:
+    QvTreeAdditions(QvTree& tree, std::function<void()> added) : tree_(tree), added_(std::move(added)) {
+        tree_.addObserver(this);
+    }
+    ~QvTreeAdditions() override { tree_.removeObserver(this); }
+    void inserted(QvTreeNode*) override { added_(); }
+    // An update that only changed nodes (a length recount) adds nothing.
+    void beginBatch() override { countBefore_ = tree_.count(); }
+    void endBatch() override {
+        if (tree_.count() > countBefore_)
+            afterWhole();
+    }
+    void reset() override { afterWhole(); }
+
+private:
+    void afterWhole() {
+        if (!tree_.isEmpty())
+            added_();
+    }
+    QvTree& tree_;
+    std::function<void()> added_;
+    int countBefore_ = 0;
+};
+
 }  // namespace
 
 // ---- the document and its actions -----------------------------------------------------------------
@@ -72,7 +99,9 @@ void TfMain::hookDocument() {
         showHeader(header);
     };
     hooks.datatypesChanged = [this] { applyDatatypeNames(); };
-    hooks.applyConformance = [this](TMsgStats& header, QvTree& tree) { ApplyConformanceType(header, tree, true); };
+    hooks.applyConformance = [this](TMsgStats& header, QvTree& tree) {
+        conformancePart_->ApplyConformanceType(header, tree, true);
+    };
     hooks.treeLoaded = [this](const TMsgStats* header) { showConformanceOf(header); };
     hooks.compactStateChanged = [this] { showCompactState(); };
     hooks.unknownDatatypesChecked = [this](bool found) { ui.sbDisc->setEnabled(found); };
@@ -140,22 +169,12 @@ void TfMain::showHeader(const TMsgStats& h) {
     ui.ebSver->setText(h.SpecVersion);
     setRadioIndex(ui.rgRole, h.Role);
     setRadioIndex(ui.rgConf, h.ConformanceType());
-    if (sbConfInfo)
-        sbConfInfo->setEnabled(h.ConformanceType() != mcHL7);
+    conformancePart_->sbConfInfo->setEnabled(h.ConformanceType() != mcHL7);
     ui.ckPRule->setChecked(h.ProcRule != mrStrict);
     ui.ckQryMsg->setChecked(h.QueryStatus != mQNon);
     const bool oneEncoding = QvText::fromCommaText(h.EncodeList).size() <= 1;
     ui.sbEncod->setText(oneEncoding ? QStringLiteral("Encoding - ER7") : QStringLiteral("Encodings - multiple"));
     showCompactState();
-}
-
-void TfMain::fillUsageChoices(int kind) {
-    QvUsageList usages;
-    FillUsageList(kind, usages);
-    ui.cbOT->clear();
-    for (const QvUsageListEntry& entry : usages)
-        ui.cbOT->addItem(entry.Text, entry.Object ? int(entry.Object->Usage) : -1);
-    ui.cbOT->setCurrentIndex(-1);
 }
 
 void TfMain::applyUsageExtensions() {
@@ -206,7 +225,7 @@ void TfMain::showConformanceOf(const TMsgStats* header) {
     // window's.
     if (header && header == CurrentHeader())
         setRadioIndex(ui.rgConf, header->ConformanceType());
-    fillUsageChoices(radioIndex(ui.rgConf));
+    conformancePart_->fillUsageChoices(radioIndex(ui.rgConf));
 }
 
 void TfMain::showCompactState() {
@@ -406,7 +425,7 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     ui.ckPRule->setChecked(true);
     ui.ckQryMsg->setChecked(false);
     setRadioIndex(ui.rgRole, 0);
-    fillUsageChoices(0);
+    conformancePart_->fillUsageChoices(0);
     ui.sbUsageExt->setEnabled(false);
     ui.sbEncod->setText(QStringLiteral("Encoding - ER7"));
 
@@ -624,4 +643,14 @@ bool TfMain::ImportXmlProfile(const QString& path, bool noValidate) {
 void TfMain::SetWindowCaption(const QString& path) {
     ReportName = TextBeforeDot(StripPath(path));
     setWindowTitle(QStringLiteral("%1 - %2").arg(QApplication::applicationDisplayName(), ReportName));
+}
+
+void TfMain::followTreeAdditions() {
+    treeAdditions_ = std::make_unique<QvTreeAdditions>(Document().MsgTree, [this] { tvMsgAddition(); });
+}
+
+void TfMain::tvMsgAddition() {
+    ui.Tools->setEnabled(true);
+    if (!LoadingProfile)
+        ui.tbSave->setEnabled(true);
 }

@@ -3,6 +3,7 @@
 // and hint, replicates and the cardinality-rules switch.
 #include "app/ui/TfMain.h"
 
+#include "editor/ui/QvNotesPart.h"
 #include "editor/ui/TfRegLookup.h"
 #include "engine/profile/ElementInsertion.h"
 #include "engine/profile/QvElementEditService.h"
@@ -139,7 +140,6 @@ void TfMain::setupElementEditing() {
     });
     connect(ui.Tools, &QMenu::aboutToShow, this, &TfMain::ToolsClick);
     onKeyPress(ui.ebStruct, this, [this](QKeyEvent* e) { return ebStructKeyPress(e); });
-    setupHeaderEditors();
     onKeyPress(ui.ebSpecname, this, [this](QKeyEvent* e) {
         if (e->key() != Qt::Key_F1)
             return false;
@@ -371,7 +371,7 @@ void TfMain::ShowAttributeReference(const QString& label, const QString& value) 
     for (const auto& [name, number] : kKinds)
         if (label == QLatin1String(name))
             kind = number;
-    ShowAttributeIndex(kind);
+    notesPart_->ShowAttributeIndex(kind);
 }
 
 // ---- data types ----------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // selection, and the small header switches and openers of the Message Definition tab. The rules
 // live in editor/QvTreeCommands and editor/QvBatchValues; this file reads the editors and shows.
 #include "app/ui/TfMain.h"
+#include "editor/ui/QvConformancePart.h"
 #include "app/ui/WindowServices.h"
 
 #include "editor/QvBatchValues.h"
@@ -323,7 +324,7 @@ void TfMain::tbMsgCompileClick() {
     if (TMsgStats* header = CurrentHeader())
         header->ApplyRepetitionCardinality();
     SetCompileMessageEnabled(false);
-    rgConfClick();
+    conformancePart_->rgConfClick();
     ckQryMsgClick();
 }
 
@@ -441,7 +442,7 @@ void TfMain::muCNDiffsClick() {
 // ---- usages and patterns -------------------------------------------------------------------------
 
 void TfMain::tbUsageChkClick() {
-    if (CheckUsageCodes(nullptr, false))
+    if (conformancePart_->CheckUsageCodes(nullptr, false))
         QvPrompter::current().showMessage(QStringLiteral("All Usages valid"));
 }
 
@@ -466,7 +467,7 @@ void TfMain::sbUsageExtClick() {
         return;
     TfUsageExt window(&Settings(), header, &QvUsage::userList(), this);
     if (ExecDialog(&window) == QDialog::Accepted) {
-        fillUsageChoices(3);
+        conformancePart_->fillUsageChoices(3);
         if (Settings().AutoConfUsage) {
             QStringList allowed;
             for (int i = 0; i < ui.cbOT->count(); ++i)
@@ -697,4 +698,19 @@ void TfMain::tbBatchSelClick() {
 void TfMain::tvMsgMouseUp(QMouseEvent*) {
     if (BatchSelection && Document().MsgTree.selectionCount() > 1 && BatchValuesEntered())
         ApplyBatchParameters();
+}
+
+bool TfMain::ebStructKeyPress(QKeyEvent* event) {
+    // The structure of a built tree changes only through the tree (ebStructKeyDown said so).
+    if (!Document().MsgTree.isEmpty())
+        return true;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        tbMsgCompileClick();
+        return true;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || text.toUpper() == text)
+        return false;
+    ui.ebStruct->insert(text.toUpper());
+    return true;
 }

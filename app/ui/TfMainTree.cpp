@@ -8,6 +8,7 @@
 #include "app/ui/WindowServices.h"
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
+#include "editor/ui/QvNotesPart.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
@@ -78,7 +79,12 @@ void TfMain::setupProfileTree() {
     ui.tvMsg->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.tvMsg, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTree->popup(ui.tvMsg->viewport()->mapToGlobal(pos)); });
-    connect(ui.muDoc, &QAction::triggered, this, &TfMain::muDocClick);
+    pmDV = new QMenu(this);
+    pmDV->setObjectName(QStringLiteral("pmDV"));
+    ui.ebExample->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.ebExample, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmDV->popup(ui.ebExample->mapToGlobal(pos)); });
+    connect(ui.muDoc, &QAction::triggered, this, [this] { notesPart_->muDocClick(); });
     connect(ui.aQIP, &QAction::triggered, this, &TfMain::aQIPExecute);
 
     QvProfileTreeView::Events& events = ui.tvMsg->events;
@@ -98,8 +104,7 @@ void TfMain::setupProfileTree() {
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
     setupElementEditing();
     setupAddCommands();
-    setupConformance();
-    setupNotes();
+    setupTextEditors();
     setupStructureCommands();
 }
 
@@ -153,7 +158,7 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
     EditorsFilling = true;
     CurrentNode = QvNodeRef(node);
     elementPanel_->apply(state, HighlightColour());
-    refreshNoteWindows();
+    notesPart_->refreshNoteWindows();
     ui.muDoc->setEnabled(state.hl7LookupEnabled);
     ui.aQIP->setEnabled(state.addQipEnabled);
     if (auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(node))) {
@@ -177,7 +182,7 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
 // ---- tree events -----------------------------------------------------------------------------------
 
 void TfMain::tvMsgChange(QvTreeNode* node) {
-    tvMsgChanging();
+    notesPart_->tvMsgChanging();
     ShowElementDetails(node);
 }
 
@@ -236,7 +241,7 @@ bool TfMain::tvMsgKeyDown(QKeyEvent* event) {
         return true;
     }
     if (event->key() == Qt::Key_F1) {
-        muDocClick();
+        notesPart_->muDocClick();
         return true;
     }
     return false;
@@ -323,7 +328,7 @@ void TfMain::tvMsgDragDrop(const QPoint& pos, QObject* source) {
     if (!moved)
         return;
     if (qobject_cast<QTableWidget*>(source)) {
-        stringGridDrop(source, pos);
+        notesPart_->stringGridDrop(source, pos);
         return;
     }
     const QvProfileTreeView::Hit hit = ui.tvMsg->hitTest(pos);

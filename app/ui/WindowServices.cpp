@@ -3,8 +3,6 @@
 #include "platform/QvPrompter.h"
 
 #include <QApplication>
-#include <QGroupBox>
-#include <QRadioButton>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
@@ -80,19 +78,4 @@ void PostKeyStroke(QWidget* window, int key, int flags, bool extended, const QSt
     QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, modifiers, typed));
     QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, modifiers, typed));
     QCoreApplication::sendPostedEvents(window, 0);
-}
-
-int QvWindows::radioIndex(const QGroupBox* group) {
-    for (int i = 0;; ++i) {
-        const auto* button = group->findChild<QRadioButton*>(group->objectName() + QString::number(i));
-        if (!button)
-            return 0;
-        if (button->isChecked())
-            return i;
-    }
-}
-
-void QvWindows::setRadioIndex(QGroupBox* group, int index) {
-    if (auto* button = group->findChild<QRadioButton*>(group->objectName() + QString::number(index)))
-        button->setChecked(true);
 }

@@ -1,23 +1,12 @@
 #pragma once
-// Services that act on windows: the radio groups of a form, printing a list box, and posting a
-// keystroke to a control. The program's font and scaling of a window: platform/widgets/QvFormFont.h.
+// Services that act on windows: printing a list box, and posting a keystroke to a control. The
+// radio groups of a form: platform/widgets/QvWidgetHelpers.h. The program's font and scaling of a window: platform/widgets/QvFormFont.h.
 
 #include <QString>
 
 class QListWidget;
 class QPrinter;
 class QWidget;
-
-class QGroupBox;
-
-namespace QvWindows {
-
-// The form's radio groups hold their buttons as <group>0, <group>1, ...: the index of the checked
-// one (0 when none), and checking the button of an index (nothing when there is none).
-int radioIndex(const QGroupBox* group);
-void setRadioIndex(QGroupBox* group, int index);
-
-}  // namespace QvWindows
 
 // Prints every item of the list on the printer, in portrait, with the font of the list's window;
 // each item in its rectangle in the list (moved down 20 pixels and scaled from the window's to

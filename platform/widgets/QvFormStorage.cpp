@@ -1,9 +1,12 @@
 #include "platform/widgets/QvFormStorage.h"
 
+#include "platform/QvError.h"
 #include "platform/QvIniFile.h"
+#include "platform/QvPrompter.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -276,4 +279,16 @@ void QvFormStorage::Save() {
         }
     }
     ini_.endUpdate();
+}
+
+void QvFormStorage::keepPlacement(QvIniFile& ini, QDialog* form, const QString& path, Keeps keep) {
+    auto storage = std::make_shared<QvFormStorage>(ini, form, path, keep, QStringList());
+    storage->Restore();
+    QObject::connect(form, &QDialog::finished, form, [storage] {
+        try {
+            storage->Save();
+        } catch (const QvIoError& e) {
+            QvPrompter::current().showMessage(e.message());
+        }
+    });
 }

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QPointer>
 
+class QDialog;
 class QvIniFile;
 class QWidget;
 
@@ -33,6 +34,10 @@ public:
     // Writes the controls' values and, unless the window was never shown, its placement. Throws
     // QvIoError when the ini file cannot be written.
     void Save();
+
+    // Restores a dialog's placement now and stores it each time the dialog finishes; a failed
+    // store is shown through the prompter.
+    static void keepPlacement(QvIniFile& ini, QDialog* form, const QString& path, Keeps keep);
 
     // The stored text of one property of a control ("TRUE"/"FALSE" for booleans); empty and false
     // when the control or the property is unknown.

@@ -182,6 +182,11 @@ public:
     // Ends the program from the tray: the icon removed, the program quit.
     virtual void exitFromTray() = 0;
 
+    // Shows a file or address in the program's document viewer (mode: the viewer's display mode).
+    virtual void showDocument(int mode, const QString& path) = 0;
+    // The profile was edited: it is marked modified and Save is offered.
+    virtual void markModified() = 0;
+
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
     void offer(Service* service) {

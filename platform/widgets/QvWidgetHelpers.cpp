@@ -1,7 +1,9 @@
 #include "platform/widgets/QvWidgetHelpers.h"
 
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QTableWidget>
 
 void DeleteGridRow(QTableWidget* grid, int row) {
@@ -24,4 +26,19 @@ void FitListBoxExtent(QListWidget* list) {
     const int height = metrics.height() + 2;
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setSizeHint(QSize(widest + 25, height));
+}
+
+int QvWindows::radioIndex(const QGroupBox* group) {
+    for (int i = 0;; ++i) {
+        const auto* button = group->findChild<QRadioButton*>(group->objectName() + QString::number(i));
+        if (!button)
+            return 0;
+        if (button->isChecked())
+            return i;
+    }
+}
+
+void QvWindows::setRadioIndex(QGroupBox* group, int index) {
+    if (auto* button = group->findChild<QRadioButton*>(group->objectName() + QString::number(index)))
+        button->setChecked(true);
 }

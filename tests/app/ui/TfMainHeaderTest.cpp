@@ -1,12 +1,11 @@
-// The header editors of the Message Definition tab on the shipped sample profile, and the Tools
-// menu that follows the tree.
+// The header editors in the whole window on the shipped sample profile: a new name turns Save into
+// Save As, and the structure box and the Tools menu follow the tree. The header part itself is
+// tested over a test frame (tests/editor/ui/QvHeaderPartTest.cpp).
 #include "StartedProgram.h"
 
 #include "model/element/TMsgStats.h"
 
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,43 +59,6 @@ TEST_F(MainHeaderTest, OnlyANewNameTurnsSaveIntoSaveAs) {
     EXPECT_TRUE(proposed.first().contains("Renamed")) << proposed.first().toStdString();
 }
 
-TEST_F(MainHeaderTest, TheEventFillsStructureAndDescriptionFromTheTables) {
-    retype(program->ui.ebMT, "ADT");
-    retype(program->ui.ebET, "A04");
-    EXPECT_EQ(header().MsgType, "ADT");
-    EXPECT_EQ(header().EventType, "A04");
-    EXPECT_EQ(program->ui.ebStructID->text(), "ADT_A01");
-    EXPECT_EQ(program->ui.ebEDesc->text(), "ADT/ACK - Register a patient");
-    EXPECT_EQ(header().EventDesc, "ADT/ACK - Register a patient");
-
-    // Filling the editors from a header looks nothing up.
-    program->EditorsFilling = true;
-    program->ui.ebET->setText("A08");
-    program->EditorsFilling = false;
-    EXPECT_EQ(header().EventType, "A08");
-    EXPECT_EQ(program->ui.ebStructID->text(), "ADT_A01");
-    EXPECT_EQ(program->ui.ebEDesc->text(), "ADT/ACK - Register a patient");
-}
-
-TEST_F(MainHeaderTest, TextEditorsWriteThrough) {
-    const struct {
-        QLineEdit* box;
-        QString TMsgStats::*field;
-    } rows[] = {{program->ui.ebOrg, &TMsgStats::OrgName},     {program->ui.ebVer, &TMsgStats::Version},
-                {program->ui.ebStatus, &TMsgStats::Status},   {program->ui.ebOC, &TMsgStats::OrderControl},
-                {program->ui.ebEDesc, &TMsgStats::EventDesc}, {program->ui.ebStructID, &TMsgStats::MsgStructuretype},
-                {program->ui.ebSver, &TMsgStats::SpecVersion}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.box->objectName().toStdString());
-        retype(row.box, "Typed");
-        EXPECT_EQ(header().*row.field, "Typed");
-    }
-    program->ui.rgRole->findChild<QRadioButton*>("rgRole1")->click();
-    EXPECT_EQ(header().Role, mrReceiver);
-    program->ui.rgRole->findChild<QRadioButton*>("rgRole0")->click();
-    EXPECT_EQ(header().Role, mrSender);
-}
-
 TEST_F(MainHeaderTest, StructureTypingFollowsTheTree) {
     QLineEdit* box = program->ui.ebStruct;
     const QString before = box->text();
@@ -116,16 +78,6 @@ TEST_F(MainHeaderTest, StructureTypingFollowsTheTree) {
     EXPECT_EQ(header().MsgStruct, "MSH,PV1");
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(box->text(), "MSH,PV1");
-}
-
-TEST_F(MainHeaderTest, ThePositionCannotBeTyped) {
-    QvTreeNode* node = program->Document().MsgTree.first()->child(1);
-    program->Document().MsgTree.setSelected(node);
-    program->ShowElementDetails(node);
-    const int sequence = TMsgElement::Of(node)->Sequence();
-    program->ui.sePos->setValue(sequence + 3);
-    EXPECT_EQ(program->ui.sePos->value(), sequence);
-    EXPECT_EQ(TMsgElement::Of(node)->Sequence(), sequence);
 }
 
 }  // namespace

@@ -414,8 +414,8 @@ TEST_F(SendingPartMsgGenTest, DialogsClosedWithOkRefreshTheValueSetLabel) {
             tab().UpdateValueSetLabel();
             ASSERT_FALSE(tab().ui.stVSinUse->isVisibleTo(&tab()));
             document().ValueRelations.addChild(nullptr, QStringLiteral("PID.8"));
-            frame.runDialog = [&](QDialog& shown) {
-            QDialog* dialog = &shown;
+            frame.runDialog = [&](QDialog& run) {
+        QDialog* dialog = &run;
                 if (!c.accept)
                     return int(QDialog::Rejected);
                 if (auto* dialogOptions = qobject_cast<TfMsgGenOpt*>(dialog)) {

@@ -62,8 +62,8 @@ TEST_F(SendingPartOptionsTest, WithoutTheSectionsEveryOptionIsOn) {
 }
 
 TEST_F(SendingPartOptionsTest, TheOptionsDialogsOkReachesTheProgramsOptions) {
-    frame.runDialog = [](QDialog& shown) {
-            QDialog* dialog = &shown;
+    frame.runDialog = [](QDialog& run) {
+        QDialog* dialog = &run;
         auto* dialogOptions = qobject_cast<TfMsgGenOpt*>(dialog);
         EXPECT_NE(dialogOptions, nullptr);
         if (!dialogOptions)
@@ -87,8 +87,8 @@ TEST_F(SendingPartOptionsTest, TheScriptMenuMakesAScriptThroughTheScriptWindow) 
     EXPECT_EQ(actionTexts(script), (QStringList{"New...", "Open...", "Edit...", "Save", "SaveAs...", "View..."}));
     const QString profile = folder.path() + QStringLiteral("p.qvn");
     QFile(profile).open(QIODevice::WriteOnly);
-    frame.runDialog = [&](QDialog& shown) {
-            QDialog* dialog = &shown;
+    frame.runDialog = [&](QDialog& run) {
+        QDialog* dialog = &run;
         auto* window = qobject_cast<TfMGScript*>(dialog);
         EXPECT_NE(window, nullptr);
         if (!window)

@@ -17,8 +17,8 @@ protected:
         SendingPartFixture::SetUp();
         ASSERT_FALSE(openShippedSample().isEmpty());
         options().Bits = 0;
-        frame.runDialog = [this](QDialog& shown) {
-            QDialog* dialog = &shown;
+        frame.runDialog = [this](QDialog& run) {
+        QDialog* dialog = &run;
             auto* window = qobject_cast<TftvMsgVu*>(dialog);
             EXPECT_EQ(part->ValueSetBuilder, window);
             window->show();

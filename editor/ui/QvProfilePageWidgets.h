@@ -1,0 +1,54 @@
+#pragma once
+// The profile page's widgets the editor's parts work on. The page and its form belong to the main
+// window, which fills this from its form and hands it to each part; tests fill it with widgets of
+// their own.
+
+class QAbstractButton;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QToolBar;
+class QvProfileTreeView;
+
+struct QvProfilePageWidgets {
+    QvProfileTreeView* tvMsg = nullptr;
+    QLineEdit* ebSpecname = nullptr;
+    QLineEdit* ebDesc = nullptr;
+    QLineEdit* ebExample = nullptr;
+    QLineEdit* ebRef = nullptr;
+    QLineEdit* leRegex = nullptr;
+    QPlainTextEdit* memImp = nullptr;
+    QPlainTextEdit* memPred = nullptr;
+    QPlainTextEdit* memHL7 = nullptr;
+    // The note labels a spreadsheet cell is dropped on.
+    QLabel* lblImp = nullptr;
+    QLabel* lblHL7 = nullptr;
+    QLabel* stExVal = nullptr;
+    QLabel* lblRef = nullptr;
+    QComboBox* cbOT = nullptr;  // the usage choices
+    // The header's conformance type (radio buttons rgConf0 ... rgConf4), its encodings button, the
+    // usage extensions button and the boxes that name the message.
+    QGroupBox* rgConf = nullptr;
+    QAbstractButton* sbEncod = nullptr;
+    QAbstractButton* sbUsageExt = nullptr;
+    QLineEdit* ebMT = nullptr;
+    QLineEdit* ebET = nullptr;
+    QLineEdit* ebOrg = nullptr;
+    QLineEdit* ebVer = nullptr;
+    QLineEdit* ebSver = nullptr;
+    // The other header boxes, the structure box, the role and the element's position.
+    QLineEdit* ebStatus = nullptr;
+    QLineEdit* ebOC = nullptr;
+    QLineEdit* ebEDesc = nullptr;
+    QLineEdit* ebStructID = nullptr;
+    QLineEdit* ebStruct = nullptr;
+    QGroupBox* rgRole = nullptr;
+    QSpinBox* sePos = nullptr;
+    // The tool bar of the profile's commands, and its last command: the parts' buttons follow it.
+    QToolBar* ControlBar1 = nullptr;
+    QAction* ControlBar1Last = nullptr;
+};
