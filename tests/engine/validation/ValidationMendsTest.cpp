@@ -1,0 +1,84 @@
+// Small ER7 messages against profiles built from structure texts with the shipped 2.5 library, each
+// row named by a wrong finding list it once gave: the exact lines of ValidateMessage. Rows run with
+// a settings object installed, as in the program; those marked run without one as well and give
+// the same lines.
+
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/StructureGrammar.h"
+#include "engine/validation/QvValidationResult.h"
+#include "tests/ProfileTestSupport.h"
+#include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using QvTestPaths::kLib;
+
+const QByteArray kMsh = "MSH|^~\\&|A|F|R|RF|20240101||ADT^A01^ADT_A01|C1|P|2.5";
+
+struct MendCase {
+    const char* name;
+    const char* structure;  // a structure text, or "=KEY" for the line KEY of the shipped 2.5 list
+    QByteArray message;     // after the MSH; segments end with CR
+    QStringList expected;
+    bool alsoWithoutSettings = false;
+};
+
+const MendCase kCases[] = {
+    {"an unnamed repeating optional group reads as one group in finding paths",
+     "MSH,PID,[{PR1,[ROL]}],PV1",
+     "PID|1|12345|M\rPR1|1\rPV1|1|I\r",
+     {"Required Element=Error: PID.5 [Patient Name] - Captured Msg missing required element - truncated",
+      "Required Element=Error: G1O.PR1.3 [PR1.Procedure Code] - Captured Msg missing required element - truncated",
+      "Required Element=Error: G1O.PR1.5 [PR1.Procedure Date/Time] - Captured Msg missing required element - truncated",
+      "", "", "", ""},
+     true},
+};
+
+class ValidationMendsTest : public ::testing::Test, protected QvEngineFixture {
+protected:
+    void SetUp() override {
+        settings.LibDir = kLib;
+        settings.HL7Table = QStringLiteral("HL7TableFile25.qvt");
+        settings.DatatypeFile = kLib + QStringLiteral("HL7 2-5 Datatypes.mdf");
+        ASSERT_TRUE(openTables(kLib + QStringLiteral("HL7TableFile25.qvt")));
+    }
+
+    // The finding lines of the message against a profile of the structure, built and walked with
+    // the settings installed or not.
+    QStringList findingLines(const MendCase& c, bool installed) {
+        std::optional<QvSettingsScope> none;
+        if (!installed)
+            none.emplace(nullptr);
+        QString structure = QString::fromLatin1(c.structure);
+        if (structure.startsWith(u'='))
+            structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL725structs.txt"), structure.mid(1));
+        QvTree profile;
+        profile.setOwnsData(true);
+        if (structure.isEmpty() || !BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5.mcf=")}, structure, profile)) {
+            ADD_FAILURE() << "cannot build " << c.structure;
+            return {};
+        }
+        NormaliseProfileTree(profile, true);
+        const QvValidationResult result = ValidateMessage(kMsh + '\r' + c.message, profile, &header, walkOptions());
+        return result.Findings().lines();
+    }
+};
+
+TEST_F(ValidationMendsTest, EachRowGivesExactlyItsFindingLines) {
+    for (const MendCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findingLines(c, true), c.expected);
+        if (c.alsoWithoutSettings) {
+            SCOPED_TRACE("without settings");
+            EXPECT_EQ(findingLines(c, false), c.expected);
+        }
+    }
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}
+
+}  // namespace
