@@ -31,7 +31,8 @@
 //   field is checked against its minimum, also one that occurs once or not at all (an empty field
 //   has no occurrence; a required one missing is reported as such instead).
 // - A required field absent at the end of its segment, composite or primitive, is "Captured Msg
-//   missing required element - truncated".
+//   missing required element - truncated"; one present but empty is "MISSING required value", a
+//   composite one once at the field, not at its parts.
 // - The walk keeps its pending steps on a heap stack, never on the call stack: siblings are
 //   walked in loops, only the depth of the profile is recursion. Findings and separator lines
 //   come in the order the recursive walk gives them.

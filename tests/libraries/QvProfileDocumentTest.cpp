@@ -1059,13 +1059,13 @@ TEST_F(ProfileDocumentTest, AMessageIsValidatedAgainstALoadedDocument) {
     };
     EXPECT_TRUE(findings(valid).isEmpty()) << findings(valid).join('\n').toStdString();
 
-    // Without PID-3, which this profile requires, the walk names it.
+    // Without PID-3, which this profile requires, the walk names it: the field, not its first part.
     QByteArray without = good;
     without.replace("PID|1||12345^^^HOSP^MR||Smith^John", "PID|1||||Smith^John");
     const QvValidationResult invalid = ValidateMessage(without, *second, options);
     ASSERT_TRUE(invalid.HeaderUsable);
     EXPECT_EQ(findings(invalid),
-              QStringList{"Required Element=Error: PID.3.1 [Patient Identifier List.ID Number][3.3] - MISSING required value"});
+              QStringList{"Required Element=Error: PID.3 [Patient Identifier List][3.3] - MISSING required value"});
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
 }
 

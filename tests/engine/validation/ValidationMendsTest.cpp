@@ -37,6 +37,15 @@ const MendCase kCases[] = {
       "Required Element=Error: G1O.PR1.5 [PR1.Procedure Date/Time] - Captured Msg missing required element - truncated",
       "", "", "", ""},
      true},
+    {"a required composite field present but empty at the segment's end", "MSH,OBR", "OBR|1|||\r",
+     {"Required Element=Error: OBR.4 [Universal Service Identifier][2.4] - MISSING required value", "", ""}},
+    {"a required composite field present but empty in the middle", "MSH,PID", "PID|1||12345||||M\r",
+     {"Required Element=Error: PID.5 [Patient Name][2.5] - MISSING required value", "", ""}},
+    // CX.1 is required as well: the field is reported, not its first component.
+    {"a required composite field whose first part is required, present but empty", "MSH,PID", "PID|1||||Doe\r",
+     {"Required Element=Error: PID.3 [Patient Identifier List][2.3] - MISSING required value", "", ""}},
+    {"a required composite field cut off by the segment's end", "MSH,PID", "PID|1||12345\r",
+     {"Required Element=Error: PID.5 [Patient Name] - Captured Msg missing required element - truncated", "", ""}},
 };
 
 class ValidationMendsTest : public ::testing::Test, protected QvEngineFixture {
