@@ -52,7 +52,8 @@
 //   to the current occurrence when none of them begins again: a group's next occurrence goes
 //   before an optional group that the segment could also begin. What the interrupted occurrences
 //   still required is reported missing, as at the end of the message, for each occurrence. A
-//   required group is ill-formed only when its segment cannot begin it.
+//   required group is ill-formed only when its segment cannot begin it; segments the walk steps
+//   over as unexpected do not count, the one after them does.
 // - A repeatable segment takes its next occurrence in the message itself, whatever follows it in
 //   the profile. A segment that does not repeat never repeats within one occurrence of its group:
 //   its next occurrence begins another occurrence of a group around it or stands later in the

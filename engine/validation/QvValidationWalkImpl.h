@@ -143,6 +143,7 @@ struct QvValidationWalk::Impl {
     bool repetitionBelongsElsewhere(QvTreeNode* p, QvTreeNode* i);
     void leftOver(QvTreeNode* start);
     void enterGroup(size_t f, quint8 flags);
+    const QvTreeNode* pastUnexpected(QvTreeNode* group, const QvTreeNode* i);
     void groupAfterInner(size_t f);
     void finishStep(size_t f);
     void namesDiffer(size_t f, quint8 flags);

@@ -46,6 +46,22 @@ const MendCase kCases[] = {
      {"Required Element=Error: PID.3 [Patient Identifier List][2.3] - MISSING required value", "", ""}},
     {"a required composite field cut off by the segment's end", "MSH,PID", "PID|1||12345\r",
      {"Required Element=Error: PID.5 [Patient Name] - Captured Msg missing required element - truncated", "", ""}},
+    {"an unexpected segment before a required group that is present",
+     "MSH,PID,{PR1,[ROL]},PV1",
+     "PID|1|12345|M\rZZZ|1\rPR1|1\rPV1|1|I\r",
+     {"Required Element=Error: PID.5 [Patient Name] - Captured Msg missing required element - truncated", "",
+      "Unexpected Segment=Error: G1R.PR1 [PR1][3] - profile vicinity of UNEXPECTED SEGMENT (ZZZ) encountered in message "
+      "instance",
+      "Required Element=Error: G1R.PR1.3 [PR1.Procedure Code] - Captured Msg missing required element - truncated",
+      "Required Element=Error: G1R.PR1.5 [PR1.Procedure Date/Time] - Captured Msg missing required element - truncated",
+      "", "", "", ""}},
+    // A later version's CON before the notes' group, as real document messages have it.
+    {"an unexpected segment before the shipped MDM_T02's required OBXNTE group", "=MDM_T02",
+     "EVN|T02|20240101\rPID|1||12345||Doe^John\rPV1|1|I\rTXA|1|CN|TX|||||||||DOC1|||||AU\rCON|1\r"
+     "OBX|1|TX|NOTE^Note||text||||||F\r",
+     {"", "Unexpected Segment=Error: OBXNTE.OBX [OBX][6] - profile vicinity of UNEXPECTED SEGMENT (CON) encountered in "
+      "message instance",
+      "", "", "", "", "", "", ""}},
 };
 
 class ValidationMendsTest : public ::testing::Test, protected QvEngineFixture {
