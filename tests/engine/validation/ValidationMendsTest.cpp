@@ -62,6 +62,9 @@ const MendCase kCases[] = {
      {"", "Unexpected Segment=Error: OBXNTE.OBX [OBX][6] - profile vicinity of UNEXPECTED SEGMENT (CON) encountered in "
       "message instance",
       "", "", "", "", "", "", ""}},
+    {"a shipped structure names its timing group TIMING", "=OML_O21", "PID|1||12345||Doe^John\rORC|NW\rTQ1|12345\r",
+     {"Length=Error: ORDER.TIMING.TQ1.1 [TIMING.TQ1.Set ID - TQ1][4.1] - specified value LENGTH (4) exceeded - \"12345\" (5)",
+      "", "", "", "", "", ""}},
 };
 
 class ValidationMendsTest : public ::testing::Test, protected QvEngineFixture {
