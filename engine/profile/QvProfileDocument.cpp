@@ -661,8 +661,13 @@ void QvProfileDocument::LoadValueRepositoryFile(const QString& path) {
 QString QvProfileDocument::GetDiagramStorageFile(const QString& profilePath) {
     if (!DiagramStore.isEmpty())
         return DiagramStore;
-    if (currentHeader_)
+    if (currentHeader_) {
+        // The store takes the header as a save would, but the profile is not saved: a compact
+        // profile whose libraries are missing stays marked so, and is loaded full.
+        const bool missing = currentHeader_->MissingLibraries;
         prepareHeaderWrite(currentHeader_->CondensedSpec());
+        currentHeader_->MissingLibraries = missing;
+    }
     DiagramStore = QvProfileFile::createDiagramStore(settings_.ProjectDir, currentHeader_.get());
     QvStorageRef profile;
     if (!DiagramStore.isEmpty() && !profilePath.isEmpty() && OpenStorageFileQuiet(profilePath, profile))

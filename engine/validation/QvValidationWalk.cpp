@@ -580,7 +580,8 @@ void QvValidationWalk::Impl::enterGroup(size_t f, quint8 flags) {
         add(p, at, QStringLiteral("Missing SegGroup DESCRIPTION"), QStringLiteral("Missing description"), true);
     QvTreeNode* start = p->firstChild();
     if (const TMsgElement* first = TMsgElement::Of(start); first && first->Kind() != meGrp) {
-        if (!startNames(p).contains(i->text()))
+        const QvTreeNode* looked = pastUnexpected(p, i);
+        if (!looked || !startNames(p).contains(looked->text()))
             reportMissing(p, at, QStringLiteral("MISSING SegGroup"),
                           QStringLiteral("Missing or ill-formed required seg group"), false);
         if (consistency && first->Optionality() != meRequired)
@@ -608,6 +609,16 @@ void QvValidationWalk::Impl::enterGroup(size_t f, quint8 flags) {
     frames[f].body = start ? start->parent() : p;
     open.push_back(f);
     push(start, i);
+}
+
+// The instance segment at which an occurrence of the group is looked for: i, or the first after
+// those the walk will step over as unexpected (named nowhere from the group on and beginning no
+// enclosing occurrence).
+const QvTreeNode* QvValidationWalk::Impl::pastUnexpected(QvTreeNode* group, const QvTreeNode* i) {
+    while (i && !startNames(group).contains(i->text()) && !nameFollows(group, i->text()) &&
+           !beginsEnclosingOccurrence(i->text()))
+        i = i->nextSibling();
+    return i;
 }
 
 void QvValidationWalk::Impl::groupAfterInner(size_t f) {

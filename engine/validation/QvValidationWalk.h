@@ -31,7 +31,8 @@
 //   field is checked against its minimum, also one that occurs once or not at all (an empty field
 //   has no occurrence; a required one missing is reported as such instead).
 // - A required field absent at the end of its segment, composite or primitive, is "Captured Msg
-//   missing required element - truncated".
+//   missing required element - truncated"; one present but empty is "MISSING required value", a
+//   composite one once at the field, not at its parts.
 // - The walk keeps its pending steps on a heap stack, never on the call stack: siblings are
 //   walked in loops, only the depth of the profile is recursion. Findings and separator lines
 //   come in the order the recursive walk gives them.
@@ -51,7 +52,8 @@
 //   to the current occurrence when none of them begins again: a group's next occurrence goes
 //   before an optional group that the segment could also begin. What the interrupted occurrences
 //   still required is reported missing, as at the end of the message, for each occurrence. A
-//   required group is ill-formed only when its segment cannot begin it.
+//   required group is ill-formed only when its segment cannot begin it; segments the walk steps
+//   over as unexpected do not count, the one after them does.
 // - A repeatable segment takes its next occurrence in the message itself, whatever follows it in
 //   the profile. A segment that does not repeat never repeats within one occurrence of its group:
 //   its next occurrence begins another occurrence of a group around it or stands later in the

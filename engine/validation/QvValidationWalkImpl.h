@@ -143,6 +143,7 @@ struct QvValidationWalk::Impl {
     bool repetitionBelongsElsewhere(QvTreeNode* p, QvTreeNode* i);
     void leftOver(QvTreeNode* start);
     void enterGroup(size_t f, quint8 flags);
+    const QvTreeNode* pastUnexpected(QvTreeNode* group, const QvTreeNode* i);
     void groupAfterInner(size_t f);
     void finishStep(size_t f);
     void namesDiffer(size_t f, quint8 flags);
@@ -228,10 +229,11 @@ struct QvValidationWalk::Impl {
     void leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags);
     void exampleValueCheck(QvTreeNode* first, QvTreeNode* i, const QString& value);
     void referenceCheck(TMsgElement& e, QvTreeNode* i);
-    bool requiredInTruncation(TMsgElement& e);
+    bool requiredWhole(TMsgElement& e);
     void cardinalityCheck(QvTreeNode* p, QvTreeNode* last, int occurrences);
     void checkValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
-    void checkValueHere(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
+    // requiredAsked false: the required-value check is left out, its answer given elsewhere.
+    void checkValueHere(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value, bool requiredAsked = true);
     void lengthChecks(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void requiredValue(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);
     void codeTable(TMsgElement& e, QvTreeNode* i, quint8 flags, QStringView value);

@@ -251,7 +251,7 @@ void QvValidationWalk::Impl::fieldWalk(QvTreeNode* p, quint8 flags, int level, Q
             continue;
         }
         if (!i) {
-            if (requiredInTruncation(*e))
+            if (requiredWhole(*e))
                 add(p, nullptr, QStringLiteral("Captured Msg missing required element - truncated"), kRequiredElement, true);
             else if (counting && e->Kind() == meFld && cardinalityMayFail(*e, 0))
                 cardinalityCheck(p, nullptr, 0);
@@ -436,7 +436,12 @@ void QvValidationWalk::Impl::leafStep(QvTreeNode* p, QvTreeNode* i, quint8 flags
     TMsgElement& leaf = *below;
     if (flags & kWalkConsistency)
         referenceCheck(leaf, i);
-    checkValueHere(leaf, i, flags, value);
+    // A required composite field present but empty lacks its value as a whole: reported once, at
+    // the field, not again at its first part.
+    const bool wholeMissing = &leaf != &e && value.isEmpty() && !(flags & kWalkConsistency) && requiredWhole(e);
+    if (wholeMissing)
+        add(p, i, QStringLiteral("MISSING required value"), kRequiredElement, true);
+    checkValueHere(leaf, i, flags, value, !wholeMissing);
     if (!(flags & kWalkCaptureExamples))
         return;
     if (TMEField* f = fieldOf(d))
@@ -478,9 +483,10 @@ void QvValidationWalk::Impl::referenceCheck(TMsgElement& e, QvTreeNode* i) {
         add(e.TreeNode(), i, QStringLiteral("Profile Element Missing Reference"), QStringLiteral("Element Reference"), false);
 }
 
-// A field absent at the end of its segment that must be there: one that requires a value, or a
-// required composite field (its parts cannot be there without it).
-bool QvValidationWalk::Impl::requiredInTruncation(TMsgElement& e) {
+// An element that must be there with a value: one that requires a value, or a required composite
+// field (its parts cannot be there without it). Absent at the end of its segment or present but
+// empty, it is missing.
+bool QvValidationWalk::Impl::requiredWhole(TMsgElement& e) {
     if (fieldRepeats(e) || e.Optionality() != meRequired)  // both cases below ask for a required element
         return false;
     return RequiresValue(e) || (e.Kind() == meFld && !e.IsPrimitive());
@@ -520,13 +526,14 @@ void QvValidationWalk::Impl::checkValue(TMsgElement& e, QvTreeNode* i, quint8 fl
 
 // The walk's own form, made part of leafStep.
 Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkValueHere(TMsgElement& e, QvTreeNode* i, quint8 flags,
-                                                            QStringView value) {
+                                                            QStringView value, bool requiredAsked) {
     if (branchIsNS(e))
         return;
     if (flags & kWalkExamplesRequired)
         MakeAncestorsRequired(e);
     lengthChecks(e, i, flags, value);
-    requiredValue(e, i, flags, value);
+    if (requiredAsked)
+        requiredValue(e, i, flags, value);
     codeTable(e, i, flags, value);
     tableWarnings(e, i, flags);
     valuePattern(e, i, flags, value);

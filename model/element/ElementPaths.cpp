@@ -2,10 +2,8 @@
 
 #include "model/library/THL7Table.h"
 #include "model/element/TMEField.h"
-#include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
-#include "platform/QvRegex.h"
 #include "platform/QvText.h"
 
 #include <QVarLengthArray>
@@ -326,13 +324,22 @@ bool RequiresValueInTree(const TMsgElement& element, const QvTreeNode* instanceN
     });
 }
 
+// A group the structure left unnamed gets "G", its number and "O" or "R" as its name, and its name
+// path as its description ("G1O", "PATIENT.G3R"): the description's last part tells, in any case.
 bool IsGeneratedGroup(const TMsgElement& element) {
-    const QString& d = element.Description();
-    if (element.Kind() != meGrp || d.isEmpty())
+    if (element.Kind() != meGrp)
         return false;
-    if (TQVNSettings* settings = QvSettings::program())
-        return settings->Regex.compile(QStringLiteral("(.[g][\\d]+[O|R])+$")) && settings->Regex.match(d);
-    return d.size() >= 2 && (d.at(0) == u'g' || d.at(0) == u'G') && d.at(1) >= u'0' && d.at(1) <= u'9';
+    const QString& d = element.Description();
+    const QStringView last = QStringView(d).mid(d.lastIndexOf(u'.') + 1);
+    if (last.size() < 3 || last.front().toUpper() != u'G')
+        return false;
+    const QChar usage = last.back().toUpper();
+    if (usage != u'O' && usage != u'R')
+        return false;
+    for (QChar c : last.mid(1, last.size() - 2))
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // The libraries the build places beside the executables, checked against the text definitions
 // they were made from, the table file against the HL7 2.5 code tables, and the structure lists
-// against the 2.5 library.
+// against the 2.5 library and their group names against misspellings.
 
 #include "data/builder/Hl7TextData.h"
 #include "engine/profile/StructureGrammar.h"
@@ -14,6 +14,7 @@
 #include "tests/QvEngineFixture.h"
 #include "tests/QvTestPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -232,4 +233,43 @@ TEST_F(DefaultLibrariesTest, Every25StructureBuildsAndWritesBackToAFixedPoint) {
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join(u'\n').toStdString();
+}
+
+namespace {
+
+// Two words one letter apart: one changed, added or dropped.
+bool oneLetterApart(const QString& a, const QString& b) {
+    if (a == b || qAbs(a.size() - b.size()) > 1)
+        return false;
+    qsizetype k = 0;
+    while (k < a.size() && k < b.size() && a.at(k) == b.at(k))
+        ++k;
+    if (a.size() == b.size())
+        return a.mid(k + 1) == b.mid(k + 1);
+    return a.size() > b.size() ? a.mid(k + 1) == b.mid(k) : a.mid(k) == b.mid(k + 1);
+}
+
+}  // namespace
+
+// The words of the shipped lists' group names: a word one letter away from another one is a
+// misspelling, unless it is a plural or one of the pairs the standard has itself.
+TEST_F(DefaultLibrariesTest, NoGroupNameOfAShippedStructureListIsMisspelled) {
+    static const QRegularExpression groupName(QStringLiteral("\\(([A-Z0-9_]+)\\)"));
+    const QSet<QString> standardPair{QStringLiteral("STATS"), QStringLiteral("STATUS")};  // NMD's APP_STATS, APP_STATUS
+    QSet<QString> words;
+    const QStringList lists = QDir(kLib + QStringLiteral("MsgStructs")).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    ASSERT_EQ(lists.size(), 6);
+    for (const QString& list : lists)
+        for (const QString& line : QvFiles::readTextLines(kLib + QStringLiteral("MsgStructs/") + list))
+            for (const QRegularExpressionMatch& m : groupName.globalMatch(line))
+                for (const QString& word : m.captured(1).split(u'_'))
+                    words.insert(word);
+    ASSERT_TRUE(words.contains(QStringLiteral("TIMING")));
+    QStringList misspelled;
+    for (const QString& a : words)
+        for (const QString& b : words)
+            if (a < b && a.size() > 3 && b.size() > 3 && oneLetterApart(a, b) && a + u'S' != b && b + u'S' != a &&
+                !(standardPair.contains(a) && standardPair.contains(b)))
+                misspelled << a + QStringLiteral(" / ") + b;
+    EXPECT_TRUE(misspelled.isEmpty()) << misspelled.join(u'\n').toStdString();
 }

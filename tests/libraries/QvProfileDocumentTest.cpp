@@ -787,7 +787,7 @@ TEST_F(ProfileDocumentTest, RelationsAndCarriedPartsComeWithTheProfileAndGoBackW
     EXPECT_EQ(document->ValueRelations.first()->data(), TMsgElement::Of(FindNodeByPath(document->MsgTree, "PID.3")));
 
     fieldAt(*document, "PID.3").SetUsageNote("kept beside its relation");
-    ASSERT_TRUE(document->save());
+    ASSERT_EQ(document->SaveProfile(path, document->CurrentHeader()->CondensedSpec()), QvSaveResult::Saved);
     QvStorageRef root = OpenStorageFile(path);
     EXPECT_EQ(OpenStream(root, P::DataTree)->readAll(), "Database\r\n\tpatients\r\n");
     EXPECT_TRUE(root->hasElement(P::MEValRelate));
@@ -1063,6 +1063,28 @@ TEST_F(ProfileDocumentTest, ACompactProfileWithoutItsLibrariesWarnsAndCancelAsks
     }
 }
 
+// The warning says the profile is no longer compact: so says its header, after the diagram store was
+// made from it, and a save writes it full.
+TEST_F(ProfileDocumentTest, ACompactProfileWithALibraryMissingIsFullAsItsWarningSays) {
+    const QString path = projects + "compact.qvn";
+    writeOldCompactProfile(path, "MSH,EVN,PID,[PV1]", "C:\\QVN\\Lib\\HL7 2-9.mcf=");
+    prompter.queueAnswer(QvPrompter::Answer::Ok);
+    document->discard(false);
+    ASSERT_TRUE(document->DiagramStore.isEmpty());  // the load makes it, from the header
+    ASSERT_TRUE(document->LoadProfile(path));
+    ASSERT_FALSE(document->DiagramStore.isEmpty());
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().contains("This profile is no longer a compact profile."));
+    EXPECT_FALSE(document->CurrentHeader()->CondensedSpec());
+    ASSERT_EQ(document->SaveProfile(path, document->CurrentHeader()->CondensedSpec()), QvSaveResult::Saved);
+    QvStorageRef root = OpenStorageFile(path);
+    EXPECT_TRUE(root->hasElement(P::Nodes));
+    EXPECT_FALSE(root->hasElement(P::CNodes));
+    TMsgStats saved;
+    QvProfileFile::readHeader(root, saved);
+    EXPECT_FALSE(saved.CondensedSpec());
+}
+
 // ---- what a window is told ---------------------------------------------------------------------------------
 
 TEST_F(ProfileDocumentTest, ALoadTellsTheWindowWhatItShowsInOrder) {
@@ -1185,13 +1207,13 @@ TEST_F(ProfileDocumentTest, AMessageIsValidatedAgainstALoadedDocument) {
     };
     EXPECT_TRUE(findings(valid).isEmpty()) << findings(valid).join('\n').toStdString();
 
-    // Without PID-3, which this profile requires, the walk names it.
+    // Without PID-3, which this profile requires, the walk names it: the field, not its first part.
     QByteArray without = good;
     without.replace("PID|1||12345^^^HOSP^MR||Smith^John", "PID|1||||Smith^John");
     const QvValidationResult invalid = ValidateMessage(without, *second, options);
     ASSERT_TRUE(invalid.HeaderUsable);
     EXPECT_EQ(findings(invalid),
-              QStringList{"Required Element=Error: PID.3.1 [Patient Identifier List.ID Number][3.3] - MISSING required value"});
+              QStringList{"Required Element=Error: PID.3 [Patient Identifier List][3.3] - MISSING required value"});
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
 }
 

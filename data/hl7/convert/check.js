@@ -9,7 +9,8 @@
 // every data type used by a field or component is defined in the same version,
 // that every structure line parses (balanced brackets, group names only right
 // after an opening bracket) and names only segments of its version, the table
-// types against the 2.5 fields, and a few known values.  Given the table file,
+// types against the 2.5 fields, that no group name the converter repairs is left,
+// and a few known values.  Given the table file,
 // also that tables.txt holds its tables and, in each HL7 table, exactly its codes
 // and descriptions.  Ends with "N passed, N failed" and exits non-zero on failure.
 
@@ -235,6 +236,20 @@ const field = (ver, seg, seq) => (data[ver].segs.get(seg) || new Map()).get(seq)
 {
   const f = field('2.2', 'PID', 3);
   check('2.2: PID-3 type CM_PAT_ID is defined with components', f[4] === 'CM_PAT_ID' && (data['2.2'].types.get('CM_PAT_ID') || []).length > 0, f.join('|'));
+}
+
+{
+  // Group names the converter repairs must not be left in the version they were repaired for.
+  const { GROUP_NAME_REPAIRS } = require('./convert.js');
+  const left = [];
+  for (const r of GROUP_NAME_REPAIRS) {
+    for (const ver of r.versions) {
+      for (const [key, s] of data[ver].structs) if (s.text.includes(`(${r.name})`)) left.push(`${ver} ${key} ${r.name}`);
+    }
+  }
+  checkAll('no structure keeps a misspelled group name the converter repairs', left);
+  const oml = v25.structs.get('OML_O21');
+  check('2.5: OML_O21 names its TQ1 group TIMING', oml && oml.text.includes('(ORDER)ORC,[{(TIMING)TQ1,'), oml && oml.text);
 }
 
 // --- tables ---------------------------------------------------------------------

@@ -141,6 +141,15 @@ const DESCRIPTION_REPAIRS = [
   { table: '0354', code: 'ORL_O22', description: '022', to: 'O22', why: 'digit 0 for the letter O of event O22' },
 ];
 
+// Group names the package misspells in some structures; each is written as the same version's
+// other structures name that group.
+const GROUP_NAME_REPAIRS = [
+  { versions: ['2.3'], name: 'LOCATIONL_RESOURCE', to: 'LOCATION_RESOURCE', why: 'as in SIU_S12 of the same version' },
+  { versions: ['2.4'], name: 'RSPONSE', to: 'RESPONSE', why: 'as in ORF_R04 of the same version' },
+  { versions: ['2.4'], name: 'DEFINTION', to: 'DEFINITION', why: 'as in RDR_RDR of the same version' },
+  { versions: ['2.5', '2.5.1'], name: 'TIIMING', to: 'TIMING', why: 'as in OMG_O19 of the same version' },
+];
+
 // A table that the standard leaves to each site is listed by the file with one row such as
 // "...<TAB>No suggested values defined": no code, the table has none.
 function isNoValuesRow(code, description) {
@@ -442,6 +451,15 @@ function wrap(inner, min, max, groupName, ctx) {
   return open + (groupName ? `(${groupName})` : '') + inner + close;
 }
 
+// A group's name, repaired when GROUP_NAME_REPAIRS names it for the version.
+function groupName(name, ctx) {
+  const cleaned = clean(name);
+  const r = GROUP_NAME_REPAIRS.find((g) => g.name === cleaned && g.versions.includes(ctx.ver));
+  if (!r) return cleaned;
+  ctx.renamed.add(`${ctx.where}: group ${r.name} written ${r.to} (${r.why})`);
+  return r.to;
+}
+
 function renderNode(node, ctx) {
   if (node.children) {
     const inner = renderList(node.children, ctx);
@@ -449,7 +467,7 @@ function renderNode(node, ctx) {
       note(`${ctx.where}: group ${node.name} is empty, left out`);
       return '';
     }
-    return wrap(inner, node.min, node.max, clean(node.name), ctx);
+    return wrap(inner, node.min, node.max, groupName(node.name, ctx), ctx);
   }
   if (node.compounds) {
     // A choice of segments, stored by the source as one segment whose name lists
@@ -530,7 +548,7 @@ function convertStructs(dict, ver, outDir, segs) {
   const def = dict.definitions[ver];
   const events = dict.tables['3'].values;
   const lines = eventLines(dict, ver);
-  const ctx = { segments: segs.segments, dropped: new Set(), inlined: new Set(), choices: new Set(), where: '' };
+  const ctx = { ver, segments: segs.segments, dropped: new Set(), inlined: new Set(), choices: new Set(), renamed: new Set(), where: '' };
   const out = [];
   const keys = [...lines.keys()].sort();
   for (const key of keys) {
@@ -544,6 +562,7 @@ function convertStructs(dict, ver, outDir, segs) {
   for (const d of ctx.dropped) note(`${d}: segment left out of the structure`);
   for (const g of ctx.inlined) note(`${g}: required, non-repeating group written without its name`);
   for (const c of ctx.choices) note(`${ver}: choice ${c}`);
+  for (const r of ctx.renamed) note(r);
   writeText(path.join(outDir, ver, 'MsgStructs', structsFileName(ver)), out, '\r\n');
   return { count: out.length };
 }
@@ -583,4 +602,4 @@ function main() {
 if (require.main === module) main();
 
 // For check.js, which compares tables.txt with the table file.
-module.exports = { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS, CODE_ADDITIONS };
+module.exports = { clean, isNoValuesRow, repairedDescription, CODE_REPAIRS, CODE_ADDITIONS, GROUP_NAME_REPAIRS };

@@ -148,20 +148,28 @@ TEST(ElementPaths, RequiresValueOnAnInstanceTree) {
     EXPECT_FALSE(RequiresValueInTree(*comp, second));  // no next sibling
 }
 
+// The names the structure reader and the normaliser give unnamed groups, whatever their case and
+// whether or not the program has a settings object.
 TEST(ElementPaths, GeneratedGroups) {
     TMEField group;
     group.SetKind(meGrp);
-    for (const auto& [description, generated] : {std::pair{"g12R", true}, {"G3x", true}, {"order", false}, {"", false}}) {
-        SCOPED_TRACE(description);
-        group.SetDescription(QString::fromLatin1(description));
-        EXPECT_EQ(IsGeneratedGroup(group), generated);
-    }
+    const std::pair<const char*, bool> cases[] = {
+        {"G1O", true},      {"g12R", true},  {"g3o", true},   {"G1O.G2R", true}, {"x.g12R", true},
+        {"PATIENT.G3R", true}, {"G3x", false}, {"G3", false}, {"GR", false},     {"G1O.order", false},
+        {"xg12R", false},   {"order", false}, {"", false},
+    };
     TQVNSettings settings;
-    QvSettingsScope installed(&settings);
-    group.SetDescription(QStringLiteral("x.g12R"));
-    EXPECT_TRUE(IsGeneratedGroup(group));
-    group.SetDescription(QStringLiteral("G3x"));
-    EXPECT_FALSE(IsGeneratedGroup(group));  // the pattern decides when the program has one
+    for (const bool installed : {false, true}) {
+        QvSettingsScope scope(installed ? &settings : nullptr);
+        for (const auto& [description, generated] : cases) {
+            SCOPED_TRACE(std::string(description) + (installed ? " with settings" : " without settings"));
+            group.SetDescription(QString::fromLatin1(description));
+            EXPECT_EQ(IsGeneratedGroup(group), generated);
+        }
+    }
+    group.SetKind(meSeg);
+    group.SetDescription(QStringLiteral("G1O"));
+    EXPECT_FALSE(IsGeneratedGroup(group));  // only groups are named so
 }
 
 TEST(ElementPaths, NamedStringPropertiesAndNoteLines) {
