@@ -60,6 +60,8 @@ QvProgram::~QvProgram() {
     releaseDocument();
     if (QvSettings::program() == settings_.get())
         QvSettings::setProgram(nullptr);
+    if (masterTables().settings == settings_.get())
+        masterTables().settings = nullptr;
     if (instanceLocked_)
         QvLocks::releaseInstanceLock();
 }
@@ -103,6 +105,7 @@ void QvProgram::loadSettings() {
     QvEngine::context().DiscrepancyList.clear();
     settings_ = std::make_unique<TQVNSettings>();
     QvSettings::setProgram(settings_.get());
+    masterTables().settings = settings_.get();
     QvActiveLibraries& libraries = activeLibraries();
     libraries = QvActiveLibraries();
     trace(QStringLiteral("before get prop file"));
@@ -125,7 +128,7 @@ void QvProgram::loadSettings() {
     libraries.ActiveDatatypeFile = settings_->DatatypeFile;
     trace(QStringLiteral("before get DT ssf"));
     if (!libraries.ActiveLibraryList.isEmpty())
-        ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first());
+        ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first(), *settings_);
 }
 
 void QvProgram::makeDocument() {
@@ -185,6 +188,8 @@ QString QvProgram::runBatchExport() {
 void QvProgram::saveSettings() {
     const QvSettingsFile file(QFileInfo(settingsPath_).absolutePath(), programFolder_);
     file.SaveProgramSettings(*settings_, activeLibraries(), lists_);
+    if (document_)
+        document_->applyTreeSettings();
     QvMasterTables& tables = masterTables();
     if (QvSettingsFile::MasterTableChanged(*settings_, tables.copyPath))
         tables.RefreshMasterTableCopy(tables.copyPath, document_ ? document_->CurrentHeader() : nullptr,

@@ -222,6 +222,7 @@ void TfMain::runCreationSteps() {
 void TfMain::loadSettingsFile() {
     program_.loadSettings();
     CaptureTab->Settings = &Settings();
+    CaptureTab->Libraries = &program_.activeLibraries();
     FirstRun = program_.firstRun();
     if (FirstRun)
         ui.lblQVNVer->setText(Settings().GetVersion());
@@ -334,6 +335,7 @@ void TfMain::miQVNProfileRegClick() {
         dialog.CurrentPath = Document().ProfilePath;
     }
     dialog.Ini = &Ini();
+    dialog.Settings = &Settings();
     dialog.FormCreate();
     ExecDialog(&dialog);
 }

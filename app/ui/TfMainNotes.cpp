@@ -175,7 +175,7 @@ void TfMain::setupNotes() {
             TextSearchWindow->tableFile = Settings().HL7Table;
             TextSearchWindow->sources = [this] {
                 QvTextSearchParams params;
-                params.libraryFolder = LibraryFolder();
+                params.libraryFolder = LibraryFolder(Settings());
                 params.tree = &Document().MsgTree;
                 params.header = CurrentHeader();
                 params.specNameBox = ui.ebSpecname->text();
@@ -500,7 +500,7 @@ void TfMain::muDocClick() {
         return;
     const TMsgStats* header = CurrentHeader();
     const QString document = QvHL7Lookup::documentPath(*e, header ? header->HL7LkUpLib : QString(),
-                                                        QvActiveLibraries::program().ActiveLibraryList, HL7LookupFolder);
+                                                        QvActiveLibraries::program().ActiveLibraryList, Settings(), HL7LookupFolder);
     if (!document.isEmpty())
         ShowDocument(1, document);
 }

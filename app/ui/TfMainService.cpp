@@ -72,6 +72,8 @@ TfValServ* TfMain::makeServiceWindow() {
     host.Settings = &Settings();
     host.Ini = &Ini();
     host.Libraries = serviceLibraries_.get();
+    host.LibraryState = &program_.activeLibraries();
+    host.Switches = QvProgramSwitches::program();
     const TMsgStats* header = CurrentHeader();
     const QString file = header ? header->ProfileFile : QString();
     // The service validates against the snapshot when there is one: it holds unsaved edits too.

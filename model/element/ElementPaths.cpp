@@ -2,7 +2,6 @@
 
 #include "model/library/THL7Table.h"
 #include "model/element/TMEField.h"
-#include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
@@ -330,9 +329,9 @@ bool IsGeneratedGroup(const TMsgElement& element) {
     const QString& d = element.Description();
     if (element.Kind() != meGrp || d.isEmpty())
         return false;
-    if (TQVNSettings* settings = QvSettings::program())
-        return settings->Regex.compile(QStringLiteral("(.[g][\\d]+[O|R])+$")) && settings->Regex.match(d);
-    return d.size() >= 2 && (d.at(0) == u'g' || d.at(0) == u'G') && d.at(1) >= u'0' && d.at(1) <= u'9';
+    // One compiled pattern per thread: a QvRegex keeps its match state.
+    thread_local QvRegex generated(QStringLiteral("(.[g][\\d]+[O|R])+$"));
+    return generated.match(d);
 }
 
 namespace {

@@ -3,11 +3,10 @@
 #include "model/element/ModelRecords.h"
 #include "model/library/THL7Table.h"
 #include "model/element/TMEField.h"
-#include "model/program/TQVNSettings.h"
+#include "model/element/QvTreeSettings.h"
 #include "model/element/UsageList.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
-#include "tests/QvSettingsScope.h"
 #include "tests/TreeTestSupport.h"
 #include "tests/model/element/ProfileTree.h"
 
@@ -151,17 +150,13 @@ TEST(ElementPaths, RequiresValueOnAnInstanceTree) {
 TEST(ElementPaths, GeneratedGroups) {
     TMEField group;
     group.SetKind(meGrp);
-    for (const auto& [description, generated] : {std::pair{"g12R", true}, {"G3x", true}, {"order", false}, {"", false}}) {
+    // The pattern decides: one character, "g", digits and the usage letter, at the end.
+    for (const auto& [description, generated] :
+         {std::pair{"x.g12R", true}, {"ag3O", true}, {"G3x", false}, {"g12R", false}, {"order", false}, {"", false}}) {
         SCOPED_TRACE(description);
         group.SetDescription(QString::fromLatin1(description));
         EXPECT_EQ(IsGeneratedGroup(group), generated);
     }
-    TQVNSettings settings;
-    QvSettingsScope installed(&settings);
-    group.SetDescription(QStringLiteral("x.g12R"));
-    EXPECT_TRUE(IsGeneratedGroup(group));
-    group.SetDescription(QStringLiteral("G3x"));
-    EXPECT_FALSE(IsGeneratedGroup(group));  // the pattern decides when the program has one
 }
 
 TEST(ElementPaths, NamedStringPropertiesAndNoteLines) {
@@ -182,10 +177,8 @@ TEST(ElementPaths, NamedStringPropertiesAndNoteLines) {
 }
 
 TEST(ElementLengths, ChildSumsAreCheckedOrRaised) {
-    TQVNSettings settings;
-    settings.AutoAdjMaxLen = false;  // lengths read as stored
-    QvSettingsScope installed(&settings);
     ProfileTree t;
+    QvTreeSettings::setAutoAdjustLengths(t.tree, false);  // lengths read as stored
     TMEField* seg = t.add(nullptr, "PID", meSeg);
     TMEField* field = t.add(t.node(seg), "PID.5", meFld, meOptional, 5, false, false, 12);
     t.add(t.node(field), "PID.5.1", meComp, meOptional, 1, false, true, 10);
@@ -205,10 +198,8 @@ TEST(ElementLengths, ChildSumsAreCheckedOrRaised) {
 }
 
 TEST(ElementLengths, ExamplesLongerThanTheLengthAreFound) {
-    TQVNSettings settings;
-    settings.AutoAdjMaxLen = false;
-    QvSettingsScope installed(&settings);
     ProfileTree t;
+    QvTreeSettings::setAutoAdjustLengths(t.tree, false);
     TMEField* seg = t.add(nullptr, "PID", meSeg, meRequired);
     TMEField* field = t.add(t.node(seg), "PID.8", meFld, meRequired, 8, false, true, 1);
     field->ValueSource().SetVSExample(QStringLiteral("MALE"));

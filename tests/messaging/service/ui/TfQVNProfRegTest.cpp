@@ -30,6 +30,7 @@ protected:
         ASSERT_TRUE(writeServiceProfile(profileB, kProfileBId, false));
         dialog.FilesDialog = [this](const QString&, const QString&) { return chosen; };
         dialog.Ini = &ini;
+        dialog.Settings = &settings;
     }
     void registerEntries(const QvProfileRegistry& registry) { settings.ProfileDiretory = registry.commaText(); }
     QString cell(int row, int column) const {
