@@ -62,6 +62,8 @@ QvProgram::~QvProgram() {
     releaseDocument();
     if (QvSettings::program() == settings_.get())
         QvSettings::setProgram(nullptr);
+    if (masterTables().settings == settings_.get())
+        masterTables().settings = nullptr;
     if (instanceLocked_)
         QvLocks::releaseInstanceLock();
 }
@@ -105,6 +107,7 @@ void QvProgram::loadSettings() {
     QvEngine::context().DiscrepancyList.clear();
     settings_ = std::make_unique<TQVNSettings>();
     QvSettings::setProgram(settings_.get());
+    masterTables().settings = settings_.get();
     QvActiveLibraries& libraries = activeLibraries();
     libraries = QvActiveLibraries();
     trace(QStringLiteral("before get prop file"));
@@ -129,7 +132,7 @@ void QvProgram::loadSettings() {
         std::clamp(ini_->readInteger(QStringLiteral("Locks"), QStringLiteral("ProfileWaitSeconds"), 5), 0, 3600) * 1000;
     trace(QStringLiteral("before get DT ssf"));
     if (!libraries.ActiveLibraryList.isEmpty())
-        ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first());
+        ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first(), *settings_);
 }
 
 void QvProgram::makeDocument() {
@@ -189,6 +192,8 @@ QString QvProgram::runBatchExport() {
 void QvProgram::saveSettings() {
     const QvSettingsFile file(QFileInfo(settingsPath_).absolutePath(), programFolder_);
     file.SaveProgramSettings(*settings_, activeLibraries(), lists_);
+    if (document_)
+        document_->applyTreeSettings();
     QvMasterTables& tables = masterTables();
     if (QvSettingsFile::MasterTableChanged(*settings_, tables.copyPath))
         tables.RefreshMasterTableCopy(tables.copyPath, document_ ? document_->CurrentHeader() : nullptr,

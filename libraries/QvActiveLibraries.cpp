@@ -48,32 +48,31 @@ QvActiveLibraries& QvActiveLibraries::program() {
     return state;
 }
 
-QString LibraryFolder() {
-    const TQVNSettings* settings = QvSettings::program();
-    return settings ? QvPaths::withTrailingSlash(settings->LibDir) : QString();
+QString LibraryFolder(const TQVNSettings& settings) { return QvPaths::withTrailingSlash(settings.LibDir); }
+
+QString QvLibraries::fallbackDatatypeFile(const TQVNSettings& settings) {
+    return LibraryFolder(settings) + QStringLiteral("HL7 Datatypes.mdf");
 }
 
-QString QvLibraries::fallbackDatatypeFile() { return LibraryFolder() + QStringLiteral("HL7 Datatypes.mdf"); }
-
-QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry) {
-    const auto identity = ReadLibraryDatatypeFile(libraryEntry);
-    const QString doc = identity->DocPath();
-    state.HL7DocFolder = QFileInfo(doc).isDir() ? doc : LibraryFolder() + QStringLiteral("HL7HTML");
-    state.ActiveDatatypeFile =
-        !identity->FilePath().isEmpty() && QFileInfo(identity->FilePath()).isFile() ? identity->FilePath() : QvLibraries::fallbackDatatypeFile();
+QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry, const TQVNSettings& settings) {
+    const auto identity = ReadLibraryDatatypeFile(libraryEntry, settings.LibDir);
+    const QString doc = identity->DocPath(settings.LibDir);
+    state.HL7DocFolder = QFileInfo(doc).isDir() ? doc : LibraryFolder(settings) + QStringLiteral("HL7HTML");
+    state.ActiveDatatypeFile = !identity->FilePath().isEmpty() && QFileInfo(identity->FilePath()).isFile()
+                                   ? identity->FilePath()
+                                   : QvLibraries::fallbackDatatypeFile(settings);
     listDatatypeNames(state);
     return state.ActiveDatatypeFile;
 }
 
-QString GetLibraryDocPath(const QString& libraryEntry) {
-    const auto identity = ReadLibraryDatatypeFile(libraryEntry);
+QString GetLibraryDocPath(const QString& libraryEntry, const TQVNSettings& settings) {
+    const auto identity = ReadLibraryDatatypeFile(libraryEntry, settings.LibDir);
     const QString doc = identity->Lines().value(4);  // as stored: the getter would fall back already
     if (QFileInfo(doc).isDir())
         return doc;
-    const TQVNSettings* settings = QvSettings::program();
-    if (settings && !settings->DBHTMLDir.isEmpty())
-        return QvPaths::withTrailingSlash(settings->DBHTMLDir) + lastFolderName(doc);
-    return LibraryFolder() + QStringLiteral("HL7HTML/") + lastFolderName(doc);
+    if (!settings.DBHTMLDir.isEmpty())
+        return QvPaths::withTrailingSlash(settings.DBHTMLDir) + lastFolderName(doc);
+    return LibraryFolder(settings) + QStringLiteral("HL7HTML/") + lastFolderName(doc);
 }
 
 bool AddDefaultSegmentLibrary(QvActiveLibraries& state, TQVNSettings& settings) {
@@ -82,7 +81,7 @@ bool AddDefaultSegmentLibrary(QvActiveLibraries& state, TQVNSettings& settings) 
         return false;
     const QString line = path + u'=';
     state.ActiveLibraryList.append(line);
-    settings.DatatypeFile = ApplyLibraryDatatypeFile(state, line);
+    settings.DatatypeFile = ApplyLibraryDatatypeFile(state, line, settings);
     return true;
 }
 
@@ -124,9 +123,9 @@ bool QvLibraries::restoreBackup(const QString& backupPath) {
     return QFile::remove(target) ? QvFiles::renameNoReplace(backupPath, target) : false;
 }
 
-QStringList QvLibraries::available(const QStringList& chosen) {
+QStringList QvLibraries::available(const QStringList& chosen, const TQVNSettings& settings) {
     QStringList available;
-    const QString folder = LibraryFolder();
+    const QString folder = LibraryFolder(settings);
     const auto files = ListFiles(folder.isEmpty() ? QvPaths::programDir() : folder, QStringLiteral("*.mcf"));
     if (!files)
         return available;
@@ -142,21 +141,21 @@ QStringList QvLibraries::available(const QStringList& chosen) {
     return available;
 }
 
-QStringList QvLibraries::chosenLines(const QList<std::pair<QString, QString>>& fileNamesAndIds) {
+QStringList QvLibraries::chosenLines(const QList<std::pair<QString, QString>>& fileNamesAndIds,
+                                     const TQVNSettings& settings) {
     QStringList lines;
     for (const auto& [fileName, id] : fileNamesAndIds)
-        lines << LibraryFolder() + fileName + u'=' + id;
+        lines << LibraryFolder(settings) + fileName + u'=' + id;
     return lines;
 }
 
-void QvLibraries::applySelection(QvActiveLibraries& state, TQVNSettings* settings, const QStringList& chosenLines) {
+void QvLibraries::applySelection(QvActiveLibraries& state, TQVNSettings& settings, const QStringList& chosenLines) {
     state.ActiveLibraryList = chosenLines;
     if (chosenLines.isEmpty())
         return;
-    const auto identity = ReadLibraryDatatypeFile(chosenLines.first());
+    const auto identity = ReadLibraryDatatypeFile(chosenLines.first(), settings.LibDir);
     state.ActiveDatatypeFile = identity->FilePath();
-    state.HL7DocFolder = identity->DocPath();
+    state.HL7DocFolder = identity->DocPath(settings.LibDir);
     listDatatypeNames(state);
-    if (settings)
-        settings->DatatypeFile = state.ActiveDatatypeFile;
+    settings.DatatypeFile = state.ActiveDatatypeFile;
 }

@@ -11,7 +11,7 @@
 class TDataTypes;
 class TQVNSettings;
 
-// Program-wide library state.
+// Library state: the program's (program(), for app/ only) or a session's copy.
 struct QvActiveLibraries {
     // One line per library: its ".mcf" path, "=", its library identity (or nothing). Earlier lines
     // win: a segment comes from the first library that holds it, and the first line's library
@@ -27,13 +27,13 @@ struct QvActiveLibraries {
     static QvActiveLibraries& program();
 };
 
-// The library folder of the settings (ends with "/"), empty without settings.
-QString LibraryFolder();
+// The library folder of the settings (ends with "/"), empty when LibDir is.
+QString LibraryFolder(const TQVNSettings& settings);
 
 namespace QvLibraries {
 
 // The name the data type library falls back to when a library names none that exists.
-QString fallbackDatatypeFile();
+QString fallbackDatatypeFile(const TQVNSettings& settings);
 
 }  // namespace QvLibraries
 
@@ -41,11 +41,11 @@ QString fallbackDatatypeFile();
 // documentation folder (or the library folder's "HL7HTML" when that folder does not exist); the
 // file it names becomes the active data type library when it exists, else the fallback; the data
 // type names of that file are listed, sorted. Returns the active data type library.
-QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry);
+QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry, const TQVNSettings& settings);
 // The documentation folder of the library's data type file when it exists; else DBHTMLDir with the
 // folder's last name appended when that setting is set; else the library folder's "HL7HTML" with
 // that name.
-QString GetLibraryDocPath(const QString& libraryEntry);
+QString GetLibraryDocPath(const QString& libraryEntry, const TQVNSettings& settings);
 // Adds the local default library (else the standard one) as path "=" to the active list, applies
 // its data type file and stores the active data type library in the settings; false, changing
 // nothing, when neither default is set.
@@ -65,10 +65,10 @@ bool restoreBackup(const QString& backupPath);
 // The selection window's lists: the available libraries of the library folder not yet chosen
 // (file name "=" identity, or the file name alone when the file is no compound file), and the
 // chosen list made from the window's result (library folder + file name "=" identity).
-QStringList available(const QStringList& chosen);
-QStringList chosenLines(const QList<std::pair<QString, QString>>& fileNamesAndIds);
+QStringList available(const QStringList& chosen, const TQVNSettings& settings);
+QStringList chosenLines(const QList<std::pair<QString, QString>>& fileNamesAndIds, const TQVNSettings& settings);
 // Applies the window's OK: the active list becomes the chosen lines; with any chosen, the data
 // type library of the first becomes active (and the setting DatatypeFile).
-void applySelection(QvActiveLibraries& state, TQVNSettings* settings, const QStringList& chosenLines);
+void applySelection(QvActiveLibraries& state, TQVNSettings& settings, const QStringList& chosenLines);
 
 }  // namespace QvLibraries

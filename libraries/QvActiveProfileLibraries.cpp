@@ -19,17 +19,17 @@ QStringList QvActiveProfileLibraries::defaultLibraryList() {
 }
 
 void QvActiveProfileLibraries::useLibraryDocFolder(const QString& libraryLine) {
-    state_.HL7DocFolder = GetLibraryDocPath(libraryLine);
+    state_.HL7DocFolder = GetLibraryDocPath(libraryLine, settings_);
 }
 
 QString QvActiveProfileLibraries::applyLibraryDatatypeFile(const QString& libraryLine) {
-    return ApplyLibraryDatatypeFile(state_, libraryLine);
+    return ApplyLibraryDatatypeFile(state_, libraryLine, settings_);
 }
 
-QString QvActiveProfileLibraries::fallbackDatatypeFile() const { return QvLibraries::fallbackDatatypeFile(); }
+QString QvActiveProfileLibraries::fallbackDatatypeFile() const { return QvLibraries::fallbackDatatypeFile(settings_); }
 
 void QvActiveProfileLibraries::useFallbackDatatypeFile() {
-    state_.ActiveDatatypeFile = QvLibraries::fallbackDatatypeFile();
+    state_.ActiveDatatypeFile = QvLibraries::fallbackDatatypeFile(settings_);
 }
 
 QString QvActiveProfileLibraries::activeDatatypeFile() const { return state_.ActiveDatatypeFile; }

@@ -1,6 +1,7 @@
 #include "libraries/QvHL7Lookup.h"
 
 #include "libraries/QvActiveLibraries.h"
+#include "model/program/TQVNSettings.h"
 #include "model/element/TMsgElement.h"
 #include "platform/QvTree.h"
 
@@ -58,7 +59,7 @@ QString joined(const QString& folder, const QString& document) {
 }  // namespace
 
 QString documentPath(const TMsgElement& element, const QString& lookupLibrary, const QStringList& activeLibraryList,
-                     QString& docFolder) {
+                     const TQVNSettings& settings, QString& docFolder) {
     if (element.Kind() < meSeg)
         return {};
     QString document = element.DocLink();
@@ -76,9 +77,9 @@ QString documentPath(const TMsgElement& element, const QString& lookupLibrary, c
         if (file.isEmpty())
             return {};
         if (QDir::isRelativePath(file))
-            file = LibraryFolder() + file;
+            file = LibraryFolder(settings) + file;
         const auto entry = LoadElementFromStorageFile(file, TMsgElement::Of(segment)->Name(), QString::number(stream));
-        docFolder = GetLibraryDocPath(libraryEntry);
+        docFolder = GetLibraryDocPath(libraryEntry, settings);
         if (!entry)
             return {};
         document = entry->DocLink();

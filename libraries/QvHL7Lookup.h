@@ -10,6 +10,7 @@
 
 class QvTreeNode;
 class TMsgElement;
+class TQVNSettings;
 
 // The library stream number of every node from node to the end of its tree: a segment restarts
 // the count at 0; a field that is no repetition adds 1 and takes the count, a repetition field
@@ -22,8 +23,9 @@ namespace QvHL7Lookup {
 // The document path to show for element (a segment or below; empty for the message and groups):
 // its own DocLink, else the DocLink of its library entry read from lookupLibrary (the header's
 // HL7LkUpLib) or, when that is empty, the file of the first active library line. Reading a library
-// entry makes docFolder that library's documentation folder. Empty when there is nothing to show.
+// entry makes docFolder that library's documentation folder. A relative library file is found in
+// the settings' library folder. Empty when there is nothing to show.
 QString documentPath(const TMsgElement& element, const QString& lookupLibrary, const QStringList& activeLibraryList,
-                     QString& docFolder);
+                     const TQVNSettings& settings, QString& docFolder);
 
 }  // namespace QvHL7Lookup

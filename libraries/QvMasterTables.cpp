@@ -31,18 +31,14 @@ const QString kTablesStorage = QStringLiteral("Tables");
 // Longest part of a header's specification name that goes into an editing copy's file name.
 constexpr int kMaxNamePart = 64;
 
-QString masterTablePath() {
-    const TQVNSettings* settings = QvSettings::program();
-    return settings ? settings->HL7Table : QString();
-}
+QString masterTablePath(const TQVNSettings* settings) { return settings ? settings->HL7Table : QString(); }
 
-QString libraryFolder() {
-    const TQVNSettings* settings = QvSettings::program();
+QString libraryFolder(const TQVNSettings* settings) {
     return settings ? QvPaths::withTrailingSlash(settings->LibDir) : QString();
 }
 
-void recordTemp(const QString& path) {
-    if (TQVNSettings* settings = QvSettings::program(); settings && !path.isEmpty())
+void recordTemp(TQVNSettings* settings, const QString& path) {
+    if (settings && !path.isEmpty())
         settings->RecordTempFile(path);
 }
 
@@ -75,10 +71,11 @@ bool deleteUnlessHeld(const QString& path) {
     return !heldOpen(path) && QFile::remove(path);
 }
 
-QString newLocalLibName(const TMsgStats* current) {
-    const QString path = UniqueTempFileName(
-        libraryFolder(), QStringLiteral("LocTblLib_") + QvTableFiles::safeFileNamePart(current ? current->SpecName : QString()));
-    recordTemp(path);
+QString newLocalLibName(TQVNSettings* settings, const TMsgStats* current) {
+    const QString path =
+        UniqueTempFileName(libraryFolder(settings),
+                           QStringLiteral("LocTblLib_") + QvTableFiles::safeFileNamePart(current ? current->SpecName : QString()));
+    recordTemp(settings, path);
     return path;
 }
 
@@ -265,13 +262,13 @@ QvMasterTables& QvMasterTables::program() {
 }
 
 QString QvMasterTables::newWorkingCopyName(const QString& master) const {
-    const QString path = UniqueTempFileName(libraryFolder(), ExtractFileTitle(master) + QStringLiteral("Copy"));
-    recordTemp(path);
+    const QString path = UniqueTempFileName(libraryFolder(settings), ExtractFileTitle(master) + QStringLiteral("Copy"));
+    recordTemp(settings, path);
     return path;
 }
 
 QString QvMasterTables::OpenMasterTableCopy() {
-    const QString master = masterTablePath();
+    const QString master = masterTablePath(settings);
     const QString previous = copyPath;
     copyPath = newWorkingCopyName(master);
     CopyFileContents(master, copyPath);
@@ -281,7 +278,7 @@ QString QvMasterTables::OpenMasterTableCopy() {
         deleteUnlessHeld(previous);
     storage = openQuiet(copyPath);
     if (!storage)
-        storage = openQuiet(libraryFolder() + StripPath(copyPath));
+        storage = openQuiet(libraryFolder(settings) + StripPath(copyPath));
     if (!storage)
         QvPrompter::current().showMessage(cannotLocateText(master));
     return copyPath;
@@ -298,7 +295,7 @@ void QvMasterTables::AttachMasterTables(TMsgStats* current, TMsgStats* compariso
         current->LocalTableStg.reset();
         current->DeafaultTableStg.reset();
     }
-    const QString master = masterTablePath();
+    const QString master = masterTablePath(settings);
     if (!master.isEmpty() && QFileInfo(master).isFile())
         OpenMasterTableCopy();
     for (TMsgStats* header : {current, comparison})
@@ -311,12 +308,12 @@ void QvMasterTables::AttachMasterTables(TMsgStats* current, TMsgStats* compariso
 }
 
 bool QvMasterTables::RefreshMasterTableCopy(QString& path, TMsgStats* current, TMsgStats* comparison) {
-    const QString master = masterTablePath();
+    const QString master = masterTablePath(settings);
     const QString fresh = newWorkingCopyName(master);
     CopyFileContents(master, fresh);
     QvStorageRef opened = openQuiet(fresh);
     if (!opened)
-        opened = openQuiet(libraryFolder() + StripPath(master));
+        opened = openQuiet(libraryFolder(settings) + StripPath(master));
     if (!opened) {
         QvPrompter::current().showMessage(cannotLocateText(master) + QStringLiteral("\rTable change not completed"));
         return false;
@@ -336,7 +333,7 @@ bool QvMasterTables::RefreshMasterTableCopy(QString& path, TMsgStats* current, T
     path = fresh;
     if (previous != fresh) {
         deleteUnlessHeld(previous);
-        recordTemp(previous);
+        recordTemp(settings, previous);
     }
     return true;
 }
@@ -359,7 +356,7 @@ void QvMasterTables::LoadLocalTableLibrary(const QvStorageRef& profileRoot, TMsg
 }
 
 bool QvMasterTables::InstallLocalTableLib(const QvStorageRef& library, TMsgStats* current) {
-    const QString path = newLocalLibName(current);
+    const QString path = newLocalLibName(settings, current);
     QvStorageRef copy = CopyStorageToFile(library, path);
     if (!copy)
         return false;
@@ -391,7 +388,7 @@ bool QvMasterTables::ImportLocalTableLib(const QString& path, TMsgStats* current
     if (!library || !InstallLocalTableLib(library, current))
         return false;
     if (current)
-        current->MasterTableLib = StripPath(masterTablePath());
+        current->MasterTableLib = StripPath(masterTablePath(settings));
     return true;
 }
 
@@ -421,9 +418,9 @@ bool QvMasterTables::SaveLocalTableLibrary(const QvTree& tree, TMsgStats* curren
     deleteUnlessHeld(copyPath);
     copyPath.clear();
     if (!deleteUnlessHeld(localLibPath))
-        recordTemp(localLibPath);
+        recordTemp(settings, localLibPath);
 
-    const QString path = newLocalLibName(current);
+    const QString path = newLocalLibName(settings, current);
     const QvStorageRef library = CreateStorageFile(path);
     if (!library)
         return false;
@@ -432,7 +429,7 @@ bool QvMasterTables::SaveLocalTableLibrary(const QvTree& tree, TMsgStats* curren
     if (current) {
         current->LocalTableStg = library;
         current->HL7TableStg = library;
-        current->MasterTableLib = StripPath(masterTablePath());
+        current->MasterTableLib = StripPath(masterTablePath(settings));
     }
     SaveTableTree(tree, library);
     try {

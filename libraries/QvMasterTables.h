@@ -22,6 +22,7 @@
 #include <memory>
 
 class TMsgStats;
+class TQVNSettings;
 
 // ---- table trees ------------------------------------------------------------------------------------
 // A table tree has one top-level node per table carrying a QvTableNodeData and, below it, one node
@@ -125,8 +126,8 @@ QString safeFileNamePart(const QString& text);
 
 // ---- master tables and the constrained table library ----------------------------------------------
 
-// The program-wide table state the main window and every table window share. The program uses the
-// one of QvMasterTables::program(); tests make their own.
+// The table state the main window and every table window share. The program uses the one of
+// QvMasterTables::program() (app/ only); tests make their own.
 //
 // storage is the master table storage: the working copy's root, or the editing copy of an
 // installed constrained library, or null when neither could be opened. copyPath is the main
@@ -134,11 +135,13 @@ QString safeFileNamePart(const QString& text);
 // cleared when a constrained library is saved (the copy is then deleted). localLibPath is the
 // editing copy of the constrained library last installed or saved.
 //
-// Reads HL7Table and LibDir from QvSettings::program(); without a settings object both are empty,
-// so copies are made in the temporary folder and nothing is recorded for the purge.
+// Reads HL7Table and LibDir from settings; without a settings object both are empty, so copies are
+// made in the temporary folder and nothing is recorded for the purge.
 class QvMasterTables {
 public:
     static QvMasterTables& program();
+
+    TQVNSettings* settings = nullptr;  // not owned; outlives the tables while set
 
     QvStorageRef storage;
     QString copyPath;

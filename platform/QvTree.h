@@ -449,6 +449,10 @@ public:
     // The selected nodes in tree order (preorder).
     std::vector<QvTreeNode*> selectionList() const;
 
+    // An integer the tree's owner keeps with the tree (as a node's tag); the tree never reads it.
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
     void addObserver(QvTreeObserver* observer);
     void removeObserver(QvTreeObserver* observer);
 
@@ -492,6 +496,7 @@ private:
     QvTreeNode* selected_ = nullptr;
     std::unordered_set<QvTreeNode*> selection_;  // every node whose flag is set
     int updateDepth_ = 0;
+    int tag_ = 0;
     bool ownsData_ = false;
     std::vector<QvTreeObserver*> observers_;
     std::unique_ptr<QvTreeArena> arena_;

@@ -25,6 +25,7 @@
 #include "libraries/QvActiveProfileLibraries.h"
 #include "messaging/capture/ui/QvCaptureAccess.h"
 #include "messaging/capture/ui/QvCapturePart.h"
+#include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/compare/ui/QvComparisonAccess.h"
 #include "messaging/compare/ui/QvComparePart.h"
 #include "messaging/capture/ui/TfMIProf.h"
@@ -178,7 +179,7 @@ void TfMain::makeServicePart() {
                                        NetworkInfo,
                                        capturePart_->tab(),
                                        QvEngine::programContext().DiscrepancyList,
-                                       QvProgramSwitches::program().MInstProf};
+                                       QvProgramSwitches::program()};
     servicePart_ = new QvServicePart(*frame_, context, this);
 }
 
@@ -236,6 +237,7 @@ void TfMain::runCreationSteps() {
 
 void TfMain::makeCapturePart() {
     capturePart_ = new QvCapturePart(*frame_, Document(), Settings(), Ini(), QvProgramSwitches::program(), this);
+    capturePart_->tab().Libraries = &program_.activeLibraries();
 }
 
 void TfMain::makeComparePart() {
@@ -381,6 +383,7 @@ void TfMain::miQVNProfileRegClick() {
         dialog.CurrentPath = Document().ProfilePath;
     }
     dialog.Ini = &Ini();
+    dialog.Settings = &Settings();
     dialog.FormCreate();
     ExecDialog(&dialog);
 }

@@ -76,7 +76,7 @@ void TfMain::AddSegExecute() {
         return;
     }
     const bool compact = CurrentHeader() && CurrentHeader()->CondensedSpec();
-    addElem_ = new TfAddElem(this, Document().MsgTree, libraries, LibraryFolder(), compact);
+    addElem_ = new TfAddElem(this, Document().MsgTree, libraries, LibraryFolder(Settings()), compact);
     addElem_->IgnoreCardinalityRules = Settings().IgnoreCardinalityRules;
     addElem_->FileDialog = [this](const QString& folder) {
         return askLibraryFile(folder, QStringLiteral("QVN Segment Lib (*.mcf)"), QStringLiteral("mcf"));
@@ -104,7 +104,7 @@ void TfMain::addFldExecute() {
         return;
     const QvActiveLibraries& state = QvActiveLibraries::program();
     const TMsgStats* header = CurrentHeader();
-    addFld_ = new TfAddFld(this, Document().MsgTree, state.DatatypeRecords, state.ActiveDatatypeFile, LibraryFolder(),
+    addFld_ = new TfAddFld(this, Document().MsgTree, state.DatatypeRecords, state.ActiveDatatypeFile, LibraryFolder(Settings()),
                            header ? int(header->ConformanceType()) : 0, header && header->CondensedSpec());
     addFld_->IgnoreCardinalityRules = Settings().IgnoreCardinalityRules;
     addFld_->FileDialog = [this](const QString& folder) {

@@ -587,7 +587,7 @@ void TfMain::miMsgStructClick() {
     if (!storeLibraries.isEmpty()) {
         QvActiveLibraries& libraries = QvActiveLibraries::program();
         libraries.ActiveLibraryList = storeLibraries;
-        ApplyLibraryDatatypeFile(libraries, storeLibraries.first());
+        ApplyLibraryDatatypeFile(libraries, storeLibraries.first(), Settings());
         applyDatatypeNames();
         CurrentHeader()->HL7LkUpLib = QvLibraryFiles::libraryLinePath(storeLibraries.first());
     }

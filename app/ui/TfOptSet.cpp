@@ -440,7 +440,7 @@ void TfOptSet::sbConfClick() {
     Model.localConformDefault = path;
     ui.stLib->setText(QFileInfo(path).fileName());
     TDTFileID identity;
-    if (identity.LoadFromLibraryFile(path, QStringLiteral("DatatypeFile")))
+    if (identity.LoadFromLibraryFile(path, QStringLiteral("DatatypeFile"), settings_.LibDir))
         Model.dataTypeFile = identity.FilePath();
 }
 

@@ -10,7 +10,7 @@
 #include "libraries/QvMasterTables.h"
 #include "model/library/LibraryRecords.h"
 #include "model/element/TMEField.h"
-#include "model/program/TQVNSettings.h"
+#include "model/element/QvTreeSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 
@@ -109,6 +109,8 @@ void writeSegments(const QvHl7VersionData& data, const QString& path, const QStr
                    const QString& version) {
     QvTree tree;
     tree.setOwnsData(true);  // the segments, fields and the components the expansion makes
+    // Lengths are stored as the definitions give them, not raised to the sum of the components.
+    QvTreeSettings::setAutoAdjustLengths(tree, false);
     for (const QvHl7Segment& s : data.segments) {
         TMEField* seg = element({QStringLiteral("fKind=%1").arg(int(meSeg)), QStringLiteral("fParentKind=%1").arg(int(meMsg)),
                                  QStringLiteral("fName=") + s.name, QStringLiteral("fDescription=") + s.description,
@@ -176,10 +178,6 @@ int main(int argc, char* argv[]) {
     }
     FailingPrompter prompter;
     QvPrompterScope scope(&prompter);
-    // Lengths are stored as the definitions give them, not raised to the sum of the components.
-    TQVNSettings settings;
-    settings.AutoAdjMaxLen = false;
-    QvSettings::setProgram(&settings);
     const QString source = QString::fromLocal8Bit(argv[1]);
     const QString lib = QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + u'/';
     QDir().mkpath(lib);

@@ -11,6 +11,7 @@
 #include "model/store/StorageLayer.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
+#include "model/element/QvTreeSettings.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
@@ -86,6 +87,7 @@ int main(int argc, char* argv[]) {
         const QStringList line = structureLine(lib);
         QvTree tree;
         tree.setOwnsData(true);
+        QvTreeSettings::apply(tree, settings);
         // The library is named by its file name: a profile finds it in whatever library folder it
         // is opened with.
         const QString libraryLine = lib + kLibrary + u'=' + ReadStreamString(QvStorageLayer::openSnapshot(lib + kLibrary), QStringLiteral("LibID"));

@@ -248,7 +248,7 @@ void QvNotesPart::openTextSearch() {
         TextSearchWindow->tableFile = settings_.HL7Table;
         TextSearchWindow->sources = [this] {
             QvTextSearchParams params;
-            params.libraryFolder = QvPaths::withTrailingSlash(settings_.LibDir);
+            params.libraryFolder = LibraryFolder(settings_);
             params.tree = &document_.MsgTree;
             params.header = document_.CurrentHeader();
             params.specNameBox = page_.ebSpecname->text();
@@ -478,7 +478,7 @@ void QvNotesPart::muDocClick() {
         return;
     const TMsgStats* header = document_.CurrentHeader();
     const QString document = QvHL7Lookup::documentPath(*e, header ? header->HL7LkUpLib : QString(),
-                                                        libraries_.ActiveLibraryList, HL7LookupFolder);
+                                                        libraries_.ActiveLibraryList, settings_, HL7LookupFolder);
     if (!document.isEmpty())
         frame_.showDocument(1, document);
 }

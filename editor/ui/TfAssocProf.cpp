@@ -24,6 +24,6 @@ void TfAssocProf::sbOpenClick() {
         return;
     ui.leFile->setText(file);
     // An unreadable file has shown its message; its OID stays empty.
-    const std::unique_ptr<TMsgStats> header = ReadProfileStats(file);
+    const std::unique_ptr<TMsgStats> header = ReadProfileStats(file, ProfileRegistry);
     ui.leOID->setText(header ? header->HL7OID : QString());
 }

@@ -13,6 +13,8 @@ public:
     explicit TfAssocProf(const QString& projectFolder, QWidget* parent = nullptr);
     // The open dialog: a chosen file, or empty when cancelled; tests replace it.
     std::function<QString(const QString& folder, const QString& filter)> OpenFile;
+    // The settings' profile registry (ProfileDiretory) a chosen file is registered in; null: none.
+    QString* ProfileRegistry = nullptr;
 
     Ui::fAssocProf ui;
 

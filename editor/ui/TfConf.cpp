@@ -35,7 +35,7 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
 
 }  // namespace
 
-TfConf::TfConf(TMsgStats& header, const TQVNSettings* settings, QWidget* parent)
+TfConf::TfConf(TMsgStats& header, TQVNSettings* settings, QWidget* parent)
     : QDialog(parent), header_(header), settings_(settings) {
     ui.setupUi(this);
     QvFormFont::apply(this);
@@ -185,6 +185,7 @@ void TfConf::appendAssociation(const QString& oid, const QString& file) {
 void TfConf::vleamEditButtonClick() {
     TfAssocProf dialog(settings_ ? settings_->ProjectDir : QString(), this);
     dialog.OpenFile = OpenFile;
+    dialog.ProfileRegistry = settings_ ? &settings_->ProfileDiretory : nullptr;
     if (ExecDialog(&dialog) == QDialog::Accepted)
         appendAssociation(dialog.ui.leOID->text(), dialog.ui.leFile->text());
 }

@@ -16,7 +16,7 @@ class TQVNSettings;
 class TfConf : public QDialog {
     Q_OBJECT
 public:
-    TfConf(TMsgStats& header, const TQVNSettings* settings, QWidget* parent = nullptr);
+    TfConf(TMsgStats& header, TQVNSettings* settings, QWidget* parent = nullptr);
     // Runs the nested dialogs (exec unless a test replaces it) and the open dialog.
     std::function<int(QDialog*)> ExecDialog;
     std::function<QString(const QString& folder, const QString& filter)> OpenFile;
@@ -34,7 +34,7 @@ protected:
 
 private:
     TMsgStats& header_;
-    const TQVNSettings* settings_;
+    TQVNSettings* settings_;
     QString assocFile_;
     bool restoring_ = false;
     QList<QTableWidget*> useCaseGrids() const;

@@ -4,7 +4,7 @@
 #include "model/text/QvDelimiterSet.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
+#include "model/element/QvTreeSettings.h"
 #include "platform/QvError.h"
 #include "platform/QvTree.h"
 
@@ -82,8 +82,8 @@ void TRuleER7::copyDelimiters() {
     EscapeChr = d.escapeChar;
 }
 
-bool TRuleER7::emptyRepetitionsAllowed() const {
-    return QvSettings::program() && QvSettings::program()->AllowEmptyReps;
+bool TRuleER7::emptyRepetitionsAllowed(const QvTreeNode* node) {
+    return QvTreeSettings::allowEmptyRepetitions(*node->tree());
 }
 
 void TRuleER7::ProduceWithCondition(const QvTree& tree, TMgCondition condition, QString& result) {
@@ -163,7 +163,7 @@ void TRuleER7::ProduceFieldText(QvTreeNode* node, int level, QString& result) {
     }
 
     QString rest;
-    if (e && own.isEmpty() && !emptyRepetitionsAllowed() && (e->IsRep() || HasRepetitionNodes(*e))) {
+    if (e && own.isEmpty() && !emptyRepetitionsAllowed(node) && (e->IsRep() || HasRepetitionNodes(*e))) {
         // An empty repetition leaves no trace, not even its separator.
         if (!sibling)
             return;
@@ -188,7 +188,7 @@ void TRuleER7::ProduceFieldText(QvTreeNode* node, int level, QString& result) {
         return;
     }
     QString separator = SeparatorBefore(sibling, level);
-    if (separator == RepeatSep && rest.startsWith(FieldSep) && !emptyRepetitionsAllowed())
+    if (separator == RepeatSep && rest.startsWith(FieldSep) && !emptyRepetitionsAllowed(node))
         separator.clear();  // a trailing empty repetition vanishes
     result = own + separator + rest;
 }

@@ -89,7 +89,8 @@ public:
 
 private:
     void copyDelimiters();
-    bool emptyRepetitionsAllowed() const;
+    // The setting the node's tree follows (QvTreeSettings::allowEmptyRepetitions).
+    static bool emptyRepetitionsAllowed(const QvTreeNode* node);
 
     QvRegex escapedTextRegex_;  // own pattern object: a production never shares match state
 };

@@ -7,7 +7,6 @@
 #include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
-#include "model/program/TQVNSettings.h"
 #include "model/store/Checksums.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
@@ -117,13 +116,10 @@ void SaveMsgStatsStream(const QvStorageRef& profileRoot, TMsgStats& header) {
     }
 }
 
-void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, const QString& path) {
-    TQVNSettings* settings = QvSettings::program();
-    if (!settings)
-        return;
+void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, const QString& path, QString& registry) {
     if (header.QVNProfileID.isEmpty())
         header.QVNProfileID = NewGuidText();
-    QStringList entries = QvText::fromCommaText(settings->ProfileDiretory);
+    QStringList entries = QvText::fromCommaText(registry);
     const int found = QvText::indexOfName(entries, header.QVNProfileID);
     if (found < 0) {
         entries.append(header.QVNProfileID + u'=' + path);
@@ -142,7 +138,7 @@ void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, con
             entries[found] = GetNamePart(entries.at(found)) + u'=' + path;
         }
     }
-    settings->ProfileDiretory = QvText::commaText(entries);
+    registry = QvText::commaText(entries);
 }
 
 bool SameElementProperties(TMsgElement& element, TMsgElement& fieldElement) {
@@ -189,6 +185,7 @@ namespace {
 // the structure cannot be built or the result differs from tree in shape.
 bool rebuildLikeLoader(const QvTree& tree, const QString& structure, const QStringList& libraries, QvTree& rebuilt) {
     rebuilt.setOwnsData(true);
+    rebuilt.setTag(tree.tag());  // the settings tree follows (QvTreeSettings)
     QvSilentPrompter silent;
     QvPrompterScope quiet(&silent);
     if (!BuildTreeFromStructure(libraries, structure, rebuilt))

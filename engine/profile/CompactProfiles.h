@@ -76,9 +76,9 @@ void SaveMsgStatsStream(const QvStorageRef& profileRoot, TMsgStats& header);
 // Records the profile file at path under the header's identifier in the registry: a new
 // identifier is added (and the header stream written into profileRoot when there is one); a
 // profile whose registered file still exists elsewhere (a copy) gets a new identifier; one whose
-// registered file is gone (moved or renamed) has its path updated. Nothing without settings.
-// Our rule: a header without identifier gets one before it is looked up.
-void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, const QString& path);
+// registered file is gone (moved or renamed) has its path updated. registry is the settings'
+// ProfileDiretory (comma text). Our rule: a header without identifier gets one before it is looked up.
+void RegisterProfileFile(const QvStorageRef& profileRoot, TMsgStats& header, const QString& path, QString& registry);
 
 // True when the stream texts of the two elements, without their "fSegLib" lines, are equal line
 // for line.

@@ -91,8 +91,8 @@ public:
         writeTables();
         writeCarried(P::Reviews);
         addOtherHandled();
-        if (job_.registerFile)
-            RegisterProfileFile(root_, header_, path_);
+        if (job_.registerFile && job_.registry)
+            RegisterProfileFile(root_, header_, path_, *job_.registry);
         addLine(inventory_, QStringLiteral("Overall"), StorageChecksum(root_));
         writeList(root_, P::StreamIDList, inventory_);
     }
@@ -661,7 +661,7 @@ bool QvProfileFile::readValueRelations(const QvStorageRef& root, QvTree& relatio
     return true;
 }
 
-std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path, bool registerFile) {
+std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path, QString* registry) {
     QvStorageRef root;
     auto header = std::make_unique<TMsgStats>();
     bool read = OpenStorageFileQuiet(path, root);
@@ -677,8 +677,8 @@ std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path, bool registerFi
         QvPrompter::current().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris not a well formed .QVN file."));
         return nullptr;
     }
-    if (registerFile)
-        RegisterProfileFile(root, *header, path);
+    if (registry)
+        RegisterProfileFile(root, *header, path, *registry);
     return header;
 }
 
@@ -747,10 +747,9 @@ QString QvProfileFile::restoreBackupFile(const QString& backupPath) {
 
 // ---- diagram store --------------------------------------------------------------------------------------
 
-QString QvProfileFile::createDiagramStore(const QString& projectDir, TMsgStats* header) {
-    const QString path = UniqueTempFileName(projectDir, QStringLiteral("tmp"));
-    if (TQVNSettings* settings = QvSettings::program())
-        settings->RecordTempFile(path);
+QString QvProfileFile::createDiagramStore(TQVNSettings& settings, TMsgStats* header) {
+    const QString path = UniqueTempFileName(settings.ProjectDir, QStringLiteral("tmp"));
+    settings.RecordTempFile(path);
     QvStorageRef store = CreateStorageFile(path);
     if (!store)
         return QString();

@@ -31,6 +31,7 @@ class QvTree;
 class QvValueIndex;
 class TMEField;
 class TMsgStats;
+class TQVNSettings;
 
 namespace QvProfilePart {
 inline const QString StreamIDList = QStringLiteral("StreamIDList");
@@ -121,6 +122,7 @@ struct QvProfileSaveJob {
     // False for a temporary file (".tmp", the validation snapshot): the local profile registry and
     // the profile's identifier stay as they are.
     bool registerFile = true;
+    QString* registry = nullptr;  // the settings' ProfileDiretory; null: nothing is registered
     // Called with a node's index before its element is written; whatever it throws fails the save
     // at that node. A seam for tests, which simulate a write fault with it.
     std::function<void(int index)> beforeNodeWrite;
@@ -304,11 +306,12 @@ bool readValueRelations(const QvStorageRef& root, QvTree& relations, const QvTre
 
 }  // namespace QvProfileFile
 
-// A new header read from the file's "MsgStats" and registered in the local profile registry (not
-// with registerFile false: the registry's own dialog stores only what its user keeps); null, after
+// A new header read from the file's "MsgStats" and registered in registry, the settings' local
+// profile registry (not with registry null: the registry's own dialog stores only what its user
+// keeps); null, after
 // a beep and "File: <path>\ris not a well formed .QVN file.", when the file cannot be opened or its
 // header cannot be read.
-std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path, bool registerFile = true);
+std::unique_ptr<TMsgStats> ReadProfileStats(const QString& path, QString* registry);
 
 // ---- document helpers -----------------------------------------------------------------------------------
 
@@ -361,9 +364,9 @@ QString restoreBackupFile(const QString& backupPath);
 
 namespace QvProfileFile {
 
-// A new store "tmp<n>.tmp" in projectDir holding header's "MsgStats" when a header is given,
-// recorded as a temporary file of this instance. Empty when it cannot be made (shown).
-QString createDiagramStore(const QString& projectDir, TMsgStats* header);
+// A new store "tmp<n>.tmp" in the settings' ProjectDir holding header's "MsgStats" when a header is
+// given, recorded as a temporary file in settings. Empty when it cannot be made (shown).
+QString createDiagramStore(TQVNSettings& settings, TMsgStats* header);
 // Replaces the store's "Diagrams" with the profile's. False, changing nothing, when the profile has
 // no "Diagrams" or the store cannot be opened.
 bool copyDiagramsToStore(const QvStorageRef& profileRoot, const QString& storePath);

@@ -8,6 +8,7 @@
 #include "engine/profile/RegistryImport.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
+#include "model/element/QvTreeSettings.h"
 #include "model/element/TMsgElement.h"
 #include "model/library/LibraryRecords.h"
 #include "model/program/StartupServices.h"
@@ -95,6 +96,7 @@ QvProfileDocument::QvProfileDocument(TQVNSettings& settings, QvProfileLibraries&
     currentHeader_->MsgTree = &MsgTree;
     IgnoreCardinalityRules = settings_.IgnoreCardinalityRules;
     ValueRepositoryCaption = kRepositoryCaption;
+    applyTreeSettings();
 }
 
 QvProfileDocument::~QvProfileDocument() {
@@ -375,7 +377,7 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
     if (!path.endsWith(QStringLiteral(".tmp"))) {
         header.ProfileFile = path;
         if (registerOnLoad)
-            readingPart(P::MsgStats, [&] { RegisterProfileFile(root, header, path); });
+            readingPart(P::MsgStats, [&] { RegisterProfileFile(root, header, path, settings_.ProfileDiretory); });
     }
     QStringList& libraries = libraries_.activeLibraryList();
     if (header.HL7LkUpLib.isEmpty() && !libraries.isEmpty()) {
@@ -429,6 +431,7 @@ bool QvProfileDocument::loadProfileParts(const QvStorageRef& root, const QString
 }
 
 bool QvProfileDocument::LoadProfile(const QString& path) {
+    applyTreeSettings();
     bool restored = false;
     {
         if (!TryLockPath(path, settings_.ProfileLockWaitMs)) {
@@ -485,7 +488,10 @@ void QvProfileDocument::finishOpen(const QString& path) {
     finishOpenSettings();
 }
 
+void QvProfileDocument::applyTreeSettings() { QvTreeSettings::apply(MsgTree, settings_); }
+
 void QvProfileDocument::finishOpenSettings() {
+    applyTreeSettings();
     if (settings_.AutoAdjMaxLen)
         RecomputeLengths(MsgTree);
     currentHeader_->ApplyRepetitionCardinality();
@@ -554,6 +560,7 @@ QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, 
     job.diagramStore = DiagramStore;
     job.consolidate = settings_.AutoSGConsol;
     job.registerFile = !path.endsWith(QStringLiteral(".tmp"));
+    job.registry = &settings_.ProfileDiretory;
     job.beforeNodeWrite = BeforeNodeWrite;
     job.lockWaitMs = settings_.ProfileLockWaitMs;
     const QvSaveResult result = SaveProfileFile(path, fresh, job, InventoryList);
@@ -668,7 +675,7 @@ QString QvProfileDocument::GetDiagramStorageFile(const QString& profilePath) {
         prepareHeaderWrite(currentHeader_->CondensedSpec());
         currentHeader_->MissingLibraries = missing;
     }
-    DiagramStore = QvProfileFile::createDiagramStore(settings_.ProjectDir, currentHeader_.get());
+    DiagramStore = QvProfileFile::createDiagramStore(settings_, currentHeader_.get());
     QvStorageRef profile;
     if (!DiagramStore.isEmpty() && !profilePath.isEmpty() && OpenStorageFileQuiet(profilePath, profile))
         QvProfileFile::copyDiagramsToStore(profile, DiagramStore);

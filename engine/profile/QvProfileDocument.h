@@ -157,6 +157,10 @@ public:
     void finishOpen(const QString& path);
     // Lengths recomputed when the setting "AutoAdjMaxLen" is on; repetition cardinality applied.
     void finishOpenSettings();
+    // The profile tree follows the settings AutoAdjMaxLen, AutoTableAssign and AllowEmptyReps
+    // (QvTreeSettings);
+    // made on construction and each load, again after the settings changed.
+    void applyTreeSettings();
     // The library part of a load (also for comparison profiles): the profile's libraries that
     // exist in the library folder replace libraries (the default library when none does), and
     // the data type library follows the active list. Unavailable libraries are noticed (unless

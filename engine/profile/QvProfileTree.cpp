@@ -7,8 +7,8 @@
 #include "model/element/ElementPaths.h"
 #include "model/text/QvDelimiterSet.h"
 #include "model/element/TMEField.h"
+#include "model/element/QvTreeSettings.h"
 #include "model/element/TMsgElement.h"
-#include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
 #include "platform/QvTree.h"
@@ -108,6 +108,7 @@ QString segmentText(const TMsgElement& e) {
 // in a tree whose groups all have children, and stays right for an empty group.
 class QvTreeNormaliser {
 public:
+    explicit QvTreeNormaliser(bool autoTable) : autoTable_(autoTable) {}
     void visit(QvTreeNode* node);
 
 private:
@@ -118,7 +119,7 @@ private:
     std::map<const QvTreeNode*, int> counters_;
     int fieldCounter_ = 0;
     int groupCount_ = 0;
-    bool autoTable_ = QvSettings::program() && QvSettings::program()->AutoTableAssign;
+    bool autoTable_;
 };
 
 void QvTreeNormaliser::visit(QvTreeNode* node) {
@@ -433,8 +434,6 @@ void copyRun(QvTreeNode* source, QvTreeNode* copy, QvTree& target) {
 bool isHeaderSegmentText(const QString& text) { return text == u"MSH" || text == u"BHS" || text == u"FHS"; }
 
 bool isEscapedExample(const QString& value) {
-    if (TQVNSettings* settings = QvSettings::program())
-        return settings->IsEscapedText(value);
     thread_local QvRegex regex;
     return QvDelimiters::isEscapedHl7Text(value, regex);
 }
@@ -484,7 +483,7 @@ void freeData(std::vector<QvNodeData*>& data) {
 // ---- normalisation -----------------------------------------------------------------------------
 
 void NormaliseProfileTree(QvTree& tree, bool consolidate) {
-    QvTreeNormaliser normaliser;
+    QvTreeNormaliser normaliser(QvTreeSettings::autoTableAssign(tree));
     for (QvTreeNode* node = tree.first(); node; node = node->next()) {
         try {
             normaliser.visit(node);

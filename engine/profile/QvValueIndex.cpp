@@ -6,7 +6,6 @@
 #include "engine/profile/QvProfileTree.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"
-#include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvRegex.h"
 #include "platform/QvText.h"
@@ -81,8 +80,6 @@ void appendXmlNodes(QvTreeNode* node, QStringList& lines) {
     }
 }
 
-QvRegex& programRegex(QvRegex& fallback) { return QvSettings::program() ? QvSettings::program()->Regex : fallback; }
-
 const char16_t* valueFilterName(quint32 bit) {
     switch (bit) {
     case vfRegex: return u"Regex";
@@ -116,7 +113,7 @@ private:
     quint32 bits_;
     std::vector<QvFilterReportLine>* report_;
     std::set<const QvTreeNode*> reached_;
-    QvRegex fallbackRegex_;
+    QvRegex regex_;
 };
 
 void QvRepositoryFilter::offend(quint32 bit, QvTreeNode* key, QvTreeNode* node) {
@@ -134,7 +131,7 @@ bool QvRepositoryFilter::valueOffends(quint32 bit, const TMsgElement& leaf, cons
     switch (bit) {
     case vfRegex: {
         const auto* field = dynamic_cast<const TMEField*>(&leaf);
-        return field && !TextMatchesRegex(programRegex(fallbackRegex_), value, field->ValueSource().VSRegExp());
+        return field && !TextMatchesRegex(regex_, value, field->ValueSource().VSRegExp());
     }
     case vfLength: return value.size() > leaf.Length();
     case vfQuotes: return value == kNullValue;

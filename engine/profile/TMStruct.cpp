@@ -50,5 +50,5 @@ QString QvMsgStructures::storeVersion(const QString& activeSegmentLibs) {
     const QStringList libraries = QvText::fromCommaText(activeSegmentLibs);
     if (libraries.isEmpty())
         return QString();
-    return ReadLibraryDatatypeFile(libraries.first())->Version();
+    return ReadLibraryDatatypeFile(libraries.first(), QString())->Version();  // the version needs no folder
 }

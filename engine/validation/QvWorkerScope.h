@@ -4,7 +4,9 @@
 // context's delimiter set, and a prompter that shows nothing, silent or recording what would have
 // been shown. So a worker never reaches the program's default context, delimiters or prompter (the
 // program's default prompter opens message boxes). Settings are not among them: engine entry
-// points take theirs as values (QvWalkOptions).
+// points take theirs as values or references (QvWalkOptions, a TQVNSettings&), and a profile tree
+// carries those its elements follow (QvTreeSettings); no code below the program reads its
+// program-wide objects, so two workers may validate with different settings at once.
 //
 // Make the scope on the worker thread itself, before any engine call, and let it end there.
 

@@ -8,7 +8,6 @@
 #include "engine/validation/TRuleXSDValid.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMsgElement.h"
-#include "model/program/TQVNSettings.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvError.h"
 #include "platform/QvFiles.h"
@@ -401,14 +400,9 @@ void TraceStep(QStringList& trace, int code, const QvTreeNode* profileNode, cons
     trace << line;
 }
 
-QString QvFindings::navLogPath() {
-    const TQVNSettings* settings = QvSettings::program();
-    const QString folder = settings && !settings->HomeDir.isEmpty() ? settings->HomeDir : QvPaths::programDir();
+QString QvFindings::navLogPath(const QString& homeDir) {
+    const QString folder = !homeDir.isEmpty() ? homeDir : QvPaths::programDir();
     return QvPaths::withTrailingSlash(folder) + QStringLiteral("NavLog.txt");
-}
-
-QString QvFindings::navLogCaption() {
-    return navLogCaption(navLogPath());
 }
 
 QString QvFindings::navLogCaption(const QString& path) {

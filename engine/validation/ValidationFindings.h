@@ -88,9 +88,9 @@ void TraceStep(QStringList& trace, int code, const QvTreeNode* profileNode, cons
 
 namespace QvFindings {
 
-// Where the trace is saved, and the caption it is shown under.
-QString navLogPath();
-QString navLogCaption();
+// Where the trace is saved: in homeDir (the settings' HomeDir), or the program folder when that is
+// empty; and the caption it is shown under.
+QString navLogPath(const QString& homeDir);
 QString navLogCaption(const QString& path);
 
 }  // namespace QvFindings

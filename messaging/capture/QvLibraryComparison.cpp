@@ -312,7 +312,7 @@ bool QvRecentLibraries::isRecent(const QString& segLib) {
     bool recent = false;
     const QString file = QvPaths::withTrailingSlash(libDir_) + segLib;
     if (QFileInfo::exists(file))
-        recent = namesRecentVersion(ReadLibraryDatatypeFile(file + u'=')->Version());
+        recent = namesRecentVersion(ReadLibraryDatatypeFile(file + u'=', libDir_)->Version());
     known_.insert(segLib.toUpper(), recent);
     return recent;
 }

@@ -22,9 +22,8 @@ QString valuePart(const QString& entry) {
 
 QvProfileRegistry::QvProfileRegistry(const QString& commaText) : entries_(QvText::fromCommaText(commaText)) {}
 
-QvProfileRegistry QvProfileRegistry::fromSettings() {
-    const TQVNSettings* settings = QvSettings::program();
-    return settings ? QvProfileRegistry(settings->ProfileDiretory) : QvProfileRegistry();
+QvProfileRegistry QvProfileRegistry::fromSettings(const TQVNSettings& settings) {
+    return QvProfileRegistry(settings.ProfileDiretory);
 }
 
 int QvProfileRegistry::indexOf(const QString& id) const {
@@ -75,13 +74,7 @@ QString QvProfileRegistry::commaText() const {
     return QvText::commaText(entries_);
 }
 
-bool QvProfileRegistry::store() const {
-    TQVNSettings* settings = QvSettings::program();
-    if (!settings)
-        return false;
-    settings->ProfileDiretory = commaText();
-    return true;
-}
+void QvProfileRegistry::store(TQVNSettings& settings) const { settings.ProfileDiretory = commaText(); }
 
 QString QvProfileChoice::path() const {
     return valuePart(line);

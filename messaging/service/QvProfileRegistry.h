@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class TQVNSettings;
+
 class THLMessage;
 
 class QvProfileRegistry {
@@ -16,8 +18,8 @@ public:
     QvProfileRegistry() = default;
     // Entries read from comma text, as the settings keep them.
     explicit QvProfileRegistry(const QString& commaText);
-    // The program settings' registry; empty without settings.
-    static QvProfileRegistry fromSettings();
+    // The registry kept in the settings (ProfileDiretory).
+    static QvProfileRegistry fromSettings(const TQVNSettings& settings);
 
     const QStringList& entries() const { return entries_; }
     int size() const { return int(entries_.size()); }
@@ -37,8 +39,8 @@ public:
 
     // The entries as comma text, the settings' form.
     QString commaText() const;
-    // Writes the entries to the program settings (saved with them); false without settings.
-    bool store() const;
+    // Writes the entries to the settings (saved with them).
+    void store(TQVNSettings& settings) const;
 
 private:
     QStringList entries_;

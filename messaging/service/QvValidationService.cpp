@@ -67,8 +67,8 @@ QString messageText(const QByteArray& bytes, QStringList& lines) {
 
 }  // namespace
 
-QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& settings, QvIniFile& ini,
-                                                               const QString& serviceIp) {
+QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& settings, const QvActiveLibraries& libraries,
+                                                               QvIniFile& ini, const QString& serviceIp) {
     QvValidationServiceSetup setup;
     setup.Settings = &settings;
     bool number = false;
@@ -81,7 +81,7 @@ QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& set
     setup.Registry = QvProfileRegistry(settings.ProfileDiretory);
     setup.ProjectDir = settings.ProjectDir;
     setup.RepValidDebug = QvEngine::context().RepValidDebug;
-    setup.LibraryState = QvActiveLibraries::program();
+    setup.LibraryState = libraries;
     return setup;
 }
 
@@ -270,6 +270,7 @@ QString QvValidationService::Worker::openSession(QString& folder) {
         return kNoProfileText;
     if (!setup_.Libraries) {
         ownTables_ = std::make_unique<QvMasterTables>();
+        ownTables_->settings = setup_.Settings;
         ownLibraries_ = std::make_unique<QvActiveProfileLibraries>(setup_.LibraryState, *ownTables_, *setup_.Settings);
         setup_.Libraries = ownLibraries_.get();
     }

@@ -96,8 +96,9 @@ struct QvValidationServiceSetup {
 
     // The program's values: DefValPort (a text that is no number gives -1, a port that cannot be
     // set), "BindAddress" of "QVN.ini" section "fValServ\", the window's stored options, the
-    // registry and the walk options of settings.
-    static QvValidationServiceSetup fromProgram(TQVNSettings& settings, QvIniFile& ini, const QString& serviceIp);
+    // registry and the walk options of settings, a copy of libraries.
+    static QvValidationServiceSetup fromProgram(TQVNSettings& settings, const QvActiveLibraries& libraries, QvIniFile& ini,
+                                                const QString& serviceIp);
 };
 
 class QvValidationService : public QObject {

@@ -1,9 +1,9 @@
 #include "model/element/TMsgElement.h"
 
 #include "model/element/LinkStatus.h"
+#include "model/element/QvTreeSettings.h"
 #include "model/text/ModelHelpers.h"
 #include "model/element/TMEField.h"
-#include "model/program/TQVNSettings.h"
 #include "platform/QvText.h"
 
 #include <QBuffer>
@@ -27,10 +27,6 @@ constexpr int kImageRow[10] = {4, 3, 9, 12, 17, 8, 7, 10, 13, 15};
 constexpr int kSelectedImageRow[10] = {8, 7, 10, 13, 15, 6, 5, 11, 14, 16};
 constexpr int kRepetitionStateImage = 3;
 
-bool autoAdjustsLength() {
-    const TQVNSettings* settings = QvSettings::program();
-    return !settings || settings->AutoAdjMaxLen;
-}
 
 QString blankAsEmpty(const QString& note) { return QvText::trim(note).isEmpty() ? QString() : note; }
 
@@ -383,6 +379,12 @@ int SumChildLengths(QvTreeNode* node) {
         sum += e->FLength;
     }
     return sum;
+}
+
+// An element outside a tree has no children to raise its length to.
+bool TMsgElement::autoAdjustsLength() const {
+    const QvTreeNode* node = TreeNode();
+    return node && QvTreeSettings::autoAdjustLengths(*node->tree());
 }
 
 int TMsgElement::Length() const { return Length(autoAdjustsLength()); }

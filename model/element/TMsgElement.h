@@ -136,13 +136,14 @@ public:
     void SetIsPrimitive(bool v);
     bool IsRep() const { return FIsRep; }
     void SetIsRep(bool v);
-    int Length() const;  // the stored length, or raised to the sum of the children's
+    // The stored length, or raised to the sum of the children's when the element's tree says so
+    // (QvTreeSettings::autoAdjustLengths).
+    int Length() const;
     void SetLength(int v);
     int LengthMin();  // corrects and stores the minimum against Length
     void SetLengthMin(int v);
-    // The same with the raising rule given rather than read from the program's settings
-    // (AutoAdjMaxLen; raised without settings), for callers that carry their own options.
-    // Inline: the validation walk asks both for every value.
+    // The same with the raising rule given rather than read from the element's tree, for callers
+    // that carry their own options. Inline: the validation walk asks both for every value.
     int Length(bool autoAdjust) const { return autoAdjust ? adjustedLength() : FLength; }
     void SetLength(int v, bool autoAdjust);
     int LengthMin(bool autoAdjust) {
@@ -405,6 +406,7 @@ private:
     void setTrimmedText(QString TMsgElement::*field, const QString& value);
     void setInUse(bool v);
     int adjustedLength() const;
+    bool autoAdjustsLength() const;
     void refreshImageOnce() {
         if (!FImageReady) {
             RefreshNodeImage();

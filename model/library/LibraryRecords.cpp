@@ -1,7 +1,6 @@
 #include "model/library/LibraryRecords.h"
 
 #include "model/text/ModelHelpers.h"
-#include "model/program/TQVNSettings.h"
 #include "model/library/THL7Table.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvFiles.h"
@@ -27,10 +26,7 @@ const QString kDatatypeFileID = QStringLiteral("DatatypeFileID");
 
 enum IdLine { idID, idFilePath, idVersion, idEditDateTime, idDocPath, idCaseLess, kIdLines };
 
-QString libraryFolder() {
-    const TQVNSettings* settings = QvSettings::program();
-    return QvPaths::withTrailingSlash(settings ? settings->LibDir : QString());
-}
+QString libraryFolder(const QString& libDir) { return QvPaths::withTrailingSlash(libDir); }
 
 // Stored paths may come from another system: "\" separates too.
 QString storedFileName(const QString& path) {
@@ -116,10 +112,10 @@ void TDTFileID::SetEditDateTime(double value) {
     editDateTime_ = value;
 }
 
-QString TDTFileID::DocPath() const {
+QString TDTFileID::DocPath(const QString& libDir) const {
     if (!docPath_.isEmpty() && QFileInfo(docPath_).isDir())
         return docPath_;
-    docPath_ = libraryFolder() + QStringLiteral("HL7HTML");
+    docPath_ = libraryFolder(libDir) + QStringLiteral("HL7HTML");
     return docPath_;
 }
 
@@ -168,13 +164,13 @@ void TDTFileID::SaveToStorage(const QvStorageRef& storage, const QString& stream
         SaveToStream(*stream);
 }
 
-bool TDTFileID::LoadFromLibraryFile(const QString& file, const QString& streamName) {
+bool TDTFileID::LoadFromLibraryFile(const QString& file, const QString& streamName, const QString& libDir) {
     QvStorageRef root;
     TOleStreamPtr stream;
     if (!OpenStorageFileQuiet(file, root) || !OpenStreamQuiet(root, streamName, stream))
         return false;
     LoadFromStream(*stream);
-    SetFilePath(fileInFolder(libraryFolder(), storedFileName(filePath_)));
+    SetFilePath(fileInFolder(libraryFolder(libDir), storedFileName(filePath_)));
     return true;
 }
 
@@ -422,7 +418,7 @@ bool DataTypeInLibrary(const QString& path, const QString& dataType) {
     return root && TryOpenSubStorage(root, dataType, typeStorage);
 }
 
-std::unique_ptr<TDTFileID> ReadLibraryDatatypeFile(const QString& entry) {
+std::unique_ptr<TDTFileID> ReadLibraryDatatypeFile(const QString& entry, const QString& libDir) {
     auto identity = std::make_unique<TDTFileID>();
     QvStorageRef root;
     TOleStreamPtr stream;
@@ -431,8 +427,8 @@ std::unique_ptr<TDTFileID> ReadLibraryDatatypeFile(const QString& entry) {
         return identity;
     identity->LoadFromStream(*stream);
     const QString name = storedFileName(identity->FilePath());
-    const QString found = fileInFolder(libraryFolder(), name);
-    identity->SetFilePath(found.isEmpty() ? libraryFolder() + name : found);
+    const QString found = fileInFolder(libraryFolder(libDir), name);
+    identity->SetFilePath(found.isEmpty() ? libraryFolder(libDir) + name : found);
     return identity;
 }
 

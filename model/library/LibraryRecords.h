@@ -75,8 +75,9 @@ public:
     void SetVersion(const QString& value);
     double EditDateTime() const { return editDateTime_; }  // 0: none
     void SetEditDateTime(double value);
-    // The stored folder when it exists; otherwise LibDir + "HL7HTML" (which then stays cached).
-    QString DocPath() const;
+    // The stored folder when it exists; otherwise libDir (the settings' LibDir) + "HL7HTML", which
+    // then stays cached.
+    QString DocPath(const QString& libDir) const;
     void SetDocPath(const QString& value);
     bool CaseLessRegex() const { return caseLess_; }
     void SetCaseLessRegex(bool value);
@@ -90,8 +91,9 @@ public:
     // Creates (replacing) the stream and saves into it; CreateStream's message when it cannot.
     void SaveToStorage(const QvStorageRef& storage, const QString& streamName);
     // False when the file does not open quietly or has no such stream. Otherwise loads it; the
-    // FilePath becomes LibDir + the stored path's file name when that file exists, else empty.
-    bool LoadFromLibraryFile(const QString& file, const QString& streamName);
+    // FilePath becomes libDir (the settings' LibDir) + the stored path's file name when that file
+    // exists, else empty.
+    bool LoadFromLibraryFile(const QString& file, const QString& streamName, const QString& libDir);
 
 private:
     void setLine(int line, const QString& text) { lines_[line] = text; }
@@ -221,9 +223,9 @@ void ListComponentUsage(const QvStorageRef& library, QvNamedObjects<QStringList>
 // The library (OpenStorageFile) holds a sub-storage of that name.
 bool DataTypeInLibrary(const QString& path, const QString& dataType);
 // The identity stored in "DatatypeFile" of the segment library the entry names (its
-// libraryLinePath, opened quietly), its FilePath made LibDir + the stored file name; a fresh
-// identity when there is no such file or stream. The caller owns the result.
-std::unique_ptr<TDTFileID> ReadLibraryDatatypeFile(const QString& entry);
+// libraryLinePath, opened quietly), its FilePath made libDir (the settings' LibDir) + the stored
+// file name; a fresh identity when there is no such file or stream. The caller owns the result.
+std::unique_ptr<TDTFileID> ReadLibraryDatatypeFile(const QString& entry, const QString& libDir);
 
 // ---- library lines -----------------------------------------------------------------------------
 

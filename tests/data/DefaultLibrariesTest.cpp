@@ -157,7 +157,7 @@ TEST_F(DefaultLibrariesTest, LibrariesMatchTheTextDefinitions) {
             }
         }
         // The data type library the segment library names holds every data type of the version.
-        const auto identity = ReadLibraryDatatypeFile(kLib + QString::fromLatin1(v.library) + u'=');
+        const auto identity = ReadLibraryDatatypeFile(kLib + QString::fromLatin1(v.library) + u'=', settings.LibDir);
         QvNamedObjects<TDataTypes> types;
         TDTFileID read;
         LoadDataTypeLibrary(identity->FilePath(), types, read, false);

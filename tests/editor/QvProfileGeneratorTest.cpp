@@ -69,7 +69,7 @@ TEST_F(ProfileGeneratorTest, TwoSelectedStructuresGiveProfilesAndXmlEachWithItsO
     for (const char* name : {"ADT_A01", "ADT_A02"}) {
         SCOPED_TRACE(name);
         const QString path = out + name + ".qvn";
-        const auto header = ReadProfileStats(path, false);
+        const auto header = ReadProfileStats(path, nullptr);
         ASSERT_TRUE(header);
         EXPECT_EQ(header->SpecName, QStringLiteral("Store__") + name);
         EXPECT_EQ(header->OrgName, "Org");

@@ -12,6 +12,9 @@ Rules, for every #include "..." and #include <...> of a product source:
   - a core file (one outside platform/widgets/ and every ui/ folder) includes no header of
     platform/widgets/ or of a ui/ folder, and no header of QtWidgets, QtGui or QtPrintSupport;
   - product code includes nothing of tests/ or bench/.
+And one rule for every other line: outside app/, no product source calls a program-wide getter
+(`Qv...::program()`: the settings, the active libraries, the master tables, the switches); code below
+app/ is handed what it needs as values or references. The lines that define the getters are exempt.
 A quoted include is looked up beside the including file first, then from the repository root.
 
 The build enforces the same rules (cmake/QvTargets.cmake: a target sees only the headers of the
@@ -19,7 +22,8 @@ libraries it links, core libraries link QtCore only); this check names the offen
 a compile, and also catches what a build lets through: a relative include of an unlisted header
 beside the file, or a Qt Widgets header reached through Qt's common include folder.
 
-Prints one line per fault, "file:line: the include — the rule it breaks", and exits 1 on any.
+Prints one line per fault, "file:line: the include (or the getter) — the rule it breaks", and exits 1
+on any.
 Standard library only.
 """
 
@@ -81,6 +85,10 @@ QVBoxLayout QValidator QWidget QtGui QtPrintSupport QtWidgets
 """.split())
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+# A call of a program-wide getter, and the definition of one ("Type& QvX::program() {").
+PROGRAM_RE = re.compile(r"\b(Qv\w*)\s*::\s*program\s*\(\s*\)")
+PROGRAM_DEFINITION_RE = re.compile(r"^\s*[\w:<>]+\s*[&*]?\s*Qv\w*::program\s*\(\s*\)\s*(const\s*)?\{")
+PROGRAM_RULE = "code outside app/ reads no program-wide getter: take the object as a value or reference"
 
 
 def gui_headers(qt_include):
@@ -173,12 +181,26 @@ def check_leaves(path, included):
         top, own_leaf, their_leaf, LEAF_ORDER[top])
 
 
+def program_getter(path, line):
+    """The program-wide getter the line calls outside app/, or None. Comments are not code."""
+    if path.split("/")[0] == "app":
+        return None
+    code = line.split("//", 1)[0]
+    match = PROGRAM_RE.search(code)
+    if not match or PROGRAM_DEFINITION_RE.match(code):
+        return None
+    return match.group(1)
+
+
 def check_tree(root, gui_names):
     """Lines "file:line: include -- rule" for every fault under root."""
     faults = []
     for path in product_files(root):
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
             for number, line in enumerate(source, 1):
+                getter = program_getter(path, line)
+                if getter:
+                    faults.append("%s:%d: %s::program() — %s" % (path, number, getter, PROGRAM_RULE))
                 match = INCLUDE_RE.match(line)
                 if not match:
                     continue
@@ -202,7 +224,7 @@ def main(argv=None):
     for fault in faults:
         print(fault)
     if faults:
-        print("%d include(s) break the layers" % len(faults), file=sys.stderr)
+        print("%d line(s) break the layers" % len(faults), file=sys.stderr)
         return 1
     return 0
 

@@ -180,6 +180,28 @@ class LayerCheckTest(unittest.TestCase):
         self.assert_fault({"engine/profile/ProfileStore.cpp": '#include "tests/app/TfMainTest.cpp"\n'},
                           "engine/profile/ProfileStore.cpp:1", "product code includes nothing of tests/")
 
+    def test_program_wide_getter_outside_app_fails(self):
+        for path, getter, line in (
+            ("model/element/TMsgElement.cpp", "QvSettings", "    const TQVNSettings* settings = QvSettings::program();\n"),
+            ("libraries/QvActiveLibraries.cpp", "QvActiveLibraries", "    state = QvActiveLibraries::program();\n"),
+            ("messaging/service/ui/TfValServ.cpp", "QvProgramSwitches", "    if (QvProgramSwitches :: program().Developer)\n"),
+            ("engine/profile/ProfileStore.cpp", "QvMasterTables", "    QvMasterTables::program().storage.reset();\n"),
+        ):
+            with self.subTest(path=path):
+                self.assert_fault({path: "// QvSettings::program() in a comment is no call\n" + line}, path + ":2",
+                                  getter + "::program() — code outside app/ reads no program-wide getter")
+
+    def test_program_wide_getter_definitions_and_app_pass(self):
+        code, out = self.run_check({
+            "model/program/TQVNSettings.cpp": "TQVNSettings* QvSettings::program() { return g_settings.load(); }\n",
+            "libraries/QvActiveLibraries.cpp": "QvActiveLibraries& QvActiveLibraries::program() {\n    return s;\n}\n",
+            "libraries/QvActiveLibraries.h": "    static QvActiveLibraries& program();\n",
+            "app/QvProgram.cpp": "QvMasterTables& QvProgram::masterTables() const { return QvMasterTables::program(); }\n",
+            "app/ui/TfMain.cpp": "    const QvProgramSwitches& sw = QvProgramSwitches::program();\n",
+        })
+        self.assertEqual(code, 0, out)
+        self.assertEqual(out, "")
+
     def test_every_fault_is_listed(self):
         code, out = self.run_check({
             "model/element/TMsgElement.cpp": '#include "engine/profile/ProfileStore.h"\n',

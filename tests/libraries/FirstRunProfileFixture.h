@@ -52,6 +52,7 @@ protected:
         QvSettings::setProgram(&settings);
 
         ASSERT_TRUE(AddDefaultSegmentLibrary(state, settings));
+        tables.settings = &settings;
         tables.OpenMasterTableCopy();
         ASSERT_TRUE(tables.storage);
         document = makeDocument();

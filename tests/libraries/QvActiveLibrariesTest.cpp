@@ -74,13 +74,13 @@ TEST_F(ActiveLibrariesTest, DefaultLibraryAndItsDatatypeFile) {
     EXPECT_EQ(state.HL7DocFolder, lib() + QStringLiteral("docs25"));
 
     // A library whose data type file is missing falls back; its documentation folder too.
-    ApplyLibraryDatatypeFile(state, lib() + QStringLiteral("B.mcf="));
-    EXPECT_EQ(state.ActiveDatatypeFile, QvLibraries::fallbackDatatypeFile());
+    ApplyLibraryDatatypeFile(state, lib() + QStringLiteral("B.mcf="), settings);
+    EXPECT_EQ(state.ActiveDatatypeFile, QvLibraries::fallbackDatatypeFile(settings));
     EXPECT_EQ(state.HL7DocFolder, lib() + QStringLiteral("HL7HTML"));
-    EXPECT_EQ(GetLibraryDocPath(lib() + QStringLiteral("B.mcf=")), lib() + QStringLiteral("HL7HTML/v24"));
+    EXPECT_EQ(GetLibraryDocPath(lib() + QStringLiteral("B.mcf="), settings), lib() + QStringLiteral("HL7HTML/v24"));
     settings.DBHTMLDir = lib() + QStringLiteral("html/");
-    EXPECT_EQ(GetLibraryDocPath(lib() + QStringLiteral("B.mcf=")), lib() + QStringLiteral("html/v24"));
-    EXPECT_EQ(GetLibraryDocPath(lib() + QStringLiteral("A.mcf=")), lib() + QStringLiteral("docs25"));
+    EXPECT_EQ(GetLibraryDocPath(lib() + QStringLiteral("B.mcf="), settings), lib() + QStringLiteral("html/v24"));
+    EXPECT_EQ(GetLibraryDocPath(lib() + QStringLiteral("A.mcf="), settings), lib() + QStringLiteral("docs25"));
 }
 
 TEST_F(ActiveLibrariesTest, SegmentsOfTheActiveLibrariesOnceInPriorityOrder) {
@@ -95,19 +95,20 @@ TEST_F(ActiveLibrariesTest, SegmentsOfTheActiveLibrariesOnceInPriorityOrder) {
 
 TEST_F(ActiveLibrariesTest, SelectionListsAndApply) {
     const QStringList chosen{lib() + QStringLiteral("A.mcf={AAAA}")};
-    QStringList available = QvLibraries::available(chosen);
+    QStringList available = QvLibraries::available(chosen, settings);
     available.sort();
     EXPECT_EQ(available, QStringList{QStringLiteral("B.mcf={BBBB}")});
     // A default line without identity does not match the file's identity: still offered.
-    EXPECT_TRUE(QvLibraries::available({lib() + QStringLiteral("A.mcf=")}).contains(QStringLiteral("A.mcf={AAAA}")));
+    EXPECT_TRUE(QvLibraries::available({lib() + QStringLiteral("A.mcf=")}, settings).contains(QStringLiteral("A.mcf={AAAA}")));
     const QStringList lines = QvLibraries::chosenLines({{QStringLiteral("B.mcf"), QStringLiteral("{BBBB}")},
-                                                        {QStringLiteral("A.mcf"), QStringLiteral("{AAAA}")}});
+                                                        {QStringLiteral("A.mcf"), QStringLiteral("{AAAA}")}},
+                                                       settings);
     settings.DatatypeFile = QStringLiteral("before");
-    QvLibraries::applySelection(state, &settings, lines);
+    QvLibraries::applySelection(state, settings, lines);
     EXPECT_EQ(state.ActiveLibraryList, lines);
     EXPECT_EQ(settings.DatatypeFile, lib() + QStringLiteral("missing.mdf"));
     state.ActiveDatatypeFile = QStringLiteral("kept");
-    QvLibraries::applySelection(state, &settings, {});
+    QvLibraries::applySelection(state, settings, {});
     EXPECT_TRUE(state.ActiveLibraryList.isEmpty());
     EXPECT_EQ(state.ActiveDatatypeFile, QStringLiteral("kept"));
 }

@@ -108,7 +108,7 @@ TEST_F(HL7LookupTest, ReadsTheLibraryEntrysDocLink) {
         SCOPED_TRACE(c.label);
         QString folder = QStringLiteral("/before");
         const QString path = QvHL7Lookup::documentPath(*TMsgElement::Of(c.node), QString(),
-                                                       {library() + QStringLiteral("={X}")}, folder);
+                                                       {library() + QStringLiteral("={X}")}, settings, folder);
         EXPECT_NE(folder, QStringLiteral("/before"));
         EXPECT_TRUE(path.endsWith(u'/' + QString::fromLatin1(c.document))) << path.toStdString();
         EXPECT_TRUE(path.startsWith(folder));
@@ -118,10 +118,10 @@ TEST_F(HL7LookupTest, ReadsTheLibraryEntrysDocLink) {
 TEST_F(HL7LookupTest, OwnDocLinkWinsAndMissingEntriesShowNothing) {
     TMsgElement::Of(p.f3)->SetDocLink(QStringLiteral("own.htm"));
     QString folder = QStringLiteral("/docs");
-    EXPECT_EQ(QvHL7Lookup::documentPath(*TMsgElement::Of(p.f3), QString(), {}, folder), QStringLiteral("/docs/own.htm"));
+    EXPECT_EQ(QvHL7Lookup::documentPath(*TMsgElement::Of(p.f3), QString(), {}, settings, folder), QStringLiteral("/docs/own.htm"));
     // The header's lookup library wins over the active list; OBX is not in the fixture library.
-    EXPECT_EQ(QvHL7Lookup::documentPath(*TMsgElement::Of(p.obx1), QStringLiteral("fixture.mcf"), {}, folder), QString());
+    EXPECT_EQ(QvHL7Lookup::documentPath(*TMsgElement::Of(p.obx1), QStringLiteral("fixture.mcf"), {}, settings, folder), QString());
     TMsgElement group;
     group.SetKind(meGrp);
-    EXPECT_EQ(QvHL7Lookup::documentPath(group, QStringLiteral("fixture.mcf"), {}, folder), QString());
+    EXPECT_EQ(QvHL7Lookup::documentPath(group, QStringLiteral("fixture.mcf"), {}, settings, folder), QString());
 }

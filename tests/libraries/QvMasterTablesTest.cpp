@@ -57,6 +57,7 @@ protected:
         settings.LibDir = dir.filePath(QStringLiteral("Lib")) + u'/';
         settings.HL7Table = dir.filePath(QStringLiteral("HL7TableFile25.qvt"));
         ASSERT_TRUE(QDir().mkpath(settings.LibDir));
+        tables.settings = &settings;
     }
 
     QString lib(const char* name) const { return settings.LibDir + QString::fromUtf8(name); }

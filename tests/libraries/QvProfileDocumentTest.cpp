@@ -13,6 +13,7 @@
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvValidationResult.h"
+#include "engine/validation/QvWorkerScope.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/QvMasterTables.h"
@@ -46,6 +47,8 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -1287,4 +1290,55 @@ TEST_F(ProfileDocumentTest, ADerivedProfileStartsWithFreshHeadersAndKeepsThePath
     EXPECT_FALSE(document->DiagramStore.isEmpty());
     EXPECT_EQ(document->ProfilePath, projects + "message.qvn");
     EXPECT_EQ(state.ActiveLibraryList, libraries);
+}
+
+// ---- validation with settings of its own ------------------------------------------------------------------
+
+// Two profiles validated at the same time on two threads, each worker in a scope of its own, with
+// settings of their own: one raises a composite field's length to its components' sum and looks
+// codes up in the shipped tables, the other keeps the stored length and has no table library. Each
+// finds what it finds when validated alone.
+TEST_F(ProfileDocumentTest, TwoProfilesValidatedAtOnceWithSettingsOfTheirOwnEachFindWhatTheyFindAlone) {
+    TQVNSettings stored;
+    stored.LibDir = settings.LibDir;
+    stored.ProjectDir = settings.ProjectDir;
+    stored.AutoAdjMaxLen = false;
+    ASSERT_TRUE(settings.AutoAdjMaxLen);
+    // PID-5 stores a length of 5, below its components' sum; "X" is no code of table 0001 (PID-8).
+    const auto profile = [this](TQVNSettings& own) {
+        auto made = std::make_unique<QvProfileDocument>(own, libraries, &generation);
+        newDocument(*made, "ADT_A01", "Admit");
+        made->CurrentHeader()->HL7TableStg = own.HL7Table.isEmpty() ? QvStorageRef() : tables.storage;
+        fieldAt(*made, "PID.5").SetStoredLength(5);
+        return made;
+    };
+    const QByteArray message = "MSH|^~\\&|A|F|R|RF|20240101||ADT^A01|C1|P|2.5\rEVN|A01|20240101\r"
+                               "PID|1||42||Everyman||19700101|X\rPV1|1|I\r";
+    const auto validate = [&message](QvProfileDocument& d, const TQVNSettings& own) {
+        return ValidateMessage(message, d, QvWalkOptions::fromSettings(own)).Findings().lines();
+    };
+    const QStringList adjustedAlone = validate(*profile(settings), settings);
+    const QStringList storedAlone = validate(*profile(stored), stored);
+    ASSERT_NE(adjustedAlone, storedAlone) << storedAlone.join('|').toStdString();
+
+    struct Worker {
+        std::unique_ptr<QvProfileDocument> document;
+        TQVNSettings* settings;
+        QStringList findings;
+        int pid5Length = 0;
+    } workers[2] = {{profile(settings), &settings, {}, 0}, {profile(stored), &stored, {}, 0}};
+    std::vector<std::thread> threads;
+    for (Worker& w : workers)
+        threads.emplace_back([&w, &validate] {
+            QvWorkerScope scope(QvWorkerScope::Prompts::Recorded, QvDelimiterSet::defaults());
+            w.findings = validate(*w.document, *w.settings);
+            w.pid5Length = fieldAt(*w.document, "PID.5").Length();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(workers[0].findings, adjustedAlone);
+    EXPECT_EQ(workers[1].findings, storedAlone);
+    // Each tree follows its own settings, outside the walk too.
+    EXPECT_GT(workers[0].pid5Length, 5);
+    EXPECT_EQ(workers[1].pid5Length, 5);
 }

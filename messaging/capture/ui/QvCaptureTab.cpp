@@ -226,7 +226,7 @@ void QvCaptureTab::prepareService() {
     if (service_.Header)
         service_.BranchFiles.tables = service_.Header->HL7TableStg;
     service_.NavSegTree = context.TraceSegmentWalk;
-    service_.NavLogPath = QvFindings::navLogPath();
+    service_.NavLogPath = QvFindings::navLogPath(Settings->HomeDir);
 }
 
 void QvCaptureTab::enableParse() {
@@ -403,16 +403,16 @@ void QvCaptureTab::sbParseClick() {
 
 void QvCaptureTab::applyVersionLibraries() {
     const THLMessage* message = service_.CapturedMessage();
-    if (!message || message->Ver.isEmpty() || (ReviewMode && ReviewMode()) || !Settings ||
+    if (!message || message->Ver.isEmpty() || (ReviewMode && ReviewMode()) || !Settings || !Libraries ||
         Settings->VerLibAssoc.isEmpty())
         return;
-    QvActiveLibraries& libraries = QvActiveLibraries::program();
+    QvActiveLibraries& libraries = *Libraries;
     QStringList listed;
     if (Settings->AddVersionLibraries(listed, message->Ver) && !listed.isEmpty())
         libraries.ActiveLibraryList = listed;
     if (libraries.ActiveLibraryList.isEmpty())
         return;
-    ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first().section(u'=', 0, 0));
+    ApplyLibraryDatatypeFile(libraries, libraries.ActiveLibraryList.first().section(u'=', 0, 0), *Settings);
     if (DatatypesChanged)
         DatatypesChanged();
 }
@@ -470,7 +470,7 @@ void QvCaptureTab::sbDeriveSpecClick() {
     service_.AdjustLength = chkAutoLen->isChecked();
     service_.ExamplesRequired = chkREx->isChecked();
     QvDeriveSpecification derive(service_);
-    derive.Libraries = QvActiveLibraries::program().ActiveLibraryList;
+    derive.Libraries = Libraries ? Libraries->ActiveLibraryList : QStringList();
     derive.Structure = memStruct->toPlainText();
     derive.MessageType = eMT->text();
     derive.EventType = eET->text();
@@ -493,7 +493,8 @@ void QvCaptureTab::sbDeriveSpecClick() {
         round.Ini = Ini;
         runModal(round);
     };
-    derive.Varies.DataTypes = QvActiveLibraries::program().DatatypeRecords;
+    if (Libraries)
+        derive.Varies.DataTypes = Libraries->DatatypeRecords;
     derive.Varies.ShowNode = ShowProfileNode;
     derive.Varies.ChangeElementDataType = ChangeElementDataType;
     derive.fixVaries = [this](QvVariesList& list) {

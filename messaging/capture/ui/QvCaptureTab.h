@@ -23,6 +23,7 @@ class QRadioButton;
 class QTextEdit;
 class QTreeView;
 class QvIniFile;
+struct QvActiveLibraries;
 class QvTreeViewBinder;
 class TQVNSettings;
 class TMsgStats;
@@ -37,6 +38,7 @@ public:
 
     // ---- hooks of the main window ----
     TQVNSettings* Settings = nullptr;               // the program's settings, once made
+    QvActiveLibraries* Libraries = nullptr;         // the program's library state, once made
     std::function<QvTree*()> ProfileTree;          // the open profile's tree (tvMsg)
     std::function<TMsgStats*()> Header;            // the open profile's header; may answer null
     std::function<bool()> ReviewMode;              // the open profile is in review mode

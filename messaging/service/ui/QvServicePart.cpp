@@ -61,7 +61,7 @@ void QvServicePart::setupToolsMenu() {
     };
     muValSrv = item(QStringLiteral("muValSrv"), QStringLiteral("Run as Validation Server"));
     miMsgInstProf = item(QStringLiteral("miMsgInstProf"), QStringLiteral("Initiate Msg Inst Profiling"));
-    miMsgInstProf->setEnabled(context_.instanceProfiling);
+    miMsgInstProf->setEnabled(context_.switches.MInstProf);
     // Before "Review Msg Instance Profile", the last of the Tools menu's service commands.
     QMenu* tools = frame_.menu(QStringLiteral("Tools"));
     QAction* before = nullptr;
@@ -111,6 +111,8 @@ TfValServ* QvServicePart::makeServiceWindow() {
     host.Settings = &settings;
     host.Ini = &context_.ini;
     host.Libraries = serviceLibraries_.get();
+    host.LibraryState = &context_.libraries;
+    host.Switches = context_.switches;
     const TMsgStats* header = context_.document.CurrentHeader();
     const QString file = header ? header->ProfileFile : QString();
     // The service validates against the snapshot when there is one: it holds unsaved edits too.

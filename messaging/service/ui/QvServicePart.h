@@ -7,6 +7,8 @@
 //
 // Used on the user-interface thread.
 
+#include "model/program/QvProgramSwitches.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -45,8 +47,9 @@ struct QvServicePartContext {
     QvCaptureTab& captureTab;
     // What the remediation list shows.
     QvFindingList& discrepancies;
-    // The "MINSTPROF" switch: "Initiate Msg Inst Profiling" is enabled.
-    bool instanceProfiling = false;
+    // The program's switches, as the service window reads them; "MINSTPROF" enables "Initiate Msg
+    // Inst Profiling".
+    QvProgramSwitches switches;
 };
 
 class QvServicePart : public QObject {

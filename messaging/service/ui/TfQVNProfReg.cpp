@@ -35,7 +35,7 @@ TfQVNProfReg::TfQVNProfReg(QWidget* parent) : QDialog(parent) {
 TfQVNProfReg::~TfQVNProfReg() = default;
 
 void TfQVNProfReg::FormCreate() {
-    registry_ = QvProfileRegistry::fromSettings();
+    registry_ = QvProfileRegistry::fromSettings(*Settings);
     registry_.pruneMissing();
     fillGrid();
     if (!CurrentId.isEmpty()) {
@@ -92,7 +92,7 @@ void TfQVNProfReg::sbAddClick() {
 }
 
 bool TfQVNProfReg::AddProfileFile(const QString& path) {
-    const std::unique_ptr<TMsgStats> header = ReadProfileStats(path, false);
+    const std::unique_ptr<TMsgStats> header = ReadProfileStats(path, nullptr);
     if (!header)
         return false;
     const int before = registry_.size();
@@ -115,7 +115,7 @@ void TfQVNProfReg::sbDeleteClick() {
 void TfQVNProfReg::cbCBClick() { QApplication::clipboard()->setText(registry_.entries().join(u'\n')); }
 
 void TfQVNProfReg::bbOKClick() {
-    registry_.store();
+    registry_.store(*Settings);
     accept();
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 
 class QvIniFile;
+class TQVNSettings;
 
 class TfQVNProfReg : public QDialog {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     QString CurrentId;    // the open profile's QVNProfileID; empty when none is open
     QString CurrentPath;  // the open profile's file
     QvIniFile* Ini = nullptr;
+    TQVNSettings* Settings = nullptr;  // the registry's settings; required
     // Several profile files to add: caption, filter; none when cancelled. A real dialog unless a
     // test replaces it.
     std::function<QStringList(const QString&, const QString&)> FilesDialog;

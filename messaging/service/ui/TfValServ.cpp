@@ -162,7 +162,7 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     service_.setAckTimeout(AckTimeoutSec);
     ui.ckAppAck->setChecked(false);
     ui.chkHiddenPI->setVisible(false);
-    const bool developer = QvProgramSwitches::program().Developer;
+    const bool developer = host_.Switches.Developer;
     ui.sbProfiling->setVisible(developer);
     ui.sbtstext->setVisible(developer);
     setLamp(ui.LEDLis, false);
@@ -228,7 +228,8 @@ QvValidationServiceOptions TfValServ::optionsFromControls() const {
 }
 
 QvValidationServiceSetup TfValServ::setup() const {
-    QvValidationServiceSetup s = QvValidationServiceSetup::fromProgram(*host_.Settings, *host_.Ini, ui.cbSIP->currentText());
+    QvValidationServiceSetup s = QvValidationServiceSetup::fromProgram(*host_.Settings, *host_.LibraryState, *host_.Ini,
+                                                                       ui.cbSIP->currentText());
     s.Libraries = host_.Libraries;
     s.ProfileFile = host_.ProfileFile;
     s.ProfilePath = host_.ProfilePath;
@@ -239,7 +240,7 @@ QvValidationServiceSetup TfValServ::setup() const {
     const int port = ui.lePort->text().trimmed().toInt(&number);
     s.Port = number ? port : -1;
     s.Options = optionsFromControls();
-    s.RepValidDebug = QvProgramSwitches::program().RepValidDebug;
+    s.RepValidDebug = host_.Switches.RepValidDebug;
     return s;
 }
 
@@ -328,7 +329,7 @@ bool TfValServ::event(QEvent* event) {
 void TfValServ::changeEvent(QEvent* event) { QDialog::changeEvent(event); }
 
 void TfValServ::FormShow() {
-    const QvProgramSwitches& switches = QvProgramSwitches::program();
+    const QvProgramSwitches& switches = host_.Switches;
     ui.ckmulti->setVisible(switches.Developer || switches.ValServMultiCx);
     if (!service_.isRunning()) {
         ReceiveTimeoutSec = ui.seRTO->value();
@@ -393,7 +394,7 @@ void TfValServ::FormClose() {
         host_.ClearCaptureTab();
     ListenerStoppedByUser = true;
     stopListener();
-    service_.close(ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug);
+    service_.close(ui.ckSF->isChecked() || host_.Switches.RepValidDebug);
     Timer3->stop();
     if (ServiceTrayMode) {
         ServiceTrayMode = false;
@@ -546,7 +547,7 @@ void TfValServ::bbHideClick() {
 void TfValServ::sbNewSessionClick() {
     const bool newProfiling =
         ui.chkHiddenPI->isChecked() && QvPrompter::current().askYesNo(QStringLiteral("Start new profiling session too?"));
-    const bool keep = ui.ckSF->isChecked() || QvProgramSwitches::program().RepValidDebug || ui.chkHiddenPI->isChecked();
+    const bool keep = ui.ckSF->isChecked() || host_.Switches.RepValidDebug || ui.chkHiddenPI->isChecked();
     if (service_.isOpen())
         service_.startNewSession(keep, newProfiling);
     else
@@ -614,7 +615,7 @@ void TfValServ::sbProfilingClick() {
         service_.stopProfiling();
         return;
     }
-    const QvProgramSwitches& switches = QvProgramSwitches::program();
+    const QvProgramSwitches& switches = host_.Switches;
     TfMIProf setupDialog(this);
     setupDialog.HomeFolder = host_.Settings->HomeDir;
     setupDialog.SessionFolder = service_.sessionFolder();

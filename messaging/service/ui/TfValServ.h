@@ -11,6 +11,7 @@
 
 #include "messaging/service/QvValidationGridModel.h"
 #include "messaging/service/QvValidationService.h"
+#include "model/program/QvProgramSwitches.h"
 
 #include "ui_fValServ.h"
 
@@ -25,6 +26,7 @@ class QLabel;
 class QMessageBox;
 class QTimer;
 class QvProfileLibraries;
+struct QvActiveLibraries;
 class QvIniFile;
 class TQVNSettings;
 class TfMIProf;
@@ -34,6 +36,9 @@ struct QvValServHost {
     TQVNSettings* Settings = nullptr;
     QvIniFile* Ini = nullptr;
     QvProfileLibraries* Libraries = nullptr;
+    // The library state a session starts from, copied at each start; set before the window is made.
+    const QvActiveLibraries* LibraryState = nullptr;
+    QvProgramSwitches Switches;  // set once at the program's start
     // The profile the core loads as its own copy (empty: none open) and the path the records name.
     QString ProfileFile, ProfilePath;
     // ebSpecname, ebMT, ebET of the main window.

@@ -84,7 +84,7 @@ TEST_F(MainMsgStructs, GenerationSavesEachProfileThroughTheWindow) {
     QStringList ids;
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
-        const auto header = ReadProfileStats(out + name + ".qvn", false);
+        const auto header = ReadProfileStats(out + name + ".qvn", nullptr);
         ASSERT_TRUE(header);
         // the window's name box holds the whole name, so its save keeps it
         EXPECT_EQ(header->SpecName, "HL7 2.4__" + name);

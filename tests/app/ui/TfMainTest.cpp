@@ -370,7 +370,7 @@ TEST(NavSegTree, TheWalkTraceIsShownOnTheUtilityTab) {
     tab->memMsg->setPlainText("MSH|^~\\&|A|F|R|RF|20240101||ADT^A01|C1|P|2.5\nPID|1||42");
     tab->sbParse->click();
     tab->sbValidate->click();
-    const QString path = QvFindings::navLogPath();
+    const QString path = QvFindings::navLogPath(program->Settings().HomeDir);
     EXPECT_EQ(program->ui.stRETitle->text(), "NavigateSegTree Log (" + path + ")");
     const QString shown = program->ui.reDebugUtil->toPlainText();
     EXPECT_TRUE(shown.startsWith("0,")) << shown.left(200).toStdString();

@@ -8,6 +8,7 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/generation/TRuleXML.h"
 #include "model/element/ElementPaths.h"
+#include "model/element/QvTreeSettings.h"
 #include "model/element/TMsgStats.h"
 #include "platform/QvError.h"
 #include "platform/xml/QvXml.h"
@@ -122,10 +123,11 @@ TEST_F(ProductionsTest, EmptyRepetitionsVanishUnlessAllowed) {
                           Case{"allowed: the empty repetition keeps its separator", true, QStringLiteral("ZZZ|a~|b")}}) {
         SCOPED_TRACE(c.name);
         settings.AllowEmptyReps = c.allowEmptyReps;
+        QvTreeSettings::apply(p.tree, settings);
         EXPECT_EQ(er7(), QStringList{c.line});
     }
-    // Without a settings object empty repetitions are not allowed.
-    QvSettingsScope none(nullptr);
+    // A tree nobody gave settings does not allow them.
+    p.tree.setTag(0);
     EXPECT_EQ(er7(), QStringList{QStringLiteral("ZZZ|a|b")});
 }
 

@@ -1,4 +1,5 @@
 #include "engine/profile/CompactProfiles.h"
+#include "engine/profile/ProfileStore.h"
 
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
@@ -237,7 +238,7 @@ TEST_F(CompactProfilesTest, RegisterProfileFile) {
     const QString stored = dir.filePath("stored.qvn");
     {
         QvStorageRef root = CreateStorageFile(stored);
-        RegisterProfileFile(root, header, first);
+        RegisterProfileFile(root, header, first, settings.ProfileDiretory);
     }
     const QString id = header.QVNProfileID;
     ASSERT_FALSE(id.isEmpty());
@@ -246,13 +247,13 @@ TEST_F(CompactProfilesTest, RegisterProfileFile) {
 
     // The same path again: nothing changes.
     const QString registry = settings.ProfileDiretory;
-    RegisterProfileFile(nullptr, header, first);
+    RegisterProfileFile(nullptr, header, first, settings.ProfileDiretory);
     EXPECT_EQ(settings.ProfileDiretory, registry);
     EXPECT_EQ(header.QVNProfileID, id);
 
     // Saved under another path while the first file exists: a copy, with an identifier of its own.
     const QString copy = dir.filePath("copy.qvn");
-    RegisterProfileFile(nullptr, header, copy);
+    RegisterProfileFile(nullptr, header, copy, settings.ProfileDiretory);
     EXPECT_NE(header.QVNProfileID, id);
     EXPECT_EQ(QvText::fromCommaText(settings.ProfileDiretory),
               QStringList({id + "=" + first, header.QVNProfileID + "=" + copy}));
@@ -260,20 +261,20 @@ TEST_F(CompactProfilesTest, RegisterProfileFile) {
     // The copy's file is gone (moved): the identifier stays and the path follows.
     const QString copyId = header.QVNProfileID;
     const QString moved = dir.filePath("moved.qvn");
-    RegisterProfileFile(nullptr, header, moved);
+    RegisterProfileFile(nullptr, header, moved, settings.ProfileDiretory);
     EXPECT_EQ(header.QVNProfileID, copyId);
     EXPECT_EQ(QvText::fromCommaText(settings.ProfileDiretory),
               QStringList({id + "=" + first, copyId + "=" + moved}));
 
     // Identifiers are found without regard to case.
     header.QVNProfileID = id.toLower();
-    RegisterProfileFile(nullptr, header, first);
+    RegisterProfileFile(nullptr, header, first, settings.ProfileDiretory);
     EXPECT_EQ(QvText::fromCommaText(settings.ProfileDiretory).size(), 2);
 
-    QvSettings::setProgram(nullptr);
-    TMsgStats unregistered;
-    RegisterProfileFile(nullptr, unregistered, first);
-    EXPECT_TRUE(unregistered.QVNProfileID.isEmpty());
+    // Read without a registry: nothing is recorded (the stored header's profile would be a copy).
+    const QString before = settings.ProfileDiretory;
+    ASSERT_TRUE(ReadProfileStats(stored, nullptr));
+    EXPECT_EQ(settings.ProfileDiretory, before);
 }
 
 }  // namespace

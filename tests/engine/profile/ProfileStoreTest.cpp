@@ -265,7 +265,7 @@ TEST_F(ProfileStoreTest, DiagramsGoThroughTheStoreBothWays) {
         QvStorageRef root = CreateStorageFile(path("drawn.qvn"));
         CreateStream(CreateSubStorage(root, P::Diagrams), "Use case 1")->write("shapes");
     }
-    const QString store = QvProfileFile::createDiagramStore(settings.ProjectDir, &header);
+    const QString store = QvProfileFile::createDiagramStore(settings, &header);
     ASSERT_TRUE(QFileInfo::exists(store));
     EXPECT_TRUE(settings.TempFileList.contains(store));  // recorded for the purge
     EXPECT_TRUE(QvProfileFile::copyDiagramsToStore(OpenStorageFile(path("drawn.qvn")), store));
@@ -426,7 +426,7 @@ TEST_F(ProfileStoreTest, EmptyRepositoryAndRelationStreamsAreRemovedWhenRead) {
 
 TEST_F(ProfileStoreTest, ReadProfileStatsRegistersTheHeaderOrSaysTheFileIsNoProfile) {
     ASSERT_EQ(save(path()), QvSaveResult::Saved);
-    const auto read = ReadProfileStats(path());
+    const auto read = ReadProfileStats(path(), &settings.ProfileDiretory);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->SpecName, "Admit");
     EXPECT_EQ(settings.ProfileDiretory, header.QVNProfileID + '=' + path());
@@ -435,7 +435,7 @@ TEST_F(ProfileStoreTest, ReadProfileStatsRegistersTheHeaderOrSaysTheFileIsNoProf
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a compound file");
     text.close();
-    EXPECT_FALSE(ReadProfileStats(path("notes.qvn")));
+    EXPECT_FALSE(ReadProfileStats(path("notes.qvn"), &settings.ProfileDiretory));
     EXPECT_EQ(prompter.events().mid(prompter.events().size() - 2),
               QStringList({"beep", "message: File: " + path("notes.qvn") + "\ris not a well formed .QVN file."}));
 }

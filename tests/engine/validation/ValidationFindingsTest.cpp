@@ -135,8 +135,9 @@ TEST(Findings, TraceLinesOnlyWithTheSwitch) {
     TraceStep(trace, 3, p.segment->TreeNode(), i.pv1, QStringLiteral("matched"), i.msh);
     TraceStep(trace, 999, nullptr, nullptr, QStringLiteral("end"), nullptr);
     EXPECT_EQ(trace, QStringList({"3,G1R.PV1<0>,PV1,MSH\tmatched", "\t\t\t\t\t999,NA<-1>,nil,nil\tend"}));
-    EXPECT_TRUE(QvFindings::navLogCaption().startsWith(QStringLiteral("NavigateSegTree Log (")));
-    EXPECT_TRUE(QvFindings::navLogPath().endsWith(QStringLiteral("/NavLog.txt")));
+    EXPECT_TRUE(QvFindings::navLogCaption(QvFindings::navLogPath(QString())).startsWith(QStringLiteral("NavigateSegTree Log (")));
+    EXPECT_TRUE(QvFindings::navLogPath(QString()).endsWith(QStringLiteral("/NavLog.txt")));
+    EXPECT_EQ(QvFindings::navLogPath(QStringLiteral("/home/q")), QStringLiteral("/home/q/NavLog.txt"));
 }
 
 namespace {

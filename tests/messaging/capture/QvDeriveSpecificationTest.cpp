@@ -65,7 +65,7 @@ protected:
         capture.CapturedMessage()->SelectStructure(consolidated);
     }
     void useLibrary(const QString& mcf) {
-        ApplyLibraryDatatypeFile(libraries, kLib + mcf + u'=');
+        ApplyLibraryDatatypeFile(libraries, kLib + mcf + u'=', settings);
         settings.DatatypeFile = libraries.ActiveDatatypeFile;
         capture.Options = walkOptions();
         capture.Header = &header;

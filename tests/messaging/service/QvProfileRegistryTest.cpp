@@ -81,15 +81,12 @@ TEST(QvProfileRegistry, PruneDropsEntriesOfMissingFiles) {
 TEST(QvProfileRegistry, StoreAndReadTheSettings) {
     TQVNSettings settings;
     settings.ProfileDiretory = kIdA + "=/p/a.qvn";
-    QvSettings::setProgram(&settings);
-    QvProfileRegistry registry = QvProfileRegistry::fromSettings();
+    QvProfileRegistry registry = QvProfileRegistry::fromSettings(settings);
     EXPECT_EQ(registry.entries(), QStringList({kIdA + "=/p/a.qvn"}));
     registry.add(kIdB, "/p/b b.qvn");
-    EXPECT_TRUE(registry.store());
+    registry.store(settings);
     EXPECT_EQ(QvText::fromCommaText(settings.ProfileDiretory), QStringList({kIdA + "=/p/a.qvn", kIdB + "=/p/b b.qvn"}));
-    QvSettings::setProgram(nullptr);
-    EXPECT_FALSE(registry.store());
-    EXPECT_TRUE(QvProfileRegistry::fromSettings().entries().isEmpty());
+    EXPECT_TRUE(QvProfileRegistry::fromSettings(TQVNSettings()).entries().isEmpty());
 }
 
 TEST(QvProfileSelection, RequestedIdIsTheFirstComponentOfTheFirstRepetition) {

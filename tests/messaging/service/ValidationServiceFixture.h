@@ -27,6 +27,7 @@ class ValidationServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        tables.settings = &settings;
         projects = dir.path() + QStringLiteral("/Projects/");
         ASSERT_TRUE(QDir().mkpath(projects));
         settings.ProjectDir = projects;

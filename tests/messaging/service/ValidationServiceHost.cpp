@@ -61,10 +61,11 @@ int main(int argc, char** argv) {
     QvSettingsFile(folder, folder).LoadProgramSettings(false, settings, state, lists);
     QvSettings::setProgram(&settings);
     QvMasterTables tables;
+    tables.settings = &settings;
     QvActiveProfileLibraries libraries(state, tables, settings);
     QvIniFile ini(folder + QStringLiteral("QVN.ini"));
 
-    QvValidationServiceSetup setup = QvValidationServiceSetup::fromProgram(settings, ini, QStringLiteral("127.0.0.1"));
+    QvValidationServiceSetup setup = QvValidationServiceSetup::fromProgram(settings, state, ini, QStringLiteral("127.0.0.1"));
     setup.Libraries = &libraries;
     setup.ProfileFile = args.at(2);
     bool number = false;

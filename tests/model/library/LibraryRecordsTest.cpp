@@ -141,9 +141,9 @@ TEST_F(LibraryRecordsTest, IdentitySettersWriteTheirLineAndDocPathFallsBackToLib
     EXPECT_EQ(id.Lines(), QStringList({"", "/lib/x.mdf", "2.5", "45000.25", "", "0"}));
 
     id.SetDocPath(dir.path());
-    EXPECT_EQ(id.DocPath(), dir.path());
+    EXPECT_EQ(id.DocPath(libDir.settings.LibDir), dir.path());
     id.SetDocPath(path(QStringLiteral("missing")));
-    EXPECT_EQ(id.DocPath(), dir.path() + QStringLiteral("/HL7HTML"));
+    EXPECT_EQ(id.DocPath(libDir.settings.LibDir), dir.path() + QStringLiteral("/HL7HTML"));
     EXPECT_EQ(id.Lines().at(4), path(QStringLiteral("missing")));  // only the cache falls back
 
     const auto made = TDTFileID::CreateNew(QStringLiteral("/lib/y.mdf"), false, dir.path(), QStringLiteral("2.6"));
@@ -425,10 +425,10 @@ TEST_F(LibraryRecordsTest, SegmentLibraryWrittenAndReadBack) {
               QByteArray("{ID}\r\nC:\\Libs\\HL7 Datatypes.mdf\r\n2.5\r\n0\r\n\r\n1\r\n"));
     root.reset();
 
-    const auto read = ReadLibraryDatatypeFile(lib + QStringLiteral("={LIB}"));
+    const auto read = ReadLibraryDatatypeFile(lib + QStringLiteral("={LIB}"), libDir.settings.LibDir);
     EXPECT_EQ(read->ID(), QStringLiteral("{ID}"));
     EXPECT_EQ(read->FilePath(), dir.path() + QStringLiteral("/HL7 Datatypes.mdf"));
-    EXPECT_EQ(ReadLibraryDatatypeFile(path(QStringLiteral("none.mcf")) + u'=')->Lines(),
+    EXPECT_EQ(ReadLibraryDatatypeFile(path(QStringLiteral("none.mcf")) + u'=', libDir.settings.LibDir)->Lines(),
               QStringList({"", "", "", "0", "", "1"}));
 
     // Another compound-file reader sees the same streams.

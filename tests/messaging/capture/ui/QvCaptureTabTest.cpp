@@ -45,12 +45,6 @@ namespace {
 
 const QString kTabMsh = QStringLiteral("MSH|^~\\&|A|F|R|RF|20240101||ORU^R01|C1|P|2.5");
 
-// The program's library state as it was before the test, restored when the scope ends.
-struct ProgramLibrariesScope {
-    const QvActiveLibraries saved = QvActiveLibraries::program();
-    ~ProgramLibrariesScope() { QvActiveLibraries::program() = saved; }
-};
-
 class QvCaptureTabTest : public ::testing::Test, protected QvEngineFixture {
 protected:
     void SetUp() override {
@@ -595,8 +589,8 @@ TEST_F(QvCaptureTabTest, PositionShowsTheSelectedNodesReference) {
 }
 
 TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
-    QvActiveLibraries& libraries = QvActiveLibraries::program();
-    const ProgramLibrariesScope restore;
+    QvActiveLibraries libraries;
+    tab.Libraries = &libraries;
     settings.LibDir = dir.path() + u'/';
     settings.ProjectDir = dir.path() + u'/';
     settings.ShowLibReminder = false;
@@ -633,10 +627,10 @@ TEST_F(QvCaptureTabTest, TheMessagesVersionChoosesTheActiveLibraries) {
 }
 
 TEST_F(QvCaptureTabTest, DeriveSpecificationRunsTheMainWindowsStepsAndBothDialogs) {
-    QvActiveLibraries& libraries = QvActiveLibraries::program();
-    const ProgramLibrariesScope restore;
+    QvActiveLibraries libraries;
+    tab.Libraries = &libraries;
     const QString library = QvTestPaths::libDir() + QStringLiteral("/HL7 2-5.mcf=");
-    ApplyLibraryDatatypeFile(libraries, library);
+    ApplyLibraryDatatypeFile(libraries, library, settings);
     libraries.ActiveLibraryList = {library};
     ASSERT_TRUE(openTables(QvTestPaths::libDir() + QStringLiteral("/HL7TableFile25.qvt")));
     obxProfile();

@@ -30,6 +30,7 @@ protected:
         ASSERT_TRUE(writeServiceProfile(profileB, kProfileBId, false));
         dialog.FilesDialog = [this](const QString&, const QString&) { return chosen; };
         dialog.Ini = &ini;
+        dialog.Settings = &settings;
     }
     void registerEntries(const QvProfileRegistry& registry) { settings.ProfileDiretory = registry.commaText(); }
     QString cell(int row, int column) const {
@@ -107,6 +108,7 @@ TEST_F(TfQVNProfRegTest, AddingFiles) {
         registerEntries(registry);
         prompter.clear();
         TfQVNProfReg fresh;
+        fresh.Settings = &settings;
         fresh.FilesDialog = [&](const QString&, const QString&) { return c.files; };
         fresh.FormCreate();
         fresh.ui.VLProfReg->clearSelection();
@@ -135,6 +137,7 @@ TEST_F(TfQVNProfRegTest, OkAndSaveAndCloseStoreCancelStoresNothing) {
         registerEntries(registry);
         const QString before = settings.ProfileDiretory;
         TfQVNProfReg fresh;
+        fresh.Settings = &settings;
         fresh.FilesDialog = [&](const QString&, const QString&) { return QStringList{profileB}; };
         fresh.show();
         fresh.sbAddClick();
@@ -162,6 +165,7 @@ TEST_F(TfQVNProfRegTest, TheWindowSizeIsKept) {
     dialog.reject();
     TfQVNProfReg again;
     again.Ini = &ini;
+    again.Settings = &settings;
     again.FormCreate();
     EXPECT_EQ(again.size(), QSize(555, 333));
 }

@@ -39,6 +39,7 @@ class TfValServTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        tables.settings = &settings;
         projects = dir.path() + QStringLiteral("/Projects/");
         ASSERT_TRUE(QDir().mkpath(projects));
         profileA = projects + QStringLiteral("A.qvn");
@@ -51,6 +52,7 @@ protected:
         host.Settings = &settings;
         host.Ini = ini.get();
         host.Libraries = &libraries;
+        host.LibraryState = &state;
         host.ProfileFile = profileA;
         host.ProfileName = QStringLiteral("Profile A");
         host.MsgType = QStringLiteral("ADT");
@@ -392,21 +394,13 @@ TEST_F(TfValServTest, FileValidationAndTheSessionFileViewer) {
 }
 
 TEST_F(TfValServTest, DeveloperModeShowsTheTimingRunWhichValidatesTheFileAThousandTimes) {
-    QvProgramSwitches& switches = QvProgramSwitches::program();
-    const QvProgramSwitches saved = switches;
-    struct Restore {
-        QvProgramSwitches& switches;
-        const QvProgramSwitches& saved;
-        ~Restore() { switches = saved; }
-    } restore{switches, saved};
-
-    switches.Developer = false;
+    host.Switches.Developer = false;
     open();
     EXPECT_TRUE(window->ui.sbtstext->isHidden());
     EXPECT_TRUE(window->ui.sbProfiling->isHidden());
     window.reset();
 
-    switches.Developer = true;
+    host.Switches.Developer = true;
     const QString path = dir.path() + QStringLiteral("/one.txt");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
