@@ -175,14 +175,14 @@ public:
     qsizetype lengthAt(qsizetype i) {
         start_ = i;
         const qsizetype b = i + 1;
-        if (in(b, u"fsterhn,"))
+        if (in(b, u"fsterhn"))
             if (const qsizetype n = closedAt(b + 1))
                 return n;
         if (letter(b, u'x'))
             for (qsizetype k = hexDigits(b + 1) / 2 * 2; k >= 2; k -= 2)
                 if (const qsizetype n = closedAt(b + 1 + k))
                     return n;
-        if (in(b, u"z,"))
+        if (letter(b, u'z'))
             for (qsizetype k = digits(b + 1); k >= 0; --k)
                 if (const qsizetype n = closedAt(b + 1 + k))
                     return n;
@@ -217,14 +217,14 @@ private:
         return false;
     }
     bool digit(qsizetype p) const { return p < t_.size() && t_[p] >= u'0' && t_[p] <= u'9'; }
-    bool sign(qsizetype p) const { return p < t_.size() && (t_[p] == u'+' || t_[p] == u',' || t_[p] == u'-'); }
+    bool sign(qsizetype p) const { return p < t_.size() && (t_[p] == u'+' || t_[p] == u'-'); }
     qsizetype digits(qsizetype p) const {
         qsizetype n = 0;
         while (digit(p + n))
             ++n;
         return n;
     }
-    // Hexadecimal digits of either case, without the comma that the C and M classes hold.
+    // Hexadecimal digits of either case.
     qsizetype hexDigits(qsizetype p) const {
         qsizetype n = 0;
         while (digit(p + n) || in(p + n, u"abcdef"))
@@ -233,12 +233,12 @@ private:
     }
     bool hexRun(qsizetype p, int count) const {
         for (int k = 0; k < count; ++k)
-            if (!digit(p + k) && !in(p + k, u"abcdef,"))
+            if (!digit(p + k) && !in(p + k, u"abcdef"))
                 return false;
         return true;
     }
     bool word(qsizetype p, char16_t a, char16_t b) const { return letter(p, a) && letter(p + 1, b); }
-    // [+,-]\d+ then the closing escape character, the digits given back one by one.
+    // [+-]\d+ then the closing escape character, the digits given back one by one.
     qsizetype signedNumberAt(qsizetype q) const {
         if (!sign(q))
             return 0;
@@ -247,7 +247,7 @@ private:
                 return n;
         return 0;
     }
-    // sp([+,-]\d+)*: the longest chain of signed numbers first, then each step given back.
+    // sp([+-]\d+)*: the longest chain of signed numbers first, then each step given back.
     qsizetype spAt(qsizetype q) {
         chain_.clear();
         for (qsizetype d; sign(q) && (d = digits(q + 1)) > 0; q += 1 + d)
@@ -743,13 +743,12 @@ Er7Value Er7SegmentReader::readText() {
     const QChar* rawEnd = a->text.data();
     QString value = prefix.toString();
     while (isEscape(*a)) {
-        const QChar* escapeEnd = a->text.data() + 1;
+        const QChar* escapeBegin = a->text.data();
         const QStringView code = s_.next().text;
-        value += m_->DecodeEscapeCode(code);
         a = &s_.next();
         if (!isEscape(*a)) {
             // The code may be the scanner's end-of-line delimiter, which is not in the line.
-            unmatchedEscape(QStringView(rawBegin, escapeEnd).toString() + code.toString() + a->text.toString());
+            unmatchedEscape(QStringView(rawBegin, escapeBegin + 1).toString() + code.toString() + a->text.toString());
             // The value stays empty; the parse goes on at the next delimiter that ends values.
             while (!a->delimiter || isEscape(*a))
                 a = &s_.next();
@@ -757,6 +756,12 @@ Er7Value Er7SegmentReader::readText() {
             return {};
         }
         rawEnd = a->text.data() + 1;
+        // A sequence the escape check reports as illegal stays in the value as written.
+        const QStringView sequence(escapeBegin, rawEnd);
+        if (QvMessageText::isValidEscapeSequence(sequence, sequence.front()))
+            value += m_->DecodeEscapeCode(code);
+        else
+            value += sequence;
         a = &s_.next();
         if (!a->delimiter) {
             value += a->text;
@@ -1595,6 +1600,11 @@ QString THLMessage::ConsolidateStructure(const QString& structure) {
 }
 
 // ---- escape sequences ----
+
+bool QvMessageText::isValidEscapeSequence(QStringView sequence, QChar escape) {
+    EscapeSequenceMatcher matcher(sequence, escape);
+    return matcher.isEscape(0) && matcher.lengthAt(0) == sequence.size();
+}
 
 QString QvMessageText::removeValidEscapeSequences(QStringView text, QChar escape) {
     EscapeSequenceMatcher matcher(text, escape);

@@ -203,9 +203,12 @@ QStringList split(const QByteArray& bytes);
 
 // The text with every valid escape sequence of the escape character removed, as the escape
 // check sees it: the same as removing, from left to right, the matches of the caseless pattern
-// e([f,s,t,e,r,h,n]|X([0-9A-F]{2})+|[,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|
-// [.](sp([+,-]\d+)*|br|fi|nf|in([+,-]\d+)|ti[+,-]\d+|sk([+,-]\d+)|ce))e, in linear time.
+// e([fsterhn]|X([0-9A-F]{2})+|Z[0-9]*|C[0-9A-F]{4}|M[0-9A-F]{4}([0-9A-F]{2})?|
+// [.](sp([+-]\d+)*|br|fi|nf|in([+-]\d+)|ti[+-]\d+|sk([+-]\d+)|ce))e, in linear time.
 // Hexadecimal data (\X0D0A\) is pairs of hexadecimal digits, as messages carry line breaks.
 QString removeValidEscapeSequences(QStringView text, QChar escape);
+// True when the whole of sequence (escape character, code, escape character) is one valid escape
+// sequence of that pattern.
+bool isValidEscapeSequence(QStringView sequence, QChar escape);
 
 }  // namespace QvMessageText

@@ -391,8 +391,8 @@ TEST(THLMessage, IllegalEscapesAndCharactersBecomeParseFindings) {
                   "PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 7(context= \\Q\\B|",
                   QString::fromUtf8("PARSE=Error: Illegal Character(\xc3\xa9,#233) detected in NTEat offset 5(context= |A\xc3\xa9"),
               }));
-    // Unknown codes resolve to nothing but stay in the raw text.
-    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value(), QStringLiteral("AB"));
+    // An illegal sequence stays in the value as written, as in the raw text.
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value(), QStringLiteral("A\\Q\\B"));
     EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->RawValue(), QStringLiteral("A\\Q\\B"));
 }
 
@@ -485,8 +485,8 @@ TEST(THLMessage, FindingsOfOneLineAreCapped) {
 // The escape check, written out for speed, finds exactly what the pattern finds.
 TEST(THLMessage, EscapeSequenceScanAgreesWithThePattern) {
     const QString body = QStringLiteral(
-        "([f,s,t,e,r,h,n]|X([0-9A-F]{2})+|[,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|"
-        "[.](sp([+,-]\\d+)*|br|fi|nf|in([+,-]\\d+)|ti[+,-]\\d+|sk([+,-]\\d+)|ce))");
+        "([fsterhn]|X([0-9A-F]{2})+|Z[0-9]*|C[0-9A-F]{4}|M[0-9A-F]{4}([0-9A-F]{2})?|"
+        "[.](sp([+-]\\d+)*|br|fi|nf|in([+-]\\d+)|ti[+-]\\d+|sk([+-]\\d+)|ce))");
     const QString alphabet = QString::fromUtf8("XxZzCcMmAaFf.sSpPkKbrinteHNTRE019+-,|\xc5\xbf\xe2\x84\xaa\xc4\xb0");
     std::mt19937 random(7);
     for (QChar e : {QChar(u'\\'), QChar(u'!'), QChar(u'1'), QChar(u'.'), QChar(u','), QChar(u's'), QChar(u'X')}) {

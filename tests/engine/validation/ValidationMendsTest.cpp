@@ -1,0 +1,108 @@
+// Small messages, each once giving a wrong result a user would act on, validated through
+// ValidateMessage against profiles built from structure texts and the shipped 2.5 libraries, with
+// the program's settings installed: one table of ER7 messages with the exact finding lines each
+// gives, one of XML messages that must not load.
+
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/StructureGrammar.h"
+#include "engine/validation/QvValidationResult.h"
+#include "model/element/TMEField.h"
+#include "tests/QvEngineFixture.h"
+#include "tests/QvTestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using QvTestPaths::kLib;
+
+const QByteArray kMsh = "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|MSG0001|P|2.5";
+const QByteArray kPv1 = "PV1|1|I\r";
+
+// A PID that conforms, with patientId as PID-2.
+QByteArray pid(const QByteArray& patientId) { return "PID|1|" + patientId + "|12345^^^HOSP^MR||DOE^JOHN||19700101|M\r"; }
+
+// The profile's element at that path below the segment ("2.1": field 2, component 1).
+TMEField* elementAt(QvTree& tree, const QString& segment, const QString& path) {
+    QvTreeNode* node = nullptr;
+    for (QvTreeNode* n = tree.first(); n && !node; n = n->next())
+        if (const TMsgElement* e = TMsgElement::Of(n); e && e->Kind() == meSeg && e->Name() == segment)
+            node = n;
+    for (const QString& step : path.split(u'.')) {
+        QvTreeNode* child = node ? node->firstChild() : nullptr;
+        while (child && TMsgElement::Of(child)->Sequence() != step.toInt())
+            child = child->nextSibling();
+        node = child;
+    }
+    return node ? dynamic_cast<TMEField*>(TMsgElement::Of(node)) : nullptr;
+}
+
+// A pattern on a value, so that its finding line shows the value as the parser read it.
+std::function<void(QvTree&)> pattern(const QString& segment, const QString& path, const QString& regex) {
+    return [=](QvTree& tree) { elementAt(tree, segment, path)->ValueSource().SetVSRegExp(regex); };
+}
+
+struct MendCase {
+    const char* fault;
+    QString structure;
+    QByteArray message;
+    std::function<void(QvTree&)> setup;
+    QStringList expected;  // the parse findings, then the walk's
+};
+
+class ValidationMendsTest : public ::testing::Test, protected QvEngineFixture {
+protected:
+    QvTree profile;
+
+    void SetUp() override {
+        settings.LibDir = kLib;
+        settings.DatatypeFile = kLib + QStringLiteral("HL7 2-5 Datatypes.mdf");
+        settings.HL7Table = QStringLiteral("HL7TableFile25.qvt");
+        ASSERT_TRUE(openTables(kLib + QStringLiteral("HL7TableFile25.qvt")));
+        profile.setOwnsData(true);
+    }
+    void build(const QString& structure) {
+        profile.clear();
+        ASSERT_TRUE(BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5.mcf=")}, structure, profile));
+        NormaliseProfileTree(profile, true);
+    }
+    QStringList validate(const QByteArray& message) {
+        return ValidateMessage(message, profile, &header, walkOptions()).Findings().lines();
+    }
+};
+
+std::vector<MendCase> er7Cases() {
+    const QString adt = QStringLiteral("MSH,PID,PV1");
+    return {
+        // The pattern shows the value as read: an illegal sequence stays in it.
+        {"a comma between escape characters taken for an escape sequence", adt,
+         kMsh + "\r" + pid("12\\,\\34") + kPv1, pattern("PID", "2.1", "^\\d+$"),
+         {"PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 8(context= 12\\,\\",
+          "PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 10(context= \\,\\34",
+          "Regex Failure=Error: PID.2.1 [Patient ID.ID Number][2.2] - captured value: [12\\,\\34] fails to match "
+          "REGEX: [^\\d+$]",
+          "", ""}},
+        {"a comma inside a character code taken for a digit", adt, kMsh + "\r" + pid("\\C0,A1\\") + kPv1,
+         pattern("PID", "2.1", "^\\d*$"),
+         {"PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 6(context= 1|\\C0",
+          "PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 12(context= A1\\|1",
+          "Regex Failure=Error: PID.2.1 [Patient ID.ID Number][2.2] - captured value: [\\C0,A1\\] fails to match "
+          "REGEX: [^\\d*$]",
+          "", ""}},
+    };
+}
+
+TEST_F(ValidationMendsTest, FindingLinesOfEr7Messages) {
+    for (const MendCase& c : er7Cases()) {
+        SCOPED_TRACE(c.fault);
+        build(c.structure);
+        if (c.setup)
+            c.setup(profile);
+        EXPECT_EQ(validate(c.message), c.expected);
+    }
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}
+
+}  // namespace
