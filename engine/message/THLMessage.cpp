@@ -1125,6 +1125,7 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
     if (tracing)
         trace << QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep");
     const ParseTreeUpdate update(ParseTree);
+    const bool utf8 = QvMessageText::namesUtf8(QStringView(Charset).left(Charset.indexOf(RepeatSep)));
     Er7Delimiters delimiters = Er7Delimiters::of(*this);
     const Er7Delimiters* keptDelimiters = nullptr;  // in the tree, for the segments it defers
     if (ParseTree) {
@@ -1148,7 +1149,7 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         names += name.value;
         const LineLook look = lookAt(line, delimiters.escape);
         const bool mayHoldEscapes = checkEscapes(line, name.value, look.escape);
-        checkCharacters(line, name.value, look.outside);
+        checkCharacters(line, name.value, look.outside, utf8);
         // Most of a parse tree is values nobody looks at (a service that only checks the
         // structure, a tab showing a few segments): their nodes are made on the first look below
         // their segment. A trace reports every value at parse, so it reads every line now.
@@ -1465,8 +1466,10 @@ bool THLMessage::checkEscapes(QStringView line, QStringView segment, bool maySee
     return true;
 }
 
-// Every character outside blank to tilde; a surrogate pair is one character.
-void THLMessage::checkCharacters(QStringView line, QStringView segment, bool maySee) const {
+// Every character outside blank to tilde, in a UTF-8 message every one below blank and from DEL
+// to U+009F, and the replacement character of a byte sequence that was not UTF-8; a surrogate pair
+// is one character.
+void THLMessage::checkCharacters(QStringView line, QStringView segment, bool maySee, bool utf8) const {
     if (!maySee)
         return;
     qsizetype b = 0, e = line.size();
@@ -1478,7 +1481,7 @@ void THLMessage::checkCharacters(QStringView line, QStringView segment, bool may
     int reported = 0, more = 0;
     for (qsizetype i = 0; i < checked.size(); ++i) {
         const char16_t c = checked[i].unicode();
-        if (c >= 0x20 && c <= 0x7e)
+        if ((c >= 0x20 && c <= 0x7e) || (utf8 && c >= 0xa0 && c != QChar::ReplacementCharacter))
             continue;
         qsizetype len = 1;
         char32_t code = c;
@@ -1875,7 +1878,7 @@ namespace {
 
 // True when MSH-18 of the first MSH line names UTF-8 (its first repetition: later ones are
 // alternative character sets).
-bool namesUtf8(const char* data, qsizetype size) {
+bool headerNamesUtf8(const char* data, qsizetype size) {
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
@@ -1895,8 +1898,7 @@ bool namesUtf8(const char* data, qsizetype size) {
             qsizetype q = p;
             while (q < line.size() && line[q] != fieldSep && line[q] != repSep)
                 ++q;
-            const QByteArray charset = line.sliced(p, q - p).toByteArray().trimmed().toUpper();
-            return charset.contains("UTF-8") || charset.contains("UTF8");
+            return QvMessageText::namesUtf8(QString::fromLatin1(line.sliced(p, q - p)));
         }
         start = end + 1;
     }
@@ -1941,6 +1943,10 @@ bool isBlankLine(const QString& line) {
 
 }  // namespace
 
+bool QvMessageText::namesUtf8(QStringView charset) {
+    return charset.contains(u"UTF-8", Qt::CaseInsensitive) || charset.contains(u"UTF8", Qt::CaseInsensitive);
+}
+
 QStringList QvMessageText::split(const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype size = bytes.size();
@@ -1949,7 +1955,7 @@ QStringList QvMessageText::split(const QByteArray& bytes) {
         size -= 3;
     }
     QStringList lines;
-    if (namesUtf8(data, size)) {
+    if (headerNamesUtf8(data, size)) {
         // Decoded as a whole: an invalid sequence cut by a line end decodes as it did.
         const QString text = QString::fromUtf8(QByteArrayView(data, size));
         forEachLine(text.constData(), text.size(), [&](qsizetype start, qsizetype length) {

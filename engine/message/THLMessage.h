@@ -155,8 +155,9 @@ private:
     // True unless the line surely holds no escape character. maySee false: a quick look at the
     // line found no escape character (nor any of its other cases), so nothing is to be checked.
     bool checkEscapes(QStringView line, QStringView segment, bool maySee) const;
-    // maySee false: a quick look found every character of the line within blank to tilde.
-    void checkCharacters(QStringView line, QStringView segment, bool maySee) const;
+    // maySee false: a quick look found every character of the line within blank to tilde. utf8:
+    // MSH-18 names UTF-8, so the line was decoded from it.
+    void checkCharacters(QStringView line, QStringView segment, bool maySee, bool utf8) const;
 };
 
 // True when text is a whole ER7 message in msg's delimiters: an MSH header (anything may come
@@ -200,6 +201,9 @@ namespace QvMessageText {
 // replacement characters); lines end at CR, LF or CR LF; blank lines at the end are dropped,
 // blank lines between messages are kept (ReadHeader drops them within a message).
 QStringList split(const QByteArray& bytes);
+// True when charset, the first repetition of MSH-18, names UTF-8 ("UNICODE UTF-8", "utf8"): the
+// message was then decoded as UTF-8, and characters beyond ASCII are its own.
+bool namesUtf8(QStringView charset);
 
 // The text with every valid escape sequence of the escape character removed, as the escape
 // check sees it: the same as removing, from left to right, the matches of the caseless pattern

@@ -417,6 +417,29 @@ TEST(THLMessage, EscapeCheckKnowsHexadecimalData) {
     }
 }
 
+// MSH-18 naming UTF-8 (in its first repetition) makes letters beyond ASCII legal; control
+// characters and the replacement character of bytes that were no UTF-8 stay illegal.
+TEST(THLMessage, AUtf8MessageHasLettersBeyondAscii) {
+    const QString line = QString::fromUtf8("NTE|Jos\xc3\xa9\x7f\xc2\x85\xef\xbf\xbd");
+    struct Case {
+        const char* fault;
+        QString charset;
+        int findings;
+    } cases[] = {
+        {"UTF-8 named in MSH-18", QStringLiteral("UNICODE UTF-8"), 3},
+        {"UTF-8 named in lower case", QStringLiteral("utf8"), 3},
+        {"UTF-8 named in a later repetition only", QStringLiteral("8859/1~UNICODE UTF-8"), 4},
+        {"no MSH-18", QString(), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Parse p({kMsh + QStringLiteral("||||||") + c.charset, line});
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.findings().size(), c.findings) << p.findings().join('|').toStdString();
+        EXPECT_TRUE(p.findings().last().startsWith(QString::fromUtf8("PARSE=Error: Illegal Character(\xef\xbf\xbd,#65533)")));
+    }
+}
+
 TEST(THLMessage, CharactersOutsideTheBmpAreOneFinding) {
     Parse p({kMsh, QString::fromUtf8("NTE|\xf0\x9f\x98\x80")});
     EXPECT_EQ(p.findings(), QStringList({QString::fromUtf8(

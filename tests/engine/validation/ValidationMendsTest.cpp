@@ -21,6 +21,9 @@ using QvTestPaths::kLib;
 const QByteArray kMsh = "MSH|^~\\&|SEND|FAC|RECV|FAC|20240101120000||ADT^A01^ADT_A01|MSG0001|P|2.5";
 const QByteArray kPv1 = "PV1|1|I\r";
 
+// "José Müller" in UTF-8.
+const QByteArray kPatientJoseMuller = "PID|1||12345^^^HOSP^MR||M\xc3\xbcller^Jos\xc3\xa9||19700101|M\r";
+
 // A PID that conforms, with patientId as PID-2.
 QByteArray pid(const QByteArray& patientId) { return "PID|1|" + patientId + "|12345^^^HOSP^MR||DOE^JOHN||19700101|M\r"; }
 
@@ -39,9 +42,13 @@ TMEField* elementAt(QvTree& tree, const QString& segment, const QString& path) {
     return node ? dynamic_cast<TMEField*>(TMsgElement::Of(node)) : nullptr;
 }
 
-// A pattern on a value, so that its finding line shows the value as the parser read it.
-std::function<void(QvTree&)> pattern(const QString& segment, const QString& path, const QString& regex) {
-    return [=](QvTree& tree) { elementAt(tree, segment, path)->ValueSource().SetVSRegExp(regex); };
+// A pattern on the values at paths below the segment; a finding line of it shows the value as the
+// parser read it.
+std::function<void(QvTree&)> pattern(const QString& segment, const QStringList& paths, const QString& regex) {
+    return [=](QvTree& tree) {
+        for (const QString& path : paths)
+            elementAt(tree, segment, path)->ValueSource().SetVSRegExp(regex);
+    };
 }
 
 struct MendCase {
@@ -75,21 +82,36 @@ protected:
 
 std::vector<MendCase> er7Cases() {
     const QString adt = QStringLiteral("MSH,PID,PV1");
+    const auto namePatterns = pattern("PID", {"5.1.1", "5.2"}, "^\\w+$");
     return {
         // The pattern shows the value as read: an illegal sequence stays in it.
         {"a comma between escape characters taken for an escape sequence", adt,
-         kMsh + "\r" + pid("12\\,\\34") + kPv1, pattern("PID", "2.1", "^\\d+$"),
+         kMsh + "\r" + pid("12\\,\\34") + kPv1, pattern("PID", {"2.1"}, "^\\d+$"),
          {"PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 8(context= 12\\,\\",
           "PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 10(context= \\,\\34",
           "Regex Failure=Error: PID.2.1 [Patient ID.ID Number][2.2] - captured value: [12\\,\\34] fails to match "
           "REGEX: [^\\d+$]",
           "", ""}},
         {"a comma inside a character code taken for a digit", adt, kMsh + "\r" + pid("\\C0,A1\\") + kPv1,
-         pattern("PID", "2.1", "^\\d*$"),
+         pattern("PID", {"2.1"}, "^\\d*$"),
          {"PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 6(context= 1|\\C0",
           "PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 12(context= A1\\|1",
           "Regex Failure=Error: PID.2.1 [Patient ID.ID Number][2.2] - captured value: [\\C0,A1\\] fails to match "
           "REGEX: [^\\d*$]",
+          "", ""}},
+        // Accented letters of a name are legal characters and word characters of the patterns.
+        {"accented letters of a UTF-8 message taken for illegal characters", adt,
+         kMsh + "||||||UNICODE UTF-8\r" + kPatientJoseMuller + kPv1, namePatterns, {}},
+        {"a message without MSH-18 is read as Latin-1 byte by byte", adt, kMsh + "\r" + kPatientJoseMuller + kPv1,
+         namePatterns,
+         {"PARSE=Error: Illegal Character(\u00c3,#195) detected in PIDat offset 25(context= |M\u00c3\u00bcl",
+          "PARSE=Error: Illegal Character(\u00bc,#188) detected in PIDat offset 26(context= M\u00c3\u00bcll",
+          "PARSE=Error: Illegal Character(\u00c3,#195) detected in PIDat offset 35(context= os\u00c3\u00a9|",
+          "PARSE=Error: Illegal Character(\u00a9,#169) detected in PIDat offset 36(context= s\u00c3\u00a9||",
+          "Regex Failure=Error: PID.5.1.1 [Patient Name.Family Name.Surname][2.5.1] - captured value: "
+          "[M\u00c3\u00bcller] fails to match REGEX: [^\\w+$]",
+          "Regex Failure=Error: PID.5.2 [Patient Name.Given Name][2.5.2] - captured value: [Jos\u00c3\u00a9] fails to "
+          "match REGEX: [^\\w+$]",
           "", ""}},
     };
 }
