@@ -133,6 +133,9 @@ public:
     // Escape character, code letter, escape character for 0 "H", 1 "N", 2 "F", 3 "S", 4 "T",
     // 5 "R", 6 "E"; empty for any other index.
     QString EscapeSequenceText(int index) const;
+    // Why the message cannot be parsed: shown with a beep, or with Quiet added as the one
+    // "Initialization" finding.
+    void reportUnusableHeader(const QString& message) const;
     // "c2 (c1)" for a value c1^c2 with c2 not empty, else c1.
     QString FormatHDName(const QString& value) const;
 
@@ -151,7 +154,6 @@ private:
     void clearHeaderValues();
     void protectEncodingCharacters(QString& line) const;
     void readHeaderFields();
-    void reportUnusableHeader(const QString& message) const;
     // True unless the line surely holds no escape character. maySee false: a quick look at the
     // line found no escape character (nor any of its other cases), so nothing is to be checked.
     bool checkEscapes(QStringView line, QStringView segment, bool maySee) const;

@@ -61,6 +61,13 @@ bool LoadDomIntoTree(QvTree& tree, const QvXml::Document& document, bool dropEmp
     return hasText;
 }
 
+QString QvXmlInstance::refusalText(const QvXml::ParseError& error) {
+    QString text = QStringLiteral("XML message refused: ") + error.reason;
+    if (error.line > 0)
+        text += QStringLiteral(" (line %1, column %2)").arg(error.line).arg(error.column);
+    return text;
+}
+
 bool LoadXmlInstance(bool ignoreReplicates, THLMessage& msg, TMsgStats* header, const QvWalkOptions& options) {
     QStringList lines;
     for (const QString& line : msg.InputLines) {
@@ -73,8 +80,11 @@ bool LoadXmlInstance(bool ignoreReplicates, THLMessage& msg, TMsgStats* header, 
     QvXml::Document document;
     document.setValidateOnParse(!msg.Quiet && !(header && header->NoValidateXMLSpec));
     // Parsed from memory: a message that fails leaves no copy of its (patient) data on disk.
-    const bool loaded = document.loadXml(lines.join(u'\n'));
-    if (!loaded && !msg.Quiet) {
+    if (!document.loadXml(lines.join(u'\n'))) {
+        if (msg.Quiet) {
+            msg.reportUnusableHeader(QvXmlInstance::refusalText(document.parseError()));
+            return false;
+        }
         ShowXmlParseError(document.parseError());
         if (QvPrompter::current().askYesNo(kTurnOffXmlValidation) && header)
             header->NoValidateXMLSpec = true;

@@ -127,4 +127,53 @@ TEST_F(ValidationMendsTest, FindingLinesOfEr7Messages) {
     EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
 }
 
+// An XML ADT^A01 with body between its header and its end.
+QByteArray xmlMessage(const QByteArray& body, const QByteArray& doctype = {}) {
+    return "<?xml version=\"1.0\"?>\n" + doctype +
+           "<ADT_A01><MSH><MSH.1>|</MSH.1><MSH.2>^~\\&amp;</MSH.2><MSH.9><MSG.1>ADT</MSG.1><MSG.2>A01</MSG.2></MSH.9>"
+           "<MSH.10>C1</MSH.10><MSH.11><PT.1>P</PT.1></MSH.11><MSH.12><VID.1>2.5</VID.1></MSH.12></MSH>" +
+           body + "</ADT_A01>";
+}
+
+QByteArray billionLaughs() {
+    QByteArray doctype = "<!DOCTYPE ADT_A01 [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i < 10; ++i)
+        doctype += "<!ENTITY l" + QByteArray::number(i) + " \"" + ("&l" + QByteArray::number(i - 1) + ";").repeated(10) +
+                   "\">";
+    return xmlMessage("<PID><PID.5 name=\"&l9;\">x</PID.5></PID>", doctype + "]>\n");
+}
+
+// One finding says why an XML message did not load; a value as large as an MLLP frame loads.
+TEST_F(ValidationMendsTest, XmlMessagesThatDoNotLoadSayWhy) {
+    const QByteArray nested = QByteArray("<Z>").repeated(100'000) + QByteArray("</Z>").repeated(100'000);
+    // Nearly the MLLP frame cap (kMllpMaxFrameSize): past libxml2's default limits.
+    const QByteArray base64 = QByteArray(16 * 1024 * 1024 - 1024, 'A');
+    struct Case {
+        const char* fault;
+        QByteArray message;
+        QStringList expected;
+        bool usable;
+    } cases[] = {
+        {"a document that is not well formed", "<ADT_A01><MSH>",
+         {"Initialization=Error: XML message refused: Premature end of data in tag MSH line 1 (line 1, column 15)"}, false},
+        {"entities that expand without end", billionLaughs(),
+         {"Initialization=Error: XML message refused: Entities expand beyond 10000000 characters at entity 'l2' (line 3, "
+          "column 218)"},
+         false},
+        {"elements nested 100,000 deep", xmlMessage("<PID>" + nested + "</PID>"),
+         {"Initialization=Error: XML message refused: Elements nested deeper than 256 (line 2, column 965)"}, false},
+        {"a base64 value as large as an MLLP frame refused",
+         xmlMessage("<OBX><OBX.1>1</OBX.1><OBX.2>ED</OBX.2><OBX.5><ED.5>" + base64 + "</ED.5></OBX.5></OBX>"), {},
+         true},
+    };
+    build(QStringLiteral("MSH,[{OBX}]"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const QvValidationResult result = ValidateMessage(c.message, profile, &header, walkOptions());
+        EXPECT_EQ(result.HeaderUsable, c.usable);
+        EXPECT_EQ(result.ParseFindings.lines(), c.expected);
+    }
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}
+
 }  // namespace
