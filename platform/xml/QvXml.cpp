@@ -274,6 +274,22 @@ Node Node::child(int index) const {
     return Node(index == 0 ? c : nullptr);
 }
 
+Node Node::firstChild() const { return Node(node_ ? node_->children : nullptr); }
+
+Node Node::nextSibling() const { return Node(node_ ? node_->next : nullptr); }
+
+QList<std::pair<QString, QString>> Node::attributes() const {
+    QList<std::pair<QString, QString>> out;
+    if (!node_ || node_->type != XML_ELEMENT_NODE)
+        return out;
+    for (xmlAttrPtr a = node_->properties; a; a = a->next) {
+        xmlChar* value = xmlNodeListGetString(node_->doc, a->children, 1);
+        out.emplace_back(toQString(a->name), toQString(value));
+        xmlFree(value);
+    }
+    return out;
+}
+
 int Node::attributeCount() const {
     if (!node_ || node_->type != XML_ELEMENT_NODE)
         return 0;
