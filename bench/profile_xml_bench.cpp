@@ -6,6 +6,7 @@
 #include "platform/QvTree.h"
 #include "platform/xml/QvXml.h"
 #include "engine/generation/ProfileXmlWriter.h"
+#include "engine/message/XmlInstance.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,3 +55,22 @@ void BM_CleanAndParseLargestProfileXml(benchmark::State& state) {
 BENCHMARK(BM_CleanAndParseLargestProfileXml)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// An XML message of 100,000 sibling elements into its document tree: children and attributes are
+// walked once, never fetched by index. Items are sibling elements.
+void BM_LoadManySiblingsIntoDomTree(benchmark::State& state) {
+    constexpr int kSiblings = 100'000;
+    QvXml::Document document;
+    if (!document.loadXml(QStringLiteral("<ADT_A01>") + QStringLiteral("<NTE a=\"1\">x</NTE>").repeated(kSiblings) +
+                          QStringLiteral("</ADT_A01>"))) {
+        state.SkipWithError("the document did not load");
+        return;
+    }
+    for (auto _ : state) {
+        QvTree tree;
+        LoadDomIntoTree(tree, document, false);
+        benchmark::DoNotOptimize(tree.count());
+    }
+    state.SetItemsProcessed(state.iterations() * kSiblings);
+}
+BENCHMARK(BM_LoadManySiblingsIntoDomTree)->Unit(benchmark::kMillisecond);

@@ -29,9 +29,14 @@ namespace {
 struct CacheKey {
     QString pattern;
     bool caseless;
-    bool operator==(const CacheKey& o) const { return caseless == o.caseless && pattern == o.pattern; }
+    bool unicodeClasses;
+    bool operator==(const CacheKey& o) const {
+        return caseless == o.caseless && unicodeClasses == o.unicodeClasses && pattern == o.pattern;
+    }
 };
-size_t qHash(const CacheKey& k, size_t seed = 0) { return ::qHash(k.pattern, seed) ^ size_t(k.caseless); }
+size_t qHash(const CacheKey& k, size_t seed = 0) {
+    return ::qHash(k.pattern, seed) ^ size_t(k.caseless) ^ (size_t(k.unicodeClasses) << 1);
+}
 
 // Least recently used patterns are dropped first; entries are shared with the objects using them.
 class PatternCache {
@@ -59,7 +64,8 @@ private:
         const QByteArray utf8 = key.pattern.toUtf8();
         int code = 0;
         PCRE2_SIZE offset = 0;
-        const uint32_t options = PCRE2_UTF | (key.caseless ? PCRE2_CASELESS : 0);
+        const uint32_t options =
+            PCRE2_UTF | (key.caseless ? PCRE2_CASELESS : 0) | (key.unicodeClasses ? PCRE2_UCP : 0);
         pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(utf8.constData()), PCRE2_SIZE(utf8.size()),
                                        options, &code, &offset, nullptr);
         if (!re) {
@@ -119,12 +125,12 @@ MatchResources& matchResources() {
 
 }  // namespace
 
-bool QvRegex::compile(const QString& pattern, bool caseless) {
+bool QvRegex::compile(const QString& pattern, bool caseless, bool unicodeClasses) {
     pattern_ = pattern;
     error_.clear();
     ovector_.clear();
     shortAnswers_.clear();
-    code_ = cache().get({pattern, caseless}, error_);
+    code_ = cache().get({pattern, caseless, unicodeClasses}, error_);
     return code_ != nullptr;
 }
 

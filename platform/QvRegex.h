@@ -1,6 +1,7 @@
 #pragma once
-// Perl-compatible regular expressions over PCRE2 (8-bit code units, UTF-8, no Unicode classes:
-// \d is [0-9] as the stored patterns expect). Compiled patterns are cached for the whole
+// Perl-compatible regular expressions over PCRE2 (8-bit code units, UTF-8). Character classes are
+// ASCII's unless asked for (\d is [0-9] as the stored patterns expect); with Unicode classes \w,
+// \d, \s and the POSIX classes follow Unicode properties. Compiled patterns are cached for the whole
 // program; a QvRegex object holds its own match state, so one object is used by one thread.
 // Matching has limits: a pattern that backtracks without end fails instead of hanging.
 
@@ -15,7 +16,7 @@ public:
     explicit QvRegex(const QString& pattern, bool caseless = false) { compile(pattern, caseless); }
 
     // False when the pattern does not compile; errorString() then says why and where.
-    bool compile(const QString& pattern, bool caseless = false);
+    bool compile(const QString& pattern, bool caseless = false, bool unicodeClasses = false);
     bool isValid() const { return code_ != nullptr; }
     const QString& pattern() const { return pattern_; }
     const QString& errorString() const { return error_; }

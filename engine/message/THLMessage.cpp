@@ -175,14 +175,14 @@ public:
     qsizetype lengthAt(qsizetype i) {
         start_ = i;
         const qsizetype b = i + 1;
-        if (in(b, u"fsterhn,"))
+        if (in(b, u"fsterhn"))
             if (const qsizetype n = closedAt(b + 1))
                 return n;
         if (letter(b, u'x'))
             for (qsizetype k = hexDigits(b + 1) / 2 * 2; k >= 2; k -= 2)
                 if (const qsizetype n = closedAt(b + 1 + k))
                     return n;
-        if (in(b, u"z,"))
+        if (letter(b, u'z'))
             for (qsizetype k = digits(b + 1); k >= 0; --k)
                 if (const qsizetype n = closedAt(b + 1 + k))
                     return n;
@@ -217,14 +217,14 @@ private:
         return false;
     }
     bool digit(qsizetype p) const { return p < t_.size() && t_[p] >= u'0' && t_[p] <= u'9'; }
-    bool sign(qsizetype p) const { return p < t_.size() && (t_[p] == u'+' || t_[p] == u',' || t_[p] == u'-'); }
+    bool sign(qsizetype p) const { return p < t_.size() && (t_[p] == u'+' || t_[p] == u'-'); }
     qsizetype digits(qsizetype p) const {
         qsizetype n = 0;
         while (digit(p + n))
             ++n;
         return n;
     }
-    // Hexadecimal digits of either case, without the comma that the C and M classes hold.
+    // Hexadecimal digits of either case.
     qsizetype hexDigits(qsizetype p) const {
         qsizetype n = 0;
         while (digit(p + n) || in(p + n, u"abcdef"))
@@ -233,12 +233,12 @@ private:
     }
     bool hexRun(qsizetype p, int count) const {
         for (int k = 0; k < count; ++k)
-            if (!digit(p + k) && !in(p + k, u"abcdef,"))
+            if (!digit(p + k) && !in(p + k, u"abcdef"))
                 return false;
         return true;
     }
     bool word(qsizetype p, char16_t a, char16_t b) const { return letter(p, a) && letter(p + 1, b); }
-    // [+,-]\d+ then the closing escape character, the digits given back one by one.
+    // [+-]\d+ then the closing escape character, the digits given back one by one.
     qsizetype signedNumberAt(qsizetype q) const {
         if (!sign(q))
             return 0;
@@ -247,7 +247,7 @@ private:
                 return n;
         return 0;
     }
-    // sp([+,-]\d+)*: the longest chain of signed numbers first, then each step given back.
+    // sp([+-]\d+)*: the longest chain of signed numbers first, then each step given back.
     qsizetype spAt(qsizetype q) {
         chain_.clear();
         for (qsizetype d; sign(q) && (d = digits(q + 1)) > 0; q += 1 + d)
@@ -743,13 +743,12 @@ Er7Value Er7SegmentReader::readText() {
     const QChar* rawEnd = a->text.data();
     QString value = prefix.toString();
     while (isEscape(*a)) {
-        const QChar* escapeEnd = a->text.data() + 1;
+        const QChar* escapeBegin = a->text.data();
         const QStringView code = s_.next().text;
-        value += m_->DecodeEscapeCode(code);
         a = &s_.next();
         if (!isEscape(*a)) {
             // The code may be the scanner's end-of-line delimiter, which is not in the line.
-            unmatchedEscape(QStringView(rawBegin, escapeEnd).toString() + code.toString() + a->text.toString());
+            unmatchedEscape(QStringView(rawBegin, escapeBegin + 1).toString() + code.toString() + a->text.toString());
             // The value stays empty; the parse goes on at the next delimiter that ends values.
             while (!a->delimiter || isEscape(*a))
                 a = &s_.next();
@@ -757,6 +756,12 @@ Er7Value Er7SegmentReader::readText() {
             return {};
         }
         rawEnd = a->text.data() + 1;
+        // A sequence the escape check reports as illegal stays in the value as written.
+        const QStringView sequence(escapeBegin, rawEnd);
+        if (QvMessageText::isValidEscapeSequence(sequence, sequence.front()))
+            value += m_->DecodeEscapeCode(code);
+        else
+            value += sequence;
         a = &s_.next();
         if (!a->delimiter) {
             value += a->text;
@@ -1120,6 +1125,7 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
     if (tracing)
         trace << QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep");
     const ParseTreeUpdate update(ParseTree);
+    const bool utf8 = QvMessageText::namesUtf8(QStringView(Charset).left(Charset.indexOf(RepeatSep)));
     Er7Delimiters delimiters = Er7Delimiters::of(*this);
     const Er7Delimiters* keptDelimiters = nullptr;  // in the tree, for the segments it defers
     if (ParseTree) {
@@ -1143,7 +1149,7 @@ bool THLMessage::ParseER7ToTree(bool ignoreReplicates) {
         names += name.value;
         const LineLook look = lookAt(line, delimiters.escape);
         const bool mayHoldEscapes = checkEscapes(line, name.value, look.escape);
-        checkCharacters(line, name.value, look.outside);
+        checkCharacters(line, name.value, look.outside, utf8);
         // Most of a parse tree is values nobody looks at (a service that only checks the
         // structure, a tab showing a few segments): their nodes are made on the first look below
         // their segment. A trace reports every value at parse, so it reads every line now.
@@ -1460,8 +1466,10 @@ bool THLMessage::checkEscapes(QStringView line, QStringView segment, bool maySee
     return true;
 }
 
-// Every character outside blank to tilde; a surrogate pair is one character.
-void THLMessage::checkCharacters(QStringView line, QStringView segment, bool maySee) const {
+// Every character outside blank to tilde, in a UTF-8 message every one below blank and from DEL
+// to U+009F, and the replacement character of a byte sequence that was not UTF-8; a surrogate pair
+// is one character.
+void THLMessage::checkCharacters(QStringView line, QStringView segment, bool maySee, bool utf8) const {
     if (!maySee)
         return;
     qsizetype b = 0, e = line.size();
@@ -1473,7 +1481,7 @@ void THLMessage::checkCharacters(QStringView line, QStringView segment, bool may
     int reported = 0, more = 0;
     for (qsizetype i = 0; i < checked.size(); ++i) {
         const char16_t c = checked[i].unicode();
-        if (c >= 0x20 && c <= 0x7e)
+        if ((c >= 0x20 && c <= 0x7e) || (utf8 && c >= 0xa0 && c != QChar::ReplacementCharacter))
             continue;
         qsizetype len = 1;
         char32_t code = c;
@@ -1595,6 +1603,11 @@ QString THLMessage::ConsolidateStructure(const QString& structure) {
 }
 
 // ---- escape sequences ----
+
+bool QvMessageText::isValidEscapeSequence(QStringView sequence, QChar escape) {
+    EscapeSequenceMatcher matcher(sequence, escape);
+    return matcher.isEscape(0) && matcher.lengthAt(0) == sequence.size();
+}
 
 QString QvMessageText::removeValidEscapeSequences(QStringView text, QChar escape) {
     EscapeSequenceMatcher matcher(text, escape);
@@ -1865,7 +1878,7 @@ namespace {
 
 // True when MSH-18 of the first MSH line names UTF-8 (its first repetition: later ones are
 // alternative character sets).
-bool namesUtf8(const char* data, qsizetype size) {
+bool headerNamesUtf8(const char* data, qsizetype size) {
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
@@ -1885,8 +1898,7 @@ bool namesUtf8(const char* data, qsizetype size) {
             qsizetype q = p;
             while (q < line.size() && line[q] != fieldSep && line[q] != repSep)
                 ++q;
-            const QByteArray charset = line.sliced(p, q - p).toByteArray().trimmed().toUpper();
-            return charset.contains("UTF-8") || charset.contains("UTF8");
+            return QvMessageText::namesUtf8(QString::fromLatin1(line.sliced(p, q - p)));
         }
         start = end + 1;
     }
@@ -1931,6 +1943,10 @@ bool isBlankLine(const QString& line) {
 
 }  // namespace
 
+bool QvMessageText::namesUtf8(QStringView charset) {
+    return charset.contains(u"UTF-8", Qt::CaseInsensitive) || charset.contains(u"UTF8", Qt::CaseInsensitive);
+}
+
 QStringList QvMessageText::split(const QByteArray& bytes) {
     const char* data = bytes.constData();
     qsizetype size = bytes.size();
@@ -1939,7 +1955,7 @@ QStringList QvMessageText::split(const QByteArray& bytes) {
         size -= 3;
     }
     QStringList lines;
-    if (namesUtf8(data, size)) {
+    if (headerNamesUtf8(data, size)) {
         // Decoded as a whole: an invalid sequence cut by a line end decodes as it did.
         const QString text = QString::fromUtf8(QByteArrayView(data, size));
         forEachLine(text.constData(), text.size(), [&](qsizetype start, qsizetype length) {

@@ -133,6 +133,9 @@ public:
     // Escape character, code letter, escape character for 0 "H", 1 "N", 2 "F", 3 "S", 4 "T",
     // 5 "R", 6 "E"; empty for any other index.
     QString EscapeSequenceText(int index) const;
+    // Why the message cannot be parsed: shown with a beep, or with Quiet added as the one
+    // "Initialization" finding.
+    void reportUnusableHeader(const QString& message) const;
     // "c2 (c1)" for a value c1^c2 with c2 not empty, else c1.
     QString FormatHDName(const QString& value) const;
 
@@ -151,12 +154,12 @@ private:
     void clearHeaderValues();
     void protectEncodingCharacters(QString& line) const;
     void readHeaderFields();
-    void reportUnusableHeader(const QString& message) const;
     // True unless the line surely holds no escape character. maySee false: a quick look at the
     // line found no escape character (nor any of its other cases), so nothing is to be checked.
     bool checkEscapes(QStringView line, QStringView segment, bool maySee) const;
-    // maySee false: a quick look found every character of the line within blank to tilde.
-    void checkCharacters(QStringView line, QStringView segment, bool maySee) const;
+    // maySee false: a quick look found every character of the line within blank to tilde. utf8:
+    // MSH-18 names UTF-8, so the line was decoded from it.
+    void checkCharacters(QStringView line, QStringView segment, bool maySee, bool utf8) const;
 };
 
 // True when text is a whole ER7 message in msg's delimiters: an MSH header (anything may come
@@ -200,12 +203,18 @@ namespace QvMessageText {
 // replacement characters); lines end at CR, LF or CR LF; blank lines at the end are dropped,
 // blank lines between messages are kept (ReadHeader drops them within a message).
 QStringList split(const QByteArray& bytes);
+// True when charset, the first repetition of MSH-18, names UTF-8 ("UNICODE UTF-8", "utf8"): the
+// message was then decoded as UTF-8, and characters beyond ASCII are its own.
+bool namesUtf8(QStringView charset);
 
 // The text with every valid escape sequence of the escape character removed, as the escape
 // check sees it: the same as removing, from left to right, the matches of the caseless pattern
-// e([f,s,t,e,r,h,n]|X([0-9A-F]{2})+|[,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|
-// [.](sp([+,-]\d+)*|br|fi|nf|in([+,-]\d+)|ti[+,-]\d+|sk([+,-]\d+)|ce))e, in linear time.
+// e([fsterhn]|X([0-9A-F]{2})+|Z[0-9]*|C[0-9A-F]{4}|M[0-9A-F]{4}([0-9A-F]{2})?|
+// [.](sp([+-]\d+)*|br|fi|nf|in([+-]\d+)|ti[+-]\d+|sk([+-]\d+)|ce))e, in linear time.
 // Hexadecimal data (\X0D0A\) is pairs of hexadecimal digits, as messages carry line breaks.
 QString removeValidEscapeSequences(QStringView text, QChar escape);
+// True when the whole of sequence (escape character, code, escape character) is one valid escape
+// sequence of that pattern.
+bool isValidEscapeSequence(QStringView sequence, QChar escape);
 
 }  // namespace QvMessageText

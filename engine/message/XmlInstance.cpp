@@ -28,18 +28,19 @@ bool LoadDomIntoTree(QvTree& tree, const QvXml::Node& node, bool dropEmpty, cons
     // document can nest without end or point at a local file.
     if (type == Type::Other)
         return false;
-    const int children = node.childCount();
-    if (type == Type::Element && children == 0 && dropEmpty)
+    if (type == Type::Element && node.firstChild().isNull() && dropEmpty)
         return false;
     auto* data = new QvDomNodeData;
     data->Path = path;
     data->IsText = type == Type::Text;
-    for (int i = 0; i < node.attributeCount(); ++i)
-        data->Attributes << node.attributeName(i) + u'=' + node.attributeValue(i);
+    // Children and attributes are walked once each: fetched by index, 100,000 siblings took minutes.
+    for (const auto& [name, value] : node.attributes())
+        data->Attributes << name + u'=' + value;
     QvTreeNode* added = tree.addChild(parent, domNodeName(node), data);
     bool hasText = data->IsText;
-    for (int i = 0; type == Type::Element && i < children; ++i) {
-        if (LoadDomIntoTree(tree, node.child(i), dropEmpty, path + QString::number(i) + u',', added))
+    int i = 0;
+    for (QvXml::Node c = node.firstChild(); type == Type::Element && !c.isNull(); c = c.nextSibling(), ++i) {
+        if (LoadDomIntoTree(tree, c, dropEmpty, path + QString::number(i) + u',', added))
             hasText = true;
     }
     if (dropEmpty && type == Type::Element && !hasText) {
@@ -55,10 +56,18 @@ bool LoadDomIntoTree(QvTree& tree, const QvXml::Document& document, bool dropEmp
     auto* data = new QvDomNodeData;
     QvTreeNode* top = tree.addChild(parent, QStringLiteral("#document"), data);
     bool hasText = false;
-    for (int i = 0; i < document.childCount(); ++i)
-        if (LoadDomIntoTree(tree, document.child(i), dropEmpty, QString::number(i) + u',', top))
+    int i = 0;
+    for (QvXml::Node c = document.firstChild(); !c.isNull(); c = c.nextSibling(), ++i)
+        if (LoadDomIntoTree(tree, c, dropEmpty, QString::number(i) + u',', top))
             hasText = true;
     return hasText;
+}
+
+QString QvXmlInstance::refusalText(const QvXml::ParseError& error) {
+    QString text = QStringLiteral("XML message refused: ") + error.reason;
+    if (error.line > 0)
+        text += QStringLiteral(" (line %1, column %2)").arg(error.line).arg(error.column);
+    return text;
 }
 
 bool LoadXmlInstance(bool ignoreReplicates, THLMessage& msg, TMsgStats* header, const QvWalkOptions& options) {
@@ -73,8 +82,11 @@ bool LoadXmlInstance(bool ignoreReplicates, THLMessage& msg, TMsgStats* header, 
     QvXml::Document document;
     document.setValidateOnParse(!msg.Quiet && !(header && header->NoValidateXMLSpec));
     // Parsed from memory: a message that fails leaves no copy of its (patient) data on disk.
-    const bool loaded = document.loadXml(lines.join(u'\n'));
-    if (!loaded && !msg.Quiet) {
+    if (!document.loadXml(lines.join(u'\n'))) {
+        if (msg.Quiet) {
+            msg.reportUnusableHeader(QvXmlInstance::refusalText(document.parseError()));
+            return false;
+        }
         ShowXmlParseError(document.parseError());
         if (QvPrompter::current().askYesNo(kTurnOffXmlValidation) && header)
             header->NoValidateXMLSpec = true;

@@ -12,6 +12,7 @@ class QvWalkOptions;
 namespace QvXml {
 class Document;
 class Node;
+struct ParseError;
 }  // namespace QvXml
 
 // Adds the document as a top node "#document" with its descendants below parent (top level when
@@ -22,15 +23,24 @@ class Node;
 bool LoadDomIntoTree(QvTree& tree, const QvXml::Document& document, bool dropEmpty, QvTreeNode* parent = nullptr);
 bool LoadDomIntoTree(QvTree& tree, const QvXml::Node& node, bool dropEmpty, const QString& path, QvTreeNode* parent);
 
+// The text of the one finding of an XML message that does not load, which its acknowledgement
+// reports too: "XML message refused: ", libxml2's reason or the limit the document broke, then
+// " (line L, column C)" where the place is known.
+namespace QvXmlInstance {
+QString refusalText(const QvXml::ParseError& error);
+}  // namespace QvXmlInstance
+
 // The question after a document that did not load.
 inline const QString kTurnOffXmlValidation = QStringLiteral("Turn off validation andf try again?");
 
 // Loads msg.InputLines (trimmed, empty lines dropped) as an XML message, from memory: nothing of
 // the message is written to disk. The document is validated against its own internal DTD unless
 // msg.Quiet or header->NoValidateXMLSpec; an external DTD or entity is never read. When it loads
-// (or msg is Quiet) the document goes into msg.DomTree (emptied first), InputLines becomes the
-// document written back behind a UTF-8 declaration, and THLMessage::Parse runs with mode 1.
-// Otherwise the reason is shown and "Turn off validation andf try again?" asked; Yes sets
-// header->NoValidateXMLSpec (the header the caller passes: the engine knows no open profile).
+// the document goes into msg.DomTree (emptied first), InputLines becomes the document written back
+// behind a UTF-8 declaration, and THLMessage::Parse runs with mode 1. Otherwise, when msg is Quiet,
+// the refusal text is its one "Initialization" finding; else the reason is shown and "Turn off
+// validation andf try again?" asked, and Yes sets header->NoValidateXMLSpec (the header the caller
+// passes: the engine knows no open profile). Input as large as an MLLP frame loads; nesting deeper
+// than 256 elements and entities expanding beyond ten million characters are refused.
 // True when the message was parsed.
 bool LoadXmlInstance(bool ignoreReplicates, THLMessage& msg, TMsgStats* header, const QvWalkOptions& options);

@@ -61,16 +61,19 @@ QvValidationWalk::~QvValidationWalk() = default;
 
 void QvValidationWalk::ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags) {
     d->shapeChanged();
+    d->unicodeClasses = QvInstance::namesUtf8(instanceNode);
     d->walk(profileNode, instanceNode, flags);
 }
 
 // The caller may have changed the profile since the last call.
 void QvValidationWalk::ValidateFields(QvTreeNode* profileNode, quint8 flags, int level, QvTreeNode* instanceNode) {
     d->shapeChanged();
+    d->unicodeClasses = QvInstance::namesUtf8(instanceNode);
     d->fieldWalk(profileNode, flags, level, instanceNode);
 }
 
 void QvValidationWalk::ValidateRdtColumns(QvTreeNode* column, QvTreeNode* instanceColumn, quint8 flags) {
+    d->unicodeClasses = QvInstance::namesUtf8(instanceColumn);
     d->rdtColumns(column, instanceColumn, flags, false);
 }
 

@@ -114,6 +114,8 @@ public:
     QStringList* Trace = nullptr;
 
     // ---- the walk ----
+    // Each entry reads from the instance node's tree whether the message's MSH-18 names UTF-8:
+    // its patterns then match with Unicode character classes.
     // Walks profileNode and its following siblings against instanceNode and the following
     // instance segments. Starts afresh: counters, furthest node, missing-element memory.
     void ValidateSegments(QvTreeNode* profileNode, QvTreeNode* instanceNode, quint8 flags);

@@ -41,6 +41,9 @@ QString text(const QvTreeNode* node);
 bool isRepetition(const QvTreeNode* node);
 // No value anywhere in or below the node (true for null).
 bool isEmpty(const QvTreeNode* node);
+// The node's tree is a message whose MSH-18 names UTF-8 (QvMessageText::namesUtf8 of its first
+// repetition): its bytes were decoded as UTF-8.
+bool namesUtf8(const QvTreeNode* node);
 }  // namespace QvInstance
 
 struct QvValidationWalk::Impl {
@@ -56,7 +59,11 @@ struct QvValidationWalk::Impl {
     QvRegex regex;
     QString regexPattern;  // the pattern regex holds, compiled once per change
     bool regexCaseless = true;
+    bool regexUnicode = false;
     bool regexValid = false;
+    // Patterns match with Unicode classes in a message decoded as UTF-8, so "\w" takes "é" as a
+    // Latin-1 reader of the same letters would not. Set at each entry from the instance tree.
+    bool unicodeClasses = false;
 
     // ---- results ----
     QvNodeRef furthest;

@@ -1,6 +1,7 @@
 // The field walk of a matched segment (fields, repetitions, components, subcomponents) and the
 // checks of one value: length, minimum length, required value, code table, value pattern.
 
+#include "engine/message/THLMessage.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvValidationWalkImpl.h"
 #include "model/element/ElementPaths.h"
@@ -227,11 +228,23 @@ bool isEmpty(const QvTreeNode* node) {
     return true;
 }
 
+bool namesUtf8(const QvTreeNode* node) {
+    const QvTree* tree = node ? node->tree() : nullptr;
+    const QvTreeNode* header = tree ? tree->first() : nullptr;
+    if (!header || header->text() != u"MSH")
+        return false;
+    for (const QvTreeNode* field = header->firstChild(); field; field = field->nextSibling())
+        if (field->text() == u"18")
+            return QvMessageText::namesUtf8(text(field));
+    return false;
+}
+
 }  // namespace QvInstance
 
 void QvValidationWalk::ValidateValue(TMsgElement& element, QvTreeNode* instanceNode, quint8 flags,
                                      const QString& value) {
     d->shapeChanged();  // the caller may have changed the profile since the last call
+    d->unicodeClasses = QvInstance::namesUtf8(instanceNode);
     d->checkValue(element, instanceNode, flags, value);
 }
 
@@ -693,10 +706,12 @@ Q_ALWAYS_INLINE void QvValidationWalk::Impl::valuePattern(TMsgElement& e, QvTree
     if (pattern.isEmpty())
         return;
     const bool caseless = header ? header->CaselessRegex : true;
-    if (caseless != regexCaseless || (!pattern.isSharedWith(regexPattern) && QStringView(pattern) != regexPattern)) {
-        regexValid = regex.compile(pattern, caseless);
+    if (caseless != regexCaseless || unicodeClasses != regexUnicode ||
+        (!pattern.isSharedWith(regexPattern) && QStringView(pattern) != regexPattern)) {
+        regexValid = regex.compile(pattern, caseless, unicodeClasses);
         regexPattern = pattern;
         regexCaseless = caseless;
+        regexUnicode = unicodeClasses;
     }
     if (!regexValid) {
         add(e.TreeNode(), i,

@@ -9,11 +9,11 @@ namespace {
 QvDelimiterSet g_programDelimiters;
 thread_local QvDelimiterSet* t_delimiters = nullptr;
 
-// Hexadecimal data (\X0D0A\) is pairs of hexadecimal digits of either case: messages carry line
-// breaks that way.
+// Matched without case, as the parser matches escape sequences: hexadecimal data (\X0D0A\) is
+// pairs of hexadecimal digits of either case, as messages carry line breaks.
 const QString kBackslashEscapePattern = QStringLiteral(
-    "(([\\\\][H,N,F,S,T,R,E][\\\\])|([\\\\]X([0-9A-Fa-f]{2})+[\\\\])|([\\\\][,Z]([0-9,A-F]{2})+[\\\\])|"
-    "([\\\\]C[0-9,A-F]{4}[\\\\])|([\\\\]M[0-9,A-F]{6}[\\\\])|([\\\\][.](sp|in|ti|sk)\\d+[\\\\])|"
+    "(([\\\\][HNFSTRE][\\\\])|([\\\\]X([0-9A-F]{2})+[\\\\])|([\\\\]Z([0-9A-F]{2})+[\\\\])|"
+    "([\\\\]C[0-9A-F]{4}[\\\\])|([\\\\]M[0-9A-F]{6}[\\\\])|([\\\\][.](sp|in|ti|sk)\\d+[\\\\])|"
     "([\\\\][.](br|fi|nf|ce)[\\\\]))+");
 
 // A delimiter as it stands inside a regular-expression character class: a backslash doubled, and
@@ -89,7 +89,7 @@ bool QvDelimiters::isEscapedHl7Text(const QString& text, QvRegex& regex) {
     const QvDelimiterSet& d = CurrentDelimiters();
     if (d.escapeChar.isEmpty() || text.isEmpty() || !text.contains(d.escapeChar))
         return false;
-    if (!regex.compile(EscapeSequenceRegex()) || !regex.match(text))
+    if (!regex.compile(EscapeSequenceRegex(), true) || !regex.match(text))
         return false;
     const QString rest = regex.removeAll(text);
     if (rest.isEmpty())

@@ -41,7 +41,8 @@ inline constexpr char16_t kEscapeCodeRepetition = u'R';
 // Escapes the escape character, then the field, component, subcomponent and repetition
 // separators of CurrentDelimiters; the text is returned unchanged while no set was loaded.
 QString EscapeHl7Text(const QString& text);
-// The regular expression of valid HL7 escape sequences for the current escape character.
+// The regular expression of valid HL7 escape sequences for the current escape character, to be
+// matched without case.
 QString EscapeSequenceRegex();
 // "[" + field, component, subcomponent, repetition and escape delimiters (a backslash doubled)
 // + "]".

@@ -135,6 +135,101 @@ QString lineOf(const QString& text, int line) {
 // Whether the document carries declarations of its own to validate against.
 bool hasOwnDtd(xmlDocPtr doc) { return doc->intSubset && doc->intSubset->children && !doc->intSubset->SystemID; }
 
+// Outside input may be as large as an MLLP frame, beyond libxml2's default input and text limits;
+// its huge-input option also lifts the depth and entity limits, which the parse then keeps itself.
+constexpr int kOutsideInputOptions = kParseOptions | XML_PARSE_HUGE;
+// libxml2's own depth limit without the huge-input option.
+constexpr int kMaxDepth = 256;
+// Entity text resolved in all may reach this many characters (libxml2's default text limit), so a
+// document of nested entities cannot expand without end.
+constexpr qint64 kMaxEntityText = 10'000'000;
+
+// The limits of one parse of outside input, kept in the context's private pointer; contexts that
+// libxml2 makes for entity content share it.
+struct OutsideLimits {
+    xmlParserCtxtPtr outer = nullptr;
+    xmlEntityPtr (*getEntity)(void*, const xmlChar*) = nullptr;
+    xmlEntityPtr (*getParameterEntity)(void*, const xmlChar*) = nullptr;
+    startElementNsSAX2Func startElementNs = nullptr;
+    qint64 entityText = 0;
+    ParseError refusal;
+};
+
+void refuse(xmlParserCtxtPtr context, OutsideLimits& limits, const QString& reason) {
+    if (!limits.refusal.isError()) {
+        limits.refusal.reason = reason;
+        limits.refusal.code = XML_ERR_USER_STOP;
+        limits.refusal.line = context->input ? context->input->line : 0;
+        limits.refusal.column = context->input ? context->input->col : 0;
+    }
+    xmlStopParser(context);
+    xmlStopParser(limits.outer);
+}
+
+xmlEntityPtr countedEntity(void* ctx, xmlEntityPtr entity) {
+    auto* context = static_cast<xmlParserCtxtPtr>(ctx);
+    auto& limits = *static_cast<OutsideLimits*>(context->_private);
+    if (!entity || limits.refusal.isError())
+        return limits.refusal.isError() ? nullptr : entity;
+    limits.entityText += entity->length;
+    if (limits.entityText <= kMaxEntityText)
+        return entity;
+    refuse(context, limits,
+           QStringLiteral("Entities expand beyond %1 characters at entity '%2'").arg(kMaxEntityText).arg(toQString(entity->name)));
+    return nullptr;
+}
+
+xmlEntityPtr limitedEntity(void* ctx, const xmlChar* name) {
+    auto& limits = *static_cast<OutsideLimits*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    return countedEntity(ctx, limits.getEntity(ctx, name));
+}
+
+xmlEntityPtr limitedParameterEntity(void* ctx, const xmlChar* name) {
+    auto& limits = *static_cast<OutsideLimits*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+    return countedEntity(ctx, limits.getParameterEntity(ctx, name));
+}
+
+void limitedStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                         int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaulted,
+                         const xmlChar** attributes) {
+    auto* context = static_cast<xmlParserCtxtPtr>(ctx);
+    auto& limits = *static_cast<OutsideLimits*>(context->_private);
+    // nameNr counts the open elements around this one.
+    if (context->nameNr >= kMaxDepth) {
+        refuse(context, limits, QStringLiteral("Elements nested deeper than %1").arg(kMaxDepth));
+        return;
+    }
+    limits.startElementNs(ctx, localname, prefix, uri, namespaceCount, namespaces, attributeCount, defaulted,
+                          attributes);
+}
+
+// Parses outside input held in memory with the limits above; null, with error set, when it does
+// not load.
+xmlDocPtr readOutsideInput(const QByteArray& utf8, ParseError& error) {
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context) {
+        error.reason = QStringLiteral("No memory for the XML parser");
+        error.code = XML_ERR_NO_MEMORY;
+        return nullptr;
+    }
+    OutsideLimits limits{context, context->sax->getEntity, context->sax->getParameterEntity,
+                         context->sax->startElementNs};
+    context->_private = &limits;
+    context->sax->getEntity = limitedEntity;
+    context->sax->getParameterEntity = limitedParameterEntity;
+    context->sax->startElementNs = limitedStartElement;
+    CaptureScope capture;
+    xmlDocPtr doc = xmlCtxtReadMemory(context, utf8.constData(), int(utf8.size()), "document.xml", "UTF-8",
+                                      kOutsideInputOptions);
+    error = limits.refusal.isError() ? limits.refusal : capture.capture.first;
+    xmlFreeParserCtxt(context);
+    if (doc && limits.refusal.isError()) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
 }  // namespace
 
 // ---- nodes -----------------------------------------------------------------------------------------
@@ -177,6 +272,22 @@ Node Node::child(int index) const {
     for (; c && index > 0; c = c->next)
         --index;
     return Node(index == 0 ? c : nullptr);
+}
+
+Node Node::firstChild() const { return Node(node_ ? node_->children : nullptr); }
+
+Node Node::nextSibling() const { return Node(node_ ? node_->next : nullptr); }
+
+QList<std::pair<QString, QString>> Node::attributes() const {
+    QList<std::pair<QString, QString>> out;
+    if (!node_ || node_->type != XML_ELEMENT_NODE)
+        return out;
+    for (xmlAttrPtr a = node_->properties; a; a = a->next) {
+        xmlChar* value = xmlNodeListGetString(node_->doc, a->children, 1);
+        out.emplace_back(toQString(a->name), toQString(value));
+        xmlFree(value);
+    }
+    return out;
 }
 
 int Node::attributeCount() const {
@@ -258,11 +369,8 @@ bool Document::finishLoad(xmlDocPtr doc, const QString& text) {
 
 bool Document::loadXml(const QString& text) {
     reset();
-    const QByteArray utf8 = text.toUtf8();
-    CaptureScope capture;
     TrustScope trust(false);
-    xmlDocPtr doc = xmlReadMemory(utf8.constData(), int(utf8.size()), "document.xml", "UTF-8", kParseOptions);
-    error_ = capture.capture.first;
+    xmlDocPtr doc = readOutsideInput(text.toUtf8(), error_);
     return finishLoad(doc, text);
 }
 

@@ -10,10 +10,12 @@
 #include "platform/QvError.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 struct _xmlDoc;
 struct _xmlNode;
@@ -50,7 +52,12 @@ public:
     QString name() const;
     QString text() const;  // the text of the node and everything below it
     int childCount() const;
-    Node child(int index) const;
+    Node child(int index) const;  // walks the children from the first: for one look
+    // The first child and the next sibling: a walk over all children, once.
+    Node firstChild() const;
+    Node nextSibling() const;
+    // Every attribute as name and value, in document order, in one walk.
+    QList<std::pair<QString, QString>> attributes() const;
     int attributeCount() const;
     QString attributeName(int index) const;
     QString attributeValue(int index) const;

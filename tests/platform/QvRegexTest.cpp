@@ -52,6 +52,22 @@ TEST(QvRegex, AGroupOutsideTheMatchIsUnsetAfterEarlierMatches) {
     EXPECT_EQ(word.capturedStart(), 3);
 }
 
+// Asked for, Unicode classes take accented letters for word characters; the same pattern without
+// them keeps its own compiled form and ASCII's classes.
+TEST(QvRegex, UnicodeClassesOnlyWhenAskedFor) {
+    const QString name = QStringLiteral("Jos\u00E9 M\u00FCller");
+    QvRegex unicode;
+    ASSERT_TRUE(unicode.compile(QStringLiteral("^\\w+( \\w+)*$"), false, true));
+    EXPECT_TRUE(unicode.exactMatch(name));
+    EXPECT_TRUE(unicode.matchInPlace(QStringLiteral("\u00E9")));
+    QvRegex ascii(QStringLiteral("^\\w+( \\w+)*$"));
+    EXPECT_FALSE(ascii.exactMatch(name));
+    EXPECT_FALSE(ascii.matchInPlace(QStringLiteral("\u00E9")));
+    QvRegex caseless;
+    ASSERT_TRUE(caseless.compile(QStringLiteral("^[[:alpha:]]+$"), true, true));
+    EXPECT_TRUE(caseless.exactMatch(QStringLiteral("M\u00DCLLER")));
+}
+
 TEST(QvRegex, ExactMatchNeedsTheWholeText) {
     QvRegex re(QStringLiteral("[0-9]{4}|[0-9]{2}"));
     EXPECT_TRUE(re.exactMatch(QStringLiteral("1234")));

@@ -391,8 +391,8 @@ TEST(THLMessage, IllegalEscapesAndCharactersBecomeParseFindings) {
                   "PARSE=Error: Illegal Escape Sequence(\\) detected in PID at offset 7(context= \\Q\\B|",
                   QString::fromUtf8("PARSE=Error: Illegal Character(\xc3\xa9,#233) detected in NTEat offset 5(context= |A\xc3\xa9"),
               }));
-    // Unknown codes resolve to nothing but stay in the raw text.
-    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value(), QStringLiteral("AB"));
+    // An illegal sequence stays in the value as written, as in the raw text.
+    EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->Value(), QStringLiteral("A\\Q\\B"));
     EXPECT_EQ(valueAt(p.segment(1), QStringLiteral("1"))->RawValue(), QStringLiteral("A\\Q\\B"));
 }
 
@@ -414,6 +414,29 @@ TEST(THLMessage, EscapeCheckKnowsHexadecimalData) {
         Parse p({kMsh, c.line});
         ASSERT_TRUE(p.ok);
         EXPECT_EQ(p.findings(), c.findings);
+    }
+}
+
+// MSH-18 naming UTF-8 (in its first repetition) makes letters beyond ASCII legal; control
+// characters and the replacement character of bytes that were no UTF-8 stay illegal.
+TEST(THLMessage, AUtf8MessageHasLettersBeyondAscii) {
+    const QString line = QString::fromUtf8("NTE|Jos\xc3\xa9\x7f\xc2\x85\xef\xbf\xbd");
+    struct Case {
+        const char* fault;
+        QString charset;
+        int findings;
+    } cases[] = {
+        {"UTF-8 named in MSH-18", QStringLiteral("UNICODE UTF-8"), 3},
+        {"UTF-8 named in lower case", QStringLiteral("utf8"), 3},
+        {"UTF-8 named in a later repetition only", QStringLiteral("8859/1~UNICODE UTF-8"), 4},
+        {"no MSH-18", QString(), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Parse p({kMsh + QStringLiteral("||||||") + c.charset, line});
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.findings().size(), c.findings) << p.findings().join('|').toStdString();
+        EXPECT_TRUE(p.findings().last().startsWith(QString::fromUtf8("PARSE=Error: Illegal Character(\xef\xbf\xbd,#65533)")));
     }
 }
 
@@ -485,8 +508,8 @@ TEST(THLMessage, FindingsOfOneLineAreCapped) {
 // The escape check, written out for speed, finds exactly what the pattern finds.
 TEST(THLMessage, EscapeSequenceScanAgreesWithThePattern) {
     const QString body = QStringLiteral(
-        "([f,s,t,e,r,h,n]|X([0-9A-F]{2})+|[,Z][0-9]*|[C][0-9,A-F]{4}|[M][0-9,A-F]{4}([0-9,A-F]{2})?|"
-        "[.](sp([+,-]\\d+)*|br|fi|nf|in([+,-]\\d+)|ti[+,-]\\d+|sk([+,-]\\d+)|ce))");
+        "([fsterhn]|X([0-9A-F]{2})+|Z[0-9]*|C[0-9A-F]{4}|M[0-9A-F]{4}([0-9A-F]{2})?|"
+        "[.](sp([+-]\\d+)*|br|fi|nf|in([+-]\\d+)|ti[+-]\\d+|sk([+-]\\d+)|ce))");
     const QString alphabet = QString::fromUtf8("XxZzCcMmAaFf.sSpPkKbrinteHNTRE019+-,|\xc5\xbf\xe2\x84\xaa\xc4\xb0");
     std::mt19937 random(7);
     for (QChar e : {QChar(u'\\'), QChar(u'!'), QChar(u'1'), QChar(u'.'), QChar(u','), QChar(u's'), QChar(u'X')}) {

@@ -308,3 +308,18 @@ TEST(XmlInstance, EntityReferencesAreLeftOutOfTheDocumentTree) {
     LoadDomIntoTree(tree, document, false);
     EXPECT_EQ(allTexts(tree), QStringList({"#document", "A", "x", "y"}));
 }
+
+// 100,000 sibling elements, each with an attribute, load whole: children and attributes are
+// walked once each.
+TEST(XmlInstance, ManySiblingsLoadIntoTheDocumentTree) {
+    QvXml::Document document;
+    ASSERT_TRUE(document.loadXml("<A>" + QString("<B c=\"1\">x</B>").repeated(100'000) + "</A>"));
+    QvTree tree;
+    EXPECT_TRUE(LoadDomIntoTree(tree, document, false));
+    const QvTreeNode* root = tree.first()->firstChild();
+    ASSERT_EQ(root->childCount(), 100'000);
+    const QvTreeNode* last = root->lastChild();
+    EXPECT_EQ(static_cast<const QvDomNodeData*>(last->data())->Path, "0,99999,");
+    EXPECT_EQ(static_cast<const QvDomNodeData*>(last->data())->Attributes, QStringList{"c=1"});
+    EXPECT_EQ(last->firstChild()->text(), "x");
+}

@@ -75,26 +75,37 @@ TEST_F(ValidationResultTest, TheResultHoldsEachStepsFindingsTheHeaderAndTheTree)
 }
 
 // The decoding is QvMessageText::split's: Latin-1 unless MSH-18 names UTF-8. A character outside
-// the printable range is a parse finding that shows it and its code.
+// the printable range is a parse finding that shows it and its code, unless the message was
+// decoded from UTF-8: its letters beyond ASCII are its own.
 TEST_F(ValidationResultTest, BytesAreDecodedAsLatin1UnlessMsh18NamesUtf8) {
     const QByteArray utf8Header = kResultMsh + "||||||UNICODE UTF-8";
     struct Case {
         const char* name;
         QByteArray bytes;
-        QString character;
+        QString pid;        // the segment line as decoded
+        QString character;  // shown by the first finding; empty: no finding
     } cases[] = {
-        {"Latin-1 without MSH-18", kResultMsh + "\rPID|12\xe9\r", QString::fromUtf8("\xc3\xa9,#233")},
-        {"UTF-8 named by MSH-18", utf8Header + "\rPID|12\xc3\xa9\r", QString::fromUtf8("\xc3\xa9,#233")},
-        {"UTF-8 without MSH-18 is read byte by byte", kResultMsh + "\rPID|12\xc3\xa9\r", QString::fromUtf8("\xc3\x83,#195")},
+        {"Latin-1 without MSH-18", kResultMsh + "\rPID|12\xe9\r", QString::fromUtf8("PID|12\xc3\xa9"),
+         QString::fromUtf8("\xc3\xa9,#233")},
+        {"UTF-8 named by MSH-18", utf8Header + "\rPID|12\xc3\xa9\r", QString::fromUtf8("PID|12\xc3\xa9"), QString()},
+        {"UTF-8 without MSH-18 is read byte by byte", kResultMsh + "\rPID|12\xc3\xa9\r",
+         QString::fromUtf8("PID|12\xc3\x83\xc2\xa9"), QString::fromUtf8("\xc3\x83,#195")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SmallProfile profile;
         const QvValidationResult result = ValidateMessage(c.bytes, profile.tree, nullptr, QvWalkOptions());
         ASSERT_TRUE(result.HeaderUsable);
-        ASSERT_FALSE(result.ParseFindings.isEmpty());
-        EXPECT_TRUE(result.ParseFindings.line(0).startsWith(QStringLiteral("PARSE=Error: Illegal Character(") + c.character))
-            << result.ParseFindings.line(0).toStdString();
+        ASSERT_EQ(result.Message.Lines.size(), 2);
+        EXPECT_EQ(result.Message.Lines.at(1), c.pid);
+        if (c.character.isEmpty()) {
+            EXPECT_TRUE(result.ParseFindings.isEmpty()) << result.ParseFindings.lines().join('|').toStdString();
+        } else {
+            ASSERT_FALSE(result.ParseFindings.isEmpty());
+            EXPECT_TRUE(
+                result.ParseFindings.line(0).startsWith(QStringLiteral("PARSE=Error: Illegal Character(") + c.character))
+                << result.ParseFindings.line(0).toStdString();
+        }
         EXPECT_EQ(result.Findings().lines().mid(0, result.ParseFindings.size()), result.ParseFindings.lines());
         EXPECT_EQ(result.Findings().size(), result.ParseFindings.size() + result.WalkFindings.size());
     }

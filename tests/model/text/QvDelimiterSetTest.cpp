@@ -36,13 +36,16 @@ TEST_F(Hl7DelimitersTest, EscapingUsesTheLoadedSet) {
 TEST_F(Hl7DelimitersTest, EscapeSequencePatternAndDelimiterClass) {
     set = QvDelimiterSet::defaults();
     EXPECT_EQ(BuildDelimiterClass(set), QStringLiteral("[|^&~\\\\]"));
-    QvRegex re(EscapeSequenceRegex());
+    QvRegex re(EscapeSequenceRegex(), true);
     ASSERT_TRUE(re.isValid()) << re.errorString().toStdString();
-    for (const char* valid : {"\\F\\", "\\X0D0A\\", "\\C2842\\", "\\M284241\\", "\\.sp2\\", "\\.br\\", "\\H\\\\N\\"}) {
+    for (const char* valid :
+         {"\\F\\", "\\X0D0A\\", "\\C2842\\", "\\M284241\\", "\\.sp2\\", "\\.br\\", "\\H\\\\N\\", "\\f\\", "\\x0d\\"}) {
         SCOPED_TRACE(valid);
         EXPECT_TRUE(re.exactMatch(QString::fromLatin1(valid)));
     }
-    for (const char* invalid : {"\\Q\\", "\\X0\\", "\\C12\\", "\\.xx\\"}) {
+    // A comma is neither an escape letter nor a hexadecimal digit.
+    for (const char* invalid :
+         {"\\Q\\", "\\X0\\", "\\C12\\", "\\.xx\\", "\\,\\", "\\,12\\", "\\C0,A1\\", "\\M12,456\\"}) {
         SCOPED_TRACE(invalid);
         EXPECT_FALSE(re.exactMatch(QString::fromLatin1(invalid)));
     }
@@ -66,6 +69,9 @@ TEST_F(Hl7DelimitersTest, EscapedTextCheck) {
         {"a comma beside valid escapes taken for a delimiter", "^", "Smith, John\\S\\Jr", true},
         // Written between commas, "-" made a range of them and was never matched.
         {"a raw '-' component separator missed", "-", "a-b\\T\\c", false},
+        {"a comma between escape characters taken for an escape sequence", "^", "12\\,\\34", false},
+        {"a comma inside a character code taken for a digit", "^", "\\C0,A1\\", false},
+        {"a lower-case escape letter taken for a raw escape character", "^", "a\\f\\b\\x0d\\", true},
     };
     QvRegex regex;
     for (const Case& c : cases) {
