@@ -358,6 +358,34 @@ TEST(UnhandledException, IsShownAndTheProgramGoesOn) {
     EXPECT_FALSE(program->IsClosed());
 }
 
+// ---- an element's captured node --------------------------------------------------------------------------
+
+// Once a captured message was validated, showing an element of the profile selects the node the
+// message gave it in the capture tree.
+TEST(CaptureNode, ShowingAnElementSelectsItsCapturedNode) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    program->Settings().ShowLibReminder = false;
+    QvCaptureTab& tab = program->CapturePart().tab();
+    tab.memMsg->setPlainText("MSH|^~\\&|A|F|R|RF|20240101||ADT^A01|C1|P|2.5\nEVN|A01|20240101\nPID|1||42||Doe^John");
+    tab.sbParse->click();
+    tab.sbValidate->click();
+    QvTreeNode* pid5 = program.nodeAt("PID.5");
+    ASSERT_TRUE(pid5);
+    QvTreeNode* captured = TMsgElement::Of(pid5)->CapTreeNode();
+    ASSERT_TRUE(captured);
+    QvTree& captureTree = tab.Service().CaptureTree();
+    EXPECT_NE(captureTree.selected(), captured);
+    program->Document().MsgTree.setSelected(pid5);
+    program->ShowElementDetails(pid5);
+    EXPECT_EQ(captureTree.selected(), captured);
+    const QvTreeNode* segment = captured;
+    while (segment->parent())
+        segment = segment->parent();
+    EXPECT_TRUE(segment->text().contains("PID")) << segment->text().toStdString();
+}
+
 // ---- the capture tab's walk trace ----------------------------------------------------------------------------
 
 TEST(NavSegTree, TheWalkTraceIsShownOnTheUtilityTab) {
