@@ -5,8 +5,10 @@
 // in requests, in order; the tests answer through the hooks and fields below.
 
 #include "engine/validation/QvFindingList.h"
+#include "engine/validation/QvUsageCheck.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
 #include <QDialog>
 #include <QHash>
@@ -26,6 +28,14 @@
 class TestFrame : public QvMainFrame {
 public:
     TestFrame() {
+        // Adds usageFindings to the findings; a conformance part made over the frame offers its own.
+        usageCheck.run = [this](QvFindingList& findings) {
+            asked << QStringLiteral("checkUsageCodes");
+            for (const QString& line : usageFindings)
+                findings.add(line);
+            return usageFindings.isEmpty();
+        };
+        offer(&usageCheck);
         statusBar.addPermanentWidget(&progress);
         connect(&pages, &QTabWidget::currentChanged, this, [this] { Q_EMIT pageChanged(pages.currentWidget()); });
     }
@@ -37,12 +47,7 @@ public:
         return menu.get();
     }
     // The action of a menu group by its object name, or null.
-    QAction* action(const QString& group, const QString& name) {
-        for (QAction* action : menu(group)->actions())
-            if (action->objectName() == name)
-                return action;
-        return nullptr;
-    }
+    QAction* action(const QString& group, const QString& name) { return QvWindows::findAction(menu(group), name); }
 
     void addPage(QWidget* page, const QString& title, bool visible, std::function<bool()> mayLeave = {}) override {
         pages.setTabVisible(pages.addTab(page, title), visible);
@@ -178,13 +183,6 @@ public:
     }
     void refreshTree() override { asked << QStringLiteral("refreshTree"); }
     void refillDataTypes() override { asked << QStringLiteral("refillDataTypes"); }
-    // Adds usageFindings to findings.
-    bool checkUsageCodes(QvFindingList& findings) override {
-        asked << QStringLiteral("checkUsageCodes");
-        for (const QString& line : usageFindings)
-            findings.add(line);
-        return usageFindings.isEmpty();
-    }
     void refillConstantNodes() override { asked << QStringLiteral("refillConstantNodes"); }
     void showUtilityText(const QString& text, const QString& title) override {
         utilityText = text;
@@ -283,6 +281,7 @@ public:
     bool saveConfirmed = true;
     QList<QPair<QString, QString>> headerTexts;
     QStringList usageFindings;
+    QvUsageCheck usageCheck;
     QString utilityText;
     QString utilityTitle;
     bool reviewOpen = false;

@@ -276,8 +276,6 @@ void QvWindowFrame::refreshTree() { window_.TreeRefreshExecute(); }
 
 void QvWindowFrame::refillDataTypes() { window_.applyDatatypeNames(); }
 
-bool QvWindowFrame::checkUsageCodes(QvFindingList& findings) { return window_.ConformancePart().CheckUsageCodes(&findings, false); }
-
 void QvWindowFrame::refillConstantNodes() { window_.fillConstantNodes(); }
 
 void QvWindowFrame::showUtilityText(const QString& text, const QString& title) {

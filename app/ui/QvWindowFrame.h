@@ -70,7 +70,6 @@ public:
     void correctLengths(bool elements) override;
     void refreshTree() override;
     void refillDataTypes() override;
-    bool checkUsageCodes(QvFindingList& findings) override;
     void refillConstantNodes() override;
     void showUtilityText(const QString& text, const QString& title) override;
     void showRemediationList() override;

@@ -26,7 +26,6 @@
 #include "messaging/capture/ui/QvCaptureAccess.h"
 #include "messaging/capture/ui/QvCapturePart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
-#include "messaging/compare/ui/QvComparisonAccess.h"
 #include "messaging/compare/ui/QvComparePart.h"
 #include "messaging/capture/ui/TfMIProf.h"
 #include "messaging/service/ui/TfQVNProfReg.h"

@@ -77,7 +77,6 @@ class QvNotesPart;
 class QvConformancePart;
 class QvHeaderPart;
 struct QvElementEditing;
-struct QvComparisonService;
 struct QvActiveLibraries;
 class QvFindDialog;
 class QvReplaceDialog;
@@ -612,7 +611,8 @@ private:
     void offerLengthFindings(const TMsgElemStats& stats);
     void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
-    // Hooks for the parts of the program still to come; each does nothing until its part lands.
+    // What follows the element shown: the add dialogs, the data links, the comparison, the capture
+    // page.
     void offerToAddDialogs(QvTreeNode* node);
     std::optional<int> dataTreeNodeCount() const;
     void selectDataNode(int index);
@@ -631,7 +631,6 @@ private:
     // The editor's parts, made with the document.
     void makeEditorParts();
     std::unique_ptr<QvElementEditing> elementEditing_;
-    std::unique_ptr<QvComparisonService> comparisonService_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
     TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* parent);

@@ -1,6 +1,5 @@
 // The main window's side of the profile editor: the profile page's widgets handed to the editor's
-// parts, the element editors' state and the comparison offered to them, and the parts made with the
-// document.
+// parts, the element editors' state offered to them, and the parts made with the document.
 #include "app/ui/TfMain.h"
 #include "app/ui/QvWindowFrame.h"
 
@@ -9,8 +8,6 @@
 #include "editor/ui/QvHeaderPart.h"
 #include "editor/ui/QvNotesPart.h"
 #include "messaging/capture/ui/TfRemedList.h"
-#include "messaging/compare/ui/QvComparisonMode.h"
-#include "platform/widgets/QvComparisonService.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,10 +53,6 @@ void TfMain::makeEditorParts() {
         [this] { return CurrentNode.get(); }, [this] { return BatchSelection; }, [this] { return EditorsFilling; },
         [this](bool filling) { EditorsFilling = filling; }});
     frame_->offer(elementEditing_.get());
-    comparisonService_ = std::make_unique<QvComparisonService>(QvComparisonService{
-        [this] { return comparisonOn(); },
-        [this](QWidget* control, bool different) { colourHeaderChoice(control, different); }});
-    frame_->offer(comparisonService_.get());
     const QString wordList = QFileInfo(SettingsPath()).dir().filePath(QStringLiteral("QVNWords.txt"));
     notesPart_ = new QvNotesPart(*frame_, Document(), Settings(), Ini(), program_.activeLibraries(), wordList,
                                  profilePage(), this);

@@ -438,10 +438,11 @@ void TfMain::pc1Change(QWidget* page) {
     }
 }
 
-// ---- hooks -------------------------------------------------------------------------------------------
-// Each answers for a part of the program that is still to come, and does nothing until it lands.
+// ---- the element's other views ---------------------------------------------------------------------
+// The add dialogs, the data links, the comparison and the capture page follow the element shown.
 
-// The comparison's colouring of the editors; its part is made after the profile tree.
+// The comparison's colouring of the editors; its part is made after the profile tree, which shows
+// elements before.
 void TfMain::CompareNodeAttributes(QvTreeNode* node) {
     if (comparePart_)
         comparePart_->CompareNodeAttributes(node);

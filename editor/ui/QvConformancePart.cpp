@@ -41,7 +41,11 @@ QvConformancePart::QvConformancePart(QvMainFrame& frame, QvProfileDocument& docu
     sbConfInfo->setEnabled(false);
     page.rgConf->layout()->addWidget(sbConfInfo);
     connect(sbConfInfo, &QPushButton::clicked, this, &QvConformancePart::sbConfInfoClick);
+    usageCheck_.run = [this](QvFindingList& findings) { return CheckUsageCodes(&findings, false); };
+    frame.offer(&usageCheck_);
 }
+
+QvConformancePart::~QvConformancePart() { frame_.withdraw(&usageCheck_); }
 
 QWidget* QvConformancePart::window() const { return page_.tvMsg->window(); }
 

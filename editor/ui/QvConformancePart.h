@@ -1,11 +1,13 @@
 #pragma once
 // The conformance type of the open profile in the main window: choosing it in rgConf, the
 // automatic upgrade from HL7, the usage check with its discrepancy window, the usage choices that
-// follow the type, the conformance parameters window and the encodings dialog.
+// follow the type, the conformance parameters window and the encodings dialog. It offers the usage
+// check to the other parts.
 //
 // Used on the user-interface thread.
 
 #include "editor/ui/QvProfilePageWidgets.h"
+#include "engine/validation/QvUsageCheck.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,6 +28,7 @@ class QvConformancePart : public QObject {
 public:
     QvConformancePart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings, QvIniFile& ini,
                       const QvProfilePageWidgets& page, QObject* parent = nullptr);
+    ~QvConformancePart() override;
 
     // "Conformance Profile": the conformance parameters window, once the header names its message;
     // enabled for a type other than HL7.
@@ -64,4 +67,6 @@ private:
     TQVNSettings& settings_;
     QvIniFile& ini_;
     const QvProfilePageWidgets page_;
+    // CheckUsageCodes for the other parts, offered through the frame.
+    QvUsageCheck usageCheck_;
 };

@@ -22,7 +22,6 @@ class QProgressBar;
 class QTextEdit;
 class QUrl;
 class QWidget;
-class QvFindingList;
 class QvPrompter;
 class QvTreeNode;
 
@@ -141,9 +140,6 @@ public:
     virtual void refreshTree() = 0;
     // Lists the active data type library's types in the data type box again.
     virtual void refillDataTypes() = 0;
-    // Adds the elements whose usage is not among the conformance type's choices to findings (and
-    // shows them in the usage window); true when there are none.
-    virtual bool checkUsageCodes(QvFindingList& findings) = 0;
     // Gives the data-link trees their constant nodes again.
     virtual void refillConstantNodes() = 0;
     // A text in the utility page's text box, with its title unless the title is null.

@@ -1,8 +1,10 @@
 #include "platform/widgets/QvWidgetHelpers.h"
 
+#include <QAction>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTableWidget>
 
@@ -41,4 +43,17 @@ int QvWindows::radioIndex(const QGroupBox* group) {
 void QvWindows::setRadioIndex(QGroupBox* group, int index) {
     if (auto* button = group->findChild<QRadioButton*>(group->objectName() + QString::number(index)))
         button->setChecked(true);
+}
+
+QAction* QvWindows::namedAction(const QString& name, const QString& text, QObject* parent) {
+    auto* action = new QAction(text, parent);
+    action->setObjectName(name);
+    return action;
+}
+
+QAction* QvWindows::findAction(const QMenu* menu, const QString& name) {
+    for (QAction* action : menu->actions())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
 }

@@ -1,8 +1,12 @@
 #pragma once
-// Small helpers for grid, list and radio group widgets.
+// Small helpers for grid, list, radio group and menu widgets.
 
+class QAction;
 class QGroupBox;
 class QListWidget;
+class QMenu;
+class QObject;
+class QString;
 class QTableWidget;
 
 // Deletes the row; when rows remain the current row becomes the same index, or the last row when
@@ -17,5 +21,10 @@ namespace QvWindows {
 // one (0 when none), and checking the button of an index (nothing when there is none).
 int radioIndex(const QGroupBox* group);
 void setRadioIndex(QGroupBox* group, int index);
+
+// A command with the object name a form would give it, owned by parent.
+QAction* namedAction(const QString& name, const QString& text, QObject* parent);
+// The action of the menu with this object name, or null (to insert a command before it).
+QAction* findAction(const QMenu* menu, const QString& name);
 
 }  // namespace QvWindows

@@ -2,17 +2,19 @@
 
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/profile/QvProfileLibraries.h"
+#include "engine/validation/QvUsageCheck.h"
 #include "messaging/capture/QvConsistencyCheck.h"
 #include "messaging/capture/QvDeriveSpecification.h"
 #include "messaging/capture/ui/QvCaptureAccess.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/capture/ui/TfDebugParse.h"
 #include "messaging/capture/ui/TfRound.h"
-#include "messaging/compare/ui/QvComparisonAccess.h"
+#include "platform/widgets/QvComparisonService.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
 #include "ui_fParsePage.h"
 
@@ -24,18 +26,6 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTreeView>
-
-namespace {
-
-// The action of a menu by its object name, or null (then an insertion appends).
-QAction* actionNamed(QMenu* menu, const QString& name) {
-    for (QAction* action : menu->actions())
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
-}
-
-}  // namespace
 
 QvCapturePart::QvCapturePart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings, QvIniFile& ini,
                              const QvProgramSwitches& switches, QObject* parent)
@@ -112,7 +102,7 @@ void QvCapturePart::hookDerive() {
 // Comparison off, the trees cleared with compiling off (a derived profile is not compiled), and
 // fresh headers.
 void QvCapturePart::startDerivedProfile() {
-    if (QvComparisonAccess* comparison = frame_.find<QvComparisonAccess>())
+    if (QvComparisonService* comparison = frame_.find<QvComparisonService>())
         comparison->switchOff();
     frame_.clearProfileTrees(false);
     document_.startDerivedProfile();
@@ -154,15 +144,14 @@ void QvCapturePart::showParseTrace(const QStringList& rows) {
 
 void QvCapturePart::makeCommands() {
     const auto make = [this](const char* name, const QString& text, void (QvCapturePart::*click)()) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
+        QAction* action = QvWindows::namedAction(QString::fromLatin1(name), text, this);
         connect(action, &QAction::triggered, this, click);
         return action;
     };
-    CaptureExternalMessage1 = new QAction(QStringLiteral("Capture External Messa&ge"), this);
-    CaptureExternalMessage1->setObjectName(QStringLiteral("CaptureExternalMessage1"));
+    CaptureExternalMessage1 =
+        QvWindows::namedAction(QStringLiteral("CaptureExternalMessage1"), QStringLiteral("Capture External Messa&ge"), this);
     QMenu* file = frame_.menu(QStringLiteral("File"));
-    file->insertAction(actionNamed(file, QStringLiteral("CloseDoc")), CaptureExternalMessage1);
+    file->insertAction(QvWindows::findAction(file, QStringLiteral("CloseDoc")), CaptureExternalMessage1);
     connect(CaptureExternalMessage1, &QAction::triggered, tab_, &QvCaptureTab::CaptureExternalMessage1Click);
 
     muQualProf = make("muQualProf", QStringLiteral("Profile Consistency check"), &QvCapturePart::muQualProfClick);
@@ -170,7 +159,7 @@ void QvCapturePart::makeCommands() {
     muCorStLen = make("muCorStLen", QStringLiteral("Correct Structure Spec Length"), &QvCapturePart::muCorStLenClick);
     muCodeSrch = make("muCodeSrch", QStringLiteral("Code/ID Search"), &QvCapturePart::muCodeSrchClick);
     QMenu* tools = frame_.menu(QStringLiteral("Tools"));
-    tools->insertActions(actionNamed(tools, QStringLiteral("muMER")), {muQualProf, muCorMsgL, muCorStLen, muCodeSrch});
+    tools->insertActions(QvWindows::findAction(tools, QStringLiteral("muMER")), {muQualProf, muCorMsgL, muCorStLen, muCodeSrch});
 
     tbConsist = make("tbConsist", QStringLiteral("Profile Consistency Check"), &QvCapturePart::muQualProfClick);
     tbConsist->setToolTip(QStringLiteral("Profile Consistency Check"));
@@ -189,7 +178,7 @@ void QvCapturePart::offerAccess() {
 }
 
 void QvCapturePart::muQualProfClick() {
-    QvComparisonAccess* comparison = frame_.find<QvComparisonAccess>();
+    QvComparisonService* comparison = frame_.find<QvComparisonService>();
     if (document_.MsgTree.isEmpty() || !comparison)
         return;
     QvTree& tree = document_.MsgTree;
@@ -217,7 +206,10 @@ void QvCapturePart::muQualProfClick() {
         const QSignalBlocker blocker(tab_->memMsg);
         tab_->memMsg->setPlainText(lines.join(u'\n'));
     };
-    check.checkUsageCodes = [this](QvFindingList& findings) { frame_.checkUsageCodes(findings); };
+    check.checkUsageCodes = [this](QvFindingList& findings) {
+        if (const QvUsageCheck* usage = frame_.find<QvUsageCheck>())
+            usage->run(findings);
+    };
     check.checkUnknownDatatypes = [this, &tree](QvFindingList& findings) {
         QStringList unknown;
         document_.Libraries().checkUnknownDatatypes(tree, unknown, findings);
@@ -254,6 +246,6 @@ void QvCapturePart::muCorStLenClick() {
 }
 
 void QvCapturePart::muCodeSrchClick() {
-    if (QvComparisonAccess* comparison = frame_.find<QvComparisonAccess>())
+    if (QvComparisonService* comparison = frame_.find<QvComparisonService>())
         comparison->searchCodes();
 }

@@ -3,7 +3,7 @@
 // External Message" in the File menu, and the profile consistency check with the length
 // corrections and the code search in the Tools menu (the check also as the tool button tbConsist).
 // It offers QvCaptureAccess to the rest of the window; it reaches the comparison through
-// QvComparisonAccess. The captured message is forgotten when the document view is reset.
+// QvComparisonService. The captured message is forgotten when the document view is reset.
 
 #include <QObject>
 #include <QPointer>

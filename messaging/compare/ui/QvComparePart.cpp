@@ -4,7 +4,7 @@
 #include "engine/profile/QvProfileLibraries.h"
 #include "engine/validation/QvFindingList.h"
 #include "libraries/QvMasterTables.h"
-#include "messaging/compare/ui/QvComparisonAccess.h"
+#include "platform/widgets/QvComparisonService.h"
 #include "messaging/compare/QvComparisonPanels.h"
 #include "messaging/compare/ui/QvComparisonMode.h"
 #include "model/program/TQVNSettings.h"
@@ -76,11 +76,12 @@ void QvComparePart::placeActions() {
 }
 
 void QvComparePart::offerAccess() {
-    access_ = std::make_unique<QvComparisonAccess>();
+    access_ = std::make_unique<QvComparisonService>();
     access_->comparisonOn = [this] { return mode_->comparisonOn(); };
     access_->switchOff = [this] { mode_->SetComparisonMode(false, false, false); };
     access_->comparisonTree = [this]() -> QvTree& { return mode_->comparison().tree(); };
     access_->searchCodes = [this] { mode_->muCodesClick(); };
+    access_->colourHeaderChoice = [this](QWidget* control, bool different) { colourHeaderChoice(control, different); };
     frame_.offer(access_.get());
 }
 

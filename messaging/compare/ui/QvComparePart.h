@@ -1,7 +1,7 @@
 #pragma once
 // The comparison's share of the main window: the "&Compare" menu, "Comparison Node Differences" in
 // the tree's pop-up, the comparison's status panels and the Reconcile page, over the comparison
-// mode. It offers QvComparisonAccess to the other parts; the window asks it to colour the editors
+// mode. It offers QvComparisonService to the other parts; the window asks it to colour the editors
 // of the element and the header choices it shows. Comparison ends when the document view is reset.
 
 #include "profileview/ui/QvElementEditorPanel.h"
@@ -23,7 +23,7 @@ class QvMasterTables;
 class QvProfileDocument;
 class QvTreeNode;
 class TQVNSettings;
-struct QvComparisonAccess;
+struct QvComparisonService;
 
 // The window's header editors the comparison colours: each box with its name ("ebSpecname" ...
 // "ebSver"), and the query message box.
@@ -65,5 +65,5 @@ private:
     QvMasterTables& masterTables_;
     QvComparisonMode* mode_ = nullptr;
     QMenu* menu_ = nullptr;
-    std::unique_ptr<QvComparisonAccess> access_;
+    std::unique_ptr<QvComparisonService> access_;
 };

@@ -25,6 +25,7 @@
 #include "platform/widgets/QvHighlightColour.h"
 #include "platform/widgets/QvMainFrame.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -46,17 +47,7 @@ constexpr int kGenerationTrayIcon = 5;
 constexpr int kBlinkTrayIcon = 2;
 
 QAction* action(QObject* parent, const char* name, const QString& text) {
-    auto* made = new QAction(text, parent);
-    made->setObjectName(QString::fromLatin1(name));
-    return made;
-}
-
-// The action of menu with this object name, or null.
-QAction* actionNamed(QMenu* menu, const QString& name) {
-    for (QAction* item : menu->actions())
-        if (item->objectName() == name)
-            return item;
-    return nullptr;
+    return QvWindows::namedAction(QString::fromLatin1(name), text, parent);
 }
 
 // The dialog's size is kept under path in the ini file; a failed write is told through prompter.
@@ -95,7 +86,7 @@ QvSendingPart::QvSendingPart(QvMainFrame& frame, const QvSendingPartContext& con
     // In "Tools" before the profile registry, where it has always been.
     QMenu* tools = frame.menu(QStringLiteral("Tools"));
     muMsgGen = action(tools, "muMsgGen", QStringLiteral("Generate Msg Instances"));
-    tools->insertAction(actionNamed(tools, QStringLiteral("miQVNProfileReg")), muMsgGen);
+    tools->insertAction(QvWindows::findAction(tools, QStringLiteral("miQVNProfileReg")), muMsgGen);
     connect(muMsgGen, &QAction::triggered, this, &QvSendingPart::muMsgGenClick);
     tmMsgGen.setObjectName(QStringLiteral("tmMsgGen"));
     tmMsgGen.setInterval(3000);

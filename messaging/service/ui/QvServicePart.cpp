@@ -14,6 +14,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvFormStorage.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 #include "platform/widgets/TfUseCase.h"
 
 #include <QAction>
@@ -54,21 +55,13 @@ QvServicePart::~QvServicePart() {
 }
 
 void QvServicePart::setupToolsMenu() {
-    const auto item = [this](const QString& name, const QString& text) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(name);
-        return action;
-    };
-    muValSrv = item(QStringLiteral("muValSrv"), QStringLiteral("Run as Validation Server"));
-    miMsgInstProf = item(QStringLiteral("miMsgInstProf"), QStringLiteral("Initiate Msg Inst Profiling"));
+    muValSrv = QvWindows::namedAction(QStringLiteral("muValSrv"), QStringLiteral("Run as Validation Server"), this);
+    miMsgInstProf =
+        QvWindows::namedAction(QStringLiteral("miMsgInstProf"), QStringLiteral("Initiate Msg Inst Profiling"), this);
     miMsgInstProf->setEnabled(context_.switches.MInstProf);
     // Before "Review Msg Instance Profile", the last of the Tools menu's service commands.
     QMenu* tools = frame_.menu(QStringLiteral("Tools"));
-    QAction* before = nullptr;
-    for (QAction* action : tools->actions())
-        if (action->objectName() == QLatin1String("miReviewInstProf"))
-            before = action;
-    tools->insertActions(before, {muValSrv, miMsgInstProf});
+    tools->insertActions(QvWindows::findAction(tools, QStringLiteral("miReviewInstProf")), {muValSrv, miMsgInstProf});
     connect(muValSrv, &QAction::triggered, this, &QvServicePart::muValSrvClick);
     connect(miMsgInstProf, &QAction::triggered, this, &QvServicePart::miMsgInstProfClick);
 }
@@ -77,8 +70,7 @@ void QvServicePart::setupTrayMenu() {
     pmTrayVal = new QMenu;
     pmTrayVal->setObjectName(QStringLiteral("pmTrayVal"));
     const auto item = [this](const QString& name, const QString& text) {
-        auto* action = new QAction(text, pmTrayVal);
-        action->setObjectName(name);
+        QAction* action = QvWindows::namedAction(name, text, pmTrayVal);
         pmTrayVal->addAction(action);
         return action;
     };

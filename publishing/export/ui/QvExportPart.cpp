@@ -2,6 +2,7 @@
 
 #include "model/program/QvProgramSwitches.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
 #include "ui_fHAPIScratch.h"
 #include "ui_fRegistryOptionsPage.h"
@@ -12,17 +13,8 @@
 
 namespace {
 
-// The registry commands go before the Tools menu's separator "sepExport", or last where it has none.
-QAction* exportAnchor(QMenu* tools) {
-    for (QAction* action : tools->actions())
-        if (action->objectName() == QLatin1String("sepExport"))
-            return action;
-    return nullptr;
-}
-
 QAction* disabledCommand(const QString& name, const QString& text, QObject* parent) {
-    auto* action = new QAction(text, parent);
-    action->setObjectName(name);
+    QAction* action = QvWindows::namedAction(name, text, parent);
     action->setToolTip(QStringLiteral("Not available in this version: registry submission"));
     action->setEnabled(false);
     return action;
@@ -35,7 +27,8 @@ QvExportPart::QvExportPart(QvMainFrame& frame, QObject* parent)
     miSendprof_ = disabledCommand(QStringLiteral("miSendprof"), QStringLiteral("Send &Profile..."), this);
     miChngReg_ = disabledCommand(QStringLiteral("miChngReg"), QStringLiteral("Change Profile ID"), this);
     QMenu* tools = frame.menu(QStringLiteral("Tools"));
-    tools->insertActions(exportAnchor(tools), {miSendprof_, miChngReg_});
+    // Before the Tools menu's separator "sepExport", or last where it has none.
+    tools->insertActions(QvWindows::findAction(tools, QStringLiteral("sepExport")), {miSendprof_, miChngReg_});
     Ui::fHAPIScratch form;
     form.setupUi(reHAPI_.get());
     frame.addOptionsPage(&QvExportPart::makeOptionsPage);

@@ -6,6 +6,7 @@
 #include "editor/ui/QvConformancePart.h"
 #include "model/element/TMsgStats.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -14,6 +14,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvIniFile.h"
+#include "tests/messaging/service/ui/ServiceWindowPeer.h"
 #include "tests/platform/net/MllpTestPeer.h"
 
 #include <QAction>
@@ -42,14 +43,7 @@ protected:
     QvServicePart& part() { return program->ServicePart(); }
     TfValServ* service() { return part().ValServ.data(); }
     // One message to the service; waits for its row.
-    void send(const QByteArray& message) {
-        const int rows = service()->Service().model().rowCount();
-        if (peer.socket.state() != QAbstractSocket::ConnectedState) {
-            ASSERT_TRUE(peer.connectTo(port));
-        }
-        peer.write('\x0B' + message + "\x1C\r");
-        ASSERT_TRUE(waitUntil([&] { return service()->Service().model().rowCount() > rows; }, 10000));
-    }
+    void send(const QByteArray& message) { ASSERT_TRUE(sendToServiceWindow(peer, port, *service(), message)); }
 
     ProgramFolder folder;
     StartedProgram program{folder};

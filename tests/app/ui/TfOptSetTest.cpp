@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>

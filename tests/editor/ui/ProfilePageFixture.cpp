@@ -4,6 +4,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "profileview/ui/QvProfileTreeView.h"
+#include "tests/profileview/ui/StandInElementEditors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -53,20 +54,21 @@ ProfilePageFixture::~ProfilePageFixture() { frame.withdraw(&editing_); }
 
 void ProfilePageFixture::makeWidgets() {
     new QVBoxLayout(&host);
+    editors = makeStandInElementEditors(host);
     page.tvMsg = make<QvProfileTreeView>(&host, "tvMsg");
     page.ebSpecname = make<QLineEdit>(&host, "ebSpecname");
-    page.ebDesc = editors.ebDesc = make<QLineEdit>(&host, "ebDesc");
-    page.ebExample = editors.ebExample = make<QLineEdit>(&host, "ebExample");
-    page.ebRef = editors.ebRef = make<QLineEdit>(&host, "ebRef");
-    page.leRegex = editors.leRegex = make<QLineEdit>(&host, "leRegex");
-    page.memImp = editors.memImp = make<QPlainTextEdit>(&host, "memImp");
-    page.memPred = editors.memPred = make<QPlainTextEdit>(&host, "memPred");
-    page.memHL7 = editors.memHL7 = make<QPlainTextEdit>(&host, "memHL7");
+    page.ebDesc = editors.ebDesc;
+    page.ebExample = editors.ebExample;
+    page.ebRef = editors.ebRef;
+    page.leRegex = editors.leRegex;
+    page.memImp = editors.memImp;
+    page.memPred = editors.memPred;
+    page.memHL7 = editors.memHL7;
     page.lblImp = make<QLabel>(&host, "lblImp");
     page.lblHL7 = make<QLabel>(&host, "lblHL7");
-    page.stExVal = editors.stExVal = make<QLabel>(&host, "stExVal");
+    page.stExVal = editors.stExVal;
     page.lblRef = make<QLabel>(&host, "lblRef");
-    page.cbOT = editors.cbOT = make<QComboBox>(&host, "cbOT");
+    page.cbOT = editors.cbOT;
     page.rgConf = make<QGroupBox>(&host, "rgConf");
     new QVBoxLayout(page.rgConf);
     for (int i = 0; i < 5; ++i)
@@ -89,22 +91,7 @@ void ProfilePageFixture::makeWidgets() {
         make<QRadioButton>(page.rgRole, QStringLiteral("rgRole%1").arg(i).toLatin1().constData());
     page.ControlBar1 = make<QToolBar>(&host, "ControlBar1");
     page.ControlBar1Last = page.ControlBar1->addAction(QStringLiteral("aCondTree"));
-    editors.ebName = make<QLineEdit>(&host, "ebName");
-    editors.cbET = make<QComboBox>(&host, "cbET");
-    editors.ckRep = make<QCheckBox>(&host, "ckRep");
-    editors.seQuantMin = make<QSpinBox>(&host, "seQuantMin");
-    editors.seQuant = make<QSpinBox>(&host, "seQuant");
-    page.sePos = editors.sePos = make<QSpinBox>(&host, "sePos");
-    editors.ckPrim = make<QCheckBox>(&host, "ckPrim");
-    editors.ckUse = make<QCheckBox>(&host, "ckUse");
-    editors.cbDT = make<QComboBox>(&host, "cbDT");
-    editors.ebLenMin = make<QLineEdit>(&host, "ebLenMin");
-    editors.ebLen = make<QLineEdit>(&host, "ebLen");
-    editors.ebTable = make<QLineEdit>(&host, "ebTable");
-    editors.ebDLink = make<QLineEdit>(&host, "ebDLink");
-    editors.ckFV = make<QCheckBox>(&host, "ckFV");
-    editors.ebItem = make<QLineEdit>(&host, "ebItem");
-    editors.stBogusTable = make<QLabel>(&host, "stBogusTable");
+    page.sePos = editors.sePos;
     panel_ = std::make_unique<QvElementEditorPanel>(editors);
 }
 

@@ -3,6 +3,7 @@
 #include "profileview/ui/QvElementEditorPanel.h"
 
 #include "model/library/LibraryRecords.h"
+#include "tests/profileview/ui/StandInElementEditors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,20 +25,8 @@ struct Editors {
     QvElementEditorWidgets w;
     std::unique_ptr<QvElementEditorPanel> panel;
 
-    template <typename T>
-    T* make(const char* name) {
-        auto* widget = new T(&form);
-        widget->setObjectName(QString::fromUtf8(name));
-        return widget;
-    }
     Editors() {
-        w = {make<QLineEdit>("ebName"),   make<QLineEdit>("ebDesc"),  make<QComboBox>("cbET"),  make<QComboBox>("cbOT"),
-             make<QCheckBox>("ckRep"),    make<QSpinBox>("seQuantMin"), make<QSpinBox>("seQuant"), make<QSpinBox>("sePos"),
-             make<QCheckBox>("ckPrim"),   make<QCheckBox>("ckUse"),   make<QComboBox>("cbDT"),  make<QLineEdit>("ebLenMin"),
-             make<QLineEdit>("ebLen"),    make<QLineEdit>("ebTable"), make<QLineEdit>("ebDLink"), make<QLineEdit>("ebExample"),
-             make<QCheckBox>("ckFV"),     make<QLineEdit>("leRegex"), make<QLineEdit>("ebRef"), make<QLineEdit>("ebItem"),
-             make<QPlainTextEdit>("memImp"), make<QPlainTextEdit>("memHL7"), make<QPlainTextEdit>("memPred"),
-             make<QLabel>("stExVal"),     make<QLabel>("stBogusTable")};
+        w = makeStandInElementEditors(form);
         w.cbDT->setEditable(true);
         w.cbOT->addItems({"Required", "Optional", "Conditional"});
         w.cbET->addItems({"SegGroup", "Segment", "Field", "Component", "SubComponent"});

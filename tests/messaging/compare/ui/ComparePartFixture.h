@@ -13,6 +13,7 @@
 #include "model/element/TMsgElement.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
+#include "tests/profileview/ui/StandInElementEditors.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,26 +35,14 @@ struct StandInEditors {
     QWidget form;
     QvElementEditorWidgets w;
     QvHeaderEditors header;
-    QCheckBox* ckQryMsg = make<QCheckBox>("ckQryMsg");
-    QCheckBox* ckPRule = make<QCheckBox>("ckPRule");
-    QRadioButton* rgRole0 = make<QRadioButton>("rgRole0");
-    QRadioButton* rgConf0 = make<QRadioButton>("rgConf0");
+    QCheckBox* ckQryMsg = makeStandInWidget<QCheckBox>(form, "ckQryMsg");
+    QCheckBox* ckPRule = makeStandInWidget<QCheckBox>(form, "ckPRule");
+    QRadioButton* rgRole0 = makeStandInWidget<QRadioButton>(form, "rgRole0");
+    QRadioButton* rgConf0 = makeStandInWidget<QRadioButton>(form, "rgConf0");
 
-    template <typename T>
-    T* make(const char* name) {
-        auto* widget = new T(&form);
-        widget->setObjectName(QString::fromUtf8(name));
-        return widget;
-    }
     StandInEditors() {
-        w = {make<QLineEdit>("ebName"),   make<QLineEdit>("ebDesc"),    make<QComboBox>("cbET"),  make<QComboBox>("cbOT"),
-             make<QCheckBox>("ckRep"),    make<QSpinBox>("seQuantMin"), make<QSpinBox>("seQuant"), make<QSpinBox>("sePos"),
-             make<QCheckBox>("ckPrim"),   make<QCheckBox>("ckUse"),     make<QComboBox>("cbDT"),  make<QLineEdit>("ebLenMin"),
-             make<QLineEdit>("ebLen"),    make<QLineEdit>("ebTable"),   make<QLineEdit>("ebDLink"), make<QLineEdit>("ebExample"),
-             make<QCheckBox>("ckFV"),     make<QLineEdit>("leRegex"),   make<QLineEdit>("ebRef"), make<QLineEdit>("ebItem"),
-             make<QPlainTextEdit>("memImp"), make<QPlainTextEdit>("memHL7"), make<QPlainTextEdit>("memPred"),
-             make<QLabel>("stExVal"),     make<QLabel>("stBogusTable")};
-        header.boxes = {{make<QLineEdit>("ebSpecname"), "ebSpecname"}};
+        w = makeStandInElementEditors(form);
+        header.boxes = {{makeStandInWidget<QLineEdit>(form, "ebSpecname"), "ebSpecname"}};
         header.ckQryMsg = ckQryMsg;
     }
 };

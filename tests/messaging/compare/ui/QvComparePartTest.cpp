@@ -4,7 +4,7 @@
 // and comparison ended by a reset of the document view.
 #include "tests/messaging/compare/ui/ComparePartFixture.h"
 
-#include "messaging/compare/ui/QvComparisonAccess.h"
+#include "platform/widgets/QvComparisonService.h"
 #include "model/element/TMsgStats.h"
 
 #include <QApplication>
@@ -112,7 +112,7 @@ TEST_F(ComparePartTest, HeaderChoicesTakeTheHighlightWhileComparisonIsOnAndLoseI
 // The other parts reach the comparison through the frame; a reset of the document view ends it
 // and shows the profile's page.
 TEST_F(ComparePartTest, OffersItsAccessAndEndsComparisonWhenTheViewIsReset) {
-    QvComparisonAccess* access = frame.find<QvComparisonAccess>();
+    QvComparisonService* access = frame.find<QvComparisonService>();
     ASSERT_NE(access, nullptr);
     EXPECT_TRUE(access->comparisonOn());
     EXPECT_EQ(&access->comparisonTree(), &mode().comparison().tree());
@@ -126,5 +126,5 @@ TEST_F(ComparePartTest, OffersItsAccessAndEndsComparisonWhenTheViewIsReset) {
     EXPECT_FALSE(frame.pageVisible(part->page()));
     EXPECT_EQ(frame.profilePageShown, shown + 1);
     part.reset();
-    EXPECT_EQ(frame.find<QvComparisonAccess>(), nullptr);
+    EXPECT_EQ(frame.find<QvComparisonService>(), nullptr);
 }

@@ -20,6 +20,7 @@
 #include "platform/QvIniFile.h"
 #include "platform/QvPaths.h"
 #include "tests/messaging/service/ServiceProfiles.h"
+#include "tests/messaging/service/ui/ServiceWindowPeer.h"
 #include "tests/platform/net/MllpTestPeer.h"
 
 #include <QAction>
@@ -83,14 +84,7 @@ protected:
         return sample;
     }
     // One message to the service; waits for its row.
-    void send(const QByteArray& message) {
-        const int rows = service()->Service().model().rowCount();
-        if (peer.socket.state() != QAbstractSocket::ConnectedState) {
-            ASSERT_TRUE(peer.connectTo(port));
-        }
-        peer.write('\x0B' + message + "\x1C\r");
-        ASSERT_TRUE(waitUntil([&] { return service()->Service().model().rowCount() > rows; }, 10000));
-    }
+    void send(const QByteArray& message) { ASSERT_TRUE(sendToServiceWindow(peer, port, *service(), message)); }
 
     ProgramFolder folder;
     TestFrame frame;
