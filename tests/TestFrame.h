@@ -65,6 +65,11 @@ public:
     }
     bool pageVisible(QWidget* page) const { return pages.isTabVisible(pages.indexOf(page)); }
     void setPageMenu(QWidget* page, QMenu* menu) override { pageMenus.insert(page, menu); }
+    // The menu in the menu bar: the current page's while the page shows, or null.
+    QMenu* shownPageMenu() const {
+        QWidget* page = pages.currentWidget();
+        return page && pageVisible(page) ? pageMenus.value(page) : nullptr;
+    }
 
     QvPrompter& prompter() override { return recorder; }
     void setStatus(const QString& text) override { statuses << text; }
@@ -96,16 +101,6 @@ public:
     void setMainWindowVisible(bool visible) override {
         mainWindowVisible = visible;
         requests << (visible ? QStringLiteral("show window") : QStringLiteral("hide window"));
-    }
-    void setTrayMenu(int mode, QMenu* menu) override { trayMenus_[mode].reset(menu); }
-    QMenu* trayMenu(int mode) const {
-        const auto found = trayMenus_.find(mode);
-        return found == trayMenus_.end() ? nullptr : found->second.get();
-    }
-    void showInTray(int mode) override {
-        trayModeNow = mode;
-        mainWindowVisible = false;
-        requests << QStringLiteral("tray %1").arg(mode);
     }
     void removeTrayIcon() override {
         trayModeNow = 0;
@@ -193,11 +188,6 @@ public:
     bool internalReviewOpen() override { return reviewOpen; }
 
     void showText(const QString& title, const QString&, int) override { shownTexts << title; }
-    void mergeMenu(QMenu* menu, bool merged) override {
-        mergedMenus.removeAll(menu);
-        if (merged)
-            mergedMenus << menu;
-    }
 
     bool saveDocument() override {
         ++saves;
@@ -224,19 +214,16 @@ public:
             return false;
         }
         trayModeNow = mode;
-        generationTrayMenu = menu;
-        windowHidden = true;
+        trayMenu = menu;
+        mainWindowVisible = false;
+        requests << QStringLiteral("tray %1").arg(mode);
         return true;
     }
     int trayMode() const override { return trayModeNow; }
     void leaveTray(int mode) override {
-        windowHidden = false;
+        mainWindowVisible = true;
         if (trayModeNow == mode)
             trayModeNow = 0;
-    }
-    void exitFromTray() override {
-        trayModeNow = 0;
-        exited = true;
     }
     void showDocument(int mode, const QString& path) override { documents << QString::number(mode) + u'|' + path; }
     void markModified() override { ++modifiedMarks; }
@@ -287,17 +274,14 @@ public:
     bool reviewOpen = false;
     QStringList fileSuffixes;
     QStringList shownTexts;
-    QList<QMenu*> mergedMenus;
     int saves = 0;
     bool saveAnswer = true;
     QList<bool> discards;
     QStringList openedProfiles;
     bool openAnswer = true;
     bool quietOpens = false;
-    QMenu* generationTrayMenu = nullptr;
-    bool windowHidden = false;
+    QMenu* trayMenu = nullptr;  // the menu of the tray mode last entered
     bool minimised = false;
-    bool exited = false;
     QStringList documents;
     int modifiedMarks = 0;
     std::function<void(QvTreeNode*)> elementDetails;
@@ -312,7 +296,6 @@ private:
     }
 
     std::map<QString, std::unique_ptr<QMenu>> menus_;
-    std::map<int, std::unique_ptr<QMenu>> trayMenus_;
     QWidget menuBar_;  // owns the menus of addMenu
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
 };

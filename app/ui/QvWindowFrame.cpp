@@ -119,10 +119,6 @@ QWidget* QvWindowFrame::dialogParent() { return &window_; }
 
 void QvWindowFrame::setMainWindowVisible(bool visible) { window_.setVisible(visible); }
 
-void QvWindowFrame::setTrayMenu(int mode, QMenu* menu) { window_.SetTrayMenu(mode, menu); }
-
-void QvWindowFrame::showInTray(int mode) { window_.ShowInTray(mode); }
-
 void QvWindowFrame::removeTrayIcon() { window_.RemoveTrayIcon(); }
 
 bool QvWindowFrame::trayActive() const { return window_.TrayActive; }
@@ -146,8 +142,6 @@ void QvWindowFrame::showText(const QString& title, const QString& text, int widt
     window_.ExecDialog(&viewer);
     settings.EditorWordWrap = wrap;
 }
-
-void QvWindowFrame::mergeMenu(QMenu* menu, bool merged) { window_.mergeMenu(menu, merged); }
 
 bool QvWindowFrame::saveDocument() {
     return window_.Document().ProfilePath.isEmpty() ? window_.SaveProfileAs(false) : window_.SaveCurrentProfile();
@@ -180,11 +174,6 @@ void QvWindowFrame::leaveTray(int mode) {
     window_.show();
     if (window_.TrayMode == mode)
         window_.TrayMode = 0;
-}
-
-void QvWindowFrame::exitFromTray() {
-    window_.RemoveTrayIcon();
-    quit();
 }
 
 void QvWindowFrame::quit() {

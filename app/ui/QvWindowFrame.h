@@ -33,8 +33,6 @@ public:
     int execDialog(QDialog& dialog) override;
     QWidget* dialogParent() override;
     void setMainWindowVisible(bool visible) override;
-    void setTrayMenu(int mode, QMenu* menu) override;
-    void showInTray(int mode) override;
     void removeTrayIcon() override;
     bool trayActive() const override;
     bool trayAvailable() override;
@@ -75,7 +73,6 @@ public:
     void showRemediationList() override;
     bool internalReviewOpen() override;
     void showText(const QString& title, const QString& text, int width) override;
-    void mergeMenu(QMenu* menu, bool merged) override;
     bool saveDocument() override;
     void discardDocument(bool keepGeneration) override;
     void openProfileCopy(const QString& path) override;
@@ -84,7 +81,6 @@ public:
     bool showInTray(int mode, QMenu* menu) override;
     int trayMode() const override;
     void leaveTray(int mode) override;
-    void exitFromTray() override;
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
 

@@ -62,7 +62,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QSessionManager>
 #include <QStatusBar>
@@ -86,33 +85,6 @@ QString messageOf(const std::exception& e) {
     if (const auto* q = dynamic_cast<const QvError*>(&e))
         return q->message();
     return QString::fromUtf8(e.what());
-}
-
-// The tray pictures: one per tray state; the icon of mode m is picture m + 3. Pictures 2, 3 and 4
-// (the validation service's) and 5 (message generation's) are files in the folder "Tray" beside
-// the program.
-QList<QIcon> makeTrayIcons(const QString& programFolder) {
-    const QColor colours[] = {Qt::gray, Qt::darkGray, Qt::lightGray, Qt::darkBlue, QColor(0x2e, 0x8b, 0x57), QColor(0xd2, 0x69, 0x1e)};
-    QList<QIcon> icons;
-    for (const QColor& c : colours) {
-        QPixmap pm(32, 32);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(c);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(2, 2, 28, 28);
-        p.setPen(Qt::white);
-        p.setFont(QFont(QStringLiteral("Sans"), 14, QFont::Bold));
-        p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("Q"));
-        icons.append(QIcon(pm));
-    }
-    for (int i = 2; i <= 5; ++i) {
-        const QString file = programFolder + QStringLiteral("Tray/TrayIcon%1.png").arg(i);
-        if (QFileInfo::exists(file))
-            icons[i] = QIcon(file);
-    }
-    return icons;
 }
 
 }  // namespace
@@ -146,13 +118,12 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     frame_ = std::make_unique<QvWindowFrame>(*this);
     librariesPart_ = new QvLibrariesPart(*frame_, this);
     exportPart_ = new QvExportPart(*frame_, this);
-    ilTrayIco = makeTrayIcons(program_.programFolder());
+    ilTrayIco = QvTray::pictures(program_.programFolder());
 
     // There are no critical-error boxes to switch off here: the process error mode has no
     // counterpart on this platform.
     TrayMode = 0;
     applyDeveloperSwitches();
-    ServerMode = program_.serverMode();
     BatchMode = program_.batchMode();
     // The tree's drag offers the reference record type "QVNRefRec" (profile tree view).
     ui.Tools->setEnabled(false);
@@ -507,7 +478,6 @@ void TfMain::firstShowSteps() {
     openCommandLineProfile();
     applyEditorWordWrap();
     reportEditor()->setCurrentFont(QApplication::font());
-    AckTimeout = sendingPart_->ackTimeout();
 }
 
 void TfMain::checkVersion() {
@@ -561,8 +531,6 @@ void TfMain::FormActivate() {
     if (!Settings().AltBkgPic.isEmpty() && QFileInfo(Settings().AltBkgPic).isFile())
         SetAltBackgroundPicture(Settings().AltBkgPic);
     trace(QStringLiteral("after form Activate"));
-    if (ServerMode)
-        move(-10000, y());
     if (RetiredPaths) {
         QvPrompter& prompter = QvPrompter::current();
         prompter.beep();
@@ -700,9 +668,8 @@ QvTrayIcon* TfMain::trayObject() {
     trayIcon_ = MakeTrayIcon ? MakeTrayIcon(this) : new QvSystemTrayIcon(this);
     // Only the context request (the right button) does something: the menu of the mode.
     connect(trayIcon_, &QvTrayIcon::contextRequested, this, [this] {
-        QMenu* menu = TrayMode == 2 ? trayMenu_ : trayMenus_.value(TrayMode);
-        if (menu)
-            menu->popup(QCursor::pos());
+        if (trayMenu_)
+            trayMenu_->popup(QCursor::pos());
     });
     return trayIcon_;
 }
@@ -715,12 +682,6 @@ void TfMain::RemoveTrayIcon() {
 }
 
 bool TfMain::TrayAvailable() { return trayObject()->isAvailable(); }
-
-void TfMain::SetTrayMenu(int mode, QMenu* menu) {
-    // A pop-up of the window, as the window's own tray menus are.
-    menu->setParent(this, menu->windowFlags());
-    trayMenus_.insert(mode, menu);
-}
 
 void TfMain::onCommitDataRequest(QSessionManager& manager) {
     // The session may always end; it then closes the window as if the user did. Asking the save

@@ -24,7 +24,6 @@
 #include "ui_fMain.h"
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
@@ -107,8 +106,7 @@ public:
 
     // ---- program entry -----------------------------------------------------------------------
     bool Terminated() const { return terminated_; }
-    // Server and batch runs never show the window; their entry runs the first-show steps with this.
-    // Showing the window runs them too; they run once.
+    // The steps of the window's first showing; showing the window runs them, and they run once.
     void RunFirstShowSteps();
     // The window agreed to close and its shut-down steps ran.
     bool IsClosed() const { return Closing; }
@@ -116,12 +114,10 @@ public:
     // ---- state the other windows and the program entry read and set ---------------------------
     QvCommandLine& CommandLine;  // the program's, normalised; a switch is removed once handled
     bool BatchMode = false;     // batch export, server mode or the tray: no save question at exit
-    bool ServerMode = false;
     bool FirstRun = false;      // the settings file did not exist at start-up
     QvSettingsLists& Lists;      // the program's recently-used list, constants, regular expressions, compare list
     int MruMenuBase = 0;        // the File menu's fixed items before the recently-used ones
     QList<QWidget*> ElementEditors;
-    int AckTimeout = 0;         // seconds, the generation page's seAckTO at the first showing
     std::optional<QStringList> RetiredPaths;  // settings replaced after a version change
     QString PreviousVersion;
     int TrayMode = 0;           // 0 none, 1 validation service, 2 message generation
@@ -296,8 +292,6 @@ public:
     void RemoveTrayIcon();
     // False where the desktop has no tray.
     bool TrayAvailable();
-    // The menu the tray icon offers in a mode; the window takes it over.
-    void SetTrayMenu(int mode, QMenu* menu);
 
     // Ends the program from the tray; the program's quit unless a test replaces it.
     std::function<void()> Terminate;
@@ -670,6 +664,5 @@ private:
     QvTrayIcon* trayIcon_ = nullptr;
     QMenu* trayMenu_ = nullptr;  // the context menu of the tray mode a part asked for
     QvTrayIcon* trayObject();
-    QHash<int, QMenu*> trayMenus_;  // by tray mode
     void makeServicePart();
 };

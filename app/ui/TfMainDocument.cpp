@@ -505,10 +505,6 @@ bool TfMain::OpenProfilePath(const QString& path, bool batch) {
         ui.ControlBar1->show();
         Document().finishOpen(path);
         Q_EMIT Frame().documentOpened();
-    } else if (ServerMode && !TrayActive) {
-        // A server run keeps its window out of sight.
-        resize(1, 1);
-        move(-10000, y());
     }
     QvPrompter::current().setStatus(QString());
     return true;

@@ -3,6 +3,7 @@
 #include "platform/QvPrompter.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
@@ -78,4 +79,28 @@ void PostKeyStroke(QWidget* window, int key, int flags, bool extended, const QSt
     QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, modifiers, typed));
     QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, modifiers, typed));
     QCoreApplication::sendPostedEvents(window, 0);
+}
+
+QList<QIcon> QvTray::pictures(const QString& programFolder) {
+    const QColor colours[] = {Qt::gray, Qt::darkGray, Qt::lightGray, Qt::darkBlue, QColor(0x2e, 0x8b, 0x57), QColor(0xd2, 0x69, 0x1e)};
+    QList<QIcon> icons;
+    for (const QColor& c : colours) {
+        QPixmap pm(32, 32);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(c);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(2, 2, 28, 28);
+        p.setPen(Qt::white);
+        p.setFont(QFont(QStringLiteral("Sans"), 14, QFont::Bold));
+        p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("Q"));
+        icons.append(QIcon(pm));
+    }
+    for (int i = 2; i <= 5; ++i) {
+        const QString file = programFolder + QStringLiteral("Tray/TrayIcon%1.png").arg(i);
+        if (QFileInfo::exists(file))
+            icons[i] = QIcon(file);
+    }
+    return icons;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Services that act on windows: printing a list box, and posting a keystroke to a control. The
+// Services that act on windows: printing a list box, posting a keystroke to a control, and the
+// tray's pictures. The
 // radio groups of a form: platform/widgets/QvWidgetHelpers.h. The program's font and scaling of a window: platform/widgets/QvFormFont.h.
 
+#include <QIcon>
+#include <QList>
 #include <QString>
 
 class QListWidget;
@@ -21,3 +24,10 @@ enum QvKeyFlags { QvKeyShift = 1, QvKeyAlt = 2, QvKeyCtrl = 4, QvKeyLeftButton =
 // (for a letter or digit it is worked out when empty: upper case with Shift). Mouse-button flags
 // have no meaning for key events and are ignored; extended marks a key of the keypad.
 void PostKeyStroke(QWidget* window, int key, int flags, bool extended, const QString& text = QString());
+
+namespace QvTray {
+// The tray pictures: one per tray state; the icon of mode m is picture m + 3. Pictures 2, 3 and 4
+// (the validation service's) and 5 (message generation's) are files in the folder "Tray" beside
+// the program (programFolder ends with "/").
+QList<QIcon> pictures(const QString& programFolder);
+}  // namespace QvTray

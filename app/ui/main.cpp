@@ -1,8 +1,10 @@
 // The program entry: makes the program, then its main window, and runs the event loop. A batch
-// export runs on the program alone: no window, no desktop session needed.
+// export runs on the program alone: no window, no desktop session needed. A server run ("/vs")
+// makes no main window either: the validation service runs over a windowless frame.
 #include "app/QvCommandLine.h"
 #include "app/QvProgram.h"
 #include "app/ui/QvApplication.h"
+#include "app/ui/QvServerRun.h"
 #include "app/ui/TfMain.h"
 #include "engine/generation/MessageNoteBuilder.h"
 #include "engine/validation/TQVNDB.h"
@@ -82,6 +84,39 @@ int runBatchExport(int argc, char* argv[]) {
     return rc;
 }
 
+// The main window's run: whoever closes the window (the user, the session end) ends the program.
+int runWindow(QvProgram& program, QvWidgetPrompter& prompter) {
+    TfMain window(program);
+    if (window.Terminated())
+        return 1;
+    prompter.setParentWidget(&window);
+    prompter.setStatusBar(window.ui.sbMain);
+    prompter.setProgressBar(window.pbMain());
+    QVNDB();  // the data module, made right after the main window
+    QObject::connect(&window, &TfMain::closed, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    window.show();
+    return window.IsClosed() ? 0 : QCoreApplication::exec();
+}
+
+// A server run: the program and the service's parts, no main window. It ends with the service.
+int runServer(QvProgram& program) {
+    try {
+        program.create();
+    } catch (const std::exception& e) {
+        const auto* error = dynamic_cast<const QvError*>(&e);
+        QvPrompter::current().showMessage(QStringLiteral("The following error occured upon QVN creation: ") +
+                                          (error ? error->message() : QString::fromUtf8(e.what())) +
+                                          QStringLiteral("\rthe QVN application will be terminated"));
+        return 1;
+    }
+    QvServerRun run(program);
+    QVNDB();
+    run.start();
+    const int rc = run.ended() ? 0 : QCoreApplication::exec();
+    run.shutDown();
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -102,27 +137,7 @@ int main(int argc, char* argv[]) {
         options.programFolder = QvPaths::programDir();
         options.arguments = QCoreApplication::arguments().mid(1);
         QvProgram program(options);
-        TfMain window(program);
-        if (window.Terminated()) {
-            QvPrompter::setDefault(nullptr);
-            return 1;
-        }
-        prompter.setParentWidget(&window);
-        prompter.setStatusBar(window.ui.sbMain);
-        prompter.setProgressBar(window.pbMain());
-        QVNDB();  // the data module, made right after the main window
-
-        // Whoever closes the window (the user, the session end) ends the program, also when the
-        // window was never shown.
-        QObject::connect(&window, &TfMain::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        if (window.ServerMode) {
-            // Server runs never show the window.
-            window.RunFirstShowSteps();
-        } else {
-            window.show();
-        }
-        if (!window.IsClosed())
-            rc = app.exec();
+        rc = commandLine.ServerMode() ? runServer(program) : runWindow(program, prompter);
     } catch (const QvError& e) {
         rc = reportFatal(e.message());
     } catch (const std::exception& e) {

@@ -67,11 +67,6 @@ public:
 
     // ---- the main window and the tray ----
     virtual void setMainWindowVisible(bool visible) = 0;
-    // The menu the tray icon offers in a tray mode (1 validation service, 2 message generation);
-    // the frame takes the menu over.
-    virtual void setTrayMenu(int mode, QMenu* menu) = 0;
-    // Puts the program into the tray in a mode; the main window hides.
-    virtual void showInTray(int mode) = 0;
     // Takes the icon out of the tray; the tray mode ends.
     virtual void removeTrayIcon() = 0;
     // True while the program is in the tray.
@@ -151,8 +146,6 @@ public:
 
     // A read-only text in the window's text viewer, modal, width pixels wide.
     virtual void showText(const QString& title, const QString& text, int width) = 0;
-    // A page's own menu in the menu bar while the page is active (merged), or taken out again.
-    virtual void mergeMenu(QMenu* menu, bool merged) = 0;
 
     // ---- more document commands ----
     // Save, or Save As for a profile without a file; true when the profile was saved.
@@ -166,17 +159,15 @@ public:
     // While set, profiles open quietly: no recently-used entry, caption or page shown.
     virtual void setQuietOpens(bool quiet) = 0;
 
-    // ---- the tray, as the generation page uses it ----
+    // ---- the tray ----
     // Hides the window behind the tray icon of mode (1 validation service, 2 message generation;
-    // picture mode + 3) with menu on its context request; without a tray the window is minimised
-    // instead and false is answered.
+    // picture mode + 3) with menu, the part's own, on its context request; without a tray the
+    // window is minimised instead and false is answered.
     virtual bool showInTray(int mode, QMenu* menu) = 0;
     // The tray mode, 0 when none.
     virtual int trayMode() const = 0;
-    // Shows the window again; the tray mode ends when it is mode.
+    // Shows the window again; the tray mode ends when it is mode. The icon stays until removed.
     virtual void leaveTray(int mode) = 0;
-    // Ends the program from the tray: the icon removed, the program quit.
-    virtual void exitFromTray() = 0;
 
     // Shows a file or address in the program's document viewer (mode: the viewer's display mode).
     virtual void showDocument(int mode, const QString& path) = 0;

@@ -80,6 +80,8 @@ QvSendingPart::QvSendingPart(QvMainFrame& frame, const QvSendingPartContext& con
     // The page holds its menus, so the window finds them among its own.
     mMsgGen_ = new QMenu(QStringLiteral("&Msg Gen"), msgGenTab_);
     mMsgGen_->setObjectName(QStringLiteral("mMsgGen"));
+    // "&Msg Gen" is in the menu bar while the page is current.
+    frame.setPageMenu(msgGenTab_, mMsgGen_);
     setupFileMenu();
     setupScriptMenu();
     setupScript();
@@ -97,8 +99,6 @@ QvSendingPart::QvSendingPart(QvMainFrame& frame, const QvSendingPartContext& con
     connect(&frame, &QvMainFrame::pageChanged, this, [this](QWidget* page) {
         if (page == msgGenTab_)
             pageEntered();
-        else if (merged_)
-            frame_.mergeMenu(mMsgGen_, merged_ = false);
     });
     connect(&frame, &QvMainFrame::documentOpened, this, &QvSendingPart::showRepositoryChoice);
     connect(&frame, &QvMainFrame::generationDropped, this, &QvSendingPart::generationDropped);
@@ -295,7 +295,6 @@ void QvSendingPart::muMsgGenClick() {
 }
 
 void QvSendingPart::pageEntered() {
-    frame_.mergeMenu(mMsgGen_, merged_ = true);
     if (msgGenTab_->ui.leSPRT->text().isEmpty())
         msgGenTab_->ui.leSPRT->setText(settings_.DefValPort);
 }
@@ -308,7 +307,6 @@ void QvSendingPart::closeMsgGenTab() {
     GenScript.ClearScriptInUse();
     frame_.showProfilePage();
     frame_.setPageVisible(msgGenTab_, false);
-    frame_.mergeMenu(mMsgGen_, merged_ = false);
 }
 
 void QvSendingPart::showRepositoryChoice() {
@@ -324,7 +322,6 @@ void QvSendingPart::generationDropped() {
     showRepositoryChoice();
 }
 
-int QvSendingPart::ackTimeout() const { return msgGenTab_->ui.seAckTO->value(); }
 
 void QvSendingPart::mainWindowClosing() { msgGenTab_->mainWindowClosing(); }
 
@@ -413,7 +410,10 @@ void QvSendingPart::sbGenTrayClick() { frame_.showInTray(kGenerationMode, pmTray
 
 void QvSendingPart::pmTrayGenPopup() { miGenStatus->setText(msgGenTab_->trayStatusText()); }
 
-void QvSendingPart::miGenExitClick() { frame_.exitFromTray(); }
+void QvSendingPart::miGenExitClick() {
+    frame_.removeTrayIcon();
+    frame_.quit();
+}
 
 void QvSendingPart::tmMsgGenTimer() {
     if (!running_) {
@@ -524,7 +524,6 @@ void QvSendingPart::jvSColClick() {
 void QvSendingPart::sbFiltClick() {
     if (!RepositoryFilterWindow) {
         RepositoryFilterWindow = new TfMVRFilt(repository_, dialogParent());
-        RepositoryFilterWindow->Deactivated = [this] { frame_.mergeMenu(mMsgGen_, merged_ = true); };
     }
     RepositoryFilterWindow->show();
     RepositoryFilterWindow->raise();

@@ -53,8 +53,6 @@ public:
     QvGenNormPage& GenNormPage() const { return *genNormPage_; }
     QMenu* mMsgGen() const { return mMsgGen_; }      // "&Msg Gen", in the menu bar while the page is active
     QMenu* pmTrayGen() const { return pmTrayGen_; }  // the tray's menu during generation
-    // "ACK Time-out (sec)" of the page.
-    int ackTimeout() const;
     // The tray's "Open Profile": the tray's own command, joined by the window.
     QAction* miGenTROpen() const { return miGenTROpen_; }
 
@@ -151,5 +149,4 @@ private:
     QString scriptReopenPath_;
     bool running_ = false;  // a generation run is under way
     bool blinkPhase_ = false;
-    bool merged_ = false;  // "&Msg Gen" is in the menu bar
 };

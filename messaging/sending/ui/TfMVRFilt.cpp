@@ -3,7 +3,6 @@
 #include "messaging/sending/QvValueRepository.h"
 #include "platform/QvPrompter.h"
 
-#include <QEvent>
 
 TfMVRFilt::TfMVRFilt(QvValueRepository& repository, QWidget* parent)
     : QDialog(parent, Qt::Tool), repository_(repository) {
@@ -71,10 +70,4 @@ void TfMVRFilt::clbElementsDblClick(QListWidgetItem* item) {
         return;
     if (QvTreeNode* node = hits_.at(size_t(row)).get())
         repository_.Tree().setSelected(node);
-}
-
-void TfMVRFilt::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && Deactivated)
-        Deactivated();
-    QDialog::changeEvent(event);
 }

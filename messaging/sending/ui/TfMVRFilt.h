@@ -12,7 +12,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <vector>
 
 class QvValueRepository;
@@ -25,9 +24,6 @@ public:
 
     Ui::fMVRFilt ui;
 
-    // The window lost the focus: the main window merges its generation menu again.
-    std::function<void()> Deactivated;
-
     // The filter set of the checked attributes.
     quint32 FilterBits() const { return bits_; }
 
@@ -36,9 +32,6 @@ public:
     void sbInvClick();
     void sbRemClick();
     void clbElementsDblClick(QListWidgetItem* item);
-
-protected:
-    void changeEvent(QEvent* event) override;
 
 private:
     QvValueRepository& repository_;

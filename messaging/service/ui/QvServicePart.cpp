@@ -52,6 +52,7 @@ QvServicePart::QvServicePart(QvMainFrame& frame, const QvServicePartContext& con
 QvServicePart::~QvServicePart() {
     for (const QPointer<TfValServ>& window : windows_)
         delete window.data();
+    delete pmTrayVal;
 }
 
 void QvServicePart::setupToolsMenu() {
@@ -67,7 +68,8 @@ void QvServicePart::setupToolsMenu() {
 }
 
 void QvServicePart::setupTrayMenu() {
-    pmTrayVal = new QMenu;
+    // A pop-up of the window, where there is one.
+    pmTrayVal = new QMenu(frame_.dialogParent());
     pmTrayVal->setObjectName(QStringLiteral("pmTrayVal"));
     const auto item = [this](const QString& name, const QString& text) {
         QAction* action = QvWindows::namedAction(name, text, pmTrayVal);
@@ -88,7 +90,6 @@ void QvServicePart::setupTrayMenu() {
     connect(miValSetup, &QAction::triggered, this, &QvServicePart::miValSetupClick);
     connect(miValStop, &QAction::triggered, this, [this] { miValStopClick(miValStop); });
     connect(miValExitTR, &QAction::triggered, this, &QvServicePart::miValExitTRClick);
-    frame_.setTrayMenu(kServiceTrayMode, pmTrayVal);
 }
 
 TfValServ* QvServicePart::makeServiceWindow() {
@@ -153,7 +154,7 @@ void QvServicePart::fillWindowHooks(QvValServHost& host) {
                                                chosen ? chosen->CurrentHeader() : nullptr);
     };
     host.ClearCaptureTab = [this] { context_.captureTab.ClearForService(); };
-    host.ShowInTray = [this] { frame_.showInTray(kServiceTrayMode); };
+    host.ShowInTray = [this] { frame_.showInTray(kServiceTrayMode, pmTrayVal); };
     host.TrayAvailable = [this] { return frame_.trayAvailable(); };
     host.SetTrayIcon = [this](int index) { frame_.setTrayPicture(index); };
     host.SetTrayStatus = [this](const QString& caption, bool visible) {

@@ -78,7 +78,7 @@ public:
 
     QAction* muValSrv = nullptr;
     QAction* miMsgInstProf = nullptr;
-    // The tray's menu in the validation service's mode.
+    // The tray's menu in the validation service's mode; the part's own.
     QMenu* pmTrayVal = nullptr;
     QAction* miValTROpen = nullptr;
     QAction* miValSetup = nullptr;

@@ -149,7 +149,8 @@ TEST(WindowFrame, PutsTheWindowInTheTrayWithAPartsMenuAndBack) {
     EXPECT_EQ(frame.trayMode(), 2) << "another mode's leave ends nothing";
     frame.leaveTray(2);
     EXPECT_EQ(frame.trayMode(), 0);
-    frame.exitFromTray();
+    frame.removeTrayIcon();
+    frame.quit();
     EXPECT_TRUE(terminated);
     EXPECT_FALSE(tray->isVisible());
 }
@@ -166,7 +167,7 @@ TEST(WindowFrame, WithoutATrayTheWindowIsMinimised) {
 }
 
 // The window's side of what parts ask of the document and the menus.
-TEST(WindowFrame, OffersSaveMergesMenusAndAsksWithASuffix) {
+TEST(WindowFrame, OffersSaveShowsAPagesMenuWithItsPageAndAsksWithASuffix) {
     ProgramFolder folder;
     StartedProgram program(folder);
     QvMainFrame& frame = program->Frame();
@@ -176,10 +177,13 @@ TEST(WindowFrame, OffersSaveMergesMenusAndAsksWithASuffix) {
     EXPECT_TRUE(program->ui.tbSave->isEnabled());
     EXPECT_TRUE(frame.saveEnabled());
     QMenu menu(QStringLiteral("&Part"));
-    frame.mergeMenu(&menu, true);
+    auto* page = new QWidget;  // the page control takes it
+    frame.addPage(page, QStringLiteral("Part"), true);
+    frame.setPageMenu(page, &menu);
+    frame.showPage(page);
     EXPECT_TRUE(program->ui.MMain->actions().contains(menu.menuAction()));
     EXPECT_TRUE(program->ui.ControlBar1->isHidden());
-    frame.mergeMenu(&menu, false);
+    frame.showProfilePage();
     EXPECT_FALSE(program->ui.MMain->actions().contains(menu.menuAction()));
     frame.setQuietOpens(true);
     EXPECT_TRUE(program->QuietOpens);

@@ -266,7 +266,7 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     // The path label floats right of the tree, over the element editors: the page holds both.
     EXPECT_EQ(program->ui.lbTreePath->parentWidget(), program->ui.tsDef);
     EXPECT_EQ(program->Settings().FontName, program->font().family());
-    EXPECT_EQ(program->AckTimeout, program->SendingPart().MsgGenTab().ui.seAckTO->value());
+    EXPECT_EQ(program->SendingPart().MsgGenTab().ui.seAckTO->value(), 30);  // the page's "ACK Timeout" of a first run
     EXPECT_EQ(program->ui.memImp->lineWrapMode(), QPlainTextEdit::WidgetWidth);  // EditorWordWrap is on at first run
 }
 
@@ -349,10 +349,10 @@ TEST(Startup, AFileArgumentIsTakenFromTheStartFolder) {
     EXPECT_EQ(program->CommandLineProfile->source, QvProfileOpenRequest::Source::FileSwitch);
 }
 
-TEST(Startup, ServerModeRunsTheFirstShowStepsWithoutShowingTheWindow) {
+TEST(Startup, TheFirstShowStepsOfAServerModeProgramLeaveTheWindowHidden) {
     ProgramFolder folder;
     StartedProgram program(folder, {"/vs", "/d"});
-    ASSERT_TRUE(program->ServerMode && program->BatchMode);
+    ASSERT_TRUE(program->Program().serverMode() && program->BatchMode);
     program->RunFirstShowSteps();
     EXPECT_FALSE(program->isVisible());
     EXPECT_EQ(QvFiles::readTextLines(folder.startPath() + "QVNDebugLog.log").mid(7), kCreationTrace + kShowTrace);

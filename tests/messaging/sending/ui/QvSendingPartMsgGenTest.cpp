@@ -66,24 +66,25 @@ TEST_F(SendingPartMsgGenTest, TheTrayMenusSetupShowsThePageAndExitEndsTheProgram
     tab().ui.sbGenTray->click();
     ASSERT_EQ(frame.trayMode(), 2);
     part->SetupMsgGen1->trigger();
-    EXPECT_FALSE(frame.windowHidden);
+    EXPECT_TRUE(frame.mainWindowVisible);
     EXPECT_EQ(frame.trayMode(), 0);
     EXPECT_EQ(frame.pages.currentWidget(), &tab());
     part->pmTrayGen()->actions().last()->trigger();
-    EXPECT_TRUE(frame.exited);
+    EXPECT_EQ(frame.requests.mid(frame.requests.size() - 2), (QStringList{"remove tray", "quit"}));
+    EXPECT_EQ(frame.trayMode(), 0);
 }
 
 TEST_F(SendingPartMsgGenTest, OpeningThePageNamesASessionAndShowsIt) {
     openPage();
     EXPECT_EQ(frame.pages.currentWidget(), &tab());
-    EXPECT_TRUE(frame.mergedMenus.contains(part->mMsgGen()));
+    EXPECT_EQ(frame.shownPageMenu(), part->mMsgGen());
     EXPECT_TRUE(tab().Session().GenSessionFolder.startsWith(program->settings().ProjectDir +
                                                             QStringLiteral("--MsgGenSessions/GenerationSession")));
     EXPECT_FALSE(QFileInfo::exists(tab().Session().GenSessionFolder));
     tab().ui.sbEndGenSes->click();
     EXPECT_EQ(frame.profilePageShown, 1);
     EXPECT_FALSE(frame.pageVisible(&tab()));
-    EXPECT_FALSE(frame.mergedMenus.contains(part->mMsgGen()));
+    EXPECT_NE(frame.shownPageMenu(), part->mMsgGen());
     EXPECT_TRUE(tab().Session().GenSessionFolder.isEmpty());
 }
 
@@ -93,9 +94,9 @@ TEST_F(SendingPartMsgGenTest, TrayRunShowsProcessedOfPasses) {
     openPage();
     tab().ui.leNoMsg->setText(QStringLiteral("5"));
     tab().ui.sbGenTray->click();
-    EXPECT_TRUE(frame.windowHidden);
+    EXPECT_FALSE(frame.mainWindowVisible);
     EXPECT_EQ(frame.trayMode(), 2);
-    EXPECT_EQ(frame.generationTrayMenu, part->pmTrayGen());
+    EXPECT_EQ(frame.trayMenu, part->pmTrayGen());
     const auto generate = tab().GenerateMessage;
     int built = 0;
     QString status;
@@ -335,7 +336,7 @@ TEST_F(SendingPartMsgGenTest, ARunWithTheScriptCheckedWalksItsEntries) {
         ASSERT_TRUE(runToEnd());
         EXPECT_EQ(tab().ui.stMsgGenCt->text(), QString::fromLatin1(c.generated));
         // The profile open before the run is open again, in the window that ran it.
-        EXPECT_FALSE(frame.windowHidden);
+        EXPECT_TRUE(frame.mainWindowVisible);
         EXPECT_EQ(document().ProfilePath, profile);
         if (c.useScript && !c.secondMissing) {
             EXPECT_EQ(frame.openedProfiles, QStringList{profile});
@@ -444,15 +445,15 @@ TEST_F(SendingPartMsgGenTest, ThePageBringsItsMenuAndServerPort) {
     program->settings().DefValPort = QStringLiteral("2575");
     tab().ui.leSPRT->clear();
     frame.showPage(&part->GenNormPage());
-    EXPECT_FALSE(frame.mergedMenus.contains(part->mMsgGen()));
+    EXPECT_NE(frame.shownPageMenu(), part->mMsgGen());
     frame.showPage(&tab());
-    EXPECT_TRUE(frame.mergedMenus.contains(part->mMsgGen()));
+    EXPECT_EQ(frame.shownPageMenu(), part->mMsgGen());
     EXPECT_EQ(tab().ui.leSPRT->text(), QStringLiteral("2575"));
     frame.showPage(&part->GenNormPage());
-    EXPECT_FALSE(frame.mergedMenus.contains(part->mMsgGen()));
+    EXPECT_NE(frame.shownPageMenu(), part->mMsgGen());
     tab().ui.leSPRT->setText(QStringLiteral("3000"));
     frame.showPage(&tab());
-    EXPECT_TRUE(frame.mergedMenus.contains(part->mMsgGen()));
+    EXPECT_EQ(frame.shownPageMenu(), part->mMsgGen());
     EXPECT_EQ(tab().ui.leSPRT->text(), QStringLiteral("3000")) << "a port already given stays";
 }
 

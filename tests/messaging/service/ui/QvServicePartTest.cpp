@@ -121,7 +121,6 @@ TEST_F(QvServicePartTest, WithoutAProfileNothingOpens) {
 }
 
 TEST_F(QvServicePartTest, TrayMenuHoldsEveryItemInOrder) {
-    ASSERT_EQ(frame.trayMenu(1), part->pmTrayVal);
     QStringList items;
     for (QAction* action : part->pmTrayVal->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName() + u' ' + action->text());
@@ -165,6 +164,7 @@ TEST_F(QvServicePartTest, ServiceModeIntoTheTrayAndStopBringsBackTheProfileWithI
     EXPECT_FALSE(service()->isVisible());
     EXPECT_EQ(frame.requests, (QStringList{"save snapshot", "hide window", "tray 1"}));
     EXPECT_EQ(frame.trayModeNow, 1);
+    EXPECT_EQ(frame.trayMenu, part->pmTrayVal);
     send(kAdt);
     ASSERT_FALSE(frame.trayPictures.isEmpty());
     EXPECT_EQ(frame.trayPictures.last(), 3);
@@ -345,7 +345,7 @@ TEST_F(QvServicePartTest, SetupValidationAndExitFromTheTray) {
     frame.recorder.clear();
 
     ASSERT_FALSE(openShippedSample().isEmpty());
-    frame.showInTray(1);
+    frame.showInTray(1, part->pmTrayVal);
     part->miValSetup->trigger();
     ASSERT_NE(service(), nullptr);
     EXPECT_TRUE(service()->isVisible());
