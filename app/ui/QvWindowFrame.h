@@ -87,6 +87,7 @@ public:
     void exitFromTray() override;
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
+    void applyFixedValue() override;
 
 private:
     TfMain& window_;
