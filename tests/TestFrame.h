@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStringList>
@@ -37,7 +38,12 @@ public:
         };
         offer(&usageCheck);
         statusBar.addPermanentWidget(&progress);
-        connect(&pages, &QTabWidget::currentChanged, this, [this] { Q_EMIT pageChanged(pages.currentWidget()); });
+        connect(&pages, &QTabWidget::currentChanged, this, [this] {
+            if (shownPage_)
+                Q_EMIT pageLeaving(shownPage_);
+            shownPage_ = pages.currentWidget();
+            Q_EMIT pageChanged(pages.currentWidget());
+        });
     }
 
     QMenu* menu(const QString& group) override {
@@ -227,6 +233,7 @@ public:
     }
     void showDocument(int mode, const QString& path) override { documents << QString::number(mode) + u'|' + path; }
     void markModified() override { ++modifiedMarks; }
+    void applyFixedValue() override { asked << QStringLiteral("applyFixedValue"); }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -298,4 +305,5 @@ private:
     std::map<QString, std::unique_ptr<QMenu>> menus_;
     QWidget menuBar_;  // owns the menus of addMenu
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
+    QPointer<QWidget> shownPage_;  // the page last shown: the next change leaves it
 };

@@ -4,6 +4,7 @@
 #include "app/ui/WindowServices.h"
 #include "editor/ui/QvConformancePart.h"
 #include "editor/ui/TfDocEd.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
@@ -265,7 +266,7 @@ void QvWindowFrame::refreshTree() { window_.TreeRefreshExecute(); }
 
 void QvWindowFrame::refillDataTypes() { window_.applyDatatypeNames(); }
 
-void QvWindowFrame::refillConstantNodes() { window_.fillConstantNodes(); }
+void QvWindowFrame::refillConstantNodes() { window_.DataLinksPart().fillConstantNodes(); }
 
 void QvWindowFrame::showUtilityText(const QString& text, const QString& title) {
     if (!title.isNull())
@@ -280,3 +281,5 @@ bool QvWindowFrame::internalReviewOpen() { return !window_.IntRevWindow.isNull()
 void QvWindowFrame::showDocument(int mode, const QString& path) { window_.ShowDocument(mode, path); }
 
 void QvWindowFrame::markModified() { window_.ebSpecnameEnter(); }
+
+void QvWindowFrame::applyFixedValue() { window_.runEdit(&QvElementEditService::changeFixedValue); }

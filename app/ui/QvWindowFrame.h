@@ -83,6 +83,7 @@ public:
     void leaveTray(int mode) override;
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
+    void applyFixedValue() override;
 
 private:
     TfMain& window_;

@@ -21,6 +21,7 @@
 #include "editor/ui/TfDocView.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
+#include "engine/validation/TQVNDB.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "messaging/capture/ui/QvCaptureAccess.h"
@@ -31,9 +32,7 @@
 #include "messaging/service/ui/TfQVNProfReg.h"
 #include "messaging/service/ui/QvServicePart.h"
 #include "messaging/capture/ui/TfRemedList.h"
-#include "messaging/datalinks/QvDataLinks.h"
-#include "messaging/datalinks/ui/QvDataSourcesTab.h"
-#include "messaging/datalinks/ui/TfData.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/StartupServices.h"
 #include "model/element/TMsgElement.h"
@@ -45,8 +44,6 @@
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvComparisonService.h"
-#include "platform/widgets/QvEventFilter.h"
-#include "platform/widgets/QvNotesService.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "messaging/sending/ui/QvSendingPart.h"
 #include "platform/widgets/QvTrayIcon.h"
@@ -65,6 +62,7 @@
 #include <QProgressBar>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QUrl>
 
 namespace {
@@ -114,7 +112,6 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     setupStatusBar();
     setupMenus();
     setupProfileTree();
-    setupDataLinkActions();
     frame_ = std::make_unique<QvWindowFrame>(*this);
     librariesPart_ = new QvLibrariesPart(*frame_, this);
     exportPart_ = new QvExportPart(*frame_, this);
@@ -169,8 +166,6 @@ void TfMain::creationFailed(const QString& message) {
 void TfMain::runCreationSteps() {
     program_.startUp();
     UsageExtensionList.clear();
-    if (DataSourcesTab->cbdb->count() > 0)
-        DataSourcesTab->cbdb->setCurrentIndex(0);
 
     for (int kind = meGrp; kind <= meSub; ++kind)
         ui.cbET->addItem(QvElement::typeText(TMEType(kind)), kind);
@@ -288,8 +283,7 @@ void TfMain::setupReportFind(const QvReportView& reports) {
     editor->viewport()->installEventFilter(new CaretStatus(editor, ui.sbMain));
 }
 
-// The utility page's word wrap; the Data Sources page's query box opens the notes editor on the
-// implementation note.
+// The utility page's word wrap.
 void TfMain::setupTextEditors() {
     auto* chkWW = new QCheckBox(QStringLiteral("Word Wrap"), ui.reDebugUtil->parentWidget());
     chkWW->setObjectName(QStringLiteral("chkWW"));
@@ -299,13 +293,6 @@ void TfMain::setupTextEditors() {
     connect(chkWW, &QCheckBox::toggled, this, [this](bool wrap) {
         ui.reDebugUtil->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     });
-
-    DataSourcesTab->MbQuery->viewport()->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            if (const QvNotesService* notes = frame_->find<QvNotesService>())
-                notes->openNotesEditor(QStringLiteral("UsageNote"));
-        return false;
-    }));
 }
 
 void TfMain::setupReportsPart() {
@@ -321,12 +308,22 @@ void TfMain::makeHeaders() {
     // The document makes the headers; the working cardinality flag starts as the setting.
     program_.makeDocument();
     hookDocument();
+    makeDataLinksPart();
     makeEditorParts();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
                       ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
     makeSendingPart();
+}
+
+void TfMain::makeDataLinksPart() {
+    const QvDataLinksPartContext context{Document(), program_.dataLinks(), QVNDB(), Ini(), program_.programFolder(),
+                                         [this] { program_.refreshConstants(); }};
+    dataLinksPart_ = new QvDataLinksPart(*frame_, context, {ui.tsDef, ui.ebDLink, ui.ebExample, ui.rgConf}, this);
+    // The Data Sources page follows the profile page, ahead of the other parts' pages.
+    ui.pc1->tabBar()->moveTab(ui.pc1->indexOf(dataLinksPart_->page()), ui.pc1->indexOf(ui.tsDef) + 1);
+    setupTableLookupActions();
 }
 
 void TfMain::makeSendingPart() {
@@ -406,8 +403,6 @@ QLabel* TfMain::StatusPanel(int index) const {
 }
 
 void TfMain::setupMenus() {
-    setupDataSourcesTab();
-
     connect(ui.MainExit, &QAction::triggered, this, &QWidget::close);
     miQVNProfileReg = ui.Tools->addAction(QStringLiteral("QVN Profile Registry"), this, &TfMain::miQVNProfileRegClick);
     miQVNProfileReg->setObjectName(QStringLiteral("miQVNProfileReg"));
@@ -465,7 +460,7 @@ void TfMain::firstShowSteps() {
 
     trace(QStringLiteral("before get db aliases"));
     // The Seg Import tab's alias list comes with the segment import.
-    fillDataSources();
+    dataLinksPart_->fillDataSources();
 
     ui.pc1->setCurrentWidget(ui.tsDef);
     ui.pc1->setTabVisible(ui.pc1->indexOf(ui.tsHelp), false);
@@ -846,9 +841,9 @@ TfMain::~TfMain() {
     sendingPart_ = nullptr;
     // The observer unhooks itself from the document's tree, so it goes first.
     treeAdditions_.reset();
-    // The page and the data-link window show the data links' trees: they go before them.
-    delete DataSourcesTab;
-    delete fData;
+    // The part's page and data-link window show the data links' trees: they go before them.
+    delete dataLinksPart_;
+    dataLinksPart_ = nullptr;
     // The document's hooks call this window; a program that outlives it keeps a quiet document.
     if (QvProfileDocument* document = program_.document())
         document->hooks = {};

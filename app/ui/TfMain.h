@@ -57,9 +57,7 @@ class QvCondensedTreeModel;
 class QvProfileTreeView;
 class QvIniFile;
 class QvCapturePart;
-class QvDataLinks;
-class QvDataSourcesTab;
-class TfData;
+class QvDataLinksPart;
 class QvTreeViewBinder;
 class TfDocView;
 class TfRemedList;
@@ -151,6 +149,7 @@ public:
     QvSendingPart& SendingPart() const { return *sendingPart_; }
     QvNotesPart& NotesPart() const { return *notesPart_; }
     QvConformancePart& ConformancePart() const { return *conformancePart_; }
+    QvDataLinksPart& DataLinksPart() const { return *dataLinksPart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -195,27 +194,8 @@ public:
     std::function<int(QDialog*)> ExecDialog;
 
     QString ReportName;             // the document's file name up to its first "."
-    // ---- data sources and data links (TfMainDataLinks.cpp) ----
-    // The data links of the open profile: the master data-source tree, constants, named queries.
-    QvDataLinks& DataLinks() const { return program_.dataLinks(); }
-    // The "Data Sources" page in tsData and the data-link window; made with the window.
-    QvDataSourcesTab* DataSourcesTab = nullptr;
-    TfData* fData = nullptr;
-    QAction* aGetDBVal = nullptr;       // "Link Data": the data-link window
-    QAction* aUnlnk = nullptr;          // "Un-Link Data"
-    QAction* UnLinkALLdata1 = nullptr;  // "Un-Link ALL data"
     QAction* aGetTableVal = nullptr;    // "Show Table": the table lookup, with the table windows
     QAction* aGetCodeSysVal = nullptr;  // "Code System Values": the table lookup, with the table windows
-    // Links the selected element to the selected node of the data-link window's tree (a double
-    // click there, "Link", a drop on ebDLink) and shows the link in the editors.
-    void LinkElementToData();
-    void aGetDBValExecute();
-    void aUnlnkExecute();
-    void UnLinkALLdata1Click();
-    // A key typed in ebDLink: the constant dialog with it.
-    void ebDLinkKeyPress(const QString& typed);
-    void ebDLinkDragDrop();
-    void ebDLinkEnter();
     // Save: writes the open profile into its file (asking first for a compact one), else Save As.
     // True when the profile was saved.
     bool SaveCurrentProfile();
@@ -475,8 +455,6 @@ public:
     // Page switching: false refuses to leave page.
     bool pc1Changing(QWidget* page);
     void pc1Change(QWidget* page);
-    void tsDefShow();
-    void tsDataShow();
 
     // ---- the report editor's find and replace, the utility page's word wrap ----
     QPointer<QvFindDialog> FindDialog;
@@ -503,16 +481,10 @@ private:
     void setupMenus();
     // Made with the document: the part shows the document's repository and value sets.
     void makeSendingPart();
-    void setupDataSourcesTab();
-    void setupDataLinkActions();
-    void fillDataSources();
-    void refreshProgramConstants();
-    void resetDataTrees();
-    void fillConstantNodes();
-    void linksLoaded();
-    // The data-source tree follows the page left: the master into tvData, or tvData back.
-    void copyDataTreeLeaving(QWidget* page);
-    bool selectedElementIsPrimitive() const;
+    // Made with the document, before the parts that add to the tree pop-up after it.
+    void makeDataLinksPart();
+    // "Show Table" and "Code System Values" in the tree pop-up, after the data links' commands.
+    void setupTableLookupActions();
     void applyDeveloperSwitches();
     void applyFeatureSwitches();
     void loadSettingsFile();
@@ -608,9 +580,6 @@ private:
     // What follows the element shown: the add dialogs, the data links, the comparison, the capture
     // page.
     void offerToAddDialogs(QvTreeNode* node);
-    std::optional<int> dataTreeNodeCount() const;
-    void selectDataNode(int index);
-    void showDataLinkBox(const QString& text);
     void CompareNodeAttributes(QvTreeNode* node);
     void colourHeaderChoice(QWidget* control, bool different);
     bool comparisonOn() const;
@@ -641,6 +610,7 @@ private:
     QvSendingPart* sendingPart_ = nullptr;
     QvNotesPart* notesPart_ = nullptr;
     QvConformancePart* conformancePart_ = nullptr;
+    QvDataLinksPart* dataLinksPart_ = nullptr;
     QvHeaderPart* headerPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;

@@ -18,7 +18,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/ui/TfLibRem.h"
-#include "messaging/datalinks/QvDataLinks.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/library/LibraryRecords.h"
 #include "model/text/ModelHelpers.h"
 #include "model/program/QvProgramSwitches.h"
@@ -350,11 +350,11 @@ void TfMain::applyLoadOptions() { program_.applyLoadOptions(TrayActive); }
 
 bool TfMain::LoadProfile(const QString& path) {
     applyLoadOptions();
-    refreshProgramConstants();
+    program_.refreshConstants();
     // The nodes a load adds are the file's, not changes to save.
     const QScopedValueRollback loading(LoadingProfile, true);
     const bool restored = Document().LoadProfile(path);
-    linksLoaded();
+    dataLinksPart_->linksLoaded();
     SetCompileMessageEnabled(Document().MsgTree.isEmpty());
     return restored;
 }
@@ -399,7 +399,7 @@ void TfMain::ClearProfileTrees() {
     Document().ClearProfileTrees();
     SetCompileMessageEnabled(true);
     ClearingTrees = true;
-    resetDataTrees();
+    dataLinksPart_->resetDataTrees();
     ClearingTrees = false;
     Q_EMIT Frame().documentDiscarded();
 }
@@ -429,8 +429,7 @@ void TfMain::ResetDocumentView(bool keepGeneration) {
     ui.sbUsageExt->setEnabled(false);
     ui.sbEncod->setText(QStringLiteral("Encoding - ER7"));
 
-    DataLinks().Queries.clear();
-    fillConstantNodes();
+    dataLinksPart_->resetLinks();
     // The path, the carried parts and, unless kept, the repository, the relations and the
     // repository choice.
     Document().reset(keepGeneration);

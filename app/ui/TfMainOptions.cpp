@@ -9,7 +9,7 @@
 #include "engine/profile/EngineHelpers.h"
 #include "libraries/QvMasterTables.h"
 #include "messaging/datalinks/QvDataLinks.h"
-#include "messaging/datalinks/ui/QvDataSourcesTab.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/element/TMsgStats.h"
 #include "model/library/THL7Table.h"
 #include "model/program/TQVNSettings.h"
@@ -64,11 +64,8 @@ QvOptionsHost TfMain::optionsHost() {
     host.XmlPathDelim = &XmlPathDelim;
     host.DataSources = &program_.dataLinks().Dsel;
     host.ConstantImage = QvDataImage::Field;
-    host.ReleaseDataCopy = [this] { DataSourcesTab->Sources().ForgetWorkingCopy(); };
-    host.CopyDataTree = [this] {
-        program_.dataLinks().ConstantsRoot = QvNodeRef(program_.dataLinks().Dsel.topLevelCount() ? program_.dataLinks().Dsel.topLevel(0) : nullptr);
-        DataSourcesTab->CopyFromMaster();
-    };
+    host.ReleaseDataCopy = [this] { dataLinksPart_->releaseDataCopy(); };
+    host.CopyDataTree = [this] { dataLinksPart_->constantsChanged(); };
     host.SetIgnoreCardinalityRules = [this](bool ignore) {
         SetIgnoreCardinalityRulesAll(program_.document()->MsgTree, ignore);
         if (TMsgStats* header = CurrentHeader())

@@ -15,6 +15,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/capture/ui/QvCaptureAccess.h"
 #include "messaging/compare/ui/QvComparePart.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -108,6 +109,21 @@ void TfMain::setupProfileTree() {
     setupStructureCommands();
 }
 
+// Both open the table lookup, which comes with the table windows; the steps after its OK are
+// QvDataLinks::ApplyCodeSystemValue.
+void TfMain::setupTableLookupActions() {
+    const auto lookup = [this](const char* name, const QString& text) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(false);
+        action->setToolTip(QStringLiteral("Not available in this version: the table lookup"));
+        pmTree->addAction(action);
+        return action;
+    };
+    aGetTableVal = lookup("aGetTableVal", QStringLiteral("Show Table"));
+    aGetCodeSysVal = lookup("aGetCodeSysVal", QStringLiteral("Code System Values"));
+}
+
 // Called once the document's tree has its binder.
 void TfMain::bindProfileTree() {
     msgBinder_->setMultipleSelection(true);
@@ -130,7 +146,7 @@ QvEditorContext TfMain::EditorContext() const {
     context.ignoreCardinalityRules = Document().IgnoreCardinalityRules;
     context.hl7FolderKnown = !QvActiveLibraries::program().HL7DocFolder.isEmpty();
     context.comparisonMode = comparisonOn();
-    context.dataTreeNodes = dataTreeNodeCount();
+    context.dataTreeNodes = dataLinksPart_->dataTreeNodeCount();
     context.autoAdjustLength = Settings().AutoAdjMaxLen;
     if (const TMsgStats* header = CurrentHeader()) {
         context.tables = header->HL7TableStg;
@@ -166,10 +182,10 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
         if (source.VSLinkIndex() != state.linkIndex)
             source.SetVSLinkIndex(state.linkIndex);
         if (state.dataNodeToSelect >= 0)
-            selectDataNode(state.dataNodeToSelect);
+            dataLinksPart_->selectDataNode(state.dataNodeToSelect);
     }
     EditorsFilling = false;
-    showDataLinkBox(state.dataLinkBoxText);
+    dataLinksPart_->showDataLinkBox(state.dataLinkBoxText);
     if (state.compareAttributes)
         CompareNodeAttributes(node);
     showCaptureNode(node);
@@ -197,7 +213,7 @@ void TfMain::tvMsgClick() {
         LeaveBatchSelection();
     const auto* field = dynamic_cast<const TMEField*>(TMsgElement::Of(selected));
     if (field && field->IsPrimitive() && field->ValueSource().VSLinkIndex() > 0)
-        selectDataNode(field->ValueSource().VSLinkIndex());
+        dataLinksPart_->selectDataNode(field->ValueSource().VSLinkIndex());
 }
 
 void TfMain::tvMsgMouseDown(QMouseEvent* event) {
@@ -418,8 +434,7 @@ void TfMain::mergeMenu(QMenu* menu, bool merged) {
 }
 
 bool TfMain::pc1Changing(QWidget* page) {
-    if (page == ui.tsDef || page == ui.tsData)
-        copyDataTreeLeaving(page);
+    Q_EMIT frame_->pageLeaving(page);
     if (QMenu* menu = frame_->pageMenu(page))
         mergeMenu(menu, false);
     return frame_->mayLeave(page);
@@ -428,14 +443,8 @@ bool TfMain::pc1Changing(QWidget* page) {
 void TfMain::pc1Change(QWidget* page) {
     // Parts take their menus out before a page of the window merges its own.
     Q_EMIT frame_->pageChanged(page);
-    // The link buttons ("Link Data Fields", "Unlink data link") come with the data-link services.
-    if (QMenu* menu = frame_->pageMenu(page)) {
+    if (QMenu* menu = frame_->pageMenu(page))
         mergeMenu(menu, true);
-    } else if (page == ui.tsDef) {
-        tsDefShow();
-    } else if (page == ui.tsData) {
-        tsDataShow();
-    }
 }
 
 // ---- the element's other views ---------------------------------------------------------------------

@@ -173,6 +173,8 @@ public:
     virtual void showDocument(int mode, const QString& path) = 0;
     // The profile was edited: it is marked modified and Save is offered.
     virtual void markModified() = 0;
+    // The fixed-value box's state goes into the element being edited, as a click on the box.
+    virtual void applyFixedValue() = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
@@ -200,6 +202,8 @@ Q_SIGNALS:
     void viewReset();
     // An element of the profile tree was double-clicked.
     void elementDoubleClicked(QvTreeNode* node);
+    // The page control is about to leave page (before the check of a part's mayLeave).
+    void pageLeaving(QWidget* page);
     // The page control shows another page.
     void pageChanged(QWidget* page);
     // With the view, the document's test-message state went (its repository choice, the messages

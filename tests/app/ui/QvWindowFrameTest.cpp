@@ -1,9 +1,11 @@
 // The main window as its parts see it: named menus, the "Maint" submenus that show once filled,
-// pages, the registry through which one part finds another's service, the tray and the document
-// commands a part asks for.
+// pages and the page switches, the registry through which one part finds another's service, the
+// tray and the document commands a part asks for.
 #include "StartedProgram.h"
 #include "QvRecordingTrayIcon.h"
 
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
+#include "model/element/TMEField.h"
 #include "platform/widgets/QvMainFrame.h"
 
 #include <QMenu>
@@ -197,4 +199,40 @@ TEST(WindowFrame, OffersSaveShowsAPagesMenuWithItsPageAndAsksWithASuffix) {
     EXPECT_TRUE(asked.save);
     EXPECT_EQ(asked.defaultSuffix, "mgs");
     EXPECT_EQ(asked.folder, "/lib");
+}
+
+// The page control tells the parts which page it leaves before it tells which one it shows: the
+// data links copy their tree on the way out of the profile's page.
+TEST(WindowFrame, TellsThePartsWhichPageIsLeftBeforeTheOneShown) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    QvMainFrame& frame = program->Frame();
+    QStringList told;
+    QObject::connect(&frame, &QvMainFrame::pageLeaving, [&](QWidget* page) { told << "leaving " + page->objectName(); });
+    QObject::connect(&frame, &QvMainFrame::pageChanged, [&](QWidget* page) { told << "showing " + page->objectName(); });
+    ASSERT_EQ(program->ui.pc1->currentWidget(), program->ui.tsDef);
+    program->ui.pc1->setCurrentWidget(program->DataLinksPart().page());
+    EXPECT_EQ(told, QStringList({"leaving tsDef", "showing tsData"}));
+}
+
+// The fixed-value box goes into the selected element as a click on it would: a required field with
+// an example becomes fixed, and Save is offered.
+TEST(WindowFrame, AppliesTheFixedValueBoxToTheSelectedElement) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    QvTreeNode* node = program.nodeAt(QStringLiteral("PID.8"));
+    ASSERT_TRUE(node);
+    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(node));
+    ASSERT_TRUE(field);
+    SetOptionalityDirect(*field, meRequired);
+    field->ValueSource().SetVSExample(QStringLiteral("F"));
+    program->Document().MsgTree.setSelected(node);
+    program->ShowElementDetails(node);
+    program->ui.ckFV->setChecked(true);
+    program->ui.tbSave->setEnabled(false);
+    program->Frame().applyFixedValue();
+    EXPECT_TRUE(field->ValueSource().VSFixedValue());
+    EXPECT_TRUE(program->ui.tbSave->isEnabled());
 }

@@ -14,6 +14,7 @@
 #include "messaging/capture/ui/QvCapturePart.h"
 #include "messaging/capture/ui/QvCaptureTab.h"
 #include "messaging/compare/ui/QvComparePart.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "messaging/service/ui/QvServicePart.h"
 #include "model/element/TMsgStats.h"
@@ -240,16 +241,21 @@ TEST(Startup, FirstShowingHidesTheOptionalTabsAndMakesTheDefinitionTabCurrent) {
     EXPECT_EQ(pc1->currentWidget(), program->ui.tsDef);
     QWidget* tsRep = program->Frame().find<QvReportView>()->page;
     QvCapturePart& capture = program->CapturePart();
-    for (QWidget* tab : {program->ui.tsDef, program->ui.tsData, tsRep, capture.page()})
+    QWidget* tsData = program->DataLinksPart().page();
+    for (QWidget* tab : {program->ui.tsDef, tsData, tsRep, capture.page()})
         EXPECT_TRUE(visible(tab)) << tab->objectName().toStdString();
     const QvLibrariesPart& libraries = program->LibrariesPart();
     for (QWidget* tab : std::initializer_list<QWidget*>{libraries.segmentImportPage(), libraries.datatypeImportPage(), libraries.tableFilePage(),
                          libraries.tableImportPage(), libraries.tableConstraintPage(), program->ComparePart().page(), &program->SendingPart().MsgGenTab(), &program->SendingPart().GenNormPage(), program->ui.tsUtil, program->ui.tsHelp})
         EXPECT_FALSE(visible(tab)) << tab->objectName().toStdString();
     // The data-link tab holds its page.
-    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(program->ui.tsData)));
-    ASSERT_NE(program->DataSourcesTab, nullptr);
-    EXPECT_EQ(program->DataSourcesTab->parentWidget(), program->ui.tsData);
+    EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(tsData)));
+    ASSERT_NE(program->DataLinksPart().DataSourcesTab, nullptr);
+    EXPECT_EQ(program->DataLinksPart().DataSourcesTab->parentWidget(), tsData);
+    EXPECT_EQ(tsData->objectName(), "tsData");
+    EXPECT_EQ(pc1->tabText(pc1->indexOf(tsData)), "Data Sources");
+    // It follows the profile's page.
+    EXPECT_EQ(pc1->indexOf(tsData), pc1->indexOf(program->ui.tsDef) + 1);
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(tsRep)));
     // The capture tab holds its page, reached from the File menu too.
     EXPECT_TRUE(pc1->isTabEnabled(pc1->indexOf(capture.page())));

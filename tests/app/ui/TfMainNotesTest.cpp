@@ -7,6 +7,7 @@
 #include "editor/ui/TfDocEd.h"
 #include "editor/ui/TfEraseNotes.h"
 #include "messaging/capture/ui/TfRemedList.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
 
 #include <QCheckBox>
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(MainNotesTest, DoubleClickOnTheDataSourcesQueryOpensTheNotebookOnTheImplementationNote) {
     select(pid);
-    QPlainTextEdit* query = program->DataSourcesTab->MbQuery;
+    QPlainTextEdit* query = program->DataLinksPart().DataSourcesTab->MbQuery;
     query->setEnabled(true);  // enabled once an alias is chosen
     QTest::mouseDClick(query->viewport(), Qt::LeftButton);
     ASSERT_TRUE(notes().NotesEditor);

@@ -42,7 +42,7 @@ protected:
     }
     QStringList constantNodes() {
         QStringList out;
-        QvTree& tree = main().DataLinks().Dsel;
+        QvTree& tree = main().Program().dataLinks().Dsel;
         for (QvTreeNode* c = tree.topLevel(0)->firstChild(); c; c = c->nextSibling())
             out << c->text();
         return out;
@@ -109,7 +109,7 @@ TEST_F(TfMainOptionsTest, CancelWritesNothing) {
 }
 
 TEST_F(TfMainOptionsTest, ConstantsReachTheDataSourceTree) {
-    ASSERT_GT(main().DataLinks().Dsel.topLevelCount(), 0);
+    ASSERT_GT(main().Program().dataLinks().Dsel.topLevelCount(), 0);
     const QStringList before = constantNodes();
     ASSERT_FALSE(before.isEmpty());
     runOptions([](TfOptSet& d) {

@@ -1,6 +1,7 @@
 // The main window after start-up: closing, the recently-used and structure-list menus, the tray,
 // session end, the internal-review window, the background picture, the version notice, the
-// unhandled-exception handler and the capture tab's walk trace on the utility tab.
+// unhandled-exception handler, the capture tab's walk trace on the utility tab and the data links'
+// constants root.
 #include "StartedProgram.h"
 
 #include "messaging/sending/ui/QvMsgGenTab.h"
@@ -15,6 +16,9 @@
 #include "messaging/capture/ui/TfDebugParse.h"
 #include "messaging/capture/ui/TfRemedList.h"
 #include "messaging/capture/ui/TfMIProf.h"
+#include "messaging/datalinks/QvDataLinks.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
+#include "messaging/datalinks/ui/QvDataSourcesTab.h"
 #include "messaging/service/ui/TfQVNProfReg.h"
 #include "engine/validation/QvEngineContext.h"
 #include "model/element/ElementPaths.h"
@@ -562,6 +566,40 @@ TEST(DeriveSpecification, TheMessageBecomesTheOpenProfile) {
     const TMsgElement* obx5 = TMsgElement::Of(FindNodeByPosition(*TMsgElement::Of(program->Document().MsgTree.first()), "OBX.5"));
     ASSERT_TRUE(obx5);
     EXPECT_EQ(obx5->DataType(), "NM");
+}
+
+}  // namespace
+
+namespace {
+
+// The window fills the data links' constants root at its first showing and again when its
+// document view is reset.
+TEST(DataLinks, TheConstantsRootIsMadeAtTheFirstShowingAndAgainAfterAReset) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    QvDataLinks& links = program->Program().dataLinks();
+    // Before the first showing the data-source trees are empty.
+    EXPECT_TRUE(links.Dsel.isEmpty());
+    program->show();
+    const auto constantsOf = [](const QvTree& tree) {
+        QStringList lines;
+        if (tree.isEmpty() || tree.topLevel(0)->text() != kConstantsRoot)
+            return lines;
+        for (const QvTreeNode* c = tree.topLevel(0)->firstChild(); c; c = c->nextSibling())
+            lines << c->text() + u'=' + dynamic_cast<const TDataNode*>(c->data())->Value;
+        return lines;
+    };
+    // No program constants yet: the separators seed them.
+    const QStringList seeded{"Field Separator=" + program->Settings().DefaultFldSep,
+                             "Encoding Characters=" + program->Settings().DefEncodeChars};
+    QvDataSourcesTab* tab = program->DataLinksPart().DataSourcesTab;
+    EXPECT_EQ(constantsOf(links.Dsel), seeded);
+    EXPECT_EQ(constantsOf(tab->Sources().Data), seeded);
+    EXPECT_EQ(program->Lists.ConstantsList, seeded);
+    links.AddNamedConstant("Spare", "1", true, 0);
+    program->ResetDocumentView(false);
+    EXPECT_EQ(constantsOf(links.Dsel), seeded);
+    EXPECT_EQ(constantsOf(tab->Sources().Data), seeded);
 }
 
 }  // namespace
