@@ -138,8 +138,10 @@ public:
     // The remediation list, made on first use over the discrepancy list and kept (closing only
     // hides it); its size, state, "Show Warnings" and sort caption are kept under "fRemedList\".
     TfRemedList* RemedList();
-    // Shows the remediation list (not modally), rebuilt from the discrepancy list.
+    // Shows the remediation list (not modally), rebuilt from the discrepancy list; over the running
+    // modal window, when there is one, so that it takes input.
     void showRemediationWindow();
+    void lendToModalWindow(QWidget* window);
     bool EditorsFilling = false;
     bool ClearingTrees = false;
     bool DocClosed = false;
@@ -244,7 +246,7 @@ public:
     void NewDocExecute();
     void CloseDocExecute();
     void RestoreBackup1Click();
-    // "Import &XML Conformance Profile": closes the document, asks for the registry file in the
+    // "Import XML Conformance &Profile": closes the document, asks for the registry file in the
     // projects folder and imports it (ImportXmlProfile).
     void ImportXMLSpec1Click();
     // Imports the registry profile at path into the document (noValidate: its NoValidateXMLSpec)
