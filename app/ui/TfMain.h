@@ -497,6 +497,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // F1 that no control of a page took opens the page's section of the help.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The batch and condensed-view events of the element editors, Label132 and ebStruct.
