@@ -51,6 +51,7 @@
 #include "platform/widgets/QvReportView.h"
 #include "publishing/reports/ui/QvReportsPart.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -68,6 +69,16 @@
 namespace {
 
 TfMain* g_main = nullptr;
+
+// Puts a window of its own under owner, shown as it was.
+void moveWindowUnder(QWidget* window, QWidget* owner) {
+    if (window->parentWidget() == owner)
+        return;
+    const bool shown = window->isVisible();
+    window->setParent(owner, window->windowFlags());
+    if (shown)
+        window->show();
+}
 
 const QString kIniFile = QStringLiteral("QVN.ini");
 const QString kRetiredPathsFile = QStringLiteral("QVN Options Directory Retired Paths-URLs.txt");
@@ -109,6 +120,10 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
       program_(*program) {
     g_main = this;
     ui.setupUi(this);
+    // Pages that hide the tool bar keep its place: the tab row stays under the mouse.
+    QSizePolicy toolBarPlace = ui.ControlBar1->sizePolicy();
+    toolBarPlace.setRetainSizeWhenHidden(true);
+    ui.ControlBar1->setSizePolicy(toolBarPlace);
     setupStatusBar();
     setupMenus();
     setupProfileTree();
@@ -808,8 +823,23 @@ TfRemedList* TfMain::RemedList() {
     return remedList_;
 }
 
+// A running modal window (the validation service's) lets only its own windows take input: the list
+// opened from it is its window until it hides, then the main window's again.
+void TfMain::lendToModalWindow(QWidget* window) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == window || window->parentWidget() == modal)
+        return;
+    moveWindowUnder(window, modal);
+    modal->installEventFilter(new QvEventFilter(modal, [this, lent = QPointer<QWidget>(window)](QEvent* event) {
+        if (event->type() == QEvent::Hide && lent)
+            moveWindowUnder(lent, this);
+        return false;
+    }));
+}
+
 void TfMain::showRemediationWindow() {
     TfRemedList* window = RemedList();
+    lendToModalWindow(window);
     // Shown already: showing again would not rebuild it.
     if (window->isVisible())
         window->FormShow();

@@ -132,8 +132,10 @@ public:
     // The remediation list, made on first use over the discrepancy list and kept (closing only
     // hides it); its size, state, "Show Warnings" and sort caption are kept under "fRemedList\".
     TfRemedList* RemedList();
-    // Shows the remediation list (not modally), rebuilt from the discrepancy list.
+    // Shows the remediation list (not modally), rebuilt from the discrepancy list; over the running
+    // modal window, when there is one, so that it takes input.
     void showRemediationWindow();
+    void lendToModalWindow(QWidget* window);
     bool EditorsFilling = false;
     bool ClearingTrees = false;
     bool DocClosed = false;
@@ -220,7 +222,7 @@ public:
     void NewDocExecute();
     void CloseDocExecute();
     void RestoreBackup1Click();
-    // "Import &XML Conformance Profile": closes the document, asks for the registry file in the
+    // "Import XML Conformance &Profile": closes the document, asks for the registry file in the
     // projects folder and imports it (ImportXmlProfile).
     void ImportXMLSpec1Click();
     // Imports the registry profile at path into the document (noValidate: its NoValidateXMLSpec)
@@ -467,6 +469,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // F1 that no control of a page took opens the page's section of the help.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     // The batch and condensed-view events of the element editors, Label132 and ebStruct.

@@ -80,6 +80,18 @@ void TfMain::ShowSpecNameHelp() {
     showHelpTab();
 }
 
+// Each page has its section in the pages' help, under an anchor named as the page's object.
+void TfMain::keyPressEvent(QKeyEvent* event) {
+    QWidget* page = ui.pc1->currentWidget();
+    if (event->key() != Qt::Key_F1 || !page || page == ui.tsHelp || !ui.pc1->isVisible()) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    QUrl section = QUrl::fromLocalFile(QvPaths::findNoCase(Settings().HomeDir, QStringLiteral("Help/Pages.htm")));
+    section.setFragment(page->objectName());
+    showHelpPage(section);
+}
+
 void TfMain::tbHomeClick() {
     loadHelp(QUrl::fromLocalFile(QvPaths::findNoCase(Settings().HomeDir, QStringLiteral("Help/default.htm"))));
 }

@@ -9,13 +9,18 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +100,37 @@ bool setItemIndex(QWidget* w, int index) {
     } else
         return false;
     return true;
+}
+
+// The strip along a window's top edge that the user drags it by.
+QRect titleBar(const QWidget* form, QPoint topLeft) {
+    const int height = qMax(form->style()->pixelMetric(QStyle::PM_TitleBarHeight), 1);
+    return QRect(topLeft, QSize(form->width(), height));
+}
+
+// The whole height of the bar and at least a third of its width on one screen: the user can grab it.
+bool titleBarOnScreen(const QRect& bar) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&bar](const QScreen* screen) {
+        const QRect shown = screen->availableGeometry().intersected(bar);
+        return shown.height() == bar.height() && shown.width() * 3 >= bar.width();
+    });
+}
+
+// Centred over the owner's window while it is shown, else over the screen; never with its top
+// left corner off that screen.
+QPoint centredPosition(const QWidget* form) {
+    const QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    const bool ownerShown = owner && owner->isVisible();
+    QScreen* screen = ownerShown ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return form->pos();
+    const QRect area = screen->availableGeometry();
+    const QRect over = ownerShown ? owner->frameGeometry() : area;
+    QRect placed(QPoint(), form->frameGeometry().size());
+    placed.moveCenter(over.center());
+    return QPoint(qBound(area.left(), placed.left(), qMax(area.left(), area.right() - placed.width() + 1)),
+                  qBound(area.top(), placed.top(), qMax(area.top(), area.bottom() - placed.height() + 1)));
 }
 
 }  // namespace
@@ -231,9 +267,9 @@ void QvFormStorage::Restore() {
         if (w > 0 && h > 0)
             form->resize(w, h);
     }
-    if (keep_ & Keep::Position)
-        form->move(ini_.readInteger(section_, QStringLiteral("Left"), form->x()),
-                   ini_.readInteger(section_, QStringLiteral("Top"), form->y()));
+    // Only a window whose placement is kept is placed: a page keeps just its controls' values.
+    if (form->isWindow() && ((keep_ & Keep::Size) || (keep_ & Keep::Position)))
+        restorePosition(form);
     if (keep_ & Keep::State) {
         const int state = ini_.readInteger(section_, QStringLiteral("WindowState"), 0);
         form->setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
@@ -246,6 +282,14 @@ void QvFormStorage::Restore() {
             WriteProperty(form, property, ini_.readString(section_, property));
         }
     }
+}
+
+// A stored place is kept while its title bar can still be grabbed (a screen may have gone since).
+void QvFormStorage::restorePosition(QWidget* form) {
+    const bool stored = (keep_ & Keep::Position) && ini_.valueExists(section_, QStringLiteral("Left")) &&
+                        ini_.valueExists(section_, QStringLiteral("Top"));
+    const QPoint place(ini_.readInteger(section_, QStringLiteral("Left"), 0), ini_.readInteger(section_, QStringLiteral("Top"), 0));
+    form->move(stored && titleBarOnScreen(titleBar(form, place)) ? place : centredPosition(form));
 }
 
 void QvFormStorage::Save() {

@@ -29,7 +29,9 @@ public:
     QvFormStorage(QvIniFile& ini, QWidget* form, const QString& path, Keeps keep, QStringList properties);
 
     const QString& section() const { return section_; }
-    // Sets the window and the controls from the file; values not stored leave them as they are.
+    // Sets the window and the controls from the file; values not stored leave them as they are. A
+    // window with no stored place, or one whose title bar would be off every screen, is centred over
+    // its owner (over the screen when the owner is hidden).
     void Restore();
     // Writes the controls' values and, unless the window was never shown, its placement. Throws
     // QvIoError when the ini file cannot be written.
@@ -49,6 +51,7 @@ public:
 
 private:
     QString listSection(const QString& property) const;
+    void restorePosition(QWidget* form);
 
     QvIniFile& ini_;
     QPointer<QWidget> form_;

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPrintDialog>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -420,6 +421,24 @@ void TfQVNView::LoadViewedProfile(const QString& path) {
         selectNode(first);
     else
         ui.re->clear();
+    fitUnstoredView();
+}
+
+// With no stored view the name column shows the names of the rows in sight whole, and the header
+// grid takes the height of its rows; the splitter stays for the user to move.
+void TfQVNView::fitUnstoredView() {
+    if (ui.lbCol->count() == 0)
+        ui.tg->resizeColumnToContents(0);
+    if (ini_->readInteger(kForm, QStringLiteral("pnlTop.Height"), 0) > 0 || !isVisible())
+        return;
+    QTreeView* grid = ui.tgSpec;
+    const int rows = grid->model()->rowCount();
+    const int rowsHeight = rows > 0 ? rows * static_cast<QAbstractItemView*>(grid)->sizeHintForRow(0) : 0;
+    const int scrollBar = grid->horizontalScrollBar()->isVisible() ? grid->horizontalScrollBar()->height() : 0;
+    const int height = grid->header()->sizeHint().height() + rowsHeight + scrollBar + 2 * grid->frameWidth();
+    const QList<int> sizes = ui.DCSplitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    ui.DCSplitter1->setSizes({height, qMax(total - height, 0)});
 }
 
 void TfQVNView::Open1Click() {

@@ -90,6 +90,7 @@ private:
     void FindNoteNode(bool down);
     void restoreState();
     void saveState();
+    void fitUnstoredView();
     QvSheetGrid sheetGrid(bool elements) const;
     QvTreeNode* selectedNode() const;
     void selectNode(QvTreeNode* node);

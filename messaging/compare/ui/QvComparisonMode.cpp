@@ -25,8 +25,14 @@
 
 namespace {
 
+// The cells' least widths; each grows to show its text whole.
 constexpr int kPanelWidths[6] = {95, 250, 50, 100, 50, 100};
 constexpr int kReconcilingPanelWidth = 500;
+
+void setLeastWidth(QLabel* panel, int width) {
+    panel->setMinimumWidth(width);
+    panel->setMaximumWidth(QWIDGETSIZE_MAX);
+}
 
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -123,7 +129,7 @@ void QvComparisonMode::makePanels() {
         label->setObjectName(QStringLiteral("sbComparePanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        label->setFixedWidth(kPanelWidths[i]);
+        setLeastWidth(label, kPanelWidths[i]);
         frame_.addStatusPanel(label);
         label->setVisible(false);
         panels_[i] = label;
@@ -184,7 +190,7 @@ void QvComparisonMode::SetComparisonMode(bool on, bool reconciling, bool keepPag
             endComparison(keepPage);
             return;
         }
-        panel(0)->setFixedWidth(kReconcilingPanelWidth);
+        setLeastWidth(panel(0), kReconcilingPanelWidth);
         panel(0)->setText(QvComparisonPanels::reconcilingPanelText(*open_.ComparisonHeader(), *open_.CurrentHeader()));
         panel(0)->setVisible(true);
         return;
@@ -205,7 +211,7 @@ void QvComparisonMode::SetComparisonMode(bool on, bool reconciling, bool keepPag
     muRec->setEnabled(true);
     frame_.progressBar()->setVisible(false);
     for (std::size_t i = 0; i < panels_.size(); ++i) {
-        panels_[i]->setFixedWidth(kPanelWidths[i]);
+        setLeastWidth(panels_[i], kPanelWidths[i]);
         panels_[i]->clear();
         panels_[i]->setVisible(true);
     }
@@ -216,7 +222,7 @@ void QvComparisonMode::SetComparisonMode(bool on, bool reconciling, bool keepPag
 void QvComparisonMode::endComparison(bool keepPage) {
     muRec->setEnabled(false);
     panel(0)->clear();
-    panel(0)->setFixedWidth(kPanelWidths[0]);
+    setLeastWidth(panel(0), kPanelWidths[0]);
     for (QLabel* label : panels_)
         label->setVisible(false);
     resetColours();

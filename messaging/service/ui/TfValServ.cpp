@@ -5,11 +5,13 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -19,7 +21,8 @@ namespace {
 
 constexpr int kTimingRuns = 1000;
 
-// sgDrawCell: a cell's text in the window-text colour, 2 pixels right of and below its corner.
+// sgDrawCell: a cell's text in the window-text colour, 2 pixels right of and below its corner. The
+// style is asked for the cell's background and selection only, so the text is drawn once.
 class QvValServCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -31,7 +34,9 @@ public:
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.text.clear();
-        QStyledItemDelegate::paint(painter, background, QModelIndex());
+        background.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
         painter->save();
         painter->setPen(option.palette.color(QPalette::WindowText));
         const QRect text = option.rect.adjusted(2, 2, 0, 0);
@@ -45,6 +50,17 @@ QString networkValue(const QStringList& info, const QString& name) {
         if (line.startsWith(name + u'='))
             return line.mid(name.size() + 1);
     return {};
+}
+
+// The width that shows text whole in edit, reckoned as QLineEdit reckons its own size.
+int widthShowing(const QLineEdit* edit, const QString& text) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    constexpr int kInnerMargin = 2;  // QLineEdit's own, on each side
+    const int width = edit->fontMetrics().horizontalAdvance(text) + 2 * kInnerMargin + margins.left() + margins.right();
+    return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, edit->sizeHint().height()), edit).width();
 }
 
 }  // namespace
@@ -151,6 +167,7 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     ui.cbSIP->setCurrentIndex(ui.cbSIP->count() > 0 ? 0 : -1);
     ui.cbSIP->blockSignals(false);
     ui.leSIP->setText(ui.cbSIP->currentText());
+    fitAddressBoxes();
     setWindowTitle(windowTitle() + QStringLiteral("  [Host Name: ") +
                    networkValue(host_.NetworkInfo, QStringLiteral("HostName")) + QStringLiteral("    Domain: ") +
                    networkValue(host_.NetworkInfo, QStringLiteral("DomainName")) + u']');
@@ -441,6 +458,12 @@ void TfValServ::lePortxChange() {
     ui.lePort->text().trimmed().toInt(&number);
     if (!number)
         ui.jSWLis->setChecked(false);
+}
+
+void TfValServ::fitAddressBoxes() {
+    const QString longest = QStringLiteral("255.255.255.255");
+    for (QLineEdit* box : {ui.leSIP, ui.lePTIP})
+        box->setMinimumWidth(widthShowing(box, longest));
 }
 
 void TfValServ::cbSIPChange() {

@@ -139,6 +139,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The address boxes show the longest IPv4 address whole in the window's font.
+    void fitAddressBoxes();
     bool startListener();
     void stopListener();
     void showTrayStatus();

@@ -227,11 +227,9 @@ void QvReportTab::SaveButtonClick() {
         prompter.showMessage(e.message());
         return;
     }
-    if (!copyShown) {
+    // The window's caption keeps naming the profile: a report file is not the open document.
+    if (!copyShown)
         editor_->document()->setModified(false);
-        if (SetCaption)
-            SetCaption(path);
-    }
 }
 
 void QvReportTab::PrintButtonClick() {

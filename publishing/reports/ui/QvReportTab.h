@@ -145,8 +145,6 @@ public:
     void OpenInDesktopBrowserClick();
     // How a URL is opened on the desktop (QDesktopServices unless replaced).
     std::function<bool(const QUrl&)> OpenUrl;
-    // The window caption after the editor's text was saved to a file.
-    std::function<void(const QString&)> SetCaption;
     // The title of the printed report (the main window's report name).
     std::function<QString()> ReportTitle;
 

@@ -25,7 +25,6 @@ QvReportsPart::QvReportsPart(QvMainFrame& frame, QvProfileDocument& document, TQ
     tab_ = new QvReportTab(form_->cbRpt, form_->Editor, form_->wb, settings, settingsFile, this);
     tab_->ShownTree = [this] { return &document_.MsgTree; };
     tab_->Sources = [this] { return reportSources(); };
-    tab_->SetCaption = [&frame](const QString& path) { frame.setDocumentCaption(path); };
     tab_->ReportTitle = [&frame] { return frame.documentName(); };
     tab_->LoadCatalogue();
     form_->vlRep->insertWidget(0, tab_->MakeToolBar(page));
@@ -88,15 +87,15 @@ void QvReportsPart::makeMenu() {
     tab->muAppXSLT->setEnabled(false);
     menu->addAction(QStringLiteral("Apply DTD/Schema to Report"), tab, &QvReportTab::muApplyDTDClick);
     menu->addAction(QStringLiteral("Validate XML doc"), tab, &QvReportTab::muXMLValClick);
-    menu->addAction(QStringLiteral("&Print"), tab, &QvReportTab::PrintButtonClick);
-    menu->addAction(QStringLiteral("Print &Setup"), tab, &QvReportTab::muPrintSetClick);
+    menu->addAction(QStringLiteral("P&rint"), tab, &QvReportTab::PrintButtonClick);
+    menu->addAction(QStringLiteral("Print S&etup"), tab, &QvReportTab::muPrintSetClick);
     menu->addAction(QStringLiteral("Open in Desktop &Browser"), tab, &QvReportTab::OpenInDesktopBrowserClick);
     menu->addSeparator();
     menu->addAction(QStringLiteral("&Copy"), tab, &QvReportTab::CopyButtonClick);
     menu->addAction(QStringLiteral("&Paste"), tab, &QvReportTab::PasteButtonClick);
     menu->addAction(QStringLiteral("Cu&t"), tab, &QvReportTab::CutButtonClick);
     menu->addAction(QStringLiteral("&Undo"), tab, &QvReportTab::UndoButtonClick);
-    menu->addAction(QStringLiteral("Select&All"), tab, &QvReportTab::muSelectAllClick);
+    menu->addAction(QStringLiteral("Select A&ll"), tab, &QvReportTab::muSelectAllClick);
     view_.menu = menu;
 }
 

@@ -13,7 +13,11 @@ TfDTDApply::TfDTDApply(const QString& kind, TRptFileParamsPtr report, const TQVN
     setWindowTitle(QStringLiteral("QVN Apply ") + kind_);
     ui.lbRpt->setText(QStringLiteral("Select a report to apply ") + kind_ + QStringLiteral(" to:"));
     ui.lbFile->setText(QStringLiteral("Select ") + kind_ + QStringLiteral(" file to apply"));
-    ui.cbRpt->hide();
+    // The report it applies to is the one selected on the reports page: shown, not chosen here.
+    if (report_)
+        ui.cbRpt->addItem(report_->ReportName);
+    ui.cbRpt->setEnabled(false);
+    ui.cbRpt->show();
     ui.ckValidate->hide();
     // The reference of the dialog's own kind is the one that can be removed.
     const QString current = !report_ ? QString() : kind_ == u"XSL" ? report_->XSL : report_->DTD;

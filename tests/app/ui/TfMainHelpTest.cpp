@@ -1,11 +1,18 @@
 // The help browser with the shipped help pages, and the Help menu's web links.
 #include "StartedProgram.h"
 
+#include "messaging/sending/ui/QvMsgGenTab.h"
+#include "messaging/sending/ui/QvSendingPart.h"
+
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
@@ -22,8 +29,8 @@ protected:
         // Upper case on purpose: the pages are found without case.
         const QString help = folder.path() + "HELP/";
         QDir().mkpath(help);
-        for (const char* page : {"default.htm", "ExplanationsPage.htm"})
-            ASSERT_TRUE(QFile::copy(QvPaths::programDir() + "Help/" + page, help + page)) << page;
+        for (const QString& page : QDir(QvPaths::programDir() + "Help/").entryList({"*.htm"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(QvPaths::programDir() + "Help/" + page, help + page)) << page.toStdString();
         program.emplace(folder);
         (*program)->OpenExternalUrl = [this](const QUrl& url) { opened << url; };
         ASSERT_FALSE(program->showAndOpenShippedSample().isEmpty());
@@ -52,6 +59,52 @@ TEST_F(MainHelpTest, HelpAfterCloseLeavesANewDocumentWithTheHomePage) {
     window().ToolButton24Click();
     EXPECT_FALSE(window().ui.pc1->isTabVisible(window().ui.pc1->indexOf(window().ui.tsHelp)));
     EXPECT_EQ(window().ui.pc1->currentWidget(), window().ui.tsDef);
+}
+
+// The help index links a section for every tab and every menu of the window (a page's own menu
+// included), named after its object; F1 on a page opens the page's section.
+TEST_F(MainHelpTest, EveryTabAndMenuHasASectionTheIndexLinksAndF1OnAPageOpensIt) {
+    const QString help = folder.path() + "HELP/";
+    const auto text = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString index = text(help + "default.htm");
+    const auto hasSection = [&](const QString& name) {
+        const QRegularExpressionMatch link =
+            QRegularExpression(R"(href="([^"#]+)#)" + QRegularExpression::escape(name) + u'"').match(index);
+        return link.hasMatch() && text(help + link.captured(1)).contains("name=\"" + name + u'"');
+    };
+    QTabWidget* pc1 = window().ui.pc1;
+    pc1->setTabVisible(pc1->indexOf(&window().SendingPart().MsgGenTab()), true);
+    QStringList missing;
+    QList<QMenu*> menus;
+    for (int i = 0; i < pc1->count(); ++i) {
+        if (!hasSection(pc1->widget(i)->objectName()))
+            missing << pc1->widget(i)->objectName() + u'|' + pc1->tabText(i);
+        // A page's own menu is on the bar while the page is shown.
+        if (!pc1->isTabVisible(i))
+            continue;
+        pc1->setCurrentIndex(i);
+        for (QAction* action : window().ui.MMain->actions())
+            if (action->menu() && !menus.contains(action->menu()))
+                menus << action->menu();
+    }
+    for (const QMenu* menu : menus)
+        if (!hasSection(menu->objectName()))
+            missing << menu->objectName() + u'|' + menu->title();
+    EXPECT_EQ(missing, QStringList());
+
+    for (int i = 0; i < pc1->count(); ++i) {
+        QWidget* tab = pc1->widget(i);
+        if (!pc1->isTabVisible(i) || tab == window().ui.tsHelp)
+            continue;
+        SCOPED_TRACE(tab->objectName().toStdString());
+        pc1->setCurrentWidget(tab);
+        QTest::keyClick(tab, Qt::Key_F1);
+        EXPECT_EQ(pc1->currentWidget(), window().ui.tsHelp);
+        EXPECT_EQ(window().ui.wbHelp->source().fragment(), tab->objectName());
+    }
 }
 
 TEST_F(MainHelpTest, F1InTheNameBoxShowsTheHeaderHelp) {

@@ -34,6 +34,7 @@
 #include "platform/widgets/QvTrayIcon.h"
 #include "tests/StorageTestSupport.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -48,6 +49,8 @@
 #include <QSystemTrayIcon>
 #include <QTextEdit>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -447,6 +450,33 @@ namespace {
 
 // "Discrepancy Log" with the left button: the remediation list, made once, printed through the
 // program's list printing, its options kept in the ini file.
+// The validation service's window runs modally: the list opened from its grid takes clicks while
+// it runs (a real click, through the window system's modality rule) and closes with its button.
+TEST(RemediationList, OpenedOverAModalWindowItTakesClicksAndGoesBackToTheMainWindow) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    program->show();
+    QvFindingList& findings = QvEngine::programContext().DiscrepancyList;
+    findings.clear();
+    findings.add(QStringLiteral("Usage=Error: MSH.9 [MSH.9] - required"));
+    QDialog service(program.window.get());
+    bool shown = false;
+    bool closedByClick = false;
+    QTimer::singleShot(0, &service, [&] {
+        program->showRemediationWindow();
+        TfRemedList* list = program->RemedList();
+        shown = QTest::qWaitForWindowExposed(list);
+        QPushButton* close = list->ui.BitBtn1;
+        QTest::mouseClick(list->windowHandle(), Qt::LeftButton, {}, close->mapTo(list, close->rect().center()));
+        closedByClick = !list->isVisible();
+        service.reject();
+    });
+    service.exec();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(closedByClick);
+    EXPECT_EQ(program->RemedList()->parentWidget(), program.window.get());
+}
+
 TEST(RemediationList, TheLeftClickShowsTheOneWindowWhichPrintsAndKeepsItsOptions) {
     ProgramFolder folder;
     QTemporaryDir out;

@@ -6,14 +6,19 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
 
 TEST(FormStorage, ControlValuesAndSizeRoundTrip) {
     QTemporaryDir dir;
@@ -91,4 +96,45 @@ TEST(FormStorage, AWindowNeverShownKeepsNoPlacement) {
     label->setObjectName("lblQVNVer");
     QvFormStorage(ini, &form, "fMain\\", QvFormStorage::Keep::Size, {"lblQVNVer.Caption"}).Save();
     EXPECT_EQ(ini.readSection("fMain"), QStringList{"lblQVNVer.Caption=0.1.0.0"});
+}
+
+// Placement on the offscreen platform's one screen: a stored place is kept only where the window's
+// title bar can be grabbed; otherwise the window is centred over its shown owner, or the screen.
+TEST(FormStorage, AWindowIsPlacedWhereItsTitleBarCanBeGrabbed) {
+    struct Case {
+        const char* fault;
+        std::optional<QPoint> stored;
+        bool ownerShown;
+        bool keptAsStored;
+    };
+    const std::vector<Case> cases{
+        {"no stored place opened at the screen's corner", std::nullopt, true, false},
+        {"no stored place and a hidden owner", std::nullopt, false, false},
+        {"a title bar above the screen", QPoint(40, -200), true, false},
+        {"a title bar beyond the screen's right edge", QPoint(5000, 40), true, false},
+        {"a place on the screen moved", QPoint(30, 20), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QTemporaryDir dir;
+        QvIniFile ini(dir.filePath("QVN.ini"));
+        if (c.stored) {
+            ini.writeInteger("fAddFld", "Left", c.stored->x());
+            ini.writeInteger("fAddFld", "Top", c.stored->y());
+        }
+        QWidget owner;
+        owner.setGeometry(300, 200, 400, 300);
+        if (c.ownerShown)
+            owner.show();
+        QWidget form(&owner, Qt::Window);
+        form.resize(200, 100);
+        QvFormStorage(ini, &form, "fAddFld\\", QvFormStorage::Keep::Size | QvFormStorage::Keep::Position, {}).Restore();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint centre = c.ownerShown ? owner.frameGeometry().center() : screen.center();
+        if (c.keptAsStored)
+            EXPECT_EQ(form.pos(), *c.stored);
+        else
+            EXPECT_LE((form.frameGeometry().center() - centre).manhattanLength(), 2);
+        EXPECT_TRUE(screen.contains(form.frameGeometry().topLeft()));
+    }
 }

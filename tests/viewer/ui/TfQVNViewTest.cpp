@@ -15,8 +15,10 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +87,25 @@ TEST_F(WindowTest, ShowsTheSample) {
     EXPECT_EQ(w->ui.tg->currentIndex().row(), 0);
     EXPECT_FALSE(w->ui.sbMain->currentMessage().isEmpty());
     EXPECT_EQ(w->ui.pc->count(), 8);
+}
+
+// With no stored view the names were cut to three letters and the one-row header grid took half
+// the window.
+TEST_F(WindowTest, WithNoStoredViewNamesShowWholeAndTheHeaderGridTakesItsRowsHeight) {
+    auto w = open(sample);
+    QCoreApplication::processEvents();
+    // sizeHintForColumn is public on the base class: the widest name of the shown rows with its indent.
+    EXPECT_GE(w->ui.tg->columnWidth(0), static_cast<const QAbstractItemView*>(w->ui.tg)->sizeHintForColumn(0));
+    const QTreeView* grid = w->ui.tgSpec;
+    const QRect lastRow = grid->visualRect(grid->model()->index(grid->model()->rowCount() - 1, 0));
+    ASSERT_TRUE(lastRow.isValid());
+    const int spare = grid->viewport()->height() - (lastRow.bottom() + 1);
+    EXPECT_GE(spare, 0);                  // every row shown
+    EXPECT_LT(spare, lastRow.height());  // and no room for another
+    // The user can still give the header grid more room.
+    const QList<int> sizes = w->ui.DCSplitter1->sizes();
+    w->ui.DCSplitter1->setSizes({sizes.at(0) + 50, sizes.at(1) - 50});
+    EXPECT_EQ(w->ui.DCSplitter1->sizes().at(0), sizes.at(0) + 50);
 }
 
 TEST_F(WindowTest, NoProfileStateAndAfterOpen) {

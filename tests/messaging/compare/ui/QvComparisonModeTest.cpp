@@ -90,6 +90,24 @@ TEST_F(ComparisonModeTest, LoadingSwitchesTheModeOnAndComparisonOnSwitchesItOffF
     EXPECT_TRUE(mode->panel(0)->text().isEmpty());
 }
 
+// The status bar's cells read "Comparison Or" when they kept the widths they were made with; a
+// larger font (the user's choice) shows that here, where the offscreen font is small.
+TEST_F(ComparisonModeTest, EveryPanelShowsItsWholeText) {
+    QFont large = frame.statusBar.font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    frame.statusBar.setFont(large);
+    mode->ChooseProfile = [this] { return pathB; };
+    mode->GetCompSpec->trigger();
+    frame.statusBar.resize(1400, 30);
+    frame.statusBar.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 6; ++i) {
+        const QLabel* panel = mode->panel(i);
+        SCOPED_TRACE(panel->text().toStdString());
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width());
+    }
+}
+
 TEST_F(ComparisonModeTest, AFileThatIsNoProfileLeavesComparisonOff) {
     const QString text = plainFile();
     frame.recorder.clear();

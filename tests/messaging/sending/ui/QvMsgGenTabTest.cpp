@@ -8,9 +8,11 @@
 #include "platform/QvTree.h"
 #include "tests/messaging/sending/Hl7RecordingServer.h"
 #include "tests/platform/net/MllpTestPeer.h"
+#include "tests/WidgetGeometry.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,6 +273,30 @@ TEST_F(QvMsgGenTabTest, ContextMenuOpensTheViewerWithTheSessionTitle) {
     EXPECT_TRUE(title.startsWith(QStringLiteral("Acks Received from Message Generation Session ")));
     EXPECT_GT(title.size(), QStringLiteral("Acks Received from Message Generation Session ").size());
     EXPECT_EQ(text, QStringLiteral("MSA|AA|1"));
+}
+
+// Erase and Save act on the pane the user picked, so each pane is named by a caption above it, and
+// no control lies over another (a caption over the Build/Send button took half its clicks).
+TEST(MsgGenPage, EachPaneHasItsCaptionAboveItAndNoWidgetLiesOverAnother) {
+    QvMsgGenTab page;
+    page.show();
+    const struct {
+        QGroupBox* box;
+        QWidget* pane;
+        const char* caption;
+    } panes[] = {{page.ui.gbMsgInst, page.ui.MemMsgInst, "Generated Messages"}, {page.ui.gbAck, page.ui.memAck, "ACK Response"}};
+    for (const QSize size : {page.sizeHint(), QSize(800, 600)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        page.resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QvWidgetGeometry::overlaps(&page), QStringList());
+        for (const auto& p : panes) {
+            EXPECT_EQ(p.box->title(), QLatin1String(p.caption));
+            EXPECT_TRUE(p.box->isVisible());
+            const int paneTop = p.pane->mapTo(&page, QPoint()).y();
+            EXPECT_GE(paneTop, p.box->mapTo(&page, QPoint()).y() + p.box->fontMetrics().height());
+        }
+    }
 }
 
 }  // namespace

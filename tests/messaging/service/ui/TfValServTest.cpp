@@ -15,6 +15,7 @@
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvSettingsScope.h"
+#include "tests/WidgetGeometry.h"
 #include "tests/messaging/service/RelayDownstream.h"
 #include "tests/messaging/service/ServiceProfiles.h"
 #include "tests/platform/net/MllpTestPeer.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -149,6 +151,39 @@ TEST_F(TfValServTest, CreationFillsCaptionAndServiceAddressesWithoutTheLocalOnes
     for (QWidget* control : std::initializer_list<QWidget*>{w.ui.lePTP, w.ui.lePTIP, w.ui.sbConnect, w.ui.sbDiscon,
                                                             w.ui.sePTACKTO, w.ui.leSent, w.ui.leAck, w.ui.sbProfiling})
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+}
+
+// The longest address of its kind, so that the box's width is what the test checks.
+TEST_F(TfValServTest, TheServiceAddressIsShownWholeAtTheDefaultSize) {
+    host.NetworkInfo = {QStringLiteral("QVN_IP_List=255.255.255.255")};
+    TfValServ& w = open();
+    ASSERT_EQ(w.ui.leSIP->text(), QStringLiteral("255.255.255.255"));
+    EXPECT_TRUE(QvWidgetGeometry::textFits(w.ui.leSIP));
+}
+
+// Each cell's text is painted once: a second, offset copy made the grid hard to read.
+TEST_F(TfValServTest, EachCellOfTheGridPaintsItsTextOnce) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning()) << prompter.messages().join('\n').toStdString();
+    send(serviceMessage("P1", kCleanPid));
+    QAbstractItemModel* model = w.ui.sg->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QModelIndex index = model->index(0, column);
+        const QString text = index.data().toString();
+        if (text.isEmpty())
+            continue;
+        SCOPED_TRACE(text.toStdString());
+        QvWidgetGeometry::TextRecorder device;
+        QStyleOptionViewItem option;
+        option.initFrom(w.ui.sg);
+        option.widget = w.ui.sg;
+        option.rect = QRect(0, 0, 400, 30);
+        {
+            QPainter painter(&device);
+            w.ui.sg->itemDelegate()->paint(&painter, option, index);
+        }
+        EXPECT_EQ(device.texts().join(QString()).count(text), 1) << device.texts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) {

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -233,6 +234,19 @@ TEST_F(ReportDialogs, ApplyDialogCaptionsAndRefusal) {
     TfDTDApply none(QStringLiteral("DTD"), nullptr, settings);
     none.ui.sbFile->click();
     EXPECT_EQ(prompter.messages(), QStringList{"Select a report to apply DTD to first"});
+}
+
+// The caption asking for a report stood over the file caption, its report list hidden.
+TEST_F(ReportDialogs, TheReportCaptionStandsAboveTheReportItNames) {
+    auto report = std::make_shared<TRptFileParams>();
+    report->ReportName = QStringLiteral("Spec XML");
+    TfDTDApply dialog(QStringLiteral("XSL"), report, settings);
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog.ui.cbRpt->isVisible());
+    EXPECT_EQ(dialog.ui.cbRpt->currentText(), report->ReportName);
+    EXPECT_GT(dialog.ui.cbRpt->geometry().top(), dialog.ui.lbRpt->geometry().bottom());
+    EXPECT_LT(dialog.ui.cbRpt->geometry().bottom(), dialog.ui.lbFile->geometry().top());
 }
 
 TEST_F(ReportDialogs, EveryDialogTakesTheProgramFont) {
@@ -504,17 +518,15 @@ TEST_F(ReportMenu, ShownFileOpensInTheDesktopBrowser) {
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(tab.Browser().shownFile()));
 }
 
-TEST_F(ReportMenu, CaptionTakesTheSavedFile) {
-    QStringList captions;
-    tab.SetCaption = [&captions](const QString& path) { captions << path; };
+TEST_F(ReportMenu, SaveWritesOnlyTheChosenFile) {
     QString answer;
     tab.AskSavePath = [&answer](const QvReportTab::SaveRequest&) { return answer; };
     run(QStringLiteral("Spec Plain Txt"));
     tab.SaveButtonClick();  // cancelled
-    EXPECT_TRUE(captions.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
     answer = dir.filePath(QStringLiteral("listing.txt"));
     tab.SaveButtonClick();
-    EXPECT_EQ(captions, QStringList{answer});
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList{QStringLiteral("listing.txt")});
 }
 
 }  // namespace

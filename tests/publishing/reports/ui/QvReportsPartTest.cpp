@@ -82,8 +82,8 @@ TEST_F(ReportsPartTest, AddsItsPageWithItsMenuAndOffersTheReportView) {
     for (QAction* action : menu->actions())
         texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(texts, QStringList({"&Save", "Save &As...", "Clear", "Select Active &XSL Translations", "Apply XSL to Report",
-                                  "Apply DTD/Schema to Report", "Validate XML doc", "&Print", "Print &Setup",
-                                  "Open in Desktop &Browser", "-", "&Copy", "&Paste", "Cu&t", "&Undo", "Select&All"}));
+                                  "Apply DTD/Schema to Report", "Validate XML doc", "P&rint", "Print S&etup",
+                                  "Open in Desktop &Browser", "-", "&Copy", "&Paste", "Cu&t", "&Undo", "Select A&ll"}));
     EXPECT_FALSE(part->tab().muAppXSLT->isEnabled());
     // The browser's blank page is a temporary file of the program.
     EXPECT_TRUE(QFileInfo::exists(program.settings().BrowserBlankPage));
@@ -124,15 +124,17 @@ TEST_F(ReportsPartTest, AResetOfTheViewEmptiesTheEditorAndTheChoice) {
     EXPECT_EQ(cbRpt->currentIndex(), -1);
 }
 
-TEST_F(ReportsPartTest, ASavedReportNamesTheWindowAndThePrintoutTakesItsName) {
+// The window's caption names the open profile: a saved report file does not take it over.
+TEST_F(ReportsPartTest, ASavedReportLeavesTheWindowCaptionAndThePrintoutTakesTheDocumentName) {
     buildTree(QStringLiteral("ADT_A01"));
     choose(QStringLiteral("Ex Msg - ER7 (txt)"));
     const QString path = folder.startPath() + QStringLiteral("saved.txt");
     part->tab().AskSavePath = [&path](const QvReportTab::SaveRequest&) { return path; };
     part->tab().SaveButtonClick();
-    EXPECT_EQ(frame.captions, QStringList{path});
-    frame.shownName = QStringLiteral("saved");
-    EXPECT_EQ(part->tab().ReportTitle(), QStringLiteral("saved"));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(frame.captions, QStringList());
+    frame.shownName = QStringLiteral("ADT_A01 Sample");
+    EXPECT_EQ(part->tab().ReportTitle(), QStringLiteral("ADT_A01 Sample"));
 }
 
 // The options dialog's "Reports" page, made anew for each opening, with the controls the dialog
