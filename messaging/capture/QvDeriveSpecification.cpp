@@ -103,6 +103,7 @@ bool QvDeriveSpecification::run() {
     QvFindingList& discrepancies = QvEngine::context().DiscrepancyList;
     discrepancies.clear();
     capture_.NavigateSegTree(false, false, &discrepancies, capture_.CaptureTree(), *tree);
+    QvVaries::settleTypeExamples(*tree, capture_.CaptureTree());
     if (AdjustLength) {
         widenRepetitionLengths(*tree);
         callHook(correctLengths);

@@ -139,6 +139,8 @@ TEST_F(QvDeriveSpecificationTest, DerivedProfilesValidateTheirMessagesWithoutStr
         {"141_ORU_R01_v251.hl7", "HL7 2-5-1.mcf"}, {"163_ORM_O01_v251.hl7", "HL7 2-5-1.mcf"},
         {"140_OML_O21_v251.hl7", "HL7 2-5-1.mcf"}, {"165_ADT_A01_v23.hl7", "HL7 2-3.mcf"},
         {"181_ORU_R01_v23.hl7", "HL7 2-3.mcf"},
+        // Its OBX-2 names CE first, then NM, TX and ST: no one type is held against the others.
+        {"150_ORU_R01_v251.hl7", "HL7 2-5-1.mcf"}, {"186_ADT_A01_v28.hl7", "HL7 2-5-1.mcf"},
     };
     for (const Sample& c : cases) {
         SCOPED_TRACE(c.file);
@@ -156,6 +158,7 @@ TEST_F(QvDeriveSpecificationTest, DerivedProfilesValidateTheirMessagesWithoutStr
             const QString category = categoryOf(line);
             EXPECT_FALSE(structural(category)) << line.toStdString();
             EXPECT_NE(category, "Length") << line.toStdString();
+            EXPECT_FALSE(category.endsWith("Data Type Discrepancy")) << line.toStdString();
             ++rest[category];
         }
         for (auto it = rest.cbegin(); it != rest.cend(); ++it)
@@ -174,6 +177,7 @@ TEST_F(QvDeriveSpecificationTest, DerivedProfilesValidateTheirMessagesWithoutStr
             ASSERT_TRUE(root);
             ASSERT_TRUE(LoadFullTree(root, reopened, false));
         }
+        EXPECT_EQ(treeImage(reopened), treeImage(profile));
         EXPECT_EQ(validate(reopened), findings);
         QvProfileTree::clear(reopened);
     }
