@@ -158,6 +158,7 @@ TEST_F(QvDeriveSpecificationTest, DerivedProfilesValidateTheirMessagesWithoutStr
             const QString category = categoryOf(line);
             EXPECT_FALSE(structural(category)) << line.toStdString();
             EXPECT_NE(category, "Length") << line.toStdString();
+            EXPECT_NE(category, "Required Element") << line.toStdString();
             EXPECT_FALSE(category.endsWith("Data Type Discrepancy")) << line.toStdString();
             ++rest[category];
         }
