@@ -208,6 +208,34 @@ TEST_F(QvDeriveSpecificationTest, StepsRunInTheirOrderAndFindingsGetTheHeading) 
     EXPECT_EQ(prompter.busyDepth(), 0);
 }
 
+TEST_F(QvDeriveSpecificationTest, RequiredElementsTheMessageLeavesEmptyTakeAnOfferedUsage) {
+    struct Case {
+        const char* fault;
+        bool implementable;
+        TMEOption usage;  // of PID-3 and PID-5, required in the library and absent from the message
+    };
+    const Case cases[] = {
+        {"an implementable profile kept R for what its message lacks", true, meReqEmpty},
+        {"an HL7 profile kept R, or took RE, which it does not offer", false, meOptional},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvProfileTree::clear(profile);
+        parse({QStringLiteral("MSH|^~\\&|APP|FAC|R|RF|20240101||ADT^A01|C1|P|2.5.1"), QStringLiteral("PID|1")});
+        QvDeriveSpecification d = derive(QStringLiteral("HL7 2-5-1.mcf"));
+        d.Structure = QStringLiteral("MSH,PID");
+        d.MakeImplementable = c.implementable;
+        ASSERT_TRUE(d.run());
+        const TMsgElement& root = *TMsgElement::Of(profile.first());
+        for (const char* position : {"PID.3", "PID.5"})
+            EXPECT_EQ(TMsgElement::Of(FindNodeByPosition(root, QString::fromLatin1(position)))->Optionality(), c.usage)
+                << position;
+        // What the message lacked is still listed.
+        EXPECT_TRUE(context.DiscrepancyList.lines().filter(QStringLiteral("Required Element=")).size() >= 2);
+        EXPECT_TRUE(validate(profile).filter(QStringLiteral("Required Element=")).isEmpty());
+    }
+}
+
 TEST_F(QvDeriveSpecificationTest, WhereTheCommandStops) {
     struct Case {
         const char* fault;
