@@ -4,6 +4,7 @@
 #include "engine/profile/StructureGrammar.h"
 #include "engine/profile/TMStruct.h"
 #include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvFindingList.h"
 #include "messaging/capture/QvCaptureService.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace {
+
+// The walk's category of a required element without a value.
+const QString kRequiredElementCategory = QStringLiteral("Required Element");
 
 template <typename F, typename... Args>
 void callHook(const F& hook, Args&&... args) {
@@ -103,6 +107,9 @@ bool QvDeriveSpecification::run() {
     QvFindingList& discrepancies = QvEngine::context().DiscrepancyList;
     discrepancies.clear();
     capture_.NavigateSegTree(false, false, &discrepancies, capture_.CaptureTree(), *tree);
+    QvVaries::settleTypeExamples(*tree, capture_.CaptureTree());
+    // The usages each conformance type offers: RE under an implementable profile, O under HL7's.
+    relaxUnfilledRequired(discrepancies, MakeImplementable ? meReqEmpty : meOptional);
     if (AdjustLength) {
         widenRepetitionLengths(*tree);
         callHook(correctLengths);
@@ -138,6 +145,15 @@ void QvDeriveSpecification::resolveVaries(QvTree& tree) {
     Varies.resolveFromMessage(capture_.CaptureTree());
     if (!Varies.entries().isEmpty())
         callHook(fixVaries, Varies);
+}
+
+void QvDeriveSpecification::relaxUnfilledRequired(const QvFindingList& findings, TMEOption usage) {
+    for (const QvFindingList::Line& line : findings.entries()) {
+        if (!line.pair || line.text.section(u'=', 0, 0) != kRequiredElementCategory)
+            continue;
+        if (TMsgElement* e = TMsgElement::Of(line.pair->ProfileNode.get()); e && e->Optionality() == meRequired)
+            e->SetOptionality(usage);
+    }
 }
 
 void QvDeriveSpecification::addHeading() {

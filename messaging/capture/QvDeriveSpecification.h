@@ -10,6 +10,7 @@
 // left empty. The engine context's QpdParameterList exists only while run() works.
 
 #include "messaging/capture/QvVariesList.h"
+#include "model/element/TMsgElement.h"
 #include "platform/QvCompoundFile.h"
 
 #include <QString>
@@ -18,6 +19,7 @@
 #include <functional>
 
 class QvCaptureService;
+class QvFindingList;
 class TMsgStats;
 
 // The first line of a derive's findings, followed by an empty line.
@@ -80,6 +82,9 @@ private:
     bool build(QvTree& tree);
     QvDerivedHeader shownHeader(const TMsgStats* current) const;
     void resolveVaries(QvTree& tree);
+    // A required element the message leaves empty takes usage: the profile agrees with the
+    // message it comes from. The findings still say what the message lacked.
+    static void relaxUnfilledRequired(const QvFindingList& findings, TMEOption usage);
     static void addHeading();
 
     QvCaptureService& capture_;

@@ -1,5 +1,6 @@
 #include "messaging/capture/QvVariesList.h"
 
+#include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
 #include "model/library/LibraryRecords.h"
 #include "platform/QvPrompter.h"
@@ -19,6 +20,36 @@ QvTreeNode* childWithCaption(const QvTreeNode* node, const QString& caption) {
         if (child->text() == caption)
             return child;
     return nullptr;
+}
+
+// The segments where one field names the data type of another, and that field's sequence.
+struct QvTypeNamingField {
+    QString segment;
+    int sequence;
+};
+const QvTypeNamingField kTypeNamingFields[] = {{QStringLiteral("OBX"), 2}, {QStringLiteral("MFE"), 5}};
+
+const QvTypeNamingField* typeNamingField(const QString& segment) {
+    for (const QvTypeNamingField& f : kTypeNamingFields)
+        if (f.segment == segment)
+            return &f;
+    return nullptr;
+}
+
+// The data type the segment's first captured occurrence names; empty when it names none.
+QString firstNamedType(const QvTree& capture, const QvTypeNamingField& f) {
+    return firstValue(childWithCaption(QvVaries::captureSegment(capture, f.segment), QString::number(f.sequence)));
+}
+
+// The data type every captured occurrence of the segment names; empty when they differ.
+QString commonNamedType(const QvTree& capture, const QvTypeNamingField& f) {
+    const QString field = QString::number(f.sequence);
+    const QString first = firstNamedType(capture, f);
+    for (int i = 0; i < capture.topLevelCount(); ++i)
+        if (const QvTreeNode* node = capture.topLevel(i);
+            node->text() == f.segment && firstValue(childWithCaption(node, field)) != first)
+            return QString();
+    return first;
 }
 
 }  // namespace
@@ -55,9 +86,7 @@ std::shared_ptr<const TDataTypes> QvVariesList::dataType(const QString& name) co
     return nullptr;
 }
 
-bool QvVariesList::fromCapturedField(const QvVariesEntry& entry, const QvTree& capture, const QString& segment,
-                                     const QString& field) {
-    const QString type = firstValue(childWithCaption(QvVaries::captureSegment(capture, segment), field));
+bool QvVariesList::fromCapturedType(const QvVariesEntry& entry, const QString& type) {
     QvTreeNode* node = entry.node.get();
     if (type.isEmpty() || !node || !dataType(type) || !ChangeElementDataType)
         return false;
@@ -68,10 +97,8 @@ bool QvVariesList::fromCapturedField(const QvVariesEntry& entry, const QvTree& c
 }
 
 bool QvVariesList::AutoResolveVaries(const QvVariesEntry& entry, const QvTree& capture) {
-    if (entry.segment == u"OBX")
-        return fromCapturedField(entry, capture, entry.segment, QStringLiteral("2"));
-    if (entry.segment == u"MFE")
-        return fromCapturedField(entry, capture, entry.segment, QStringLiteral("5"));
+    if (const QvTypeNamingField* f = typeNamingField(entry.segment))
+        return fromCapturedType(entry, firstNamedType(capture, *f));
     if (entry.segment != u"QPD")
         return false;
     const QvTreeNode* qpd = QvVaries::captureSegment(capture, entry.segment);
@@ -128,4 +155,19 @@ bool QvVaries::qpdParameterLines(QList<QvQpdRow>& rows, const QvVariesList& type
         parameters.append(description + u'=' + row.dataType + u'=' + length);
     }
     return true;
+}
+
+void QvVaries::settleTypeExamples(QvTree& profile, const QvTree& capture) {
+    for (QvTreeNode* node = profile.first(); node; node = node->next()) {
+        const TMsgElement* segment = TMsgElement::Of(node);
+        const QvTypeNamingField* f = segment && segment->Kind() == meSeg ? typeNamingField(segment->Name()) : nullptr;
+        // A segment the message lacks was not walked: its example stays.
+        if (!f || !captureSegment(capture, f->segment))
+            continue;
+        const QString type = commonNamedType(capture, *f);
+        for (QvTreeNode* child = node->firstChild(); child; child = child->nextSibling())
+            if (auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(child));
+                field && field->Sequence() == f->sequence && !field->IsRep())
+                field->ValueSource().SetVSExample(type);
+    }
 }

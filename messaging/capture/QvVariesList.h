@@ -59,8 +59,7 @@ public:
     std::shared_ptr<const TDataTypes> dataType(const QString& name) const;
 
 private:
-    bool fromCapturedField(const QvVariesEntry& entry, const QvTree& capture, const QString& segment,
-                           const QString& field);
+    bool fromCapturedType(const QvVariesEntry& entry, const QString& type);
     QList<QvVariesEntry> entries_;
 };
 
@@ -68,6 +67,12 @@ namespace QvVaries {
 
 // The first top-level capture node of the segment; null when the message has none.
 QvTreeNode* captureSegment(const QvTree& capture, const QString& segment);
+// OBX-2 and MFE-5 of every OBX and MFE segment of the profile take as example the data type that
+// every captured occurrence of the segment names, which is the first one's, the type that settled
+// the VARIES field; no example when the occurrences differ. The type check holds each occurrence
+// against that example, and a derive walk leaves it at the last occurrence's value. Segments the
+// message lacks keep their examples.
+void settleTypeExamples(QvTree& profile, const QvTree& capture);
 // The QPD grid's data rows: one per QPD user parameter of the captured QPD (its children past
 // QPD-0, QPD-1 and QPD-2); the grid with its title row has one more. 0 without a captured QPD.
 int qpdParameterCount(const QvTree& capture);

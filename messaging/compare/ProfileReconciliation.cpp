@@ -3,7 +3,6 @@
 #include "engine/profile/ElementInsertion.h"
 #include "engine/profile/LibraryUpdate.h"
 #include "engine/profile/ProfileStore.h"
-#include "model/element/ElementPaths.h"
 #include "model/element/TMsgElement.h"
 #include "model/element/TMsgStats.h"
 #include "model/store/Checksums.h"
@@ -16,6 +15,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace {
 
 namespace P = QvProfilePart;
@@ -24,11 +27,42 @@ const QString kDot = QStringLiteral(".");
 // As long as a save waits for the profile's lock.
 constexpr int kLockWaitMs = 5000;
 
+// Segments are paired by name and tree level: the n-th occurrence in the source with the n-th in
+// the target, so each occurrence of a repeated segment keeps its own partner.
+using SegmentKey = std::pair<QString, int>;
+
+std::map<SegmentKey, std::vector<QvTreeNode*>> segmentsByNameAndLevel(QvTree& tree) {
+    std::map<SegmentKey, std::vector<QvTreeNode*>> segments;
+    for (QvTreeNode* node = tree.first(); node; node = node->next())
+        if (const TMsgElement* e = TMsgElement::Of(node); e && e->Kind() == meSeg)
+            segments[{e->Name(), node->level()}].push_back(node);
+    return segments;
+}
+
+// The attributes of the list (all without one) that the source element holds a value for. Every
+// stream line is written, and a "0" is a value: usage R and "not repeatable" are stored so.
+QStringList valuedAttributes(TMsgElement& source, const std::optional<QStringList>& attributes) {
+    QStringList lines;
+    source.GetPropertyList(lines);
+    QStringList valued;
+    for (const QString& line : lines) {
+        const QString name = line.section(u'=', 0, 0).mid(1);
+        if (!line.section(u'=', 1).isEmpty() && (!attributes || attributes->contains(name, Qt::CaseInsensitive)))
+            valued << name;
+    }
+    return valued;
+}
+
 QvTreeNode* update(QvTreeNode* source, QvTreeNode* target, const QvReconcileOptions& o, QStringList& report) {
     TMsgElement* from = TMsgElement::Of(source);
     TMsgElement* to = TMsgElement::Of(target);
     if (!from || !to)
         return target;
+    if (o.method == 1) {
+        // The element update's own mode 1 passes over a "0" as a library does; here it is carried.
+        const QStringList valued = valuedAttributes(*from, o.attributes);
+        return UpdateFromLibrary(*to, 0, *from, o.datatypeFile, o.workTree, o.reportOnly, &report, &valued);
+    }
     return UpdateFromLibrary(*to, o.method, *from, o.datatypeFile, o.workTree, o.reportOnly, &report,
                              o.attributes ? &*o.attributes : nullptr);
 }
@@ -52,15 +86,22 @@ void ReconcileSegments(QvTree& target, QvTree& source, const QvReconcileOptions&
         report << kNoDatatypeAttribute;
         components = false;
     }
-    const TMsgElement* targetRoot = TMsgElement::Of(target.first());
-    if (!targetRoot)
+    if (!TMsgElement::Of(target.first()))
         return;
+    std::map<SegmentKey, std::vector<QvTreeNode*>> targets = segmentsByNameAndLevel(target);
+    std::map<SegmentKey, std::size_t> seen;
     for (QvTreeNode* node = source.first(); node; node = node->next()) {
         const TMsgElement* segment = TMsgElement::Of(node);
         if (!segment || segment->Kind() != meSeg)
             continue;
-        if (QvTreeNode* counterpart = FindSegmentNode(*targetRoot, segment->Name()))
-            ReconcileSegment(node, counterpart, components, options, report);
+        const SegmentKey key{segment->Name(), node->level()};
+        const std::vector<QvTreeNode*>& partners = targets[key];
+        const std::size_t n = seen[key]++;
+        if (n < partners.size())
+            ReconcileSegment(node, partners[n], components, options, report);
+        else
+            report << segment->GetPathRep(kDot) + QStringLiteral(" - Segment -") + node->text() +
+                          QStringLiteral("- *** NOT IN *** specification");
     }
 }
 

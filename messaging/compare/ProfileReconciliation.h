@@ -33,7 +33,9 @@ inline const QString kDefaultReconcileKeys = QStringLiteral(
 struct QvReconcileOptions {
     bool reportOnly = false;
     bool addMissingFields = false;
-    int method = 0;  // 0 unconditional, 1 only valued source values, 2 only where the target is not valued
+    // 0 unconditional; 1 every source value that is not empty (a "0" is a value); 2 the source's
+    // set values (neither empty nor "0") where the target's is not set
+    int method = 0;
     // Attribute names without their "f" ("Name", "Datatype"), matched without case; nullopt: all.
     std::optional<QStringList> attributes;
     QStringList knownDataTypes;  // the names of the active data type library
@@ -43,9 +45,11 @@ struct QvReconcileOptions {
     QvTree* workTree = nullptr;
 };
 
-// Every segment of source, in tree order, reconciled into the first segment of the same name in
-// target (segments without one are skipped without a line). An attribute list without "datatype"
-// leaves components alone and heads the report with kNoDatatypeAttribute.
+// Every segment of source, in tree order, reconciled into its partner in target: the n-th segment
+// of its name at its tree level pairs with the n-th of that name at that level in target. A source
+// segment without a partner gets the line path + " - Segment -" + name + "- *** NOT IN ***
+// specification". An attribute list without "datatype" leaves components alone and heads the
+// report with kNoDatatypeAttribute.
 void ReconcileSegments(QvTree& target, QvTree& source, const QvReconcileOptions& options, QStringList& report);
 // The steps of ReconcileSegments, for the library sets and tests.
 void ReconcileSegment(QvTreeNode* source, QvTreeNode* target, bool components, const QvReconcileOptions& options,

@@ -139,6 +139,8 @@ TEST_F(QvDeriveSpecificationTest, DerivedProfilesValidateTheirMessagesWithoutStr
         {"141_ORU_R01_v251.hl7", "HL7 2-5-1.mcf"}, {"163_ORM_O01_v251.hl7", "HL7 2-5-1.mcf"},
         {"140_OML_O21_v251.hl7", "HL7 2-5-1.mcf"}, {"165_ADT_A01_v23.hl7", "HL7 2-3.mcf"},
         {"181_ORU_R01_v23.hl7", "HL7 2-3.mcf"},
+        // Its OBX-2 names CE first, then NM, TX and ST: no one type is held against the others.
+        {"150_ORU_R01_v251.hl7", "HL7 2-5-1.mcf"}, {"186_ADT_A01_v28.hl7", "HL7 2-5-1.mcf"},
     };
     for (const Sample& c : cases) {
         SCOPED_TRACE(c.file);
@@ -156,6 +158,8 @@ TEST_F(QvDeriveSpecificationTest, DerivedProfilesValidateTheirMessagesWithoutStr
             const QString category = categoryOf(line);
             EXPECT_FALSE(structural(category)) << line.toStdString();
             EXPECT_NE(category, "Length") << line.toStdString();
+            EXPECT_NE(category, "Required Element") << line.toStdString();
+            EXPECT_FALSE(category.endsWith("Data Type Discrepancy")) << line.toStdString();
             ++rest[category];
         }
         for (auto it = rest.cbegin(); it != rest.cend(); ++it)
@@ -174,6 +178,7 @@ TEST_F(QvDeriveSpecificationTest, DerivedProfilesValidateTheirMessagesWithoutStr
             ASSERT_TRUE(root);
             ASSERT_TRUE(LoadFullTree(root, reopened, false));
         }
+        EXPECT_EQ(treeImage(reopened), treeImage(profile));
         EXPECT_EQ(validate(reopened), findings);
         QvProfileTree::clear(reopened);
     }
@@ -201,6 +206,34 @@ TEST_F(QvDeriveSpecificationTest, StepsRunInTheirOrderAndFindingsGetTheHeading) 
     EXPECT_EQ(list.line(1), "");
     EXPECT_FALSE(context.QpdParameterList);
     EXPECT_EQ(prompter.busyDepth(), 0);
+}
+
+TEST_F(QvDeriveSpecificationTest, RequiredElementsTheMessageLeavesEmptyTakeAnOfferedUsage) {
+    struct Case {
+        const char* fault;
+        bool implementable;
+        TMEOption usage;  // of PID-3 and PID-5, required in the library and absent from the message
+    };
+    const Case cases[] = {
+        {"an implementable profile kept R for what its message lacks", true, meReqEmpty},
+        {"an HL7 profile kept R, or took RE, which it does not offer", false, meOptional},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QvProfileTree::clear(profile);
+        parse({QStringLiteral("MSH|^~\\&|APP|FAC|R|RF|20240101||ADT^A01|C1|P|2.5.1"), QStringLiteral("PID|1")});
+        QvDeriveSpecification d = derive(QStringLiteral("HL7 2-5-1.mcf"));
+        d.Structure = QStringLiteral("MSH,PID");
+        d.MakeImplementable = c.implementable;
+        ASSERT_TRUE(d.run());
+        const TMsgElement& root = *TMsgElement::Of(profile.first());
+        for (const char* position : {"PID.3", "PID.5"})
+            EXPECT_EQ(TMsgElement::Of(FindNodeByPosition(root, QString::fromLatin1(position)))->Optionality(), c.usage)
+                << position;
+        // What the message lacked is still listed.
+        EXPECT_TRUE(context.DiscrepancyList.lines().filter(QStringLiteral("Required Element=")).size() >= 2);
+        EXPECT_TRUE(validate(profile).filter(QStringLiteral("Required Element=")).isEmpty());
+    }
 }
 
 TEST_F(QvDeriveSpecificationTest, WhereTheCommandStops) {

@@ -7,6 +7,7 @@
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "messaging/capture/QvCaptureService.h"
+#include "model/element/TMEField.h"
 #include "model/element/TMsgElement.h"
 #include "model/library/LibraryRecords.h"
 #include "model/text/QvDelimiterSet.h"
@@ -101,6 +102,37 @@ TEST_F(QvVariesListTest, TheMessageSettlesWhatItNames) {
         list.resolveFromMessage(capture.CaptureTree());
         EXPECT_EQ(changes, c.changes);
         EXPECT_EQ(list.entries().size(), c.left);
+    }
+}
+
+TEST_F(QvVariesListTest, TypeNamingFieldsTakeTheTypeEveryOccurrenceNames) {
+    struct Case {
+        const char* fault;
+        QString structure;
+        QStringList message;  // after MSH
+        QString path;         // the field that names a type
+        QString walked;       // its example as a derive walk left it: the last occurrence's
+        QString example;
+    };
+    const Case cases[] = {
+        {"the last OBX-2 kept", "MSH,{OBX}", {"OBX|1|NM|G||5", "OBX|2|NM|H||6"}, "OBX.2", "ST", "NM"},
+        {"one type held against occurrences of another", "MSH,{OBX}", {"OBX|1|CE|G||X", "OBX|2|NM|H||6"}, "OBX.2",
+         "NM", ""},
+        {"an empty OBX-2 passed over", "MSH,{OBX}", {"OBX|1|NM|G||5", "OBX|2||H||6"}, "OBX.2", "NM", ""},
+        {"the last MFE-5 kept", "MSH,{MFE}", {"MFE|MAD|C1|20240101|K^Key|CE", "MFE|MAD|C2|20240101|K^Key|CE"},
+         "MFE.5", "ST", "CE"},
+        {"a profile segment the message lacks changed", "MSH,[OBX]", {"EVN|A01"}, "OBX.2", "NM", "NM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        profile.clear();
+        build(c.structure);
+        parse(c.message);
+        auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(FindNodeByPath(profile, c.path)));
+        ASSERT_TRUE(field);
+        field->ValueSource().SetVSExample(c.walked);
+        QvVaries::settleTypeExamples(profile, capture.CaptureTree());
+        EXPECT_EQ(field->ValueSource().VSExample(), c.example);
     }
 }
 

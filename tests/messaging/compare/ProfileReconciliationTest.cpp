@@ -8,10 +8,13 @@
 #include "tests/messaging/compare/CompareFixture.h"
 
 #include <QFileInfo>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,22 @@ TEST(ReconcileShapeTest, MissingFieldsAndRepeatedSegments) {
         EXPECT_EQ(fieldOf(target, 0, 0).Table(), "0009");
         EXPECT_EQ(fieldOf(target, 1, 0).Table(), "");
     }
+    {
+        SCOPED_TRACE("a source occurrence without a partner went into the first one, and unreported");
+        QvTree target, source;
+        buildTree(target, {"ZZ1:A"});
+        buildTree(source, {"ZZ1:A", "ZZ1:A", "ZZ2:A"});
+        fieldOf(source, 0, 0).SetTable("0009");
+        fieldOf(source, 1, 0).SetTable("0010");
+        QvReconcileOptions options;
+        options.attributes = QStringList{"Table", "Datatype"};
+        QStringList report;
+        ReconcileSegments(target, source, options, report);
+        EXPECT_EQ(fieldOf(target, 0, 0).Table(), "0009");
+        EXPECT_EQ(report, (QStringList{"ZZ1.1 (Field) -A- attribute -TABLE- changed from -- to -0009- ",
+                                       "ZZ1 - Segment -ZZ1- *** NOT IN *** specification",
+                                       "ZZ2 - Segment -ZZ2- *** NOT IN *** specification"}));
+    }
 }
 
 TEST_F(ReconcileTest, ReportOnlyGivesTheExactLengthLineAndChangesNothing) {
@@ -230,6 +249,101 @@ TEST_F(ReconcileTest, ItChangesOnlyWhatItReports) {
         }
     }
     EXPECT_GT(changes, 3);
+}
+
+// Every node's element stream lines in tree order.
+std::vector<QStringList> streamsInOrder(const QvTree& tree) {
+    std::vector<QStringList> streams;
+    tree.forEach([&streams](QvTreeNode* node) {
+        QStringList lines;
+        if (TMsgElement* e = TMsgElement::Of(node))
+            e->GetPropertyList(lines);
+        streams.push_back(lines);
+    });
+    return streams;
+}
+
+// The n-th segment of the name in tree order (from 0).
+QvTreeNode* nthSegment(const QvTree& tree, const QString& name, int n) {
+    for (QvTreeNode* node = tree.first(); node; node = node->next())
+        if (const TMsgElement* e = TMsgElement::Of(node); e && e->Kind() == meSeg && e->Name() == name && n-- == 0)
+            return node;
+    throw std::runtime_error("no segment " + name.toStdString());
+}
+
+TEST_F(ReconcileTest, TheShippedSampleWithACopyOfItselfChangesOnlyWhatDiffers) {
+    struct Case {
+        const char* fault;
+        int method;
+        bool edited;   // the copy has PID-8 R, PID-19 of length 40 and the second ROL at sequence 7
+        bool carried;  // the three edits reach the open profile
+        QStringList lines;
+    };
+    // A segment's length is the sum of its fields': PID's follows PID-19.
+    const QStringList edits{
+        "PID (Segment) -PID- attribute -LENGTH- changed from -21802- to -21826- ",
+        "PID.8 (Field) -Administrative Sex- attribute -OPTIONALITY- changed from -O- to -R- ",
+        "PID.19 (Field) -SSN Number - Patient- attribute -LENGTH- changed from -16- to -40- ",
+        "ROL (Segment) -ROL- attribute -SEQUENCE- changed from -10- to -7- ",
+    };
+    const Case cases[] = {
+        // Every ROL of the copy went into the first ROL, which ended with the last one's values.
+        {"a repeated segment reconciled into its first occurrence", 0, false, false, {}},
+        {"method 1 reconciled the repeated segment likewise", 1, false, false, {}},
+        {"method 2 changed an unchanged profile", 2, false, false, {}},
+        {"an occurrence paired with another one", 0, true, true, edits},
+        // Usage R is stored as 0, which method 1 took for "not valued".
+        {"method 1 skipped a source value 0", 1, true, true, edits},
+        {"method 2 replaced valued attributes", 2, true, false, {}},
+    };
+    const QString sample = QvPaths::programDir() + "Projects/ADT_A01 Sample.qvn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const QString open = projects + "open.qvn", copy = projects + "copy.qvn";
+        QFile::remove(open);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(sample, open) && QFile::copy(sample, copy));
+        document->discard(false);
+        ASSERT_TRUE(document->LoadProfile(open));
+        ASSERT_TRUE(comparison->load(copy, *document));
+        QvTree& source = comparison->tree();
+        if (c.edited) {
+            // Directly: the usage alone differs, not the minimum cardinality that R brings along.
+            SetOptionalityDirect(*TMsgElement::Of(FindNodeByPath(source, "PID.8")), meRequired);
+            TMsgElement::Of(FindNodeByPath(source, "PID.19"))->SetLength(40);
+            TMsgElement::Of(nthSegment(source, "ROL", 1))->SetSequence(7);
+        }
+        // The nodes and keys the edits may change in the open profile.
+        std::set<std::pair<QvTreeNode*, QString>> changing;
+        if (c.carried)
+            changing = {{FindNodeByPath(document->MsgTree, "PID"), "fLength"},
+                        {FindNodeByPath(document->MsgTree, "PID.8"), "fOptionality"},
+                        {FindNodeByPath(document->MsgTree, "PID.19"), "fLength"},
+                        {nthSegment(document->MsgTree, "ROL", 1), "fSequence"}};
+        std::vector<QvTreeNode*> nodes;
+        document->MsgTree.forEach([&nodes](QvTreeNode* node) { nodes.push_back(node); });
+        const std::vector<QStringList> before = streamsInOrder(document->MsgTree);
+
+        options.method = c.method;
+        options.addMissingFields = true;
+        options.attributes = kDefaultReconcileKeys.split(',');
+        for (QString& key : *options.attributes)
+            key.remove(0, 1);
+        report.clear();
+        ReconcileSegments(document->MsgTree, source, options, report);
+        EXPECT_EQ(report, c.lines) << report.join('\n').toStdString();
+
+        const std::vector<QStringList> after = streamsInOrder(document->MsgTree);
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t n = 0; n < after.size(); ++n) {
+            ASSERT_EQ(after[n].size(), before[n].size());
+            for (qsizetype k = 0; k < after[n].size(); ++k)
+                if (!changing.count({nodes[n], after[n][k].section('=', 0, 0)}))
+                    EXPECT_EQ(after[n][k], before[n][k]) << nodes[n]->text().toStdString();
+                else
+                    EXPECT_NE(after[n][k], before[n][k]) << nodes[n]->text().toStdString();
+        }
+    }
 }
 
 // ---- batch -----------------------------------------------------------------------------------------
