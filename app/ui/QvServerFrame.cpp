@@ -271,6 +271,8 @@ void QvServerFrame::refillDataTypes() {}
 
 void QvServerFrame::refillConstantNodes() {}
 
+void QvServerFrame::applyFixedValue() {}
+
 void QvServerFrame::showUtilityText(const QString&, const QString&) {}
 
 bool QvServerFrame::internalReviewOpen() { return false; }

@@ -88,6 +88,7 @@ public:
     void refreshTree() override;
     void refillDataTypes() override;
     void refillConstantNodes() override;
+    void applyFixedValue() override;
     void showUtilityText(const QString& text, const QString& title) override;
     void showRemediationList() override;
     bool internalReviewOpen() override;
