@@ -2,6 +2,7 @@
 
 #include "libraries/QvMasterTables.h"
 #include "platform/QvFiles.h"
+#include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
