@@ -3,6 +3,7 @@
 #include "app/ui/TfMain.h"
 #include "app/ui/WindowServices.h"
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvEditPart.h"
 #include "editor/ui/TfDocEd.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
@@ -262,7 +263,7 @@ QvTreeNode* QvWindowFrame::changeElementDataType(QvTreeNode* node, const QString
     // The editors show the element first: the replacement takes its values from them.
     window_.Document().MsgTree.setSelected(node);
     window_.ShowElementDetails(node);
-    return window_.ChangeElementDataType(node, dataType);
+    return window_.EditPart().ChangeElementDataType(node, dataType);
 }
 
 void QvWindowFrame::correctLengths(bool elements) {
@@ -272,7 +273,7 @@ void QvWindowFrame::correctLengths(bool elements) {
         window_.ShowMessageTreeLengths(true, false);
 }
 
-void QvWindowFrame::refreshTree() { window_.TreeRefreshExecute(); }
+void QvWindowFrame::refreshTree() { window_.EditPart().TreeRefreshExecute(); }
 
 void QvWindowFrame::refillDataTypes() { window_.applyDatatypeNames(); }
 

@@ -871,6 +871,7 @@ TfMain::~TfMain() {
     delete notesPart_;
     delete conformancePart_;
     delete headerPart_;
+    delete editPart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

@@ -15,7 +15,6 @@
 #include "engine/profile/ElementInsertion.h"
 #include "editor/QvBatchValues.h"
 #include "engine/profile/QvEditorState.h"
-#include "engine/profile/QvElementEditService.h"
 #include "editor/ui/QvProfilePageWidgets.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
@@ -39,13 +38,11 @@ class QDialog;
 class QDropEvent;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
-class QTimer;
 class TfAddElem;
 class TfAddFld;
 class TfAddGrp;
@@ -76,6 +73,7 @@ class QvSendingPart;
 class QvNotesPart;
 class QvConformancePart;
 class QvHeaderPart;
+class QvEditPart;
 struct QvElementEditing;
 struct QvActiveLibraries;
 class QvFindDialog;
@@ -337,7 +335,6 @@ public:
     // The settings' highlight colour (HiliteColor, 0x00BBGGRR; pure red when none is chosen).
     QColor HighlightColour() const;
     QvNodeRef CurrentNode;                // the node whose details were shown last
-    QPointer<QLineEdit> LastEditBox;      // the element edit box that lost the focus last
     // Set while the whole tree expands or collapses ("Expand Tree", "Collapse Tree"): a collapse
     // then leaves the selection alone.
     bool ExpandingAll = false;
@@ -363,26 +360,10 @@ public:
     // A drop at pos of the tree's viewport, dragged from source.
     void tvMsgDragDrop(const QPoint& pos, QObject* source);
     void tvMsgEndDrag();
-    // The element editors' exits.
-    // ---- element editing (TfMainEdit.cpp) ----
-    // The shared enter handlers: entering an editor marks the profile modified and offers Save.
+    // The profile was edited: it is marked modified and Save is offered (the frame's markModified).
     void ebSpecnameEnter();
-    void cbETEnter(QWidget* box);
-    void ClearNoteEditors();
-    void TreeRefreshExecute();
-    // A repetition of the field node directly after it, built from the editors' values.
-    QvTreeNode* AddReplicate(QvTreeNode* node);
-    // The node replaced by a field of the data type built from the editors' values; selected.
-    QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType);
-    void ApplyCardRules1Click();
-    void ToolsClick();
-    // In batch-selection mode the attribute's label, the element's name and the value as a
-    // message; otherwise the reference index of the label's kind.
-    void ShowAttributeReference(const QString& label, const QString& value);
-    // The leRegex pop-up's "Regex Lookup": a chosen expression becomes the pattern.
-    void RegexLookup();
-    // The leRegex pop-up's "Caseless Regex".
-    void ToggleCaselessRegex();
+    // The element editors' commands.
+    QvEditPart& EditPart() const { return *editPart_; }
     // The add windows' commands; each keeps at most one window in its slot.
     void AddSegExecute();
     void addFldExecute();
@@ -394,10 +375,6 @@ public:
     QPointer<TfAddGrp> addGrp_;
     // The condensed tree view is shown: the tree commands are refused. Set by the condensed view.
     bool CondensedTreeView = false;
-    QLabel* stDT = nullptr;  // the data type hint beside the open data type list
-    static constexpr int kDataTypeHintInterval = 500;
-    void ebDescExit(QWidget* sender);
-    void ebNameExit();
     // ---- tree structure commands, checks, condensed view (TfMainStructure.cpp) ----
     void tbCloneClick();
     void EMovUpExecute();
@@ -556,7 +533,6 @@ private:
     void applyUsageExtensions();
     void showConformanceOf(const TMsgStats* header);
     void showCompactState();
-    void setupElementEditing();
     void setupAddCommands();
     void followTreeAdditions();
     void setupHelp();
@@ -568,35 +544,12 @@ private:
     void markModified();
     QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);
     void onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText);
-    void onEditorEntered(QWidget* now);
-    QvElementEditService editService() const;
-    QvEditorTexts editorTexts() const;
-    QvTreeNode* editedNode() const;
-    void applyEdit(const QvEditResult& result, QvTreeNode* node);
-    void runEdit(QvEditResult (QvElementEditService::*change)(QvTreeNode*, const QvEditorTexts&));
-    bool ebNameKeyPress(QKeyEvent* event);
-    void ebNameChange(const QString& text);
-    void cbOTChange(int index);
-    void ckRepClick(bool checked);
-    void ckPrimClick();
-    void ckPrimExit();
-    void ebExampleDblClick();
-    void ckUseClick(bool checked);
-    void setAttribute(QvTreeNode* node, const std::function<void(TMsgElement&)>& set);
-    void leRegexChange(const QString& text);
-    QvFieldInsertion fieldValuesFromEditors() const;
-    void cbDTChange(const QString& dataType);
-    void startDataTypeHint();
-    void stopDataTypeHint();
-    void showDataTypeHint();
-    QTimer* dataTypeHintTimer_ = nullptr;
     void showCorruptStructure();
     void applyDatatypeNames();
     // TfMainTree.cpp
     void setupProfileTree();
     void bindProfileTree();
     void startReferenceDrag();
-    void onFocusChanged(QWidget* old);
     void onPageChanged(int index);
     void mergeMenu(QMenu* menu, bool merged);
     // TfMainStructure.cpp
@@ -620,9 +573,6 @@ private:
     void CompareNodeAttributes(QvTreeNode* node);
     void colourHeaderChoice(QWidget* control, bool different);
     bool comparisonOn() const;
-    // After an edit the element is judged again against its pair; in comparison mode its editors
-    // are coloured again (recolour off when the details were just shown, which colours them).
-    void recompareElement(QvTreeNode* node, bool recolour = true);
     void showCaptureNode(QvTreeNode* node);
     QString MessageNote(const TMsgElement& element) const;
     void setupTextEditors();
@@ -648,6 +598,7 @@ private:
     QvNotesPart* notesPart_ = nullptr;
     QvConformancePart* conformancePart_ = nullptr;
     QvHeaderPart* headerPart_ = nullptr;
+    QvEditPart* editPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

@@ -2,7 +2,9 @@
 // data-link window it hosts, the link actions, the link editor ebDLink, and the data-source trees
 // following the document and the page switches. The rules are QvDataLinks' and QvDataSources'.
 #include "app/ui/TfMain.h"
+#include "app/ui/QvWindowFrame.h"
 
+#include "editor/ui/QvEditCommands.h"
 #include "engine/validation/TQVNDB.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataLinkEdit.h"
@@ -199,7 +201,7 @@ void TfMain::ebDLinkKeyPress(const QString& typed) {
     dialog.AddAndLink = [this](const QString& name, const QString& value, int kind) {
         program_.dataLinks().AddNamedConstant(name, value, true, kind);
         LinkElementToData();
-        runEdit(&QvElementEditService::changeFixedValue);
+        frame_->find<QvEditCommands>()->changeFixedValue();
     };
     dialog.Relink = [this] { LinkElementToData(); };
     dialog.Prepare(ui.ebDLink->text(), typed, ui.ebExample->text());

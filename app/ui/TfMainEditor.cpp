@@ -4,10 +4,12 @@
 #include "app/ui/QvWindowFrame.h"
 
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvEditPart.h"
 #include "editor/ui/QvElementEditing.h"
 #include "editor/ui/QvHeaderPart.h"
 #include "editor/ui/QvNotesPart.h"
 #include "messaging/capture/ui/TfRemedList.h"
+#include "model/program/QvProgramSwitches.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,9 +60,16 @@ void TfMain::makeEditorParts() {
                                  profilePage(), this);
     headerPart_ = new QvHeaderPart(*frame_, Document(), profilePage(), this);
     conformancePart_ = new QvConformancePart(*frame_, Document(), Settings(), Ini(), profilePage(), this);
+    editPart_ = new QvEditPart(*frame_, Document(), Settings(), program_.activeLibraries(), QvProgramSwitches::program(),
+                               *elementPanel_, profilePage(), this);
     // Erased review notes can take the findings again; the findings window is kept while hidden.
     connect(notesPart_, &QvNotesPart::reviewNotesErased, this, [this] {
         if (remedList_)
             remedList_->ui.sbADDRVNote->setEnabled(true);
     });
+}
+
+void TfMain::ebSpecnameEnter() {
+    Document().ProfileModified = true;
+    ui.tbSave->setEnabled(true);
 }

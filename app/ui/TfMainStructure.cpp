@@ -3,6 +3,7 @@
 // selection, and the small header switches and openers of the Message Definition tab. The rules
 // live in editor/QvTreeCommands and editor/QvBatchValues; this file reads the editors and shows.
 #include "app/ui/TfMain.h"
+#include "app/ui/QvWindowFrame.h"
 #include "editor/ui/QvConformancePart.h"
 #include "app/ui/WindowServices.h"
 
@@ -80,7 +81,7 @@ void TfMain::setupStructureCommands() {
     connect(ui.muCheckUsageValidity, &QAction::triggered, this, &TfMain::tbUsageChkClick);
     connect(ui.Expand, &QAction::triggered, this, &TfMain::ExpandExecute);
     connect(ui.Collapse, &QAction::triggered, this, &TfMain::CollapseExecute);
-    connect(ui.TreeRefresh, &QAction::triggered, this, &TfMain::TreeRefreshExecute);
+    connect(ui.TreeRefresh, &QAction::triggered, this, [this] { frame_->refreshTree(); });
     connect(ui.aCondTree, &QAction::triggered, this, &TfMain::aCondTreeExecute);
     connect(ui.miMarkSgSegasRep, &QAction::triggered, this, &TfMain::miMarkSgSegasRepClick);
     connect(ui.muTblCld, &QAction::triggered, this, &TfMain::muTblCldClick);
@@ -317,7 +318,7 @@ void TfMain::tbMsgCompileClick() {
         return;
     if (compiled.unknownDatatypes)
         ui.sbDisc->setEnabled(true);
-    TreeRefreshExecute();
+    frame_->refreshTree();
     ShowElementDetails(tree.first());
     if (Settings().AutoAdjMaxLen)
         RecomputeLengths(tree);
@@ -663,7 +664,7 @@ bool TfMain::LeaveBatchSelection() {
         tree.setSelected(primary);
     BatchSelection = false;
     EditorsFilling = false;
-    TreeRefreshExecute();
+    frame_->refreshTree();
     QvPrompter::current().setStatus(QString());
     return true;
 }

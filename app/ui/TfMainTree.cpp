@@ -8,6 +8,7 @@
 #include "app/ui/WindowServices.h"
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
+#include "editor/ui/QvEditCommands.h"
 #include "editor/ui/QvNotesPart.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvTreeImages.h"
@@ -20,6 +21,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvHighlightColour.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
@@ -31,6 +33,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -99,10 +102,18 @@ void TfMain::setupProfileTree() {
     events.dragDrop = [this](QDropEvent* e) { tvMsgDragDrop(e->position().toPoint(), e->source()); };
     ui.tvNoNS->events.mouseMove = [this](QMouseEvent* e) { tvMsgMouseMove(ui.tvNoNS, e->position().toPoint()); };
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) { onFocusChanged(old); });
     currentPage_ = ui.pc1->currentWidget();
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
-    setupElementEditing();
+    ui.ebStruct->installEventFilter(new QvEventFilter(this, [this](QEvent* e) {
+        return e->type() == QEvent::KeyPress && ebStructKeyPress(static_cast<QKeyEvent*>(e));
+    }));
+    ui.ebSpecname->installEventFilter(new QvEventFilter(this, [this](QEvent* e) {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1)
+            return false;
+        ShowSpecNameHelp();
+        return true;
+    }));
+    setupHelp();
     setupAddCommands();
     setupTextEditors();
     setupStructureCommands();
@@ -233,10 +244,11 @@ void TfMain::tvMsgMouseMove(QvProfileTreeView* tree, const QPoint& pos) {
 }
 
 bool TfMain::tvMsgKeyDown(QKeyEvent* event) {
-    if (LastEditBox && LastEditBox->isEnabled() && typesIntoEditBox(event)) {
+    QLineEdit* lastEditBox = frame_->find<QvEditCommands>()->lastEditBox();
+    if (lastEditBox && lastEditBox->isEnabled() && typesIntoEditBox(event)) {
         // Typing while the tree has the focus goes on in the box edited last.
-        LastEditBox->setFocus(Qt::OtherFocusReason);
-        PostKeyStroke(LastEditBox, event->key(), keyFlags(event->modifiers()), event->modifiers() & Qt::KeypadModifier,
+        lastEditBox->setFocus(Qt::OtherFocusReason);
+        PostKeyStroke(lastEditBox, event->key(), keyFlags(event->modifiers()), event->modifiers() & Qt::KeypadModifier,
                       event->text());
         return true;
     }
@@ -355,41 +367,6 @@ void TfMain::tvMsgDragDrop(const QPoint& pos, QObject* source) {
     Document().ProfileModified = true;
     ui.tbSave->setEnabled(true);
     ShowElementDetails(tree.selected());
-}
-
-// ---- the editors' exits ----------------------------------------------------------------------------
-
-// A focus that leaves one of the editors (or a part of it, as the line of a combo box) is its exit.
-void TfMain::onFocusChanged(QWidget* old) {
-    static const QvElementEditor kExits[] = {
-        QvElementEditor::cbET,    QvElementEditor::cbOT,      QvElementEditor::seQuant,  QvElementEditor::cbDT,
-        QvElementEditor::ebTable, QvElementEditor::ckRep,     QvElementEditor::ckUse,    QvElementEditor::ebDLink,
-        QvElementEditor::ebExample, QvElementEditor::ebLen,   QvElementEditor::ebDesc,   QvElementEditor::memImp,
-        QvElementEditor::memPred, QvElementEditor::ebRef,     QvElementEditor::ckFV,     QvElementEditor::ebItem,
-        QvElementEditor::memHL7,  QvElementEditor::leRegex,   QvElementEditor::ebLenMin,
-    };
-    if (!old || !elementPanel_)
-        return;
-    if (old == ui.ebName) {
-        ebNameExit();
-        return;
-    }
-    for (QvElementEditor e : kExits) {
-        QWidget* editor = elementPanel_->editor(e);
-        if (old == editor || editor->isAncestorOf(old)) {
-            ebDescExit(editor);
-            return;
-        }
-    }
-}
-
-void TfMain::ebDescExit(QWidget* sender) { LastEditBox = qobject_cast<QLineEdit*>(sender); }
-
-void TfMain::ebNameExit() {
-    const TMsgElement* element = TMsgElement::Of(Document().MsgTree.selected());
-    if (element && element->Kind() == meSeg)
-        ui.ebStruct->setText(StructureTextFromTree(Document().MsgTree.first()));
-    LastEditBox = ui.ebName;
 }
 
 // ---- page switching -------------------------------------------------------------------------------

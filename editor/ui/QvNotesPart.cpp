@@ -127,6 +127,7 @@ QvNotesPart::QvNotesPart(QvMainFrame& frame, QvProfileDocument& document, TQVNSe
     setupExampleMenu();
     setupCellDrops();
     service_.openNotesEditor = [this](const QString& kind) { OpenNotesEditor(kind); };
+    service_.showAttributeIndex = [this](int kind) { ShowAttributeIndex(kind); };
     frame.offer(&service_);
 }
 

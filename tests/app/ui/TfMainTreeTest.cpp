@@ -8,6 +8,7 @@
 
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
+#include "editor/ui/QvEditPart.h"
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/ui/QvLibrariesPart.h"
@@ -179,7 +180,7 @@ TEST_F(ProfileTreeTest, ALetterTypedInTheTreeGoesOnInTheBoxEditedLast) {
     program->ui.ebRef->setText("Chapter 3");
     view()->setFocus();
     QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
-    EXPECT_EQ(program->LastEditBox, program->ui.ebRef);
+    EXPECT_EQ(program->EditPart().LastEditBox, program->ui.ebRef);
 
     QTest::keyClick(view(), Qt::Key_A);
     EXPECT_EQ(program->ui.ebRef->text(), "Chapter 3a");
@@ -202,14 +203,14 @@ TEST_F(ProfileTreeTest, ALetterTypedInTheTreeGoesOnInTheBoxEditedLast) {
     view()->setFocus();
     QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
     EXPECT_EQ(program->ui.ebStruct->text(), StructureTextFromTree(tree().first()));
-    EXPECT_EQ(program->LastEditBox, program->ui.ebName);
+    EXPECT_EQ(program->EditPart().LastEditBox, program->ui.ebName);
 
     // A box that is not an edit box leaves none to type in.
     program->ui.cbOT->setFocus();
     QTRY_VERIFY_WITH_TIMEOUT(program->ui.cbOT->hasFocus(), 2000);
     view()->setFocus();
     QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
-    EXPECT_EQ(program->LastEditBox, nullptr);
+    EXPECT_EQ(program->EditPart().LastEditBox, nullptr);
 }
 
 TEST_F(ProfileTreeTest, ThePathLabelShowsOnlyWhenTheSettingAsks) {
