@@ -26,7 +26,6 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
-#include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
 
@@ -35,11 +34,9 @@
 #include <optional>
 
 class QDialog;
-class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class QMenu;
-class QMimeData;
 class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
@@ -52,7 +49,6 @@ class QvActiveProfileLibraries;
 class QvComparePart;
 class QvElementEditorPanel;
 class QvCondensedTreeModel;
-class QvProfileTreeView;
 class QvIniFile;
 class QvCapturePart;
 class QvDataLinks;
@@ -74,6 +70,7 @@ class QvNotesPart;
 class QvConformancePart;
 class QvHeaderPart;
 class QvEditPart;
+class QvTreePart;
 struct QvElementEditing;
 struct QvActiveLibraries;
 class QvFindDialog;
@@ -322,7 +319,7 @@ public:
     // Activation, as the window system raises it; public for server mode and tests.
     void FormActivate();
 
-    // ---- the profile tree and the element details (TfMainTree.cpp) ------------------------------
+    // ---- the profile tree and the element details (TfMainEditor.cpp) ----------------------------
     // Fills the element editors from node's element and enables and colours them by its kind and
     // usage (QvEditorStates::computeEditorState). Nothing for no node. In batch-selection mode the
     // node only becomes CurrentNode and EditorsFilling stays set: the editors then collect batch
@@ -335,31 +332,11 @@ public:
     // The settings' highlight colour (HiliteColor, 0x00BBGGRR; pure red when none is chosen).
     QColor HighlightColour() const;
     QvNodeRef CurrentNode;                // the node whose details were shown last
-    // Set while the whole tree expands or collapses ("Expand Tree", "Collapse Tree"): a collapse
-    // then leaves the selection alone.
-    bool ExpandingAll = false;
-    // Expands or collapses the whole profile tree in one update of the tree, with its folders.
-    void SetProfileTreeExpanded(bool expanded);
-    // The drag of node: its reference record ("QVNRefRec") and its message note as text.
-    std::unique_ptr<QMimeData> ReferenceDragData(QvTreeNode* node);
-    QMenu* pmTree = nullptr;              // the tree pop-up menu
-    QMenu* pmDV = nullptr;                // the example value's pop-up menu
-
-    // The tree's events.
-    void tvMsgChange(QvTreeNode* node);
-    void tvMsgClick();
-    void tvMsgMouseDown(QMouseEvent* event);
-    void tvMsgMouseMove(QvProfileTreeView* tree, const QPoint& pos);
-    // True when the key was answered (the view does nothing more with it).
-    bool tvMsgKeyDown(QKeyEvent* event);
-    bool tvMsgKeyPress(QKeyEvent* event);
-    void tvMsgKeyUp(QKeyEvent* event);
-    void tvMsgCollapsed(const QModelIndex& index);
-    void tvMsgExpanded(const QModelIndex& index);
-    bool tvMsgDragOver(QObject* source) const;
-    // A drop at pos of the tree's viewport, dragged from source.
-    void tvMsgDragDrop(const QPoint& pos, QObject* source);
-    void tvMsgEndDrag();
+    // The frame's "Tree" and "Example" menu groups: the tree's and the example value's pop-ups.
+    QMenu* pmTree = nullptr;
+    QMenu* pmDV = nullptr;
+    // The tree's events, pop-up, expansion and drag and drop.
+    QvTreePart& TreePart() const { return *treePart_; }
     // The profile was edited: it is marked modified and Save is offered (the frame's markModified).
     void ebSpecnameEnter();
     // The element editors' commands.
@@ -546,10 +523,9 @@ private:
     void onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText);
     void showCorruptStructure();
     void applyDatatypeNames();
-    // TfMainTree.cpp
+    // TfMainEditor.cpp: the profile tree, its binder and the page switching
     void setupProfileTree();
     void bindProfileTree();
-    void startReferenceDrag();
     void onPageChanged(int index);
     void mergeMenu(QMenu* menu, bool merged);
     // TfMainStructure.cpp
@@ -574,7 +550,6 @@ private:
     void colourHeaderChoice(QWidget* control, bool different);
     bool comparisonOn() const;
     void showCaptureNode(QvTreeNode* node);
-    QString MessageNote(const TMsgElement& element) const;
     void setupTextEditors();
     // The profile page's widgets the editor's parts work on.
     QvProfilePageWidgets profilePage() const;
@@ -599,6 +574,7 @@ private:
     QvConformancePart* conformancePart_ = nullptr;
     QvHeaderPart* headerPart_ = nullptr;
     QvEditPart* editPart_ = nullptr;
+    QvTreePart* treePart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;
@@ -615,7 +591,6 @@ private:
     std::unique_ptr<QvTreeObserver> treeAdditions_;
     QPointer<QWidget> currentPage_;  // the page of pc1 last entered
     bool pageSwitching_ = false;     // set while a refused page change is taken back
-    bool dragArmed_ = false;         // the last press in the tree may start a reference drag
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
     QvTrayIcon* trayIcon_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/ui/TfMain.h"
 #include "app/ui/QvWindowFrame.h"
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvTreePart.h"
 #include "app/ui/WindowServices.h"
 
 #include "editor/QvBatchValues.h"
@@ -273,9 +274,9 @@ void TfMain::expandFocusedTree(bool expand) {
     if (!view)
         return;
     if (view == ui.tvMsg) {
-        SetProfileTreeExpanded(expand);
+        treePart_->SetProfileTreeExpanded(expand);
     } else {
-        const QScopedValueRollback guard(ExpandingAll, true);
+        const QScopedValueRollback guard(treePart_->ExpandingAll, true);
         if (expand)
             view->expandAll();
         else
