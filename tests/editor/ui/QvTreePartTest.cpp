@@ -194,7 +194,7 @@ TEST_F(TreePartTest, ThePopUpIsTheFramesTreeMenu) {
     menu->addAction("probe");
     const QPoint at = centreOf(this->at("PID"), QvTreeHit::Label);
     Q_EMIT view()->customContextMenuRequested(at);
-    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
     menu->hide();
 }
 
