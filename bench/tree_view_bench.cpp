@@ -7,6 +7,7 @@
 // (items: tree nodes). BM_ShowElementDetailsEveryNode: items_per_second is nodes shown per second.
 #include "app/ui/QvApplication.h"
 #include "app/ui/TfMain.h"
+#include "editor/ui/QvTreePart.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
@@ -93,11 +94,11 @@ void BM_ShowAndExpandLargestProfile(benchmark::State& state) {
         }
         QElapsedTimer expanding;
         expanding.start();
-        program.window->SetProfileTreeExpanded(true);
+        program.window->TreePart().SetProfileTreeExpanded(true);
         program.layOut();
         expandSeconds += expanding.nsecsElapsed() / 1e9;
         state.PauseTiming();
-        program.window->SetProfileTreeExpanded(false);
+        program.window->TreePart().SetProfileTreeExpanded(false);
         program.layOut();
         state.ResumeTiming();
     }
@@ -114,7 +115,7 @@ void BM_ShowElementDetailsEveryNode(benchmark::State& state) {
         state.SkipWithError("the largest structure could not be built");
         return;
     }
-    program.window->SetProfileTreeExpanded(true);
+    program.window->TreePart().SetProfileTreeExpanded(true);
     program.layOut();
     QvTree& tree = program.tree();
     for (auto _ : state) {

@@ -3,6 +3,8 @@
 #include "app/ui/TfMain.h"
 #include "app/ui/WindowServices.h"
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvEditCommands.h"
+#include "editor/ui/QvEditPart.h"
 #include "editor/ui/TfDocEd.h"
 #include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/program/TQVNSettings.h"
@@ -252,7 +254,7 @@ QvTreeNode* QvWindowFrame::changeElementDataType(QvTreeNode* node, const QString
     // The editors show the element first: the replacement takes its values from them.
     window_.Document().MsgTree.setSelected(node);
     window_.ShowElementDetails(node);
-    return window_.ChangeElementDataType(node, dataType);
+    return window_.EditPart().ChangeElementDataType(node, dataType);
 }
 
 void QvWindowFrame::correctLengths(bool elements) {
@@ -262,7 +264,7 @@ void QvWindowFrame::correctLengths(bool elements) {
         window_.ShowMessageTreeLengths(true, false);
 }
 
-void QvWindowFrame::refreshTree() { window_.TreeRefreshExecute(); }
+void QvWindowFrame::refreshTree() { window_.EditPart().TreeRefreshExecute(); }
 
 void QvWindowFrame::refillDataTypes() { window_.applyDatatypeNames(); }
 
@@ -282,4 +284,7 @@ void QvWindowFrame::showDocument(int mode, const QString& path) { window_.ShowDo
 
 void QvWindowFrame::markModified() { window_.ebSpecnameEnter(); }
 
-void QvWindowFrame::applyFixedValue() { window_.runEdit(&QvElementEditService::changeFixedValue); }
+void QvWindowFrame::applyFixedValue() {
+    if (QvEditCommands* commands = find<QvEditCommands>())
+        commands->changeFixedValue();
+}

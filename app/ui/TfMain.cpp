@@ -15,10 +15,12 @@
 #include "editor/QvTextFind.h"
 #include "editor/ui/QvFindDialog.h"
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvEditPart.h"
 #include "editor/ui/QvElementEditing.h"
 #include "editor/ui/QvHeaderPart.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/QvNotesPart.h"
+#include "editor/ui/QvTreePart.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
@@ -858,6 +860,8 @@ TfMain::~TfMain() {
     delete notesPart_;
     delete conformancePart_;
     delete headerPart_;
+    delete editPart_;
+    delete treePart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

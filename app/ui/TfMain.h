@@ -15,7 +15,6 @@
 #include "engine/profile/ElementInsertion.h"
 #include "editor/QvBatchValues.h"
 #include "engine/profile/QvEditorState.h"
-#include "engine/profile/QvElementEditService.h"
 #include "editor/ui/QvProfilePageWidgets.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
@@ -26,7 +25,6 @@
 #include <QColor>
 #include <QList>
 #include <QMainWindow>
-#include <QModelIndex>
 #include <QPointer>
 #include <QStringList>
 
@@ -35,16 +33,12 @@
 #include <optional>
 
 class QDialog;
-class QDropEvent;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QMimeData;
 class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
-class QTimer;
 class TfAddElem;
 class TfAddFld;
 class TfAddGrp;
@@ -54,7 +48,6 @@ class QvActiveProfileLibraries;
 class QvComparePart;
 class QvElementEditorPanel;
 class QvCondensedTreeModel;
-class QvProfileTreeView;
 class QvIniFile;
 class QvCapturePart;
 class QvDataLinksPart;
@@ -73,6 +66,8 @@ class QvSendingPart;
 class QvNotesPart;
 class QvConformancePart;
 class QvHeaderPart;
+class QvEditPart;
+class QvTreePart;
 struct QvElementEditing;
 struct QvActiveLibraries;
 class QvFindDialog;
@@ -300,7 +295,7 @@ public:
     // Activation, as the window system raises it; public for server mode and tests.
     void FormActivate();
 
-    // ---- the profile tree and the element details (TfMainTree.cpp) ------------------------------
+    // ---- the profile tree and the element details (TfMainEditor.cpp) ----------------------------
     // Fills the element editors from node's element and enables and colours them by its kind and
     // usage (QvEditorStates::computeEditorState). Nothing for no node. In batch-selection mode the
     // node only becomes CurrentNode and EditorsFilling stays set: the editors then collect batch
@@ -313,52 +308,15 @@ public:
     // The settings' highlight colour (HiliteColor, 0x00BBGGRR; pure red when none is chosen).
     QColor HighlightColour() const;
     QvNodeRef CurrentNode;                // the node whose details were shown last
-    QPointer<QLineEdit> LastEditBox;      // the element edit box that lost the focus last
-    // Set while the whole tree expands or collapses ("Expand Tree", "Collapse Tree"): a collapse
-    // then leaves the selection alone.
-    bool ExpandingAll = false;
-    // Expands or collapses the whole profile tree in one update of the tree, with its folders.
-    void SetProfileTreeExpanded(bool expanded);
-    // The drag of node: its reference record ("QVNRefRec") and its message note as text.
-    std::unique_ptr<QMimeData> ReferenceDragData(QvTreeNode* node);
-    QMenu* pmTree = nullptr;              // the tree pop-up menu
-    QMenu* pmDV = nullptr;                // the example value's pop-up menu
-
-    // The tree's events.
-    void tvMsgChange(QvTreeNode* node);
-    void tvMsgClick();
-    void tvMsgMouseDown(QMouseEvent* event);
-    void tvMsgMouseMove(QvProfileTreeView* tree, const QPoint& pos);
-    // True when the key was answered (the view does nothing more with it).
-    bool tvMsgKeyDown(QKeyEvent* event);
-    bool tvMsgKeyPress(QKeyEvent* event);
-    void tvMsgKeyUp(QKeyEvent* event);
-    void tvMsgCollapsed(const QModelIndex& index);
-    void tvMsgExpanded(const QModelIndex& index);
-    bool tvMsgDragOver(QObject* source) const;
-    // A drop at pos of the tree's viewport, dragged from source.
-    void tvMsgDragDrop(const QPoint& pos, QObject* source);
-    void tvMsgEndDrag();
-    // The element editors' exits.
-    // ---- element editing (TfMainEdit.cpp) ----
-    // The shared enter handlers: entering an editor marks the profile modified and offers Save.
+    // The frame's "Tree" and "Example" menu groups: the tree's and the example value's pop-ups.
+    QMenu* pmTree = nullptr;
+    QMenu* pmDV = nullptr;
+    // The tree's events, pop-up, expansion and drag and drop.
+    QvTreePart& TreePart() const { return *treePart_; }
+    // The profile was edited: it is marked modified and Save is offered (the frame's markModified).
     void ebSpecnameEnter();
-    void cbETEnter(QWidget* box);
-    void ClearNoteEditors();
-    void TreeRefreshExecute();
-    // A repetition of the field node directly after it, built from the editors' values.
-    QvTreeNode* AddReplicate(QvTreeNode* node);
-    // The node replaced by a field of the data type built from the editors' values; selected.
-    QvTreeNode* ChangeElementDataType(QvTreeNode* node, const QString& dataType);
-    void ApplyCardRules1Click();
-    void ToolsClick();
-    // In batch-selection mode the attribute's label, the element's name and the value as a
-    // message; otherwise the reference index of the label's kind.
-    void ShowAttributeReference(const QString& label, const QString& value);
-    // The leRegex pop-up's "Regex Lookup": a chosen expression becomes the pattern.
-    void RegexLookup();
-    // The leRegex pop-up's "Caseless Regex".
-    void ToggleCaselessRegex();
+    // The element editors' commands.
+    QvEditPart& EditPart() const { return *editPart_; }
     // The add windows' commands; each keeps at most one window in its slot.
     void AddSegExecute();
     void addFldExecute();
@@ -370,10 +328,6 @@ public:
     QPointer<TfAddGrp> addGrp_;
     // The condensed tree view is shown: the tree commands are refused. Set by the condensed view.
     bool CondensedTreeView = false;
-    QLabel* stDT = nullptr;  // the data type hint beside the open data type list
-    static constexpr int kDataTypeHintInterval = 500;
-    void ebDescExit(QWidget* sender);
-    void ebNameExit();
     // ---- tree structure commands, checks, condensed view (TfMainStructure.cpp) ----
     void tbCloneClick();
     void EMovUpExecute();
@@ -526,7 +480,6 @@ private:
     void applyUsageExtensions();
     void showConformanceOf(const TMsgStats* header);
     void showCompactState();
-    void setupElementEditing();
     void setupAddCommands();
     void followTreeAdditions();
     void setupHelp();
@@ -538,35 +491,11 @@ private:
     void markModified();
     QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);
     void onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText);
-    void onEditorEntered(QWidget* now);
-    QvElementEditService editService() const;
-    QvEditorTexts editorTexts() const;
-    QvTreeNode* editedNode() const;
-    void applyEdit(const QvEditResult& result, QvTreeNode* node);
-    void runEdit(QvEditResult (QvElementEditService::*change)(QvTreeNode*, const QvEditorTexts&));
-    bool ebNameKeyPress(QKeyEvent* event);
-    void ebNameChange(const QString& text);
-    void cbOTChange(int index);
-    void ckRepClick(bool checked);
-    void ckPrimClick();
-    void ckPrimExit();
-    void ebExampleDblClick();
-    void ckUseClick(bool checked);
-    void setAttribute(QvTreeNode* node, const std::function<void(TMsgElement&)>& set);
-    void leRegexChange(const QString& text);
-    QvFieldInsertion fieldValuesFromEditors() const;
-    void cbDTChange(const QString& dataType);
-    void startDataTypeHint();
-    void stopDataTypeHint();
-    void showDataTypeHint();
-    QTimer* dataTypeHintTimer_ = nullptr;
     void showCorruptStructure();
     void applyDatatypeNames();
-    // TfMainTree.cpp
+    // TfMainEditor.cpp: the profile tree, its binder and the page switching
     void setupProfileTree();
     void bindProfileTree();
-    void startReferenceDrag();
-    void onFocusChanged(QWidget* old);
     void onPageChanged(int index);
     void mergeMenu(QMenu* menu, bool merged);
     // TfMainStructure.cpp
@@ -587,11 +516,7 @@ private:
     void CompareNodeAttributes(QvTreeNode* node);
     void colourHeaderChoice(QWidget* control, bool different);
     bool comparisonOn() const;
-    // After an edit the element is judged again against its pair; in comparison mode its editors
-    // are coloured again (recolour off when the details were just shown, which colours them).
-    void recompareElement(QvTreeNode* node, bool recolour = true);
     void showCaptureNode(QvTreeNode* node);
-    QString MessageNote(const TMsgElement& element) const;
     void setupTextEditors();
     // The profile page's widgets the editor's parts work on.
     QvProfilePageWidgets profilePage() const;
@@ -616,6 +541,8 @@ private:
     QvConformancePart* conformancePart_ = nullptr;
     QvDataLinksPart* dataLinksPart_ = nullptr;
     QvHeaderPart* headerPart_ = nullptr;
+    QvEditPart* editPart_ = nullptr;
+    QvTreePart* treePart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;
@@ -632,7 +559,6 @@ private:
     std::unique_ptr<QvTreeObserver> treeAdditions_;
     QPointer<QWidget> currentPage_;  // the page of pc1 last entered
     bool pageSwitching_ = false;     // set while a refused page change is taken back
-    bool dragArmed_ = false;         // the last press in the tree may start a reference drag
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
     QvTrayIcon* trayIcon_ = nullptr;

@@ -1,7 +1,9 @@
 // The main window's commands that open the add-segment, add-field and add-group windows, and the
 // tree selections that feed them.
 #include "app/ui/TfMain.h"
+#include "app/ui/QvWindowFrame.h"
 
+#include "editor/ui/QvEditCommands.h"
 #include "editor/ui/TfAddElem.h"
 #include "editor/ui/TfAddFld.h"
 #include "editor/ui/TfAddGrp.h"
@@ -84,7 +86,7 @@ void TfMain::AddSegExecute() {
     connect(addElem_, &TfAddElem::segmentAdded, this, &TfMain::onSegmentAdded);
     keepFormPlacement(addElem_, QStringLiteral("fAddElem\\"), QvFormStorage::Keep::Size);
     addElem_->show();
-    TreeRefreshExecute();
+    frame_->refreshTree();
     markModified();
     if (TMsgStats* header = CurrentHeader())
         header->ApplyRepetitionCardinality();
@@ -118,7 +120,7 @@ void TfMain::addFldExecute() {
     });
     keepFormPlacement(addFld_, QStringLiteral("fAddFld\\"), kAddWindowPlacement);
     addFld_->show();
-    ClearNoteEditors();
+    frame_->find<QvEditCommands>()->clearNoteEditors();
     markModified();
 }
 
@@ -141,7 +143,7 @@ void TfMain::addRepExecute() {
     QvTreeNode* node = Document().MsgTree.selected();
     if (!node || condensedViewRefuses())
         return;
-    if (!QvInsertion::addRepeat(node, [this](QvTreeNode* field) { return AddReplicate(field); }))
+    if (!QvInsertion::addRepeat(node, [this](QvTreeNode* field) { return frame_->find<QvEditCommands>()->addReplicate(field); }))
         return;
     if (TMsgStats* header = CurrentHeader())
         header->ApplyConformanceRules();

@@ -1,20 +1,45 @@
 // The main window's side of the profile editor: the profile page's widgets handed to the editor's
-// parts, the element editors' state offered to them, and the parts made with the document.
+// parts, the element editors' state offered to them, the parts made with the document, showing a
+// node in the element editors, and switching between the tabs. What the editors show is worked out
+// by QvEditorStates::computeEditorState (engine/profile/QvEditorState.h).
 #include "app/ui/TfMain.h"
 #include "app/ui/QvWindowFrame.h"
 
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvEditPart.h"
 #include "editor/ui/QvElementEditing.h"
 #include "editor/ui/QvHeaderPart.h"
 #include "editor/ui/QvNotesPart.h"
+#include "editor/ui/QvTreePart.h"
+#include "libraries/QvActiveLibraries.h"
+#include "messaging/capture/ui/QvCaptureAccess.h"
 #include "messaging/capture/ui/TfRemedList.h"
+#include "messaging/compare/ui/QvComparePart.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgStats.h"
+#include "model/program/QvProgramSwitches.h"
+#include "model/program/TQVNSettings.h"
+#include "platform/widgets/QvEventFilter.h"
+#include "platform/widgets/QvHighlightColour.h"
+#include "platform/widgets/QvTreeItemModel.h"
+#include "platform/widgets/QvTreeViewBinder.h"
+#include "profileview/ui/QvElementEditorPanel.h"
+#include "profileview/ui/QvNodeImages.h"
+#include "profileview/ui/QvProfileTreeView.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 
 QvProfilePageWidgets TfMain::profilePage() const {
     QvProfilePageWidgets page;
     page.tvMsg = ui.tvMsg;
+    page.tvNoNS = ui.tvNoNS;
+    page.lbTreePath = ui.lbTreePath;
     page.ebSpecname = ui.ebSpecname;
     page.ebDesc = ui.ebDesc;
     page.ebExample = ui.ebExample;
@@ -51,16 +76,219 @@ QvProfilePageWidgets TfMain::profilePage() const {
 void TfMain::makeEditorParts() {
     elementEditing_ = std::make_unique<QvElementEditing>(QvElementEditing{
         [this] { return CurrentNode.get(); }, [this] { return BatchSelection; }, [this] { return EditorsFilling; },
-        [this](bool filling) { EditorsFilling = filling; }});
+        [this](bool filling) { EditorsFilling = filling; },
+        [this](bool on) { on ? EnterBatchSelection() : void(LeaveBatchSelection()); }});
     frame_->offer(elementEditing_.get());
     const QString wordList = QFileInfo(SettingsPath()).dir().filePath(QStringLiteral("QVNWords.txt"));
     notesPart_ = new QvNotesPart(*frame_, Document(), Settings(), Ini(), program_.activeLibraries(), wordList,
                                  profilePage(), this);
     headerPart_ = new QvHeaderPart(*frame_, Document(), profilePage(), this);
     conformancePart_ = new QvConformancePart(*frame_, Document(), Settings(), Ini(), profilePage(), this);
+    editPart_ = new QvEditPart(*frame_, Document(), Settings(), program_.activeLibraries(), QvProgramSwitches::program(),
+                               *elementPanel_, profilePage(), this);
     // Erased review notes can take the findings again; the findings window is kept while hidden.
     connect(notesPart_, &QvNotesPart::reviewNotesErased, this, [this] {
         if (remedList_)
             remedList_->ui.sbADDRVNote->setEnabled(true);
     });
+}
+
+void TfMain::ebSpecnameEnter() {
+    Document().ProfileModified = true;
+    ui.tbSave->setEnabled(true);
+}
+
+// ---- set-up ---------------------------------------------------------------------------------------
+
+void TfMain::setupProfileTree() {
+    elementPanel_ = std::make_unique<QvElementEditorPanel>(QvElementEditorWidgets{
+        ui.ebName, ui.ebDesc, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuantMin, ui.seQuant, ui.sePos, ui.ckPrim, ui.ckUse, ui.cbDT,
+        ui.ebLenMin, ui.ebLen, ui.ebTable, ui.ebDLink, ui.ebExample, ui.ckFV, ui.leRegex, ui.ebRef, ui.ebItem, ui.memImp,
+        ui.memHL7, ui.memPred, ui.stExVal, ui.stBogusTable});
+
+    pmTree = new QMenu(this);
+    pmTree->setObjectName(QStringLiteral("pmTree"));
+    pmTree->addAction(ui.muDoc);
+    pmTree->addAction(ui.aQIP);
+    pmDV = new QMenu(this);
+    pmDV->setObjectName(QStringLiteral("pmDV"));
+    ui.ebExample->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.ebExample, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmDV->popup(ui.ebExample->mapToGlobal(pos)); });
+    connect(ui.muDoc, &QAction::triggered, this, [this] { notesPart_->muDocClick(); });
+    connect(ui.aQIP, &QAction::triggered, this, &TfMain::aQIPExecute);
+
+    // The tree's other events are the tree part's; these apply a batch and delete an element.
+    ui.tvMsg->events.mouseUp = [this](QMouseEvent* e) { tvMsgMouseUp(e); };
+    ui.tvMsg->events.keyUp = [this](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Delete && TMsgElement::Of(Document().MsgTree.selected()))
+            DelElemExecute();
+    };
+
+    currentPage_ = ui.pc1->currentWidget();
+    connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
+    ui.ebStruct->installEventFilter(new QvEventFilter(this, [this](QEvent* e) {
+        return e->type() == QEvent::KeyPress && ebStructKeyPress(static_cast<QKeyEvent*>(e));
+    }));
+    ui.ebSpecname->installEventFilter(new QvEventFilter(this, [this](QEvent* e) {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1)
+            return false;
+        ShowSpecNameHelp();
+        return true;
+    }));
+    setupHelp();
+    setupAddCommands();
+    setupTextEditors();
+    setupStructureCommands();
+}
+
+// Called once the document's tree has its binder.
+void TfMain::bindProfileTree() {
+    msgBinder_->setMultipleSelection(true);
+    msgBinder_->model()->setImageList(QvNodeImages::images());
+    msgBinder_->model()->setDragEnabled(true);
+    treePart_ = new QvTreePart(*frame_, Document(), Settings(), *msgBinder_, profilePage(), this);
+    // A click on a linked field selects its data node (after the tree part's batch rule).
+    connect(ui.tvMsg, &QAbstractItemView::clicked, this, [this] {
+        const auto* field = dynamic_cast<const TMEField*>(TMsgElement::Of(Document().MsgTree.selected()));
+        if (field && field->IsPrimitive() && field->ValueSource().VSLinkIndex() > 0)
+            dataLinksPart_->selectDataNode(field->ValueSource().VSLinkIndex());
+    });
+}
+
+// ---- the element details --------------------------------------------------------------------------
+
+QColor TfMain::HighlightColour() const { return QvHighlight::colour(program_.hasSettings() ? Settings().HiliteColor : -1); }
+
+QvEditorContext TfMain::EditorContext() const {
+    QvEditorContext context;
+    context.batchMode = BatchSelection;
+    context.ignoreCardinalityRules = Document().IgnoreCardinalityRules;
+    context.hl7FolderKnown = !QvActiveLibraries::program().HL7DocFolder.isEmpty();
+    context.comparisonMode = comparisonOn();
+    context.dataTreeNodes = dataLinksPart_->dataTreeNodeCount();
+    context.autoAdjustLength = Settings().AutoAdjMaxLen;
+    if (const TMsgStats* header = CurrentHeader()) {
+        context.tables = header->HL7TableStg;
+        context.caselessRegex = header->CaselessRegex;
+        context.localTables = [header] { return header->HasLocTable() == mlcYes; };
+    }
+    for (int i = 0; i < ui.cbOT->count(); ++i)
+        if (ui.cbOT->itemData(i, Qt::UserRole + 2).toBool())
+            context.extensionUsages << ui.cbOT->itemText(i);
+    return context;
+}
+
+void TfMain::ShowElementDetails(QvTreeNode* node) {
+    if (!node)
+        return;
+    if (BatchSelection) {
+        CurrentNode = QvNodeRef(node);
+        EditorsFilling = true;
+        return;
+    }
+    const QvEditorState state = QvEditorStates::computeEditorState(node, EditorContext());
+    if (!state.fills)
+        return;
+    node->setStateIndex(state.stateImage);
+    EditorsFilling = true;
+    CurrentNode = QvNodeRef(node);
+    elementPanel_->apply(state, HighlightColour());
+    notesPart_->refreshNoteWindows();
+    ui.muDoc->setEnabled(state.hl7LookupEnabled);
+    ui.aQIP->setEnabled(state.addQipEnabled);
+    if (auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(node))) {
+        TValueSource& source = field->ValueSource();
+        if (source.VSLinkIndex() != state.linkIndex)
+            source.SetVSLinkIndex(state.linkIndex);
+        if (state.dataNodeToSelect >= 0)
+            dataLinksPart_->selectDataNode(state.dataNodeToSelect);
+    }
+    EditorsFilling = false;
+    dataLinksPart_->showDataLinkBox(state.dataLinkBoxText);
+    if (state.compareAttributes)
+        CompareNodeAttributes(node);
+    showCaptureNode(node);
+    offerToAddDialogs(node);
+    // The condensed view shares the elements: their data type is not changed through it.
+    if (CondensedTreeView)
+        ui.cbDT->setEnabled(false);
+}
+
+// ---- page switching -------------------------------------------------------------------------------
+
+// The tab widget has no question before a page is left: a refused change is taken back.
+void TfMain::onPageChanged(int index) {
+    if (pageSwitching_)
+        return;
+    QWidget* entered = ui.pc1->widget(index);
+    QWidget* left = currentPage_;
+    if (left && left != entered && !pc1Changing(left)) {
+        const QScopedValueRollback guard(pageSwitching_, true);
+        ui.pc1->setCurrentWidget(left);
+        return;
+    }
+    currentPage_ = entered;
+    pc1Change(entered);
+}
+
+void TfMain::mergeMenu(QMenu* menu, bool merged) {
+    if (merged)
+        ui.MMain->addMenu(menu);
+    else
+        ui.MMain->removeAction(menu->menuAction());
+    ui.ControlBar1->setVisible(!merged);
+}
+
+bool TfMain::pc1Changing(QWidget* page) {
+    Q_EMIT frame_->pageLeaving(page);
+    if (QMenu* menu = frame_->pageMenu(page))
+        mergeMenu(menu, false);
+    return frame_->mayLeave(page);
+}
+
+void TfMain::pc1Change(QWidget* page) {
+    // Parts take their menus out before a page of the window merges its own.
+    Q_EMIT frame_->pageChanged(page);
+    if (QMenu* menu = frame_->pageMenu(page))
+        mergeMenu(menu, true);
+}
+
+// Both open the table lookup, which comes with the table windows; the steps after its OK are
+// QvDataLinks::ApplyCodeSystemValue.
+void TfMain::setupTableLookupActions() {
+    const auto lookup = [this](const char* name, const QString& text) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(false);
+        action->setToolTip(QStringLiteral("Not available in this version: the table lookup"));
+        pmTree->addAction(action);
+        return action;
+    };
+    aGetTableVal = lookup("aGetTableVal", QStringLiteral("Show Table"));
+    aGetCodeSysVal = lookup("aGetCodeSysVal", QStringLiteral("Code System Values"));
+}
+
+// ---- the element's other views ---------------------------------------------------------------------
+// The add dialogs, the data links, the comparison and the capture page follow the element shown.
+
+// The comparison's colouring of the editors; its part is made after the profile tree, which shows
+// elements before.
+void TfMain::CompareNodeAttributes(QvTreeNode* node) {
+    if (comparePart_)
+        comparePart_->CompareNodeAttributes(node);
+}
+
+void TfMain::colourHeaderChoice(QWidget* control, bool different) {
+    if (comparePart_)
+        comparePart_->colourHeaderChoice(control, different);
+}
+
+bool TfMain::comparisonOn() const { return comparePart_ && comparePart_->comparisonOn(); }
+// The captured message's node of the element is selected on the capture page.
+void TfMain::showCaptureNode(QvTreeNode* node) {
+    const TMsgElement* element = TMsgElement::Of(node);
+    QvCaptureAccess* capture = Frame().find<QvCaptureAccess>();
+    if (element && element->CapTreeNode() && capture)
+        capture->selectCaptureNode(element->CapTreeNode());
 }

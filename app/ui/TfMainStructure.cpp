@@ -3,7 +3,9 @@
 // selection, and the small header switches and openers of the Message Definition tab. The rules
 // live in editor/QvTreeCommands and editor/QvBatchValues; this file reads the editors and shows.
 #include "app/ui/TfMain.h"
+#include "app/ui/QvWindowFrame.h"
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvTreePart.h"
 #include "app/ui/WindowServices.h"
 
 #include "editor/QvBatchValues.h"
@@ -80,7 +82,7 @@ void TfMain::setupStructureCommands() {
     connect(ui.muCheckUsageValidity, &QAction::triggered, this, &TfMain::tbUsageChkClick);
     connect(ui.Expand, &QAction::triggered, this, &TfMain::ExpandExecute);
     connect(ui.Collapse, &QAction::triggered, this, &TfMain::CollapseExecute);
-    connect(ui.TreeRefresh, &QAction::triggered, this, &TfMain::TreeRefreshExecute);
+    connect(ui.TreeRefresh, &QAction::triggered, this, [this] { frame_->refreshTree(); });
     connect(ui.aCondTree, &QAction::triggered, this, &TfMain::aCondTreeExecute);
     connect(ui.miMarkSgSegasRep, &QAction::triggered, this, &TfMain::miMarkSgSegasRepClick);
     connect(ui.muTblCld, &QAction::triggered, this, &TfMain::muTblCldClick);
@@ -272,9 +274,9 @@ void TfMain::expandFocusedTree(bool expand) {
     if (!view)
         return;
     if (view == ui.tvMsg) {
-        SetProfileTreeExpanded(expand);
+        treePart_->SetProfileTreeExpanded(expand);
     } else {
-        const QScopedValueRollback guard(ExpandingAll, true);
+        const QScopedValueRollback guard(treePart_->ExpandingAll, true);
         if (expand)
             view->expandAll();
         else
@@ -317,7 +319,7 @@ void TfMain::tbMsgCompileClick() {
         return;
     if (compiled.unknownDatatypes)
         ui.sbDisc->setEnabled(true);
-    TreeRefreshExecute();
+    frame_->refreshTree();
     ShowElementDetails(tree.first());
     if (Settings().AutoAdjMaxLen)
         RecomputeLengths(tree);
@@ -663,7 +665,7 @@ bool TfMain::LeaveBatchSelection() {
         tree.setSelected(primary);
     BatchSelection = false;
     EditorsFilling = false;
-    TreeRefreshExecute();
+    frame_->refreshTree();
     QvPrompter::current().setStatus(QString());
     return true;
 }

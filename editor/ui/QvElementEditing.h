@@ -16,4 +16,6 @@ struct QvElementEditing {
     std::function<bool()> filling;
     // Marks the editors as being filled, or no longer: what changes meanwhile is no edit.
     std::function<void(bool)> setFilling;
+    // Enters batch-selection mode (true) or leaves it.
+    std::function<void(bool)> setBatchSelection;
 };

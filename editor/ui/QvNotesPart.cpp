@@ -127,6 +127,10 @@ QvNotesPart::QvNotesPart(QvMainFrame& frame, QvProfileDocument& document, TQVNSe
     setupExampleMenu();
     setupCellDrops();
     service_.openNotesEditor = [this](const QString& kind) { OpenNotesEditor(kind); };
+    service_.showAttributeIndex = [this](int kind) { ShowAttributeIndex(kind); };
+    service_.selectionLeaving = [this] { tvMsgChanging(); };
+    service_.showStandardDocument = [this] { muDocClick(); };
+    service_.gridDrop = [this](QObject* grid, const QPoint& pos) { stringGridDrop(grid, pos); };
     frame.offer(&service_);
 }
 

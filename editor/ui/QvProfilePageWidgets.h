@@ -16,6 +16,9 @@ class QvProfileTreeView;
 
 struct QvProfilePageWidgets {
     QvProfileTreeView* tvMsg = nullptr;
+    // The condensed view of the tree, and the label that shows the path of the node under the mouse.
+    QvProfileTreeView* tvNoNS = nullptr;
+    QLabel* lbTreePath = nullptr;
     QLineEdit* ebSpecname = nullptr;
     QLineEdit* ebDesc = nullptr;
     QLineEdit* ebExample = nullptr;

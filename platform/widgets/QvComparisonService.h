@@ -1,12 +1,13 @@
 #pragma once
 // The profile comparison as the other parts reach it through the frame's registry: whether it is
-// on, switching it off, the comparison profile's tree (tvComp), the coded elements search and the
-// colouring of a header choice that differs from the other profile's. The comparison's part offers
+// on, switching it off, the comparison profile's tree (tvComp), the coded elements search, the
+// colouring of a header choice that differs from the other profile's and of an element's editors. The comparison's part offers
 // it and withdraws it when it goes.
 
 #include <functional>
 
 class QvTree;
+class QvTreeNode;
 class QWidget;
 
 struct QvComparisonService {
@@ -15,4 +16,6 @@ struct QvComparisonService {
     std::function<QvTree&()> comparisonTree;
     std::function<void()> searchCodes;
     std::function<void(QWidget* control, bool different)> colourHeaderChoice;
+    // Colours the element editors by the differences of node's element from its pair.
+    std::function<void(QvTreeNode* node)> compareNodeAttributes;
 };

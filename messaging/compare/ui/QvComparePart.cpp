@@ -82,6 +82,7 @@ void QvComparePart::offerAccess() {
     access_->comparisonTree = [this]() -> QvTree& { return mode_->comparison().tree(); };
     access_->searchCodes = [this] { mode_->muCodesClick(); };
     access_->colourHeaderChoice = [this](QWidget* control, bool different) { colourHeaderChoice(control, different); };
+    access_->compareNodeAttributes = [this](QvTreeNode* node) { CompareNodeAttributes(node); };
     frame_.offer(access_.get());
 }
 

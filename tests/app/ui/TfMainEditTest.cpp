@@ -1,5 +1,6 @@
-// The main window's element editors on the shipped sample profile: a change typed into an editor
-// reaches the element and is kept as a change of the profile.
+// The main window's element editors and add windows on the shipped sample profile: a change typed
+// into an editor is kept as a change of the profile (Save offered, closing asks), and the add
+// windows insert what they are given.
 #include "StartedProgram.h"
 
 #include "editor/ui/TfAddElem.h"
@@ -8,20 +9,16 @@
 #include "engine/profile/QvValueIndex.h"
 #include "libraries/QvActiveLibraries.h"
 #include "model/library/LibraryRecords.h"
-#include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvPaths.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,123 +72,6 @@ TEST_F(MainEditTest, ARenameAloneOffersSaveAndClosingAsks) {
     program->CloseDocExecute();
     EXPECT_EQ(program.prompter.messages(), QStringList{"Save specification before closing?"});
 }
-
-TEST_F(MainEditTest, DescriptionBoxComparesAPairedElementAgain) {
-    QvTree comparison;
-    TMsgElement partner;
-    partner.SetKind(meSeg);
-    partner.SetName("EVN");
-    partner.SetDescription("Event");
-    QvTreeNode* partnerNode = comparison.addChild(nullptr, "EVN", &partner);
-    QvTreeNode* evn = at("EVN");
-    TMsgElement& e = *TMsgElement::Of(evn);
-    e.OwnCompareList() = {"fDescription"};
-    e.SetDescription("Before");
-    e.SetComparisonNode(partnerNode);
-    ASSERT_EQ(e.DifferenceList(), QStringList{"description=Event"});
-    select(evn);
-    QLineEdit* description = program->ui.ebDesc;
-    description->selectAll();
-    description->del();
-    type(description, "Event");
-    EXPECT_TRUE(e.DifferenceList().isEmpty());
-    EXPECT_FALSE(e.Differences());
-    e.SetComparisonNode(nullptr);
-    comparison.clear();
-}
-
-TEST_F(MainEditTest, DescriptionBoxWritesTheElementsDescription) {
-    QvTreeNode* evn = at("EVN");
-    select(evn);
-    QLineEdit* description = program->ui.ebDesc;
-    description->selectAll();
-    description->del();
-    type(description, "Event");
-    EXPECT_EQ(TMsgElement::Of(evn)->Description(), "Event");
-    select(at("PID"));
-    EXPECT_EQ(TMsgElement::Of(evn)->Description(), "Event");
-}
-
-TEST_F(MainEditTest, SegmentNameKeysFollowTheMnemonicRule) {
-    select(at("EVN"));
-    QLineEdit* name = program->ui.ebName;
-    name->selectAll();
-    name->del();
-    program.prompter.clear();
-    type(name, "1");
-    EXPECT_EQ(program.prompter.messages(), QStringList{"First character of segment mnemonic must be alpha"});
-    type(name, "a-");
-    EXPECT_EQ(name->text(), "A");
-    EXPECT_EQ(program.prompter.messages().last(),
-              "Segment mnemonic must be comnposed of alpha and numeric characters only");
-}
-
-TEST_F(MainEditTest, EnteringAnElementEditorOffersSave) {
-    select(at("PID.3"));
-    program->ui.ebLen->setFocus();
-    QApplication::processEvents();
-    EXPECT_TRUE(program->ui.tbSave->isEnabled());
-    EXPECT_TRUE(program->Document().ProfileModified);
-}
-
-TEST_F(MainEditTest, LengthBoxStoresWhatIsTyped) {
-    QvTreeNode* pid8 = at("PID.8");  // primitive: no children raise the length
-    select(pid8);
-    QLineEdit* length = program->ui.ebLen;
-    length->selectAll();
-    length->del();
-    EXPECT_EQ(length->text(), "0");
-    EXPECT_EQ(TMsgElement::Of(pid8)->StoredLength(), 0);
-    QTest::keyClicks(length, "abc");
-    EXPECT_EQ(TMsgElement::Of(pid8)->StoredLength(), 3);
-}
-
-TEST_F(MainEditTest, CardinalityBoxesStoreUserChangesOnly) {
-    QvTreeNode* pid3 = at("PID.3");
-    TMsgElement* e = TMsgElement::Of(pid3);
-    e->SetRepeatable(true);
-    select(pid3);
-    program->ui.seQuant->setValue(7);
-    EXPECT_EQ(e->Quantity(), 7);
-    program->ui.seQuantMin->setValue(2);
-    EXPECT_EQ(e->QuantityMin(), 2);
-    EXPECT_EQ(program->ui.seQuantMin->value(), 2);
-    // A typed number is taken whole: its first digit alone would be rewritten by the rules.
-    QSpinBox* maximum = program->ui.seQuant;
-    maximum->selectAll();
-    QTest::keyClicks(maximum, "12");
-    QTest::keyClick(maximum, Qt::Key_Return);
-    EXPECT_EQ(e->Quantity(), 12);
-    EXPECT_EQ(maximum->value(), 12);
-
-    // Filling the editors for another element changes neither element.
-    QvTreeNode* evn = at("EVN");
-    const int evnQuantity = TMsgElement::Of(evn)->Quantity();
-    select(evn);
-    EXPECT_EQ(e->Quantity(), 12);
-    EXPECT_EQ(e->QuantityMin(), 2);
-    EXPECT_EQ(TMsgElement::Of(evn)->Quantity(), evnQuantity);
-}
-
-TEST_F(MainEditTest, DoubleClickOnTheExampleShowsItsOverflow) {
-    QvTreeNode* pid8 = at("PID.8");
-    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(pid8));
-    ASSERT_TRUE(field && field->IsPrimitive());
-    const QString longText = QString(85, u'7');
-    field->ValueSource().SetVSExample(longText);
-    select(pid8);
-    program.prompter.clear();
-    QTest::mouseDClick(program->ui.ebExample, Qt::LeftButton);
-    EXPECT_EQ(program.prompter.messages(), QStringList{longText});
-}
-
-TEST_F(MainEditTest, CaselessRegexTogglesTheHeader) {
-    select(at("PID.3.1"));
-    const bool before = program->CurrentHeader()->CaselessRegex;
-    program->ToggleCaselessRegex();
-    EXPECT_EQ(program->CurrentHeader()->CaselessRegex, !before);
-}
-
 
 // ---- the add windows ------------------------------------------------------------------------------------
 
@@ -293,23 +173,6 @@ TEST_F(MainEditTest, AddGroupWindowWrapsTheChosenRun) {
     EXPECT_TRUE(dialog->ui.ebFirst->text().isEmpty());
 }
 
-TEST_F(MainEditTest, AttributeReferenceInBatchModeNamesTheValue) {
-    select(at("PID.3"));
-    program->BatchSelection = true;
-    program.prompter.clear();
-    program->ShowAttributeReference("Data Type", "CX");
-    program->BatchSelection = false;
-    EXPECT_EQ(program.prompter.messages(), QStringList{"Data Type for Patient Identifier List = CX"});
-}
-
-TEST_F(MainEditTest, ToolsMenuNamesTheCardinalitySwitch) {
-    program->ToolsClick();
-    EXPECT_TRUE(program->ui.ApplyCardRules1->isEnabled());
-    EXPECT_EQ(program->ui.ApplyCardRules1->text(), program->Document().IgnoreCardinalityRules
-                                                        ? "Apply Cardinality Rules"
-                                                        : "Ignore Cardinality Rules");
-}
-
 TEST_F(MainEditTest, AddCommandsRefuseInTheCondensedViewAndWithoutALibrary) {
     program->CondensedTreeView = true;
     for (QAction* command : {program->ui.AddSeg, program->ui.addFld, program->ui.addGRP}) {
@@ -368,33 +231,6 @@ TEST_F(MainEditTest, AddFieldAndGroupWindowsKeepTheirPlacementTheSegmentWindowIt
         ASSERT_TRUE(row.window());
         EXPECT_EQ(row.window()->pos(), QPoint(61, 72)) << row.section;
         row.window()->close();
-    }
-}
-
-TEST_F(MainEditTest, DataTypeHintDescribesTheHighlightedEntryWhileTheListIsOpen) {
-    select(at("PID.3"));  // a CX field
-    QComboBox* types = program->ui.cbDT;
-    QLabel* hint = program->stDT;
-    EXPECT_FALSE(hint->isVisible());
-    struct Row {
-        const char* type;
-        const char* kind;
-    };
-    for (const Row& row : {Row{"ST", "( simple)"}, Row{"CE", "( complex)"}}) {
-        const int entry = types->findText(row.type);
-        ASSERT_GE(entry, 0) << row.type;
-        QElapsedTimer clock;
-        clock.start();
-        types->showPopup();
-        EXPECT_TRUE(hint->isVisible());
-        types->view()->setCurrentIndex(types->model()->index(entry, 0));
-        EXPECT_FALSE(hint->text().startsWith(row.type));  // shown on the timer's tick only
-        QTRY_VERIFY_WITH_TIMEOUT(hint->text().startsWith(QString(row.type) + " - "), 10000);
-        EXPECT_GE(clock.elapsed(), TfMain::kDataTypeHintInterval - 50);
-        EXPECT_TRUE(hint->text().endsWith(row.kind)) << hint->text().toStdString();
-        types->hidePopup();
-        QApplication::processEvents();
-        EXPECT_FALSE(hint->isVisible());
     }
 }
 

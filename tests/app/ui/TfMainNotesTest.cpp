@@ -4,6 +4,7 @@
 #include "StartedProgram.h"
 
 #include "editor/ui/QvNotesPart.h"
+#include "editor/ui/QvTreePart.h"
 #include "editor/ui/TfDocEd.h"
 #include "editor/ui/TfEraseNotes.h"
 #include "messaging/capture/ui/TfRemedList.h"
@@ -33,7 +34,7 @@ protected:
     // The selection moves as the view moves it.
     void select(QvTreeNode* node) {
         program->Document().MsgTree.setSelected(node);
-        program->tvMsgChange(node);
+        program->TreePart().tvMsgChange(node);
     }
 
     ProgramFolder folder;

@@ -2,6 +2,7 @@
 // the shipped sample profile (ADT_A01).
 #include "StartedProgram.h"
 
+#include "editor/ui/QvTreePart.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvValueIndex.h"
 #include "profileview/ui/QvCondensedTreeModel.h"
@@ -276,7 +277,7 @@ TEST_F(MainStructureTest, ExpandAndCollapseTakeOneBulkUpdate) {
         bool all = true;
         tree().forEach([&](QvTreeNode* n) { all = all && (!n->hasChildren() || n->isExpanded() == (action == ui().Expand)); });
         EXPECT_TRUE(all);
-        EXPECT_FALSE(program->ExpandingAll);
+        EXPECT_FALSE(program->TreePart().ExpandingAll);
     }
     tree().removeObserver(&counter);
 }

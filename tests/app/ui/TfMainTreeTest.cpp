@@ -1,13 +1,12 @@
 // The main window's profile tree and element details with the shipped sample profile: what the
-// editors show for each kind of node, the tree's keys, collapsing, the path label, batch mode, the
-// reference drag and drops, page switching, and the details after the document commands.
+// editors show for each kind of node, batch mode, a drop kept as an edit, page switching, and the
+// details after the document commands.
 #include "StartedProgram.h"
 
 #include "messaging/sending/ui/QvMsgGenTab.h"
 #include "messaging/sending/ui/QvSendingPart.h"
 
-#include "editor/QvReferenceRecord.h"
-#include "editor/QvTreeDrop.h"
+#include "editor/ui/QvTreePart.h"
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/ui/QvLibrariesPart.h"
@@ -15,7 +14,6 @@
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
-#include "platform/QvText.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "profileview/ui/QvProfileTreeView.h"
@@ -23,8 +21,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -58,10 +54,6 @@ protected:
     void select(QvTreeNode* node) {
         tree().setSelected(node);
         program->ShowElementDetails(node);
-    }
-    void moveMouse(const QPoint& pos) {
-        QMouseEvent move(QEvent::MouseMove, pos, view()->viewport()->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(view()->viewport(), &move);
     }
 
     ProgramFolder folder;
@@ -136,105 +128,6 @@ TEST_F(ProfileTreeTest, ClickingANodeShowsItsElement) {
     EXPECT_FALSE(u.stExVal->font().bold());
 }
 
-TEST_F(ProfileTreeTest, EnterOpensAndClosesTheSelectedNode) {
-    QvTreeNode* pid = at("PID");
-    click(pid);
-    const bool before = pid->isExpanded();
-    QTest::keyClick(view(), Qt::Key_Return);
-    EXPECT_NE(pid->isExpanded(), before);
-    EXPECT_EQ(view()->isExpanded(model()->indexOf(pid)), pid->isExpanded());
-    QTest::keyClick(view(), Qt::Key_Return);
-    EXPECT_EQ(pid->isExpanded(), before);
-    // Other characters search nothing: the selection stays.
-    QTest::keyClick(view(), Qt::Key_M);
-    EXPECT_EQ(tree().selected(), pid);
-}
-
-TEST_F(ProfileTreeTest, CollapsingSelectsTheNodeUnlessTheWholeTreeIsFolding) {
-    QvTreeNode* pid = at("PID");
-    select(at("PID.3.1"));  // makes PID open
-    ASSERT_TRUE(pid->isExpanded());
-    view()->collapse(model()->indexOf(pid));
-    EXPECT_EQ(tree().selected(), pid);
-    EXPECT_EQ(program->ui.ebName->text(), "PID");
-    // Its closed folder.
-    const int closed = pid->imageIndex();
-    view()->expand(model()->indexOf(pid));
-    EXPECT_NE(pid->imageIndex(), closed);
-
-    select(at("PID.3.1"));
-    program->ExpandingAll = true;
-    view()->collapse(model()->indexOf(pid));
-    program->ExpandingAll = false;
-    EXPECT_EQ(tree().selected(), at("PID.3.1"));
-    EXPECT_EQ(program->ui.ebName->text(), "ID Number");
-}
-
-TEST_F(ProfileTreeTest, ALetterTypedInTheTreeGoesOnInTheBoxEditedLast) {
-    program->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(program.window.get()));
-    click(at("PID.3"));
-    program->ui.ebRef->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(program->ui.ebRef->hasFocus(), 2000);
-    program->ui.ebRef->setText("Chapter 3");
-    view()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
-    EXPECT_EQ(program->LastEditBox, program->ui.ebRef);
-
-    QTest::keyClick(view(), Qt::Key_A);
-    EXPECT_EQ(program->ui.ebRef->text(), "Chapter 3a");
-    EXPECT_TRUE(program->ui.ebRef->hasFocus());
-    EXPECT_EQ(tree().selected(), at("PID.3"));
-
-    // Arrows stay with the tree.
-    view()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
-    const QModelIndex below = view()->indexBelow(model()->indexOf(at("PID.3")));
-    QTest::keyClick(view(), Qt::Key_Down);
-    EXPECT_EQ(tree().selected(), QvTreeItemModel::nodeAt(below));
-    EXPECT_TRUE(view()->hasFocus());
-
-    // Leaving the name box of a segment writes the structure again.
-    click(at("PID"));
-    program->ui.ebStruct->setText("stale");
-    program->ui.ebName->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(program->ui.ebName->hasFocus(), 2000);
-    view()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
-    EXPECT_EQ(program->ui.ebStruct->text(), StructureTextFromTree(tree().first()));
-    EXPECT_EQ(program->LastEditBox, program->ui.ebName);
-
-    // A box that is not an edit box leaves none to type in.
-    program->ui.cbOT->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(program->ui.cbOT->hasFocus(), 2000);
-    view()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
-    EXPECT_EQ(program->LastEditBox, nullptr);
-}
-
-TEST_F(ProfileTreeTest, ThePathLabelShowsOnlyWhenTheSettingAsks) {
-    QLabel* label = program->ui.lbTreePath;
-    const QPoint overField = centreOf(at("PID.3.4.1"), QvTreeHit::Label);
-
-    program->Settings().ShowMsgTreePaths = false;
-    moveMouse(overField);
-    moveMouse(centreOf(at("PID.3.4.1"), QvTreeHit::Icon));
-    EXPECT_TRUE(label->isHidden());
-
-    program->Settings().ShowMsgTreePaths = true;
-    moveMouse(overField);
-    EXPECT_FALSE(label->isHidden());
-    EXPECT_EQ(label->text(), "PID.3.4.1");
-    // At the mouse's height, just right of the tree.
-    const QPoint placed = label->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(placed.x(), view()->mapToGlobal(QPoint(view()->width() + 1, 0)).x());
-    EXPECT_EQ(placed.y(), view()->viewport()->mapToGlobal(overField).y());
-
-    // Right of the text there is no node part: the label goes.
-    moveMouse(QPoint(view()->viewport()->width() - 3, overField.y()));
-    EXPECT_TRUE(label->isHidden());
-}
-
 TEST_F(ProfileTreeTest, InBatchModeAClickChangesNoEditor) {
     click(at("PID.3"));
     // Ctrl-clicks: a second node enters the mode (the batch boxes are emptied), a third is only
@@ -253,70 +146,18 @@ TEST_F(ProfileTreeTest, InBatchModeAClickChangesNoEditor) {
     EXPECT_TRUE(program->BatchSelection);
 }
 
-TEST_F(ProfileTreeTest, TheReferenceDragCarriesTheRecord) {
-    QvTreeNode* node = at("PID.3.4.1");
-    const std::unique_ptr<QMimeData> data = program->ReferenceDragData(node);
-    ASSERT_TRUE(data->hasFormat(QvReferenceRecord::kMimeType));
-    const QByteArray bytes = data->data(QvReferenceRecord::kMimeType);
-    ASSERT_EQ(bytes.size(), 520);
-    const std::optional<QvReferenceRecord> record = QvReferenceRecord::fromBytes(bytes);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->profilePath, sample);
-    EXPECT_EQ(record->elementPath, TMsgElement::Of(node)->GetPathRep("."));
-    EXPECT_EQ(record->nodeIndex, node->absoluteIndex());
-    // The text is the element's message note, one line per entry.
-    EXPECT_TRUE(data->hasText());
-    const QStringList lines = data->text().split(u'\n');
-    ASSERT_GE(lines.size(), 4) << data->text().toStdString();
-    EXPECT_EQ(lines.mid(0, 2), QStringList({"ER7 Encoding:", "--------------"}));
-    EXPECT_TRUE(lines.at(2).startsWith(u'\t') && lines.at(2).endsWith(u'&')) << lines.at(2).toStdString();
-    EXPECT_TRUE(lines.contains("XML Encoding:"));
-    EXPECT_EQ(data->text(), QvText::fromCommaText(TMsgElement::Of(node)->MessageNoteText()).join(u'\n'));
-}
-
-TEST_F(ProfileTreeTest, DropsMoveFieldsAmongFieldsOnly) {
+// The tree part's drop as the window keeps it: an edit of the profile, offered for saving.
+TEST_F(ProfileTreeTest, AMovingDropIsKeptAsAnEdit) {
     QvTreeNode* moved = at("PID.5");
     QvTreeNode* target = at("PID.3");
     select(moved);
-    const QStringList before = tree().outlineLines();
-    const TMsgElement* movedElement = TMsgElement::Of(moved);
-
-    struct Refusal {
-        const char* name;
-        QvTreeNode* target;
-        QvTreeHit part;
-        QStringList messages;
-        int beeps;
-    };
-    const Refusal refusals[] = {
-        {"a group target", at("PROCEDURE"), QvTreeHit::Icon, {kDropOnGroup}, 1},
-        {"the label of a field", target, QvTreeHit::Label, {}, 0},
-        {"the icon of a segment", at("PV1"), QvTreeHit::Icon, {}, 1},
-        {"a component", at("PID.3.1"), QvTreeHit::Icon, {}, 0},
-    };
-    for (const Refusal& r : refusals) {
-        SCOPED_TRACE(r.name);
-        program.prompter.clear();
-        select(moved);
-        program->tvMsgDragDrop(centreOf(r.target, r.part), view());
-        EXPECT_EQ(program.prompter.messages(), r.messages);
-        EXPECT_EQ(program.prompter.beeps(), r.beeps);
-        EXPECT_EQ(tree().outlineLines(), before);
-        EXPECT_FALSE(program->ui.tbSave->isEnabled());
-    }
-
-    program.prompter.clear();
-    select(moved);
-    program->tvMsgDragDrop(centreOf(target, QvTreeHit::Icon), view());
-    EXPECT_TRUE(program.prompter.messages().isEmpty());
+    ASSERT_FALSE(program->ui.tbSave->isEnabled());
+    program->TreePart().tvMsgDragDrop(centreOf(target, QvTreeHit::Icon), view());
     EXPECT_EQ(moved->nextSibling(), target);
-    EXPECT_EQ(movedElement->Sequence(), 3) << "numbered by its new place";
-    EXPECT_EQ(TMsgElement::Of(target)->Sequence(), 4);
     EXPECT_EQ(program->ui.ebStruct->text(), StructureTextFromTree(tree().first()));
     EXPECT_TRUE(program->Document().ProfileModified);
     EXPECT_TRUE(program->ui.tbSave->isEnabled()) << "not lost at close";
-    EXPECT_TRUE(program->tvMsgDragOver(view()));
-    EXPECT_FALSE(program->tvMsgDragOver(program->ui.ebName));
+    EXPECT_EQ(program->CurrentNode.get(), moved);
 }
 
 TEST_F(ProfileTreeTest, LeavingTheTableConstraintTabCanBeRefused) {

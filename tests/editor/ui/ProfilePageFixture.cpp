@@ -41,6 +41,7 @@ ProfilePageFixture::ProfilePageFixture() : program(folder.startFrom()) {
     editing_.currentNode = [this] { return current.get(); };
     editing_.batchSelection = [this] { return batchSelection; };
     editing_.filling = [this] { return filling; };
+    editing_.setBatchSelection = [this](bool on) { batchSelection = on; };
     editing_.setFilling = [this](bool on) { filling = on; };
     frame.offer(&editing_);
     frame.elementDetails = [this](QvTreeNode* node) { showDetails(node); };
@@ -56,6 +57,11 @@ void ProfilePageFixture::makeWidgets() {
     new QVBoxLayout(&host);
     editors = makeStandInElementEditors(host);
     page.tvMsg = make<QvProfileTreeView>(&host, "tvMsg");
+    page.tvNoNS = make<QvProfileTreeView>(&host, "tvNoNS");
+    // The path label floats over the page, as in the window: no layout places it.
+    page.lbTreePath = new QLabel(&host);
+    page.lbTreePath->setObjectName(QStringLiteral("lbTreePath"));
+    page.lbTreePath->hide();
     page.ebSpecname = make<QLineEdit>(&host, "ebSpecname");
     page.ebDesc = editors.ebDesc;
     page.ebExample = editors.ebExample;

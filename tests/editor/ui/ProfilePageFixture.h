@@ -41,6 +41,8 @@ public:
     QWidget host;
     QvProfilePageWidgets page;
     QvElementEditorWidgets editors;
+    // The element editors as one panel, showing what showElementDetails fills them with.
+    QvElementEditorPanel& panel() const { return *panel_; }
     // Run when the selection is about to move (the part's commit of what was edited).
     std::function<void()> leaving;
     // Run after a node's details were shown (the part's note windows follow).
