@@ -240,6 +240,12 @@ public:
     }
     void showDocument(int mode, const QString& path) override { documents << QString::number(mode) + u'|' + path; }
     void markModified() override { ++modifiedMarks; }
+    // Nothing is made here: the window builds the field from its editors.
+    QvTreeNode* addReplicate(QvTreeNode*) override {
+        asked << QStringLiteral("addReplicate");
+        return nullptr;
+    }
+    void clearNoteEditors() override { asked << QStringLiteral("clearNoteEditors"); }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;

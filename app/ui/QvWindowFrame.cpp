@@ -291,3 +291,7 @@ bool QvWindowFrame::internalReviewOpen() { return !window_.IntRevWindow.isNull()
 void QvWindowFrame::showDocument(int mode, const QString& path) { window_.ShowDocument(mode, path); }
 
 void QvWindowFrame::markModified() { window_.ebSpecnameEnter(); }
+
+QvTreeNode* QvWindowFrame::addReplicate(QvTreeNode* node) { return window_.AddReplicate(node); }
+
+void QvWindowFrame::clearNoteEditors() { window_.ClearNoteEditors(); }

@@ -87,6 +87,8 @@ public:
     void exitFromTray() override;
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
+    QvTreeNode* addReplicate(QvTreeNode* node) override;
+    void clearNoteEditors() override;
 
 private:
     TfMain& window_;

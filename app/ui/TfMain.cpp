@@ -13,6 +13,8 @@
 #include "platform/widgets/QvFormFont.h"
 #include "editor/QvTextFind.h"
 #include "editor/ui/QvFindDialog.h"
+#include "editor/ui/QvAddPart.h"
+#include "editor/ui/QvCondensedView.h"
 #include "editor/ui/QvConformancePart.h"
 #include "editor/ui/QvElementEditing.h"
 #include "editor/ui/QvHeaderPart.h"
@@ -351,11 +353,18 @@ void TfMain::makeHeaders() {
     program_.makeDocument();
     hookDocument();
     makeEditorParts();
+    makeTreeParts();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
                       ui.ckUse,  ui.cbDT, ui.ebLen, ui.ebTable, ui.ebDLink, ui.seQuantMin};
     makeSendingPart();
+}
+
+void TfMain::makeTreeParts() {
+    condensedView_ = std::make_unique<QvCondensedView>(QvCondensedView{[this] { return CondensedTreeView; }});
+    frame_->offer(condensedView_.get());
+    addPart_ = new QvAddPart(*frame_, Document(), Settings(), program_.activeLibraries(), Ini(), profilePage(), this);
 }
 
 void TfMain::makeSendingPart() {
@@ -871,6 +880,7 @@ TfMain::~TfMain() {
     delete notesPart_;
     delete conformancePart_;
     delete headerPart_;
+    delete addPart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

@@ -46,9 +46,6 @@ class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
 class QTimer;
-class TfAddElem;
-class TfAddFld;
-class TfAddGrp;
 class QvMsgStructsPage;
 class QUrl;
 class QvActiveProfileLibraries;
@@ -76,6 +73,8 @@ class QvSendingPart;
 class QvNotesPart;
 class QvConformancePart;
 class QvHeaderPart;
+class QvAddPart;
+struct QvCondensedView;
 struct QvElementEditing;
 struct QvActiveLibraries;
 class QvFindDialog;
@@ -155,6 +154,7 @@ public:
     QvSendingPart& SendingPart() const { return *sendingPart_; }
     QvNotesPart& NotesPart() const { return *notesPart_; }
     QvConformancePart& ConformancePart() const { return *conformancePart_; }
+    QvAddPart& AddPart() const { return *addPart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -383,15 +383,6 @@ public:
     void RegexLookup();
     // The leRegex pop-up's "Caseless Regex".
     void ToggleCaselessRegex();
-    // The add windows' commands; each keeps at most one window in its slot.
-    void AddSegExecute();
-    void addFldExecute();
-    void addGRPExecute();
-    // "Add Repeat Field": a replicate of a field, a repetition of the message, a group or a segment.
-    void addRepExecute();
-    QPointer<TfAddElem> addElem_;
-    QPointer<TfAddFld> addFld_;
-    QPointer<TfAddGrp> addGrp_;
     // The condensed tree view is shown: the tree commands are refused. Set by the condensed view.
     bool CondensedTreeView = false;
     QLabel* stDT = nullptr;  // the data type hint beside the open data type list
@@ -557,17 +548,13 @@ private:
     void showConformanceOf(const TMsgStats* header);
     void showCompactState();
     void setupElementEditing();
-    void setupAddCommands();
     void followTreeAdditions();
     void setupHelp();
     void showHelpTab();
     void loadHelp(const QUrl& url);
     void openWebLink(QString TQVNSettings::*key, const QString& fallback);
-    void keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep);
     bool condensedViewRefuses();
     void markModified();
-    QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);
-    void onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText);
     void onEditorEntered(QWidget* now);
     QvElementEditService editService() const;
     QvEditorTexts editorTexts() const;
@@ -611,9 +598,7 @@ private:
     void offerLengthFindings(const TMsgElemStats& stats);
     void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
-    // What follows the element shown: the add dialogs, the data links, the comparison, the capture
-    // page.
-    void offerToAddDialogs(QvTreeNode* node);
+    // What follows the element shown: the data links, the comparison, the capture page.
     std::optional<int> dataTreeNodeCount() const;
     void selectDataNode(int index);
     void showDataLinkBox(const QString& text);
@@ -630,6 +615,9 @@ private:
     QvProfilePageWidgets profilePage() const;
     // The editor's parts, made with the document.
     void makeEditorParts();
+    // The profile tree's add commands, made with the document.
+    void makeTreeParts();
+    std::unique_ptr<QvCondensedView> condensedView_;
     std::unique_ptr<QvElementEditing> elementEditing_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
@@ -648,6 +636,7 @@ private:
     QvNotesPart* notesPart_ = nullptr;
     QvConformancePart* conformancePart_ = nullptr;
     QvHeaderPart* headerPart_ = nullptr;
+    QvAddPart* addPart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

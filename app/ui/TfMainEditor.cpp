@@ -45,6 +45,7 @@ QvProfilePageWidgets TfMain::profilePage() const {
     page.lblRef = ui.lblRef;
     page.ControlBar1 = ui.ControlBar1;
     page.ControlBar1Last = ui.aCondTree;
+    page.tbSave = ui.tbSave;
     return page;
 }
 

@@ -5,6 +5,7 @@
 #include "app/ui/TfMain.h"
 #include "editor/ui/QvConformancePart.h"
 #include "app/ui/WindowServices.h"
+#include "editor/ui/QvCondensedView.h"
 
 #include "editor/QvBatchValues.h"
 #include "editor/QvConformance.h"
@@ -65,7 +66,6 @@ void TfMain::setupStructureCommands() {
     name(ui.ConsolidateSegGroups1, "tbSGConsol");
     name(ui.CompileMessage1, "tbMsgCompile");
     name(ui.muCheckUsageValidity, "tbUsageChk");
-    ui.addRep->setToolTip(QStringLiteral("Copy selected field and add as a repeating field to profile"));
     ui.tvNoNS->setToolTip(QStringLiteral("Condensed Message Tree"));
     // The data type viewer and the segment selector come with the library windows.
     ui.tbDTVu->setEnabled(false);
@@ -185,6 +185,13 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- reshaping -------------------------------------------------------------------------------------
+
+bool TfMain::condensedViewRefuses() { return condensedView_->refuses(QvPrompter::current()); }
+
+void TfMain::markModified() {
+    Document().ProfileModified = true;
+    ui.tbSave->setEnabled(true);
+}
 
 void TfMain::DelElemExecute() {
     if (condensedViewRefuses())

@@ -103,7 +103,6 @@ void TfMain::setupProfileTree() {
     currentPage_ = ui.pc1->currentWidget();
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
     setupElementEditing();
-    setupAddCommands();
     setupTextEditors();
     setupStructureCommands();
 }
@@ -173,7 +172,7 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
     if (state.compareAttributes)
         CompareNodeAttributes(node);
     showCaptureNode(node);
-    offerToAddDialogs(node);
+    Q_EMIT frame_->elementShown(node);
     // The condensed view shares the elements: their data type is not changed through it.
     if (CondensedTreeView)
         ui.cbDT->setEnabled(false);

@@ -182,6 +182,10 @@ public:
     virtual void showDocument(int mode, const QString& path) = 0;
     // The profile was edited: it is marked modified and Save is offered.
     virtual void markModified() = 0;
+    // Adds a repetition of the field node directly after it, built from the editors; the new node, shown.
+    virtual QvTreeNode* addReplicate(QvTreeNode* node) = 0;
+    // Empties the element's note editors and gives the profile tree the focus.
+    virtual void clearNoteEditors() = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
@@ -209,6 +213,8 @@ Q_SIGNALS:
     void viewReset();
     // An element of the profile tree was double-clicked.
     void elementDoubleClicked(QvTreeNode* node);
+    // The element editors show node's details.
+    void elementShown(QvTreeNode* node);
     // The page control shows another page.
     void pageChanged(QWidget* page);
     // With the view, the document's test-message state went (its repository choice, the messages

@@ -2,6 +2,7 @@
 // the shipped sample profile (ADT_A01).
 #include "StartedProgram.h"
 
+#include "editor/ui/QvAddPart.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvValueIndex.h"
 #include "profileview/ui/QvCondensedTreeModel.h"
@@ -87,8 +88,8 @@ TEST_F(MainStructureTest, CondensedViewRefusesEveryCommandButItsEightExceptions)
     ui().aCondTree->trigger();
     ASSERT_TRUE(condensed());
     const std::vector<std::pair<const char*, QAction*>> refused = {
-        {"Add Seg", ui().AddSeg},        {"Add Field", ui().addFld},
-        {"Add Group", ui().addGRP},      {"Add Repeat Field", ui().addRep},
+        {"Add Seg", program->AddPart().AddSeg},   {"Add Field", program->AddPart().addFld},
+        {"Add Group", program->AddPart().addGRP}, {"Add Repeat Field", program->AddPart().addRep},
         {"Clone", ui().tbClone},         {"Delete", ui().DelElem},
         {"Move Up", ui().EMovUp},        {"Move Down", ui().EMoveDwn},
         {"Consolidate", ui().ConsolidateSegGroups1},
