@@ -3,6 +3,7 @@
 #include "app/ui/TfMain.h"
 #include "app/ui/WindowServices.h"
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvStructurePart.h"
 #include "editor/ui/TfDocEd.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
@@ -267,9 +268,9 @@ QvTreeNode* QvWindowFrame::changeElementDataType(QvTreeNode* node, const QString
 
 void QvWindowFrame::correctLengths(bool elements) {
     if (elements)
-        window_.ShowElementLengths(true, false);
+        window_.StructurePart().ShowElementLengths(true, false);
     else
-        window_.ShowMessageTreeLengths(true, false);
+        window_.StructurePart().ShowMessageTreeLengths(true, false);
 }
 
 void QvWindowFrame::refreshTree() { window_.TreeRefreshExecute(); }

@@ -20,6 +20,7 @@
 #include "editor/ui/QvHeaderPart.h"
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/QvNotesPart.h"
+#include "editor/ui/QvStructurePart.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
@@ -365,6 +366,8 @@ void TfMain::makeTreeParts() {
     condensedView_ = std::make_unique<QvCondensedView>(QvCondensedView{[this] { return CondensedTreeView; }});
     frame_->offer(condensedView_.get());
     addPart_ = new QvAddPart(*frame_, Document(), Settings(), program_.activeLibraries(), Ini(), profilePage(), this);
+    structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(),
+                                         QvEngine::programContext().DiscrepancyList, profilePage(), this);
 }
 
 void TfMain::makeSendingPart() {
@@ -881,6 +884,7 @@ TfMain::~TfMain() {
     delete conformancePart_;
     delete headerPart_;
     delete addPart_;
+    delete structurePart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

@@ -74,6 +74,7 @@ class QvNotesPart;
 class QvConformancePart;
 class QvHeaderPart;
 class QvAddPart;
+class QvStructurePart;
 struct QvCondensedView;
 struct QvElementEditing;
 struct QvActiveLibraries;
@@ -82,7 +83,6 @@ class QvReplaceDialog;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;
-struct TMsgElemStats;
 class TQVNSettings;
 
 class TfMain : public QMainWindow {
@@ -155,6 +155,7 @@ public:
     QvNotesPart& NotesPart() const { return *notesPart_; }
     QvConformancePart& ConformancePart() const { return *conformancePart_; }
     QvAddPart& AddPart() const { return *addPart_; }
+    QvStructurePart& StructurePart() const { return *structurePart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -405,15 +406,6 @@ public:
     bool ebStructKeyDown(QKeyEvent* event);
     // The "Compile Message" button and item, and the constrained-table items that follow them.
     void SetCompileMessageEnabled(bool enabled);
-    void muTNCClick();
-    void muSNCClick();
-    void ShowMessageTreeLengths(bool correct, bool quiet);
-    void ShowElementLengths(bool correct, bool quiet);
-    void muShowANodeClick();
-    void muCNDiffsClick();
-    void tbUsageChkClick();
-    void muMERClick();
-    void UpdateRegexFromLibrary();
     // Shows or hides the condensed tree; hiding it selects the condensed selection in the tree.
     void aCondTreeExecute();
     void tvNoNSChange(QvTreeNode* node);
@@ -594,8 +586,6 @@ private:
     bool LoadingProfile = false;  // set while LoadProfile reads a file into the tree
     void moveSelectedElement(QvMoveDirection direction);
     void expandFocusedTree(bool expand);
-    // The findings question of the length summaries; Yes lists the findings for remediation.
-    void offerLengthFindings(const TMsgElemStats& stats);
     void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
     // What follows the element shown: the data links, the comparison, the capture page.
@@ -615,7 +605,7 @@ private:
     QvProfilePageWidgets profilePage() const;
     // The editor's parts, made with the document.
     void makeEditorParts();
-    // The profile tree's add commands, made with the document.
+    // The profile tree's add commands and checks, made with the document.
     void makeTreeParts();
     std::unique_ptr<QvCondensedView> condensedView_;
     std::unique_ptr<QvElementEditing> elementEditing_;
@@ -637,6 +627,7 @@ private:
     QvConformancePart* conformancePart_ = nullptr;
     QvHeaderPart* headerPart_ = nullptr;
     QvAddPart* addPart_ = nullptr;
+    QvStructurePart* structurePart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

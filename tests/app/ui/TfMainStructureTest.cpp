@@ -3,6 +3,7 @@
 #include "StartedProgram.h"
 
 #include "editor/ui/QvAddPart.h"
+#include "editor/ui/QvStructurePart.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvValueIndex.h"
 #include "profileview/ui/QvCondensedTreeModel.h"
@@ -398,24 +399,6 @@ TEST_F(MainStructureTest, ClosingLeavesBatchModeFirst) {
 
 // ---- checks -------------------------------------------------------------------------------------------------
 
-TEST_F(MainStructureTest, TreeNodeCountShowsTheCountsAndNothingOnAnEmptyTree) {
-    ui().muTNC->trigger();
-    ASSERT_EQ(program.prompter.messages().size(), 1);
-    EXPECT_TRUE(program.prompter.messages().first().startsWith("Total nodes: \t\t"));
-    EXPECT_TRUE(program.prompter.messages().first().contains("\rLeaf nodes in use: \t"));
-    program->CloseDocExecute();
-    program.prompter.clear();
-    ui().muTNC->trigger();
-    EXPECT_TRUE(program.prompter.messages().isEmpty());
-}
-
-TEST_F(MainStructureTest, StructureLengthWithoutASelectionBeeps) {
-    tree().setSelected(nullptr);
-    ui().muStructLen->trigger();
-    EXPECT_EQ(program.prompter.messages(), QStringList{"Select a message tree element"});
-    EXPECT_EQ(program.prompter.beeps(), 1);
-}
-
 TEST_F(MainStructureTest, LengthFindingsFillTheDiscrepancyListOnlyAfterYes) {
     // A field shorter than its components: one finding.
     QvTreeNode* pid3 = at("PID.3");
@@ -425,12 +408,12 @@ TEST_F(MainStructureTest, LengthFindingsFillTheDiscrepancyListOnlyAfterYes) {
     list.add(QStringLiteral("kept=Error: from before"));
     select(pid3);
     program.prompter.queueAnswer(QvPrompter::Answer::No);
-    ui().muStructLen->trigger();
+    program->StructurePart().muStructLen->trigger();
     ASSERT_TRUE(program.prompter.messages().contains("Length inconsistencies discovered. Review/Remediate?"));
     EXPECT_EQ(list.lines(), QStringList{"kept=Error: from before"});
 
     program.prompter.queueAnswer(QvPrompter::Answer::Yes);
-    ui().muStructLen->trigger();
+    program->StructurePart().muStructLen->trigger();
     ASSERT_FALSE(list.isEmpty());
     EXPECT_FALSE(list.lines().contains("kept=Error: from before"));
     EXPECT_TRUE(list.line(0).startsWith("Specified Length=Error: ")) << list.line(0).toStdString();
@@ -492,11 +475,6 @@ TEST_F(MainStructureTest, QueryMessageToggleOnAResponseProfile) {
     ui().ckQryMsg->click();
     EXPECT_EQ(header.QueryStatus, mQ);
     EXPECT_TRUE(ui().tbSave->isEnabled());
-}
-
-TEST_F(MainStructureTest, UsageCheckSaysAllValid) {
-    ui().muCheckUsageValidity->trigger();
-    EXPECT_EQ(program.prompter.messages(), QStringList{"All Usages valid"});
 }
 
 }  // namespace
