@@ -36,6 +36,7 @@ QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
     Ui::fMain& ui = window.ui;
     menus_ = {{QStringLiteral("File"), ui.mnuFile},
               {QStringLiteral("Tools"), ui.Tools},
+              {QStringLiteral("Tools/Tree Manipulation"), ui.muTreeManip},
               {QStringLiteral("Maint"), ui.muMaint},
               {QStringLiteral("Maint/Libraries"), ui.muMaintLibraries},
               {QStringLiteral("Maint/HL7 Tables"), ui.muMaintTables},

@@ -391,10 +391,6 @@ public:
     void ebDescExit(QWidget* sender);
     void ebNameExit();
     // ---- tree structure commands, checks, condensed view (TfMainStructure.cpp) ----
-    void tbCloneClick();
-    void EMovUpExecute();
-    void EMoveDwnExecute();
-    void ConsolidateSegGroups1Click();
     void miMarkSgSegasRepClick();
     void muTblCldClick();
     // Expand and Collapse act on the focused tree view (the profile tree in one update).
@@ -429,7 +425,6 @@ public:
     bool LeaveBatchSelection();
     // Releasing the mouse with several nodes selected and batch values given applies them.
     void tvMsgMouseUp(QMouseEvent* event);
-    void DelElemExecute();
     void aQIPExecute();
     // True when a key typed in ebStruct was answered: every key while the tree has nodes, Enter
     // always.
@@ -584,7 +579,6 @@ private:
     void hideCondensedView();
     QvCondensedTreeModel* condensed_ = nullptr;
     bool LoadingProfile = false;  // set while LoadProfile reads a file into the tree
-    void moveSelectedElement(QvMoveDirection direction);
     void expandFocusedTree(bool expand);
     void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"

@@ -56,21 +56,12 @@ void TfMain::setupStructureCommands() {
         if (QWidget* button = ui.ControlBar1->widgetForAction(action))
             button->setObjectName(QString::fromLatin1(objectName));
     };
-    name(ui.DelElem, "tbMove");
-    name(ui.EMovUp, "tbUp");
-    name(ui.EMoveDwn, "tbDown");
-    name(ui.ConsolidateSegGroups1, "tbSGConsol");
     name(ui.CompileMessage1, "tbMsgCompile");
     ui.tvNoNS->setToolTip(QStringLiteral("Condensed Message Tree"));
     // The data type viewer and the segment selector come with the library windows.
     ui.tbDTVu->setEnabled(false);
     ui.tbDTVu->setToolTip(QStringLiteral("Not available in this version: the data type viewer"));
 
-    connect(ui.tbClone, &QAction::triggered, this, &TfMain::tbCloneClick);
-    connect(ui.DelElem, &QAction::triggered, this, &TfMain::DelElemExecute);
-    connect(ui.EMovUp, &QAction::triggered, this, &TfMain::EMovUpExecute);
-    connect(ui.EMoveDwn, &QAction::triggered, this, &TfMain::EMoveDwnExecute);
-    connect(ui.ConsolidateSegGroups1, &QAction::triggered, this, &TfMain::ConsolidateSegGroups1Click);
     connect(ui.CompileMessage1, &QAction::triggered, this, &TfMain::tbMsgCompileClick);
     connect(ui.Expand, &QAction::triggered, this, &TfMain::ExpandExecute);
     connect(ui.Collapse, &QAction::triggered, this, &TfMain::CollapseExecute);
@@ -173,67 +164,12 @@ void TfMain::markModified() {
     ui.tbSave->setEnabled(true);
 }
 
-void TfMain::DelElemExecute() {
-    if (condensedViewRefuses())
-        return;
-    QvTree& tree = Document().MsgTree;
-    const QvTreeCommands::QvDeletion deletion = QvTreeCommands::deleteElement(tree);
-    if (deletion.structureChanged)
-        ui.ebStruct->setText(deletion.structureText);
-    if (QvTreeNode* next = deletion.next.get()) {
-        tree.setSelected(next);
-        ShowElementDetails(next);
-    }
-    if (deletion.modified)
-        Document().ProfileModified = true;
-    if (deletion.enableSave)
-        ui.tbSave->setEnabled(true);
-}
-
-void TfMain::moveSelectedElement(QvMoveDirection direction) {
-    if (condensedViewRefuses())
-        return;
-    QvTree& tree = Document().MsgTree;
-    QvTreeNode* node = tree.selected();
-    if (!TMsgElement::Of(node) || QvTreeCommands::moveRefused(node))
-        return;
-    MoveElement(node, direction);
-    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
-    ShowElementDetails(tree.selected());
-    markModified();
-}
-
-void TfMain::EMovUpExecute() { moveSelectedElement(QvMoveDirection::Up); }
-
-void TfMain::EMoveDwnExecute() { moveSelectedElement(QvMoveDirection::Down); }
-
-void TfMain::ConsolidateSegGroups1Click() {
-    if (condensedViewRefuses())
-        return;
-    QvTree& tree = Document().MsgTree;
-    if (tree.isEmpty())
-        return;
-    ConsolidateSegGroups(tree);
-    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
-    markModified();
-}
-
 void TfMain::miMarkSgSegasRepClick() {
     QvTree& tree = Document().MsgTree;
     if (!QvTreeCommands::markAsRepetition(tree.selected()))
         return;
     ui.ebStruct->setText(StructureTextFromTree(tree.first()));
     ShowElementDetails(tree.selected());
-    markModified();
-}
-
-void TfMain::tbCloneClick() {
-    if (condensedViewRefuses())
-        return;
-    QvTree& tree = Document().MsgTree;
-    if (!QvInsertion::cloneAfter(tree.selected()))
-        return;
-    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
     markModified();
 }
 

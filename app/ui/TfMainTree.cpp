@@ -9,6 +9,7 @@
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
 #include "editor/ui/QvNotesPart.h"
+#include "editor/ui/QvStructurePart.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvTreeImages.h"
 #include "engine/profile/StructureGrammar.h"
@@ -260,7 +261,7 @@ bool TfMain::tvMsgKeyPress(QKeyEvent* event) {
 
 void TfMain::tvMsgKeyUp(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && TMsgElement::Of(Document().MsgTree.selected()))
-        DelElemExecute();
+        structurePart_->DelElemExecute();
 }
 
 void TfMain::tvMsgCollapsed(const QModelIndex& index) {

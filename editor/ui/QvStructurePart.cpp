@@ -1,9 +1,13 @@
 #include "editor/ui/QvStructurePart.h"
 
 #include "editor/QvTreeCommands.h"
+#include "editor/ui/QvCondensedView.h"
+#include "engine/profile/ElementInsertion.h"
 #include "engine/generation/TRuleProduction.h"
 #include "engine/profile/CompactProfiles.h"
 #include "engine/profile/QvProfileDocument.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvFindingList.h"
 #include "engine/validation/QvUsageCheck.h"
 #include "libraries/QvActiveLibraries.h"
@@ -16,6 +20,7 @@
 #include "platform/widgets/QvWidgetHelpers.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 
@@ -27,14 +32,51 @@ QAction* makeAction(QObject* owner, const char* name, const QString& text) {
     return action;
 }
 
+QAction* toolNamed(const QToolBar* bar, const QString& name) {
+    for (QAction* action : bar->actions())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
 }  // namespace
 
 QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, const QvActiveLibraries& libraries,
                                  QvFindingList& discrepancies, const QvProfilePageWidgets& page, QObject* parent)
     : QObject(parent), frame_(frame), document_(document), libraries_(libraries), discrepancies_(discrepancies),
       page_(page) {
+    makeReshapingActions();
     makeTreeMenuActions();
     makeToolActions();
+}
+
+// Before "Table to Child" in Tools/Tree Manipulation, before "Compile Message" on the tool bar.
+void QvStructurePart::makeReshapingActions() {
+    tbClone = makeAction(this, "tbClone", QStringLiteral("Clone Seg/Grp"));
+    DelElem = makeAction(this, "DelElem", QStringLiteral("Delete Element"));
+    EMovUp = makeAction(this, "EMovUp", QStringLiteral("Move Element Up"));
+    EMoveDwn = makeAction(this, "EMoveDwn", QStringLiteral("Move Element Down"));
+    ConsolidateSegGroups1 = makeAction(this, "ConsolidateSegGroups1", QStringLiteral("Consolidate Seg Groups"));
+    connect(tbClone, &QAction::triggered, this, &QvStructurePart::tbCloneClick);
+    connect(DelElem, &QAction::triggered, this, &QvStructurePart::DelElemExecute);
+    connect(EMovUp, &QAction::triggered, this, &QvStructurePart::EMovUpExecute);
+    connect(EMoveDwn, &QAction::triggered, this, &QvStructurePart::EMoveDwnExecute);
+    connect(ConsolidateSegGroups1, &QAction::triggered, this, &QvStructurePart::ConsolidateSegGroups1Click);
+    QMenu* menu = frame_.menu(QStringLiteral("Tools/Tree Manipulation"));
+    QAction* tableToChild = QvWindows::findAction(menu, QStringLiteral("muTblCld"));
+    QToolBar* bar = page_.ControlBar1;
+    QAction* compile = toolNamed(bar, QStringLiteral("CompileMessage1"));
+    const std::pair<QAction*, const char*> tools[] = {{tbClone, ""},
+                                                      {DelElem, "tbMove"},
+                                                      {EMovUp, "tbUp"},
+                                                      {EMoveDwn, "tbDown"},
+                                                      {ConsolidateSegGroups1, "tbSGConsol"}};
+    for (const auto& [action, button] : tools) {
+        menu->insertAction(tableToChild, action);
+        bar->insertAction(compile, action);
+        if (*button)
+            bar->widgetForAction(action)->setObjectName(QString::fromLatin1(button));
+    }
 }
 
 // The counts and lengths: a group of their own before the tree's expand commands.
@@ -81,6 +123,68 @@ void QvStructurePart::makeToolActions() {
     bar->widgetForAction(muCheckUsageValidity)->setObjectName(QStringLiteral("tbUsageChk"));
     QMenu* profiles = frame_.menu(QStringLiteral("Maint/Profiles"));
     profiles->insertAction(profiles->actions().value(0), muRegexUpd);
+}
+
+// ---- reshaping -------------------------------------------------------------------------------------
+
+bool QvStructurePart::condensedViewRefuses() {
+    const auto* view = frame_.find<QvCondensedView>();
+    return view && view->refuses(frame_.prompter());
+}
+
+void QvStructurePart::DelElemExecute() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = document_.MsgTree;
+    const QvTreeCommands::QvDeletion deletion = QvTreeCommands::deleteElement(tree);
+    if (deletion.structureChanged)
+        page_.ebStruct->setText(deletion.structureText);
+    if (QvTreeNode* next = deletion.next.get()) {
+        tree.setSelected(next);
+        frame_.showElementDetails(next);
+    }
+    if (deletion.modified)
+        document_.ProfileModified = true;
+    if (deletion.enableSave)
+        frame_.setSaveEnabled(true);
+}
+
+void QvStructurePart::moveSelectedElement(bool up) {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = document_.MsgTree;
+    QvTreeNode* node = tree.selected();
+    if (!TMsgElement::Of(node) || QvTreeCommands::moveRefused(node))
+        return;
+    MoveElement(node, up ? QvMoveDirection::Up : QvMoveDirection::Down);
+    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
+    frame_.showElementDetails(tree.selected());
+    frame_.markModified();
+}
+
+void QvStructurePart::EMovUpExecute() { moveSelectedElement(true); }
+
+void QvStructurePart::EMoveDwnExecute() { moveSelectedElement(false); }
+
+void QvStructurePart::ConsolidateSegGroups1Click() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = document_.MsgTree;
+    if (tree.isEmpty())
+        return;
+    ConsolidateSegGroups(tree);
+    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
+    frame_.markModified();
+}
+
+void QvStructurePart::tbCloneClick() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = document_.MsgTree;
+    if (!QvInsertion::cloneAfter(tree.selected()))
+        return;
+    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
+    frame_.markModified();
 }
 
 // ---- counts and lengths ----------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
-// The profile tree's checks in the main window: node counts, message and structure lengths (with
+// The profile tree's reshaping commands and checks in the main window. Reshaping: cloning,
+// deleting and moving an element and consolidating segment groups, in Tools/Tree Manipulation and
+// on the profile tool bar, refused while the condensed view is shown. Checks: node counts, message and structure lengths (with
 // their findings offered for remediation), the absolute node index, a compact node's differences
 // from its library copy, the usage check, marking example values required and the value patterns
 // taken again from the data type library. The counts and lengths sit in the tree's pop-up menu, the
@@ -25,6 +27,11 @@ public:
     QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, const QvActiveLibraries& libraries,
                     QvFindingList& discrepancies, const QvProfilePageWidgets& page, QObject* parent = nullptr);
 
+    QAction* tbClone = nullptr;
+    QAction* DelElem = nullptr;
+    QAction* EMovUp = nullptr;
+    QAction* EMoveDwn = nullptr;
+    QAction* ConsolidateSegGroups1 = nullptr;
     QAction* muTNC = nullptr;
     QAction* muSNC = nullptr;
     QAction* muMsgLen = nullptr;
@@ -35,6 +42,11 @@ public:
     QAction* muMER = nullptr;
     QAction* muRegexUpd = nullptr;
 
+    void tbCloneClick();
+    void DelElemExecute();
+    void EMovUpExecute();
+    void EMoveDwnExecute();
+    void ConsolidateSegGroups1Click();
     void muTNCClick();
     void muSNCClick();
     // The lengths of the whole tree, or of the selected element's structure: corrected when
@@ -48,10 +60,13 @@ public:
     void UpdateRegexFromLibrary();
 
 private:
+    void makeReshapingActions();
     void makeTreeMenuActions();
     void makeToolActions();
     // The findings question of the length summaries; Yes lists the findings for remediation.
     void offerLengthFindings(const TMsgElemStats& stats);
+    bool condensedViewRefuses();
+    void moveSelectedElement(bool up);
 
     QvMainFrame& frame_;
     QvProfileDocument& document_;

@@ -35,9 +35,10 @@ struct QvShownHeader {
 class QvMainFrame : public QObject {
     Q_OBJECT
 public:
-    // The named menus a part adds its actions to: the menu bar's ("File", "Tools", "Maint",
-    // "Maint/Libraries", "Maint/HL7 Tables", "Maint/Datatypes", "Maint/Profiles", "Code Gen",
-    // "Help") and the pop-ups ("Tree": the profile tree's, "Example": the example value box's).
+    // The named menus a part adds its actions to: the menu bar's ("File", "Tools",
+    // "Tools/Tree Manipulation", "Maint", "Maint/Libraries", "Maint/HL7 Tables", "Maint/Datatypes",
+    // "Maint/Profiles", "Code Gen", "Help") and the pop-ups ("Tree": the profile tree's, "Example":
+    // the example value box's).
     virtual QMenu* menu(const QString& group) = 0;
 
     // Adds a page to the window's page control, after the pages added before it and before Help;

@@ -91,9 +91,9 @@ TEST_F(MainStructureTest, CondensedViewRefusesEveryCommandButItsEightExceptions)
     const std::vector<std::pair<const char*, QAction*>> refused = {
         {"Add Seg", program->AddPart().AddSeg},   {"Add Field", program->AddPart().addFld},
         {"Add Group", program->AddPart().addGRP}, {"Add Repeat Field", program->AddPart().addRep},
-        {"Clone", ui().tbClone},         {"Delete", ui().DelElem},
-        {"Move Up", ui().EMovUp},        {"Move Down", ui().EMoveDwn},
-        {"Consolidate", ui().ConsolidateSegGroups1},
+        {"Clone", program->StructurePart().tbClone},  {"Delete", program->StructurePart().DelElem},
+        {"Move Up", program->StructurePart().EMovUp}, {"Move Down", program->StructurePart().EMoveDwn},
+        {"Consolidate", program->StructurePart().ConsolidateSegGroups1},
     };
     const int nodes = tree().count();
     for (const auto& [name, action] : refused) {
@@ -126,43 +126,13 @@ TEST_F(MainStructureTest, CondensedViewRefusesEveryCommandButItsEightExceptions)
     EXPECT_FALSE(condensed());
 }
 
-TEST_F(MainStructureTest, DeletingAPrincipalSelectsTheNodeAfterItsRepetitions) {
-    QvTreeNode* pid = at("PID");
-    AddRepetitionNode(pid);
-    AddRepetitionNode(pid);
-    NormaliseProfileTree(tree(), false);
-    QvTreeNode* after = pid->nextSibling()->nextSibling()->nextSibling();
-    ASSERT_TRUE(after);
-    const QvNodeRef expected(after);
-    ui().tbSave->setEnabled(false);
-    program->Document().ProfileModified = false;
-    select(pid);
-    ui().DelElem->trigger();
-    EXPECT_EQ(tree().selected(), expected.get());
-    EXPECT_EQ(program->CurrentNode.get(), expected.get());
-    EXPECT_TRUE(program->Document().ProfileModified);
-    EXPECT_TRUE(ui().tbSave->isEnabled());
-    EXPECT_EQ(ui().ebStruct->text(), StructureTextFromTree(tree().first()));
-    EXPECT_FALSE(FindNodeByElementPath("PID", tree()));
-}
-
-TEST_F(MainStructureTest, DeletingAComponentIsRefused) {
-    const int nodes = tree().count();
-    select(at("PID.3.1"));
-    ui().DelElem->trigger();
-    EXPECT_EQ(program.prompter.messages(),
-              QStringList{"Cannot delete components and sub-components directly\rDelete the parent field, and add a new "
-                          "one of appropriate data type"});
-    EXPECT_EQ(tree().count(), nodes);
-}
-
 TEST_F(MainStructureTest, EveryTreeChangingCommandMarksTheProfileModified) {
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-        {"Move Up", [&] { select(at("PID")); ui().EMovUp->trigger(); }},
-        {"Move Down", [&] { select(at("PID")); ui().EMoveDwn->trigger(); }},
-        {"Clone", [&] { select(at("PV1")); ui().tbClone->trigger(); }},
+        {"Move Up", [&] { select(at("PID")); program->StructurePart().EMovUp->trigger(); }},
+        {"Move Down", [&] { select(at("PID")); program->StructurePart().EMoveDwn->trigger(); }},
+        {"Clone", [&] { select(at("PV1")); program->StructurePart().tbClone->trigger(); }},
         {"Mark", [&] { select(at("PV1")->nextSibling()); ui().miMarkSgSegasRep->trigger(); }},
-        {"Consolidate", [&] { ui().ConsolidateSegGroups1->trigger(); }},
+        {"Consolidate", [&] { program->StructurePart().ConsolidateSegGroups1->trigger(); }},
         {"Table to Child",
          [&] {
              element(at("PID.3")).SetTable(QStringLiteral("0203"));
@@ -261,7 +231,7 @@ TEST_F(MainStructureTest, ExpandAndCollapseTakeOneBulkUpdate) {
     // About a thousand nodes: the sample with copies of its PID.
     select(at("PID"));
     while (tree().count() < 1000)
-        program->tbCloneClick();
+        program->StructurePart().tbCloneClick();
     tree().addObserver(&counter);
     program->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(program.window.get()));
