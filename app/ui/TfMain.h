@@ -390,7 +390,7 @@ public:
     static constexpr int kDataTypeHintInterval = 500;
     void ebDescExit(QWidget* sender);
     void ebNameExit();
-    // ---- tree structure commands, checks, condensed view (TfMainStructure.cpp) ----
+    // ---- tree commands, compiling, condensed view (TfMainStructure.cpp) ----
     void miMarkSgSegasRepClick();
     void muTblCldClick();
     // Expand and Collapse act on the focused tree view (the profile tree in one update).
@@ -540,7 +540,6 @@ private:
     void showHelpTab();
     void loadHelp(const QUrl& url);
     void openWebLink(QString TQVNSettings::*key, const QString& fallback);
-    bool condensedViewRefuses();
     void markModified();
     void onEditorEntered(QWidget* now);
     QvElementEditService editService() const;
@@ -599,8 +598,9 @@ private:
     QvProfilePageWidgets profilePage() const;
     // The editor's parts, made with the document.
     void makeEditorParts();
-    // The profile tree's add commands and checks, made with the document.
+    // The profile tree's add, reshaping and check commands, made with the document.
     void makeTreeParts();
+    // Whether the condensed view is shown, offered to the parts that refuse commands meanwhile.
     std::unique_ptr<QvCondensedView> condensedView_;
     std::unique_ptr<QvElementEditing> elementEditing_;
 

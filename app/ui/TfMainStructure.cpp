@@ -1,11 +1,11 @@
-// The tree tool bar and the tree's pop-up commands: reshaping, compiling and listing the profile
-// tree, counts and length summaries, the value pattern update, the condensed tree view, batch
-// selection, and the small header switches and openers of the Message Definition tab. The rules
+// The tree's pop-up commands and the tree tool bar's that are not the editor's parts': marking
+// repetitions, table to child, compiling and listing the profile tree, expanding, the condensed
+// tree view, batch selection, and the small header switches and openers of the Message Definition
+// tab. The rules
 // live in editor/QvTreeCommands and editor/QvBatchValues; this file reads the editors and shows.
 #include "app/ui/TfMain.h"
 #include "editor/ui/QvConformancePart.h"
 #include "app/ui/WindowServices.h"
-#include "editor/ui/QvCondensedView.h"
 
 #include "editor/QvBatchValues.h"
 #include "editor/QvConformance.h"
@@ -156,8 +156,6 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- reshaping -------------------------------------------------------------------------------------
-
-bool TfMain::condensedViewRefuses() { return condensedView_->refuses(QvPrompter::current()); }
 
 void TfMain::markModified() {
     Document().ProfileModified = true;
