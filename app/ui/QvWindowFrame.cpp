@@ -5,6 +5,7 @@
 #include "editor/ui/QvConformancePart.h"
 #include "editor/ui/QvEditCommands.h"
 #include "editor/ui/QvEditPart.h"
+#include "editor/ui/QvStructurePart.h"
 #include "editor/ui/TfDocEd.h"
 #include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/program/TQVNSettings.h"
@@ -38,6 +39,7 @@ QvWindowFrame::QvWindowFrame(TfMain& window) : QvMainFrame(), window_(window) {
     Ui::fMain& ui = window.ui;
     menus_ = {{QStringLiteral("File"), ui.mnuFile},
               {QStringLiteral("Tools"), ui.Tools},
+              {QStringLiteral("Tools/Tree Manipulation"), ui.muTreeManip},
               {QStringLiteral("Maint"), ui.muMaint},
               {QStringLiteral("Maint/Libraries"), ui.muMaintLibraries},
               {QStringLiteral("Maint/HL7 Tables"), ui.muMaintTables},
@@ -259,9 +261,9 @@ QvTreeNode* QvWindowFrame::changeElementDataType(QvTreeNode* node, const QString
 
 void QvWindowFrame::correctLengths(bool elements) {
     if (elements)
-        window_.ShowElementLengths(true, false);
+        window_.StructurePart().ShowElementLengths(true, false);
     else
-        window_.ShowMessageTreeLengths(true, false);
+        window_.StructurePart().ShowMessageTreeLengths(true, false);
 }
 
 void QvWindowFrame::refreshTree() { window_.EditPart().TreeRefreshExecute(); }

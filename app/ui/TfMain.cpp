@@ -14,6 +14,8 @@
 #include "platform/widgets/QvFormFont.h"
 #include "editor/QvTextFind.h"
 #include "editor/ui/QvFindDialog.h"
+#include "editor/ui/QvAddPart.h"
+#include "editor/ui/QvCondensedView.h"
 #include "editor/ui/QvConformancePart.h"
 #include "editor/ui/QvEditPart.h"
 #include "editor/ui/QvElementEditing.h"
@@ -21,6 +23,7 @@
 #include "editor/ui/QvMsgStructsPage.h"
 #include "editor/ui/QvNotesPart.h"
 #include "editor/ui/QvTreePart.h"
+#include "editor/ui/QvStructurePart.h"
 #include "editor/ui/TfDocView.h"
 #include "engine/validation/QvEngineContext.h"
 #include "engine/message/THLMessage.h"
@@ -328,6 +331,7 @@ void TfMain::makeHeaders() {
     hookDocument();
     makeDataLinksPart();
     makeEditorParts();
+    makeTreeParts();
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
@@ -342,6 +346,14 @@ void TfMain::makeDataLinksPart() {
     // The Data Sources page follows the profile page, ahead of the other parts' pages.
     ui.pc1->tabBar()->moveTab(ui.pc1->indexOf(dataLinksPart_->page()), ui.pc1->indexOf(ui.tsDef) + 1);
     setupTableLookupActions();
+}
+
+void TfMain::makeTreeParts() {
+    condensedView_ = std::make_unique<QvCondensedView>(QvCondensedView{[this] { return CondensedTreeView; }});
+    frame_->offer(condensedView_.get());
+    addPart_ = new QvAddPart(*frame_, Document(), Settings(), program_.activeLibraries(), Ini(), profilePage(), this);
+    structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(),
+                                         QvEngine::programContext().DiscrepancyList, profilePage(), this);
 }
 
 void TfMain::makeSendingPart() {
@@ -862,6 +874,8 @@ TfMain::~TfMain() {
     delete headerPart_;
     delete editPart_;
     delete treePart_;
+    delete addPart_;
+    delete structurePart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

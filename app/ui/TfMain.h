@@ -39,9 +39,6 @@ class QMenu;
 class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
-class TfAddElem;
-class TfAddFld;
-class TfAddGrp;
 class QvMsgStructsPage;
 class QUrl;
 class QvActiveProfileLibraries;
@@ -68,6 +65,9 @@ class QvConformancePart;
 class QvHeaderPart;
 class QvEditPart;
 class QvTreePart;
+class QvAddPart;
+class QvStructurePart;
+struct QvCondensedView;
 struct QvElementEditing;
 struct QvActiveLibraries;
 class QvFindDialog;
@@ -75,7 +75,6 @@ class QvReplaceDialog;
 class THLMessage;
 class TMsgElement;
 class TMsgStats;
-struct TMsgElemStats;
 class TQVNSettings;
 
 class TfMain : public QMainWindow {
@@ -147,6 +146,8 @@ public:
     QvNotesPart& NotesPart() const { return *notesPart_; }
     QvConformancePart& ConformancePart() const { return *conformancePart_; }
     QvDataLinksPart& DataLinksPart() const { return *dataLinksPart_; }
+    QvAddPart& AddPart() const { return *addPart_; }
+    QvStructurePart& StructurePart() const { return *structurePart_; }
     TQVNSettings& Settings() const { return program_.settings(); }
     const QString& SettingsPath() const { return program_.settingsPath(); }
     const QString& StartFolder() const { return program_.startFolder(); }  // current when the program started
@@ -317,22 +318,9 @@ public:
     void ebSpecnameEnter();
     // The element editors' commands.
     QvEditPart& EditPart() const { return *editPart_; }
-    // The add windows' commands; each keeps at most one window in its slot.
-    void AddSegExecute();
-    void addFldExecute();
-    void addGRPExecute();
-    // "Add Repeat Field": a replicate of a field, a repetition of the message, a group or a segment.
-    void addRepExecute();
-    QPointer<TfAddElem> addElem_;
-    QPointer<TfAddFld> addFld_;
-    QPointer<TfAddGrp> addGrp_;
     // The condensed tree view is shown: the tree commands are refused. Set by the condensed view.
     bool CondensedTreeView = false;
-    // ---- tree structure commands, checks, condensed view (TfMainStructure.cpp) ----
-    void tbCloneClick();
-    void EMovUpExecute();
-    void EMoveDwnExecute();
-    void ConsolidateSegGroups1Click();
+    // ---- tree commands, compiling, condensed view (TfMainStructure.cpp) ----
     void miMarkSgSegasRepClick();
     void muTblCldClick();
     // Expand and Collapse act on the focused tree view (the profile tree in one update).
@@ -344,15 +332,6 @@ public:
     bool ebStructKeyDown(QKeyEvent* event);
     // The "Compile Message" button and item, and the constrained-table items that follow them.
     void SetCompileMessageEnabled(bool enabled);
-    void muTNCClick();
-    void muSNCClick();
-    void ShowMessageTreeLengths(bool correct, bool quiet);
-    void ShowElementLengths(bool correct, bool quiet);
-    void muShowANodeClick();
-    void muCNDiffsClick();
-    void tbUsageChkClick();
-    void muMERClick();
-    void UpdateRegexFromLibrary();
     // Shows or hides the condensed tree; hiding it selects the condensed selection in the tree.
     void aCondTreeExecute();
     void tvNoNSChange(QvTreeNode* node);
@@ -376,7 +355,6 @@ public:
     bool LeaveBatchSelection();
     // Releasing the mouse with several nodes selected and batch values given applies them.
     void tvMsgMouseUp(QMouseEvent* event);
-    void DelElemExecute();
     void aQIPExecute();
     // True when a key typed in ebStruct was answered: every key while the tree has nodes, Enter
     // always.
@@ -480,17 +458,12 @@ private:
     void applyUsageExtensions();
     void showConformanceOf(const TMsgStats* header);
     void showCompactState();
-    void setupAddCommands();
     void followTreeAdditions();
     void setupHelp();
     void showHelpTab();
     void loadHelp(const QUrl& url);
     void openWebLink(QString TQVNSettings::*key, const QString& fallback);
-    void keepFormPlacement(QDialog* form, const QString& path, QvFormStorage::Keeps keep);
-    bool condensedViewRefuses();
     void markModified();
-    QString askLibraryFile(const QString& folder, const QString& filter, const QString& suffix);
-    void onSegmentAdded(QvTreeNode* node, const QString& description, const QString& structureText);
     void showCorruptStructure();
     void applyDatatypeNames();
     // TfMainEditor.cpp: the profile tree, its binder and the page switching
@@ -504,15 +477,9 @@ private:
     void hideCondensedView();
     QvCondensedTreeModel* condensed_ = nullptr;
     bool LoadingProfile = false;  // set while LoadProfile reads a file into the tree
-    void moveSelectedElement(QvMoveDirection direction);
     void expandFocusedTree(bool expand);
-    // The findings question of the length summaries; Yes lists the findings for remediation.
-    void offerLengthFindings(const TMsgElemStats& stats);
     void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
-    // What follows the element shown: the add dialogs, the data links, the comparison, the capture
-    // page.
-    void offerToAddDialogs(QvTreeNode* node);
     void CompareNodeAttributes(QvTreeNode* node);
     void colourHeaderChoice(QWidget* control, bool different);
     bool comparisonOn() const;
@@ -522,6 +489,10 @@ private:
     QvProfilePageWidgets profilePage() const;
     // The editor's parts, made with the document.
     void makeEditorParts();
+    // The profile tree's add, reshaping and check commands, made with the document.
+    void makeTreeParts();
+    // Whether the condensed view is shown, offered to the parts that refuse commands meanwhile.
+    std::unique_ptr<QvCondensedView> condensedView_;
     std::unique_ptr<QvElementEditing> elementEditing_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
@@ -543,6 +514,8 @@ private:
     QvHeaderPart* headerPart_ = nullptr;
     QvEditPart* editPart_ = nullptr;
     QvTreePart* treePart_ = nullptr;
+    QvAddPart* addPart_ = nullptr;
+    QvStructurePart* structurePart_ = nullptr;
     bool terminated_ = false;
     bool shownOnce_ = false;
     std::unique_ptr<QvFormStorage> fsQVN_;

@@ -3,6 +3,7 @@
 // document's (engine/profile/QvProfileDocument.h); what is here asks for file names, moves the
 // window's editors into the header and shows what the document did.
 #include "app/ui/TfMain.h"
+#include "editor/ui/QvAddPart.h"
 #include "editor/ui/QvConformancePart.h"
 #include "platform/widgets/QvMainFrame.h"
 
@@ -235,7 +236,7 @@ void TfMain::showCompactState() {
         palette.setColor(QPalette::WindowText, colourOf(Lists.DiffColor));
     ui.lblMsgTree->setPalette(palette);
     ui.lblMsgTree->setToolTip(compact ? QStringLiteral("Compact Profile loaded") : QString());
-    ui.addFld->setEnabled(!compact);
+    addPart_->showCompactState(compact);
 }
 
 void TfMain::showCorruptStructure() {

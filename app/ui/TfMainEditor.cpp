@@ -10,6 +10,7 @@
 #include "editor/ui/QvElementEditing.h"
 #include "editor/ui/QvHeaderPart.h"
 #include "editor/ui/QvNotesPart.h"
+#include "editor/ui/QvStructurePart.h"
 #include "editor/ui/QvTreePart.h"
 #include "libraries/QvActiveLibraries.h"
 #include "messaging/capture/ui/QvCaptureAccess.h"
@@ -70,6 +71,7 @@ QvProfilePageWidgets TfMain::profilePage() const {
     page.lblRef = ui.lblRef;
     page.ControlBar1 = ui.ControlBar1;
     page.ControlBar1Last = ui.aCondTree;
+    page.tbSave = ui.tbSave;
     return page;
 }
 
@@ -122,7 +124,7 @@ void TfMain::setupProfileTree() {
     ui.tvMsg->events.mouseUp = [this](QMouseEvent* e) { tvMsgMouseUp(e); };
     ui.tvMsg->events.keyUp = [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Delete && TMsgElement::Of(Document().MsgTree.selected()))
-            DelElemExecute();
+            structurePart_->DelElemExecute();
     };
 
     currentPage_ = ui.pc1->currentWidget();
@@ -137,7 +139,6 @@ void TfMain::setupProfileTree() {
         return true;
     }));
     setupHelp();
-    setupAddCommands();
     setupTextEditors();
     setupStructureCommands();
 }
@@ -209,7 +210,7 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
     if (state.compareAttributes)
         CompareNodeAttributes(node);
     showCaptureNode(node);
-    offerToAddDialogs(node);
+    Q_EMIT frame_->elementShown(node);
     // The condensed view shares the elements: their data type is not changed through it.
     if (CondensedTreeView)
         ui.cbDT->setEnabled(false);

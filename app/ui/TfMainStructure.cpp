@@ -1,6 +1,7 @@
-// The tree tool bar and the tree's pop-up commands: reshaping, compiling and listing the profile
-// tree, counts and length summaries, the value pattern update, the condensed tree view, batch
-// selection, and the small header switches and openers of the Message Definition tab. The rules
+// The tree's pop-up commands and the tree tool bar's that are not the editor's parts': marking
+// repetitions, table to child, compiling and listing the profile tree, expanding, the condensed
+// tree view, batch selection, and the small header switches and openers of the Message Definition
+// tab. The rules
 // live in editor/QvTreeCommands and editor/QvBatchValues; this file reads the editors and shows.
 #include "app/ui/TfMain.h"
 #include "app/ui/QvWindowFrame.h"
@@ -14,16 +15,12 @@
 #include "editor/ui/TfAbout.h"
 #include "editor/ui/TfLegend.h"
 #include "editor/ui/TfUsageExt.h"
-#include "engine/generation/TRuleProduction.h"
-#include "engine/profile/CompactProfiles.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
 #include "engine/validation/QvEngineContext.h"
 #include "libraries/DataTypeLibrary.h"
 #include "libraries/QvActiveLibraries.h"
-#include "messaging/capture/ui/TfRemedList.h"
-#include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/element/UsageList.h"
@@ -61,39 +58,19 @@ void TfMain::setupStructureCommands() {
         if (QWidget* button = ui.ControlBar1->widgetForAction(action))
             button->setObjectName(QString::fromLatin1(objectName));
     };
-    name(ui.DelElem, "tbMove");
-    name(ui.EMovUp, "tbUp");
-    name(ui.EMoveDwn, "tbDown");
-    name(ui.ConsolidateSegGroups1, "tbSGConsol");
     name(ui.CompileMessage1, "tbMsgCompile");
-    name(ui.muCheckUsageValidity, "tbUsageChk");
-    ui.addRep->setToolTip(QStringLiteral("Copy selected field and add as a repeating field to profile"));
     ui.tvNoNS->setToolTip(QStringLiteral("Condensed Message Tree"));
     // The data type viewer and the segment selector come with the library windows.
     ui.tbDTVu->setEnabled(false);
     ui.tbDTVu->setToolTip(QStringLiteral("Not available in this version: the data type viewer"));
 
-    connect(ui.tbClone, &QAction::triggered, this, &TfMain::tbCloneClick);
-    connect(ui.DelElem, &QAction::triggered, this, &TfMain::DelElemExecute);
-    connect(ui.EMovUp, &QAction::triggered, this, &TfMain::EMovUpExecute);
-    connect(ui.EMoveDwn, &QAction::triggered, this, &TfMain::EMoveDwnExecute);
-    connect(ui.ConsolidateSegGroups1, &QAction::triggered, this, &TfMain::ConsolidateSegGroups1Click);
     connect(ui.CompileMessage1, &QAction::triggered, this, &TfMain::tbMsgCompileClick);
-    connect(ui.muCheckUsageValidity, &QAction::triggered, this, &TfMain::tbUsageChkClick);
     connect(ui.Expand, &QAction::triggered, this, &TfMain::ExpandExecute);
     connect(ui.Collapse, &QAction::triggered, this, &TfMain::CollapseExecute);
     connect(ui.TreeRefresh, &QAction::triggered, this, [this] { frame_->refreshTree(); });
     connect(ui.aCondTree, &QAction::triggered, this, &TfMain::aCondTreeExecute);
     connect(ui.miMarkSgSegasRep, &QAction::triggered, this, &TfMain::miMarkSgSegasRepClick);
     connect(ui.muTblCld, &QAction::triggered, this, &TfMain::muTblCldClick);
-    connect(ui.muTNC, &QAction::triggered, this, &TfMain::muTNCClick);
-    connect(ui.muSNC, &QAction::triggered, this, &TfMain::muSNCClick);
-    connect(ui.muMsgLen, &QAction::triggered, this, [this] { ShowMessageTreeLengths(false, false); });
-    connect(ui.muStructLen, &QAction::triggered, this, [this] { ShowElementLengths(false, false); });
-    connect(ui.muShowANode, &QAction::triggered, this, &TfMain::muShowANodeClick);
-    connect(ui.muCNDiffs, &QAction::triggered, this, &TfMain::muCNDiffsClick);
-    connect(ui.muMER, &QAction::triggered, this, &TfMain::muMERClick);
-    connect(ui.muRegexUpd, &QAction::triggered, this, &TfMain::UpdateRegexFromLibrary);
     connect(ui.tbBatchSel, &QAction::triggered, this, &TfMain::tbBatchSelClick);
     // "Apply Batch Mods" has no action of its own: the batch is applied by the editors.
     ui.tbBatchApply->setEnabled(false);
@@ -116,13 +93,7 @@ void TfMain::setupStructureCommands() {
     pmTree->addSeparator();
     pmTree->addActions({ui.miMarkSgSegasRep, ui.muTblCld, ui.tbBatchSel, ui.tbBatchApply});
     pmTree->addSeparator();
-    pmTree->addActions({ui.muTNC, ui.muSNC, ui.muMsgLen, ui.muStructLen, ui.muShowANode, ui.muCNDiffs});
-    pmTree->addSeparator();
     pmTree->addActions({ui.Expand, ui.Collapse, ui.TreeRefresh, ui.aCondTree});
-    connect(pmTree, &QMenu::aboutToShow, this, [this] {
-        const TMsgElement* e = TMsgElement::Of(Document().MsgTree.selected());
-        ui.muCNDiffs->setEnabled(e && e->BaseCopy());
-    });
     auto* condensedMenu = new QMenu(this);
     condensedMenu->setObjectName(QStringLiteral("pmNoNS"));
     condensedMenu->addActions({ui.aCondTree, ui.Expand, ui.Collapse, ui.TreeRefresh, ui.miMarkSgSegasRep, ui.muTblCld});
@@ -188,49 +159,9 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- reshaping -------------------------------------------------------------------------------------
 
-void TfMain::DelElemExecute() {
-    if (condensedViewRefuses())
-        return;
-    QvTree& tree = Document().MsgTree;
-    const QvTreeCommands::QvDeletion deletion = QvTreeCommands::deleteElement(tree);
-    if (deletion.structureChanged)
-        ui.ebStruct->setText(deletion.structureText);
-    if (QvTreeNode* next = deletion.next.get()) {
-        tree.setSelected(next);
-        ShowElementDetails(next);
-    }
-    if (deletion.modified)
-        Document().ProfileModified = true;
-    if (deletion.enableSave)
-        ui.tbSave->setEnabled(true);
-}
-
-void TfMain::moveSelectedElement(QvMoveDirection direction) {
-    if (condensedViewRefuses())
-        return;
-    QvTree& tree = Document().MsgTree;
-    QvTreeNode* node = tree.selected();
-    if (!TMsgElement::Of(node) || QvTreeCommands::moveRefused(node))
-        return;
-    MoveElement(node, direction);
-    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
-    ShowElementDetails(tree.selected());
-    markModified();
-}
-
-void TfMain::EMovUpExecute() { moveSelectedElement(QvMoveDirection::Up); }
-
-void TfMain::EMoveDwnExecute() { moveSelectedElement(QvMoveDirection::Down); }
-
-void TfMain::ConsolidateSegGroups1Click() {
-    if (condensedViewRefuses())
-        return;
-    QvTree& tree = Document().MsgTree;
-    if (tree.isEmpty())
-        return;
-    ConsolidateSegGroups(tree);
-    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
-    markModified();
+void TfMain::markModified() {
+    Document().ProfileModified = true;
+    ui.tbSave->setEnabled(true);
 }
 
 void TfMain::miMarkSgSegasRepClick() {
@@ -239,16 +170,6 @@ void TfMain::miMarkSgSegasRepClick() {
         return;
     ui.ebStruct->setText(StructureTextFromTree(tree.first()));
     ShowElementDetails(tree.selected());
-    markModified();
-}
-
-void TfMain::tbCloneClick() {
-    if (condensedViewRefuses())
-        return;
-    QvTree& tree = Document().MsgTree;
-    if (!QvInsertion::cloneAfter(tree.selected()))
-        return;
-    ui.ebStruct->setText(StructureTextFromTree(tree.first()));
     markModified();
 }
 
@@ -354,113 +275,6 @@ bool TfMain::ebStructKeyDown(QKeyEvent*) {
     QvPrompter::current().beep();
     QvPrompter::current().showMessage(QStringLiteral("Use Message Tree tools to edit message structure"));
     return true;
-}
-
-// ---- counts and lengths ----------------------------------------------------------------------------
-
-void TfMain::muTNCClick() {
-    const QString text = QvTreeCommands::treeNodeCountText(Document().MsgTree);
-    if (!text.isEmpty())
-        QvPrompter::current().showMessage(text);
-}
-
-void TfMain::muSNCClick() {
-    const QString text = QvTreeCommands::structureNodeCountText(Document().MsgTree.selected());
-    if (!text.isEmpty())
-        QvPrompter::current().showMessage(text);
-}
-
-void TfMain::ShowMessageTreeLengths(bool correct, bool quiet) {
-    const QvTree& tree = Document().MsgTree;
-    if (tree.isEmpty())
-        return;
-    const TMsgStats* header = CurrentHeader();
-    const std::unique_ptr<TMsgElemStats> stats = GetTreeStats(tree, correct, header ? header->RoundOffTo : 0);
-    if (quiet || !stats)
-        return;
-    TRuleER7 production;
-    production.Header = header;
-    QString unused;
-    production.ProduceWithCondition(tree, mgTest, unused);
-    const int actual = int(production.Output.join(QStringLiteral("\r\n")).size());
-    QvPrompter::current().showMessage(QvTreeCommands::messageLengthsText(*stats, actual));
-    offerLengthFindings(*stats);
-}
-
-void TfMain::ShowElementLengths(bool correct, bool quiet) {
-    TMsgElement* e = TMsgElement::Of(Document().MsgTree.selected());
-    if (!e) {
-        QvPrompter::current().beep();
-        QvPrompter::current().showMessage(QStringLiteral("Select a message tree element"));
-        return;
-    }
-    const TMsgStats* header = CurrentHeader();
-    const std::unique_ptr<TMsgElemStats> stats = CheckLengths(*e, correct, header ? header->RoundOffTo : 0);
-    if (quiet)
-        return;
-    QvPrompter::current().showMessage(QvTreeCommands::elementLengthsText(*stats));
-    offerLengthFindings(*stats);
-}
-
-void TfMain::offerLengthFindings(const TMsgElemStats& stats) {
-    if (stats.Findings.empty() ||
-        !QvPrompter::current().askYesNo(QStringLiteral("Length inconsistencies discovered. Review/Remediate?")))
-        return;
-    QvFindingList& discrepancies = QvEngine::context().DiscrepancyList;
-    discrepancies.clear();
-    // The list is made anew over the new findings.
-    if (remedList_) {
-        fsRemedList_.reset();
-        delete remedList_.data();
-    }
-    QvTreeCommands::lengthFindings(stats, discrepancies);
-    showRemediationWindow();
-}
-
-void TfMain::muShowANodeClick() {
-    if (const QvTreeNode* node = Document().MsgTree.selected())
-        QvPrompter::current().showMessage(QStringLiteral("Absolute node index = ") +
-                                          QString::number(node->absoluteIndex()));
-}
-
-void TfMain::muCNDiffsClick() {
-    QvTreeNode* node = Document().MsgTree.selected();
-    TMsgElement* e = TMsgElement::Of(node);
-    if (!e || !e->BaseCopy())
-        return;
-    QStringList differences;
-    if (CompareElementProperties(*e, *e->BaseCopy(), &differences)) {
-        QvPrompter::current().showMessage(QStringLiteral("Message Element Attributes are Equal"));
-        return;
-    }
-    QString text = QStringLiteral("Node(") + QString::number(node->absoluteIndex()) + QStringLiteral(")") +
-                   QStringLiteral("\r") + QStringLiteral("Element differences from segment library:") +
-                   QStringLiteral("\r\r");
-    for (const QString& line : differences)
-        text += line + QStringLiteral("\r");
-    QvPrompter::current().showMessage(text);
-}
-
-// ---- usages and patterns -------------------------------------------------------------------------
-
-void TfMain::tbUsageChkClick() {
-    if (conformancePart_->CheckUsageCodes(nullptr, false))
-        QvPrompter::current().showMessage(QStringLiteral("All Usages valid"));
-}
-
-void TfMain::muMERClick() {
-    QvTree& tree = Document().MsgTree;
-    if (tree.isEmpty())
-        return;
-    PropagateRequiredUsage(tree.first());
-    ShowElementDetails(tree.selected());
-}
-
-void TfMain::UpdateRegexFromLibrary() {
-    QvTree& tree = Document().MsgTree;
-    if (::UpdateRegexFromLibrary(tree, QvActiveLibraries::program().DatatypeRecords) > 0)
-        markModified();
-    ShowElementDetails(tree.selected());
 }
 
 void TfMain::sbUsageExtClick() {

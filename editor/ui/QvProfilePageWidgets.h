@@ -54,4 +54,6 @@ struct QvProfilePageWidgets {
     // The tool bar of the profile's commands, and its last command: the parts' buttons follow it.
     QToolBar* ControlBar1 = nullptr;
     QAction* ControlBar1Last = nullptr;
+    // Save on that tool bar: the add commands follow it.
+    QAction* tbSave = nullptr;
 };

@@ -35,9 +35,10 @@ struct QvShownHeader {
 class QvMainFrame : public QObject {
     Q_OBJECT
 public:
-    // The named menus a part adds its actions to: the menu bar's ("File", "Tools", "Maint",
-    // "Maint/Libraries", "Maint/HL7 Tables", "Maint/Datatypes", "Maint/Profiles", "Code Gen",
-    // "Help") and the pop-ups ("Tree": the profile tree's, "Example": the example value box's).
+    // The named menus a part adds its actions to: the menu bar's ("File", "Tools",
+    // "Tools/Tree Manipulation", "Maint", "Maint/Libraries", "Maint/HL7 Tables", "Maint/Datatypes",
+    // "Maint/Profiles", "Code Gen", "Help") and the pop-ups ("Tree": the profile tree's, "Example":
+    // the example value box's).
     virtual QMenu* menu(const QString& group) = 0;
 
     // Adds a page to the window's page control, after the pages added before it and before Help;
@@ -204,6 +205,8 @@ Q_SIGNALS:
     void elementDoubleClicked(QvTreeNode* node);
     // The page control is about to leave page (before the check of a part's mayLeave).
     void pageLeaving(QWidget* page);
+    // The element editors show node's details.
+    void elementShown(QvTreeNode* node);
     // The page control shows another page.
     void pageChanged(QWidget* page);
     // With the view, the document's test-message state went (its repository choice, the messages

@@ -6,6 +6,7 @@
 
 #include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/element/TMEField.h"
+#include "editor/ui/QvStructurePart.h"
 #include "platform/widgets/QvMainFrame.h"
 
 #include <QMenu>
@@ -49,16 +50,17 @@ TEST(WindowFrame, MaintShowsASubmenuOnceAPartFilledIt) {
     // "Regex Update" lives under "Profiles", with its hint.
     QMenu* profiles = frame.menu(QStringLiteral("Maint/Profiles"));
     ASSERT_EQ(profiles->actions().size(), 1);
-    EXPECT_EQ(profiles->actions().first(), program->ui.muRegexUpd);
-    EXPECT_EQ(program->ui.muRegexUpd->toolTip(), QStringLiteral("Update legacy profile with Regex from data type lib"));
-    EXPECT_FALSE(program->ui.Tools->actions().contains(program->ui.muRegexUpd));
+    EXPECT_EQ(profiles->actions().first(), program->StructurePart().muRegexUpd);
+    EXPECT_EQ(program->StructurePart().muRegexUpd->toolTip(), QStringLiteral("Update legacy profile with Regex from data type lib"));
+    EXPECT_FALSE(program->ui.Tools->actions().contains(program->StructurePart().muRegexUpd));
 
     QMenu* tables = frame.menu(QStringLiteral("Maint/HL7 Tables"));
     EXPECT_FALSE(tables->menuAction()->isVisible());
-    EXPECT_TRUE(profiles->menuAction()->isVisible());
     tables->addAction(QStringLiteral("Table File Maint"));
     Q_EMIT maint->aboutToShow();
     EXPECT_TRUE(tables->menuAction()->isVisible());
+    // Filled by the structure part after the frame was made: shown as Maint opens.
+    EXPECT_TRUE(profiles->menuAction()->isVisible());
 }
 
 TEST(WindowFrame, AddsPagesHiddenOrShownAndShowsThem) {

@@ -3,6 +3,8 @@
 #include "StartedProgram.h"
 
 #include "editor/ui/QvTreePart.h"
+#include "editor/ui/QvAddPart.h"
+#include "editor/ui/QvStructurePart.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvValueIndex.h"
 #include "profileview/ui/QvCondensedTreeModel.h"
@@ -88,11 +90,11 @@ TEST_F(MainStructureTest, CondensedViewRefusesEveryCommandButItsEightExceptions)
     ui().aCondTree->trigger();
     ASSERT_TRUE(condensed());
     const std::vector<std::pair<const char*, QAction*>> refused = {
-        {"Add Seg", ui().AddSeg},        {"Add Field", ui().addFld},
-        {"Add Group", ui().addGRP},      {"Add Repeat Field", ui().addRep},
-        {"Clone", ui().tbClone},         {"Delete", ui().DelElem},
-        {"Move Up", ui().EMovUp},        {"Move Down", ui().EMoveDwn},
-        {"Consolidate", ui().ConsolidateSegGroups1},
+        {"Add Seg", program->AddPart().AddSeg},   {"Add Field", program->AddPart().addFld},
+        {"Add Group", program->AddPart().addGRP}, {"Add Repeat Field", program->AddPart().addRep},
+        {"Clone", program->StructurePart().tbClone},  {"Delete", program->StructurePart().DelElem},
+        {"Move Up", program->StructurePart().EMovUp}, {"Move Down", program->StructurePart().EMoveDwn},
+        {"Consolidate", program->StructurePart().ConsolidateSegGroups1},
     };
     const int nodes = tree().count();
     for (const auto& [name, action] : refused) {
@@ -125,43 +127,13 @@ TEST_F(MainStructureTest, CondensedViewRefusesEveryCommandButItsEightExceptions)
     EXPECT_FALSE(condensed());
 }
 
-TEST_F(MainStructureTest, DeletingAPrincipalSelectsTheNodeAfterItsRepetitions) {
-    QvTreeNode* pid = at("PID");
-    AddRepetitionNode(pid);
-    AddRepetitionNode(pid);
-    NormaliseProfileTree(tree(), false);
-    QvTreeNode* after = pid->nextSibling()->nextSibling()->nextSibling();
-    ASSERT_TRUE(after);
-    const QvNodeRef expected(after);
-    ui().tbSave->setEnabled(false);
-    program->Document().ProfileModified = false;
-    select(pid);
-    ui().DelElem->trigger();
-    EXPECT_EQ(tree().selected(), expected.get());
-    EXPECT_EQ(program->CurrentNode.get(), expected.get());
-    EXPECT_TRUE(program->Document().ProfileModified);
-    EXPECT_TRUE(ui().tbSave->isEnabled());
-    EXPECT_EQ(ui().ebStruct->text(), StructureTextFromTree(tree().first()));
-    EXPECT_FALSE(FindNodeByElementPath("PID", tree()));
-}
-
-TEST_F(MainStructureTest, DeletingAComponentIsRefused) {
-    const int nodes = tree().count();
-    select(at("PID.3.1"));
-    ui().DelElem->trigger();
-    EXPECT_EQ(program.prompter.messages(),
-              QStringList{"Cannot delete components and sub-components directly\rDelete the parent field, and add a new "
-                          "one of appropriate data type"});
-    EXPECT_EQ(tree().count(), nodes);
-}
-
 TEST_F(MainStructureTest, EveryTreeChangingCommandMarksTheProfileModified) {
     const std::vector<std::pair<const char*, std::function<void()>>> commands = {
-        {"Move Up", [&] { select(at("PID")); ui().EMovUp->trigger(); }},
-        {"Move Down", [&] { select(at("PID")); ui().EMoveDwn->trigger(); }},
-        {"Clone", [&] { select(at("PV1")); ui().tbClone->trigger(); }},
+        {"Move Up", [&] { select(at("PID")); program->StructurePart().EMovUp->trigger(); }},
+        {"Move Down", [&] { select(at("PID")); program->StructurePart().EMoveDwn->trigger(); }},
+        {"Clone", [&] { select(at("PV1")); program->StructurePart().tbClone->trigger(); }},
         {"Mark", [&] { select(at("PV1")->nextSibling()); ui().miMarkSgSegasRep->trigger(); }},
-        {"Consolidate", [&] { ui().ConsolidateSegGroups1->trigger(); }},
+        {"Consolidate", [&] { program->StructurePart().ConsolidateSegGroups1->trigger(); }},
         {"Table to Child",
          [&] {
              element(at("PID.3")).SetTable(QStringLiteral("0203"));
@@ -260,7 +232,7 @@ TEST_F(MainStructureTest, ExpandAndCollapseTakeOneBulkUpdate) {
     // About a thousand nodes: the sample with copies of its PID.
     select(at("PID"));
     while (tree().count() < 1000)
-        program->tbCloneClick();
+        program->StructurePart().tbCloneClick();
     tree().addObserver(&counter);
     program->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(program.window.get()));
@@ -398,24 +370,6 @@ TEST_F(MainStructureTest, ClosingLeavesBatchModeFirst) {
 
 // ---- checks -------------------------------------------------------------------------------------------------
 
-TEST_F(MainStructureTest, TreeNodeCountShowsTheCountsAndNothingOnAnEmptyTree) {
-    ui().muTNC->trigger();
-    ASSERT_EQ(program.prompter.messages().size(), 1);
-    EXPECT_TRUE(program.prompter.messages().first().startsWith("Total nodes: \t\t"));
-    EXPECT_TRUE(program.prompter.messages().first().contains("\rLeaf nodes in use: \t"));
-    program->CloseDocExecute();
-    program.prompter.clear();
-    ui().muTNC->trigger();
-    EXPECT_TRUE(program.prompter.messages().isEmpty());
-}
-
-TEST_F(MainStructureTest, StructureLengthWithoutASelectionBeeps) {
-    tree().setSelected(nullptr);
-    ui().muStructLen->trigger();
-    EXPECT_EQ(program.prompter.messages(), QStringList{"Select a message tree element"});
-    EXPECT_EQ(program.prompter.beeps(), 1);
-}
-
 TEST_F(MainStructureTest, LengthFindingsFillTheDiscrepancyListOnlyAfterYes) {
     // A field shorter than its components: one finding.
     QvTreeNode* pid3 = at("PID.3");
@@ -425,12 +379,12 @@ TEST_F(MainStructureTest, LengthFindingsFillTheDiscrepancyListOnlyAfterYes) {
     list.add(QStringLiteral("kept=Error: from before"));
     select(pid3);
     program.prompter.queueAnswer(QvPrompter::Answer::No);
-    ui().muStructLen->trigger();
+    program->StructurePart().muStructLen->trigger();
     ASSERT_TRUE(program.prompter.messages().contains("Length inconsistencies discovered. Review/Remediate?"));
     EXPECT_EQ(list.lines(), QStringList{"kept=Error: from before"});
 
     program.prompter.queueAnswer(QvPrompter::Answer::Yes);
-    ui().muStructLen->trigger();
+    program->StructurePart().muStructLen->trigger();
     ASSERT_FALSE(list.isEmpty());
     EXPECT_FALSE(list.lines().contains("kept=Error: from before"));
     EXPECT_TRUE(list.line(0).startsWith("Specified Length=Error: ")) << list.line(0).toStdString();
@@ -492,11 +446,6 @@ TEST_F(MainStructureTest, QueryMessageToggleOnAResponseProfile) {
     ui().ckQryMsg->click();
     EXPECT_EQ(header.QueryStatus, mQ);
     EXPECT_TRUE(ui().tbSave->isEnabled());
-}
-
-TEST_F(MainStructureTest, UsageCheckSaysAllValid) {
-    ui().muCheckUsageValidity->trigger();
-    EXPECT_EQ(program.prompter.messages(), QStringList{"All Usages valid"});
 }
 
 }  // namespace

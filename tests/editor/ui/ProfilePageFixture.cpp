@@ -120,6 +120,7 @@ void ProfilePageFixture::showDetails(QvTreeNode* node) {
     const QScopedValueRollback guard(filling, true);
     current = QvNodeRef(node);
     panel_->apply(state, Qt::red);
+    Q_EMIT frame.elementShown(node);
     if (shown)
         shown();
 }

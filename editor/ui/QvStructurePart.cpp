@@ -1,0 +1,291 @@
+#include "editor/ui/QvStructurePart.h"
+
+#include "editor/QvTreeCommands.h"
+#include "editor/ui/QvCondensedView.h"
+#include "engine/profile/ElementInsertion.h"
+#include "engine/generation/TRuleProduction.h"
+#include "engine/profile/CompactProfiles.h"
+#include "engine/profile/QvProfileDocument.h"
+#include "engine/profile/QvProfileTree.h"
+#include "engine/profile/StructureGrammar.h"
+#include "engine/validation/QvFindingList.h"
+#include "engine/validation/QvUsageCheck.h"
+#include "libraries/QvActiveLibraries.h"
+#include "model/element/ElementPaths.h"
+#include "model/element/TMEField.h"
+#include "model/element/TMsgStats.h"
+#include "model/element/UsageList.h"
+#include "platform/QvPrompter.h"
+#include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvWidgetHelpers.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
+
+namespace {
+
+QAction* makeAction(QObject* owner, const char* name, const QString& text) {
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QAction* toolNamed(const QToolBar* bar, const QString& name) {
+    for (QAction* action : bar->actions())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+}  // namespace
+
+QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, const QvActiveLibraries& libraries,
+                                 QvFindingList& discrepancies, const QvProfilePageWidgets& page, QObject* parent)
+    : QObject(parent), frame_(frame), document_(document), libraries_(libraries), discrepancies_(discrepancies),
+      page_(page) {
+    makeReshapingActions();
+    makeTreeMenuActions();
+    makeToolActions();
+}
+
+// Before "Table to Child" in Tools/Tree Manipulation, before "Compile Message" on the tool bar.
+void QvStructurePart::makeReshapingActions() {
+    tbClone = makeAction(this, "tbClone", QStringLiteral("Clone Seg/Grp"));
+    DelElem = makeAction(this, "DelElem", QStringLiteral("Delete Element"));
+    EMovUp = makeAction(this, "EMovUp", QStringLiteral("Move Element Up"));
+    EMoveDwn = makeAction(this, "EMoveDwn", QStringLiteral("Move Element Down"));
+    ConsolidateSegGroups1 = makeAction(this, "ConsolidateSegGroups1", QStringLiteral("Consolidate Seg Groups"));
+    connect(tbClone, &QAction::triggered, this, &QvStructurePart::tbCloneClick);
+    connect(DelElem, &QAction::triggered, this, &QvStructurePart::DelElemExecute);
+    connect(EMovUp, &QAction::triggered, this, &QvStructurePart::EMovUpExecute);
+    connect(EMoveDwn, &QAction::triggered, this, &QvStructurePart::EMoveDwnExecute);
+    connect(ConsolidateSegGroups1, &QAction::triggered, this, &QvStructurePart::ConsolidateSegGroups1Click);
+    QMenu* menu = frame_.menu(QStringLiteral("Tools/Tree Manipulation"));
+    QAction* tableToChild = QvWindows::findAction(menu, QStringLiteral("muTblCld"));
+    QToolBar* bar = page_.ControlBar1;
+    QAction* compile = toolNamed(bar, QStringLiteral("CompileMessage1"));
+    const std::pair<QAction*, const char*> tools[] = {{tbClone, ""},
+                                                      {DelElem, "tbMove"},
+                                                      {EMovUp, "tbUp"},
+                                                      {EMoveDwn, "tbDown"},
+                                                      {ConsolidateSegGroups1, "tbSGConsol"}};
+    for (const auto& [action, button] : tools) {
+        menu->insertAction(tableToChild, action);
+        bar->insertAction(compile, action);
+        if (*button)
+            bar->widgetForAction(action)->setObjectName(QString::fromLatin1(button));
+    }
+}
+
+// The counts and lengths: a group of their own before the tree's expand commands.
+void QvStructurePart::makeTreeMenuActions() {
+    muTNC = makeAction(this, "muTNC", QStringLiteral("Tree Node Count"));
+    muSNC = makeAction(this, "muSNC", QStringLiteral("Structure Node Count"));
+    muMsgLen = makeAction(this, "muMsgLen", QStringLiteral("Message Length"));
+    muStructLen = makeAction(this, "muStructLen", QStringLiteral("Structure Length"));
+    muShowANode = makeAction(this, "muShowANode", QStringLiteral("Show Absolute Node"));
+    muCNDiffs = makeAction(this, "muCNDiffs", QStringLiteral("Compact Node Differences"));
+    connect(muTNC, &QAction::triggered, this, &QvStructurePart::muTNCClick);
+    connect(muSNC, &QAction::triggered, this, &QvStructurePart::muSNCClick);
+    connect(muMsgLen, &QAction::triggered, this, [this] { ShowMessageTreeLengths(false, false); });
+    connect(muStructLen, &QAction::triggered, this, [this] { ShowElementLengths(false, false); });
+    connect(muShowANode, &QAction::triggered, this, &QvStructurePart::muShowANodeClick);
+    connect(muCNDiffs, &QAction::triggered, this, &QvStructurePart::muCNDiffsClick);
+    QMenu* tree = frame_.menu(QStringLiteral("Tree"));
+    QAction* before = QvWindows::findAction(tree, QStringLiteral("Expand"));
+    for (QAction* action : {muTNC, muSNC, muMsgLen, muStructLen, muShowANode, muCNDiffs})
+        tree->insertAction(before, action);
+    tree->insertSeparator(before);
+    connect(tree, &QMenu::aboutToShow, this, [this] {
+        const TMsgElement* e = TMsgElement::Of(document_.MsgTree.selected());
+        muCNDiffs->setEnabled(e && e->BaseCopy());
+    });
+}
+
+// The usage check and "Mark ex vals required" before the data type viewer in Tools, the check on the
+// tool bar too; the pattern update first in Maint/Profiles.
+void QvStructurePart::makeToolActions() {
+    muCheckUsageValidity = makeAction(this, "muCheckUsageValidity", QStringLiteral("Check usage validity"));
+    muMER = makeAction(this, "muMER", QStringLiteral("Mark ex vals required"));
+    muRegexUpd = makeAction(this, "muRegexUpd", QStringLiteral("Regex Update"));
+    muRegexUpd->setToolTip(QStringLiteral("Update legacy profile with Regex from data type lib"));
+    connect(muCheckUsageValidity, &QAction::triggered, this, &QvStructurePart::tbUsageChkClick);
+    connect(muMER, &QAction::triggered, this, &QvStructurePart::muMERClick);
+    connect(muRegexUpd, &QAction::triggered, this, &QvStructurePart::UpdateRegexFromLibrary);
+    QMenu* tools = frame_.menu(QStringLiteral("Tools"));
+    QAction* viewer = QvWindows::findAction(tools, QStringLiteral("tbDTVu"));
+    tools->insertAction(viewer, muCheckUsageValidity);
+    tools->insertAction(viewer, muMER);
+    QToolBar* bar = page_.ControlBar1;
+    bar->insertAction(viewer, muCheckUsageValidity);
+    bar->widgetForAction(muCheckUsageValidity)->setObjectName(QStringLiteral("tbUsageChk"));
+    QMenu* profiles = frame_.menu(QStringLiteral("Maint/Profiles"));
+    profiles->insertAction(profiles->actions().value(0), muRegexUpd);
+}
+
+// ---- reshaping -------------------------------------------------------------------------------------
+
+bool QvStructurePart::condensedViewRefuses() {
+    const auto* view = frame_.find<QvCondensedView>();
+    return view && view->refuses(frame_.prompter());
+}
+
+void QvStructurePart::DelElemExecute() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = document_.MsgTree;
+    const QvTreeCommands::QvDeletion deletion = QvTreeCommands::deleteElement(tree);
+    if (deletion.structureChanged)
+        page_.ebStruct->setText(deletion.structureText);
+    if (QvTreeNode* next = deletion.next.get()) {
+        tree.setSelected(next);
+        frame_.showElementDetails(next);
+    }
+    if (deletion.modified)
+        document_.ProfileModified = true;
+    if (deletion.enableSave)
+        frame_.setSaveEnabled(true);
+}
+
+void QvStructurePart::moveSelectedElement(bool up) {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = document_.MsgTree;
+    QvTreeNode* node = tree.selected();
+    if (!TMsgElement::Of(node) || QvTreeCommands::moveRefused(node))
+        return;
+    MoveElement(node, up ? QvMoveDirection::Up : QvMoveDirection::Down);
+    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
+    frame_.showElementDetails(tree.selected());
+    frame_.markModified();
+}
+
+void QvStructurePart::EMovUpExecute() { moveSelectedElement(true); }
+
+void QvStructurePart::EMoveDwnExecute() { moveSelectedElement(false); }
+
+void QvStructurePart::ConsolidateSegGroups1Click() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = document_.MsgTree;
+    if (tree.isEmpty())
+        return;
+    ConsolidateSegGroups(tree);
+    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
+    frame_.markModified();
+}
+
+void QvStructurePart::tbCloneClick() {
+    if (condensedViewRefuses())
+        return;
+    QvTree& tree = document_.MsgTree;
+    if (!QvInsertion::cloneAfter(tree.selected()))
+        return;
+    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
+    frame_.markModified();
+}
+
+// ---- counts and lengths ----------------------------------------------------------------------------
+
+void QvStructurePart::muTNCClick() {
+    const QString text = QvTreeCommands::treeNodeCountText(document_.MsgTree);
+    if (!text.isEmpty())
+        frame_.prompter().showMessage(text);
+}
+
+void QvStructurePart::muSNCClick() {
+    const QString text = QvTreeCommands::structureNodeCountText(document_.MsgTree.selected());
+    if (!text.isEmpty())
+        frame_.prompter().showMessage(text);
+}
+
+void QvStructurePart::ShowMessageTreeLengths(bool correct, bool quiet) {
+    const QvTree& tree = document_.MsgTree;
+    if (tree.isEmpty())
+        return;
+    const TMsgStats* header = document_.CurrentHeader();
+    const std::unique_ptr<TMsgElemStats> stats = GetTreeStats(tree, correct, header ? header->RoundOffTo : 0);
+    if (quiet || !stats)
+        return;
+    TRuleER7 production;
+    production.Header = header;
+    QString unused;
+    production.ProduceWithCondition(tree, mgTest, unused);
+    const int actual = int(production.Output.join(QStringLiteral("\r\n")).size());
+    frame_.prompter().showMessage(QvTreeCommands::messageLengthsText(*stats, actual));
+    offerLengthFindings(*stats);
+}
+
+void QvStructurePart::ShowElementLengths(bool correct, bool quiet) {
+    TMsgElement* e = TMsgElement::Of(document_.MsgTree.selected());
+    if (!e) {
+        frame_.prompter().beep();
+        frame_.prompter().showMessage(QStringLiteral("Select a message tree element"));
+        return;
+    }
+    const TMsgStats* header = document_.CurrentHeader();
+    const std::unique_ptr<TMsgElemStats> stats = CheckLengths(*e, correct, header ? header->RoundOffTo : 0);
+    if (quiet)
+        return;
+    frame_.prompter().showMessage(QvTreeCommands::elementLengthsText(*stats));
+    offerLengthFindings(*stats);
+}
+
+void QvStructurePart::offerLengthFindings(const TMsgElemStats& stats) {
+    if (stats.Findings.empty() ||
+        !frame_.prompter().askYesNo(QStringLiteral("Length inconsistencies discovered. Review/Remediate?")))
+        return;
+    discrepancies_.clear();
+    QvTreeCommands::lengthFindings(stats, discrepancies_);
+    frame_.showRemediationList();
+}
+
+void QvStructurePart::muShowANodeClick() {
+    if (const QvTreeNode* node = document_.MsgTree.selected())
+        frame_.prompter().showMessage(QStringLiteral("Absolute node index = ") + QString::number(node->absoluteIndex()));
+}
+
+void QvStructurePart::muCNDiffsClick() {
+    QvTreeNode* node = document_.MsgTree.selected();
+    TMsgElement* e = TMsgElement::Of(node);
+    if (!e || !e->BaseCopy())
+        return;
+    QStringList differences;
+    if (CompareElementProperties(*e, *e->BaseCopy(), &differences)) {
+        frame_.prompter().showMessage(QStringLiteral("Message Element Attributes are Equal"));
+        return;
+    }
+    QString text = QStringLiteral("Node(") + QString::number(node->absoluteIndex()) + QStringLiteral(")") +
+                   QStringLiteral("\r") + QStringLiteral("Element differences from segment library:") +
+                   QStringLiteral("\r\r");
+    for (const QString& line : differences)
+        text += line + QStringLiteral("\r");
+    frame_.prompter().showMessage(text);
+}
+
+// ---- usages and patterns -------------------------------------------------------------------------
+
+void QvStructurePart::tbUsageChkClick() {
+    const QvUsageCheck* check = frame_.find<QvUsageCheck>();
+    // A review's findings are not wanted here: the usage window lists the elements.
+    QvFindingList findings;
+    if (check && check->run(findings))
+        frame_.prompter().showMessage(QStringLiteral("All Usages valid"));
+}
+
+void QvStructurePart::muMERClick() {
+    QvTree& tree = document_.MsgTree;
+    if (tree.isEmpty())
+        return;
+    PropagateRequiredUsage(tree.first());
+    frame_.showElementDetails(tree.selected());
+}
+
+void QvStructurePart::UpdateRegexFromLibrary() {
+    QvTree& tree = document_.MsgTree;
+    if (::UpdateRegexFromLibrary(tree, libraries_.DatatypeRecords) > 0)
+        frame_.markModified();
+    frame_.showElementDetails(tree.selected());
+}
