@@ -14,6 +14,7 @@
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
+#include "platform/QvText.h"
 #include "platform/QvTree.h"
 
 #include <QStringBuilder>
@@ -1970,4 +1971,12 @@ QStringList QvMessageText::split(const QByteArray& bytes) {
     while (!lines.isEmpty() && isBlankLine(lines.last()))
         lines.removeLast();
     return lines;
+}
+
+bool QvMessageText::isXml(QStringView firstLine) { return firstLine.contains(u"<?xml version"); }
+
+void QvMessageText::removeBlankLines(QStringList& lines) {
+    for (QString& line : lines)
+        line = QvText::trim(line);
+    lines.removeAll(QString());
 }
