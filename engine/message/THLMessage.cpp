@@ -17,6 +17,7 @@
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 
+#include <QRegularExpression>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -1974,6 +1975,16 @@ QStringList QvMessageText::split(const QByteArray& bytes) {
 }
 
 bool QvMessageText::isXml(QStringView firstLine) { return firstLine.contains(u"<?xml version"); }
+
+QStringList QvMessageText::messageLines(const QByteArray& bytes) {
+    QStringList lines = split(bytes);
+    if (!isXml(lines.value(0)))
+        return lines;
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+}
 
 void QvMessageText::removeBlankLines(QStringList& lines) {
     for (QString& line : lines)

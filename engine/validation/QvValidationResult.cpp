@@ -11,19 +11,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace {
 
 const QString kDashLine(53, u'-');
-
-// An XML message is read as UTF-8, its default; its lines end at CR, LF or CR LF.
-QStringList xmlLines(const QByteArray& bytes) {
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-}
 
 // An element with usage NS, or below one: its branches are never expected in a message.
 bool inNotSupportedBranch(const QvTreeNode* node) {
@@ -189,10 +180,7 @@ QvValidationResult ValidateMessage(QStringList lines, QvTree& profileTree, const
 
 QvValidationResult ValidateMessage(const QByteArray& bytes, QvTree& profileTree, const TMsgStats* header,
                                    const QvWalkOptions& options, const QvValidationSteps& steps) {
-    QStringList lines = QvMessageText::split(bytes);
-    if (QvMessageText::isXml(lines.value(0)))
-        lines = xmlLines(bytes);
-    return ValidateMessage(std::move(lines), profileTree, header, options, steps);
+    return ValidateMessage(QvMessageText::messageLines(bytes), profileTree, header, options, steps);
 }
 
 void ValidateMessage(QvValidationResult& result, QvTree& profileTree, const TMsgStats* header,

@@ -93,8 +93,8 @@ private:
 
 // Validates the message of bytes against profileTree, its first top-level node being where the
 // walk begins; header gives the walk what QvValidationWalk takes it for (null: no rounding, no
-// tables, caseless patterns). The bytes are split into lines (QvMessageText::split: Latin-1 unless
-// MSH-18 names UTF-8); an XML message (QvMessageText::isXml) is read as UTF-8, its default. The
+// tables, caseless patterns). The bytes are split into lines (QvMessageText::messageLines: Latin-1
+// unless MSH-18 names UTF-8; an XML message, as QvMessageText::isXml says, as UTF-8). The
 // walk runs with options.Flags; a parse counts the message in options.Stats. Unless steps say
 // Interactive, problems of the message are findings, never prompts.
 QvValidationResult ValidateMessage(const QByteArray& bytes, QvTree& profileTree, const TMsgStats* header,

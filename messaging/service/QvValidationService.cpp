@@ -58,7 +58,7 @@ int findingCount(const QvFindingList& list) {
 }
 
 QString messageText(const QByteArray& bytes, QStringList& lines) {
-    lines = QvMessageText::split(bytes);
+    lines = QvMessageText::messageLines(bytes);
     QString text = lines.join(u'\r');
     if (bytes.endsWith('\r') || bytes.endsWith('\n'))
         text += u'\r';
