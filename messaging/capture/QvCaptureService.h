@@ -123,14 +123,15 @@ public:
     bool ValidateCapturedMessage();
     // Validates the instance tree against the profile tree into list (for consistency also the
     // profile's length statistics); true when list stays empty. The captured message's own tree
-    // is validated through ValidateMessage, which keeps the walk findings in Captured() too. A missing or empty profile tree
-    // is told ("A profile must be loaded to validate against") and gives false.
+    // is validated through ValidateMessage, which keeps the walk findings in Captured() too. A
+    // missing or empty profile tree is told ("A profile must be loaded to validate against") and
+    // gives false.
     bool ValidateInstance(bool consistency, QvTree* profileTree, QvFindingList& list, QvTree& instanceTree);
     // The walk step of ValidateMessage with its option bits; validating without consistency it
     // builds the branch schemas first and, after the walk, deletes every schema file and reports
-    // each required branch element no instance repetition matched. Neither validating nor checking consistency it is the
-    // derive walk, whose QPD columns come from the engine context's QpdParameterList. list null: a
-    // list of its own.
+    // each required branch element no instance repetition matched. Neither validating nor
+    // checking consistency it is the derive walk, whose QPD columns come from the engine
+    // context's QpdParameterList. list null: a list of its own.
     void NavigateSegTree(bool validate, bool consistency, QvFindingList* list, QvTree& instanceTree,
                          QvTree& profileTree);
     // The option bits of a walk (1 consolidate, 2 examples, 4 validate, 8 adjust length, 0x20
