@@ -1,7 +1,7 @@
 // Validation speed: an ORU_R01 sample message, and every 2.5.1 sample of the ORU_R01, ORM_O01 and
 // OML_O21 structures, taken from their bytes through decoding, parse and walk against a profile of
-// their structure built from the shipped 2.5.1 library, as the validation service does per message
-// (ValidateMessage).
+// their structure built from the shipped 2.5.1 library, with the steps the capture tab and the
+// validation service take per message (ValidateMessage with the repetition-branch schemas).
 #include "bench/QvSampleProfiles.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
@@ -12,6 +12,7 @@
 #include "tests/QvTestPaths.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,15 @@
 namespace {
 
 using QvTestPaths::kLib;
+
+// The product's steps: branch schemas written below folder, checked against the header's tables.
+QvValidationSteps productSteps(const QTemporaryDir& folder, const TMsgStats& header) {
+    QvValidationSteps steps;
+    steps.BranchSchemas = true;
+    steps.BranchFiles.projectDir = folder.path() + u'/';
+    steps.BranchFiles.tables = header.HL7TableStg;
+    return steps;
+}
 void BM_ParseAndValidateOruR01(benchmark::State& state) {
     QFile file(QvTestPaths::samplesDir() + QStringLiteral("/158_ORU_R01_v251.hl7"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -43,9 +53,11 @@ void BM_ParseAndValidateOruR01(benchmark::State& state) {
         return;
     }
     const QvWalkOptions options = engine.walkOptions();
+    const QTemporaryDir folder;
+    const QvValidationSteps steps = productSteps(folder, engine.header);
     qint64 findings = 0;
     for (auto _ : state) {
-        const QvValidationResult result = ValidateMessage(bytes, profile, &engine.header, options);
+        const QvValidationResult result = ValidateMessage(bytes, profile, &engine.header, options, steps);
         findings = result.ParseFindings.size() + result.WalkFindings.size();
     }
     state.SetItemsProcessed(state.iterations());
@@ -76,11 +88,13 @@ void BM_ParseAndValidateSamples(benchmark::State& state) {
         return;
     }
     const QvWalkOptions options = engine.walkOptions();
+    const QTemporaryDir folder;
+    const QvValidationSteps steps = productSteps(folder, engine.header);
     qint64 findings = 0;
     for (auto _ : state) {
         findings = 0;
         for (const QvBench::ProfiledSample& job : jobs) {
-            const QvValidationResult result = ValidateMessage(job.bytes, *job.profile, &engine.header, options);
+            const QvValidationResult result = ValidateMessage(job.bytes, *job.profile, &engine.header, options, steps);
             findings += result.ParseFindings.size() + result.WalkFindings.size();
         }
     }

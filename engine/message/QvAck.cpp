@@ -184,11 +184,11 @@ QString QvAck::replyText(const QStringList& ack) {
 namespace {
 
 // The value of one field of the first segment named segment: ER7 (segments ended by CR or LF,
-// fields by the separator after "MSH", "|" when there is none) or XML (<SEG.n>, its first
-// component's text when it has components). found tells whether the segment is there at all.
+// fields by the separator after "MSH", "|" when there is none) or XML by its first line (<SEG.n>,
+// its first component's text when it has components). found tells whether the segment is there at all.
 QString segmentField(const QString& text, const QString& segment, int field, bool& found) {
     found = false;
-    if (text.contains(QLatin1String("<?xml")) || text.trimmed().startsWith(u'<')) {
+    if (QvMessageText::isXml(text.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0))) {
         const qsizetype start = text.indexOf(u'<' + segment + u'>');
         if (start < 0)
             return {};

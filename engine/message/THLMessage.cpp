@@ -14,8 +14,10 @@
 #include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvRegex.h"
+#include "platform/QvText.h"
 #include "platform/QvTree.h"
 
+#include <QRegularExpression>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -1970,4 +1972,22 @@ QStringList QvMessageText::split(const QByteArray& bytes) {
     while (!lines.isEmpty() && isBlankLine(lines.last()))
         lines.removeLast();
     return lines;
+}
+
+bool QvMessageText::isXml(QStringView firstLine) { return firstLine.contains(u"<?xml version"); }
+
+QStringList QvMessageText::messageLines(const QByteArray& bytes) {
+    QStringList lines = split(bytes);
+    if (!isXml(lines.value(0)))
+        return lines;
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+}
+
+void QvMessageText::removeBlankLines(QStringList& lines) {
+    for (QString& line : lines)
+        line = QvText::trim(line);
+    lines.removeAll(QString());
 }

@@ -203,6 +203,14 @@ namespace QvMessageText {
 // replacement characters); lines end at CR, LF or CR LF; blank lines at the end are dropped,
 // blank lines between messages are kept (ReadHeader drops them within a message).
 QStringList split(const QByteArray& bytes);
+// A captured message is XML when its first line holds "<?xml version"; anything else is ER7 text
+// (an XML document without a declaration, too). The one rule of every road.
+bool isXml(QStringView firstLine);
+// The lines of a received message: split(), or for an XML message (isXml) the lines of its UTF-8
+// text, the XML default, without a byte-order mark.
+QStringList messageLines(const QByteArray& bytes);
+// Trims every line (QvText::trim) and drops the lines that become empty, as a parse sees them.
+void removeBlankLines(QStringList& lines);
 // True when charset, the first repetition of MSH-18, names UTF-8 ("UNICODE UTF-8", "utf8"): the
 // message was then decoded as UTF-8, and characters beyond ASCII are its own.
 bool namesUtf8(QStringView charset);

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kXmlMark = QStringLiteral("<?xml version");
-
 // The path's field text split into field number and repetition ("3(2)" gives 3 and 2).
 QPair<QString, int> fieldAndRepetition(const QString& text) {
     const qsizetype open = text.indexOf(u'(');
@@ -42,40 +40,16 @@ QString shown(const QString& separator) {
 QvCaptureService::QvCaptureService() = default;
 QvCaptureService::~QvCaptureService() = default;
 
-bool QvCaptureService::isXmlText(const QStringList& lines) {
-    return !lines.isEmpty() && lines.first().contains(kXmlMark);
-}
-
-void QvCaptureService::removeBlankLines(QStringList& lines) {
-    for (QString& line : lines)
-        line = QvText::trim(line);
-    lines.removeAll(QString());
-}
-
-void QvCaptureService::startMessage(const QString& encoding, bool serviceFlag, const QStringList& lines) {
-    captureTree_.clear();
-    shadowTree_.clear();
-    captured_ = std::make_unique<THLMessage>();
-    captured_->MsgEncoding = encoding;
-    captured_->SelectStructure(Consolidated);
-    captured_->InputLines = lines;
-    captured_->ParseTree = &captureTree_;
-    captured_->DomTree = &shadowTree_;
-    captured_->ProfileTree = ProfileTree;
-    captured_->Quiet = serviceFlag;
-    if (!serviceFlag)
-        captured_->ParseTrace = ParseTrace;
-}
-
 // The message's separators become the current set, with CR ending segments.
 void QvCaptureService::takeDelimiters() {
+    const THLMessage& message = captured_->Message;
     QvDelimiterSet& set = CurrentDelimiters();
     set.segmentTerminator = QStringLiteral("\r");
-    set.fieldSep = captured_->FieldSep;
-    set.componentSep = captured_->CompSep;
-    set.subcomponentSep = captured_->SubCompSep;
-    set.repetitionSep = captured_->RepeatSep;
-    set.escapeChar = captured_->EscapeChr;
+    set.fieldSep = message.FieldSep;
+    set.componentSep = message.CompSep;
+    set.subcomponentSep = message.SubCompSep;
+    set.repetitionSep = message.RepeatSep;
+    set.escapeChar = message.EscapeChr;
 }
 
 QvWalkOptions QvCaptureService::countedOptions() {
@@ -84,35 +58,37 @@ QvWalkOptions QvCaptureService::countedOptions() {
     return options;
 }
 
-bool QvCaptureService::ParseEr7Message(bool ignoreReplicates, bool serviceFlag, QStringList& lines) {
-    removeBlankLines(lines);
+bool QvCaptureService::parseMessage(bool ignoreReplicates, bool serviceFlag, QStringList& lines) {
+    QvMessageText::removeBlankLines(lines);
     if (lines.isEmpty())
         return false;
-    startMessage(QStringLiteral("ER7"), serviceFlag, lines);
-    const bool ok = captured_->Parse(0, ignoreReplicates, countedOptions());
-    captured_->SelectStructure(Consolidated);
-    if (ok)
+    captureTree_.clear();
+    shadowTree_.clear();
+    QvValidationSteps steps;
+    steps.Walk = false;
+    steps.IgnoreReplicates = ignoreReplicates;
+    steps.Interactive = !serviceFlag;
+    if (!serviceFlag)
+        steps.ParseTrace = ParseTrace;
+    steps.Profile = Header;
+    steps.ParseTree = &captureTree_;
+    steps.DocumentTree = &shadowTree_;
+    captured_ = std::make_unique<QvValidationResult>(ValidateMessage(lines, countedOptions(), steps));
+    captured_->Message.SelectStructure(Consolidated);
+    if (!serviceFlag)
+        for (const QvFindingList::Line& line : captured_->ParseFindings.entries())
+            QvEngine::context().DiscrepancyList.add(line.text, line.pair);
+    if (captured_->HeaderUsable)
         takeDelimiters();
-    return ok;
-}
-
-bool QvCaptureService::ParseXmlMessage(bool ignoreReplicates, bool serviceFlag, QStringList& lines) {
-    removeBlankLines(lines);
-    if (lines.isEmpty())
-        return false;
-    startMessage(QStringLiteral("XML"), serviceFlag, lines);
-    const bool ok = LoadXmlInstance(ignoreReplicates, *captured_, Header, countedOptions());
-    captured_->SelectStructure(Consolidated);
-    if (ok)
-        takeDelimiters();
-    return ok;
+    return captured_->HeaderUsable;
 }
 
 bool QvCaptureService::parse(QStringList& lines, bool ignoreReplicates, bool& xml) {
     captureTree_.clear();
     shadowTree_.clear();
-    xml = isXmlText(lines);
-    return xml ? ParseXmlMessage(ignoreReplicates, false, lines) : ParseEr7Message(ignoreReplicates, false, lines);
+    const bool parsed = parseMessage(ignoreReplicates, false, lines);
+    xml = QvMessageText::isXml(lines.value(0));
+    return parsed;
 }
 
 void QvCaptureService::clear() {
@@ -124,7 +100,7 @@ void QvCaptureService::clear() {
 QString QvCaptureService::separatorsText() const {
     if (!captured_)
         return QString();
-    const THLMessage& m = *captured_;
+    const THLMessage& m = captured_->Message;
     return QStringLiteral("Message Separators: \r\r") + shown(m.FieldSep) + QStringLiteral("  - Field Separator\r") +
            shown(m.CompSep) + QStringLiteral("  - Component Separator\r") + shown(m.SubCompSep) +
            QStringLiteral("  - Sub-Component Separator\r") + shown(m.RepeatSep) +
@@ -134,7 +110,7 @@ QString QvCaptureService::separatorsText() const {
 QList<QPair<QString, QString>> QvCaptureService::characteristicsRows(int textLength) const {
     if (!captured_)
         return {};
-    const THLMessage& m = *captured_;
+    const THLMessage& m = captured_->Message;
     return {
         {QStringLiteral("Sending Application"), m.SendApp},
         {QStringLiteral("Sending Facility"), m.SendFac},
@@ -203,33 +179,6 @@ int QvCaptureService::SelectTextOfParseNode(const QvTreeNode* node, const QStrin
 
 // ---- validation ----
 
-namespace {
-
-const QString kDashLine(53, u'-');
-
-// An element with usage NS, or below one: its branches are never expected in a message.
-bool inNotSupportedBranch(const QvTreeNode* node) {
-    for (; node; node = node->parent())
-        if (const TMsgElement* e = TMsgElement::Of(node); e && QvUsage::isNotSupported(e->Optionality()))
-            return true;
-    return false;
-}
-
-void appendOutline(QStringList& trace, const QvTreeNode* node, bool profile) {
-    for (; node; node = node->nextSibling()) {
-        const TMsgElement* e = profile ? TMsgElement::Of(node) : nullptr;
-        if (profile && (!e || e->Kind() > meSeg))
-            continue;
-        const QString tabs(node->level(), u'\t');
-        const bool ns = e && e->Optionality() == meNotUsed;
-        trace << tabs + (ns ? QStringLiteral("XX-") + node->text() + QStringLiteral("-XX") : node->text());
-        if (profile)
-            appendOutline(trace, node->firstChild(), true);
-    }
-}
-
-}  // namespace
-
 quint8 QvCaptureService::walkFlags(bool validate, bool consistency, bool derive) const {
     quint8 flags = 0;
     if (Consolidated)
@@ -291,15 +240,6 @@ bool QvCaptureService::ValidateInstance(bool consistency, QvTree* profileTree, Q
     AdjustLength = false;
     qpdParameters_.clear();
     NavigateSegTree(true, consistency, &list, instanceTree, *profileTree);
-    if (consistency && Header) {
-        if (const std::unique_ptr<TMsgElemStats> stats = Header->GetTreeStats(false)) {
-            for (const auto& [line, node] : stats->Findings) {
-                const qsizetype eq = line.indexOf(u'=');
-                FormatFinding(list, node.get(), nullptr, eq < 0 ? line : line.mid(eq + 1),
-                              eq < 0 ? QString() : line.left(eq), true);
-            }
-        }
-    }
     qpdParameters_.clear();
     if (list.isEmpty())
         return true;
@@ -325,75 +265,42 @@ QString QvCaptureService::discrepancyEditorText(const QvFindingList& list) {
 
 QString QvCaptureService::discrepancyEditorLine(const QString& line) { return line.mid(line.indexOf(u'=') + 1); }
 
+QvValidationSteps QvCaptureService::walkSteps(bool validate, bool consistency) {
+    QvValidationSteps steps;
+    steps.BranchSchemas = validate && !consistency;
+    steps.BranchFiles = BranchFiles;
+    steps.Consistency = consistency;
+    steps.Profile = Header;
+    steps.Trace = NavSegTree ? &navTrace_ : nullptr;
+    QvEngineContext& context = QvEngine::context();
+    steps.Columns = context.QpdParameterList ? context.QpdParameterList.get() : &qpdParameters_;
+    return steps;
+}
+
 void QvCaptureService::NavigateSegTree(bool validate, bool consistency, QvFindingList* list, QvTree& instanceTree,
                                        QvTree& profileTree) {
     QvFindingList own;
     QvFindingList& findings = list ? *list : own;
     discrepancyLog_ = false;
-    // Neither validating nor checking consistency, the walk derives a profile.
-    const quint8 flags = walkFlags(validate, consistency, !validate && !consistency);
-    branches_.clear();
-    if (validate && !consistency) {
-        BuildSegmentBranchSchemas(profileTree, branches_, BranchFiles);
-        BuildGroupBranchSchemas(profileTree, branches_, BranchFiles);
-    }
-    QvEngineContext& context = QvEngine::context();
-    const bool tracing = context.TraceSegmentWalk;
     navTrace_.clear();
-    if (NavSegTree) {
-        context.TraceSegmentWalk = true;
-        navTrace_ << QStringLiteral("0,") + (profileTree.first() ? profileTree.first()->text() : QString()) +
-                         u',' + (instanceTree.first() ? instanceTree.first()->text() : QString()) +
-                         QStringLiteral(",nil");
+    const QvValidationSteps steps = walkSteps(validate, consistency);
+    QvWalkOptions options = countedOptions();
+    // Neither validating nor checking consistency, the walk derives a profile.
+    options.Flags = walkFlags(validate, consistency, !validate && !consistency);
+    if (validate && captured_ && &instanceTree == &captureTree_) {
+        ValidateMessage(*captured_, profileTree, Header, options, steps);
+        for (const QvFindingList::Line& line : captured_->WalkFindings.entries())
+            findings.add(line.text, line.pair);
+    } else {
+        QvValidationRoad::walk(findings, instanceTree, profileTree, Header, options, steps);
     }
-    const QvWalkOptions options = countedOptions();
-    QvValidationWalk walk(findings, Header, options);
-    walk.Branches = &branches_;
-    walk.Columns = context.QpdParameterList ? context.QpdParameterList.get() : &qpdParameters_;
-    walk.Trace = &navTrace_;
-    walk.ValidateSegments(profileTree.first(), instanceTree.first(), flags);
-    context.TraceSegmentWalk = tracing;
     if (NavSegTree)
-        writeNavTrace(profileTree, instanceTree);
-    finishBranches(findings, walk);
-    branches_.clear();
+        writeNavTrace();
     if (!findings.isEmpty())
         discrepancyLog_ = true;
 }
 
-// Every schema file goes, whatever the walk found; then the required branch elements that no
-// instance repetition matched although their element occurs in the message. The walk counts
-// selections per principal element, so a branch counts as matched when any branch of its
-// element was selected.
-void QvCaptureService::finishBranches(QvFindingList& list, const QvValidationWalk& walk) {
-    for (const QvRepBranch& entry : branches_.entries()) {
-        for (int i = 0; i < entry.schemaFiles.size(); ++i) {
-            QFile::remove(entry.schemaFiles.at(i));
-            QvTreeNode* node = i < int(entry.branchNodes.size()) ? entry.branchNodes[i].get() : nullptr;
-            TMsgElement* element = TMsgElement::Of(node);
-            if (!element || element->Optionality() != meRequired || inNotSupportedBranch(node))
-                continue;
-            TMsgElement* principal = GetPrincipalElement(*element);
-            if (!principal)
-                principal = element;
-            if (walk.BranchCounters(principal).selected != 0 || walk.MetCount(principal) < 1)
-                continue;
-            FormatFinding(list, nullptr, nullptr,
-                          QStringLiteral("Message instance contains no corresponding instance for profile element ") +
-                              element->GetPathRep(QStringLiteral(".")),
-                          QStringLiteral("No INSTANCE of required ") + QvElement::typeText(element->Kind()) +
-                              QStringLiteral(" repetition"),
-                          true);
-        }
-    }
-}
-
-void QvCaptureService::writeNavTrace(QvTree& profileTree, QvTree& instanceTree) {
-    navTrace_ << kDashLine << QString();
-    appendOutline(navTrace_, profileTree.first(), true);
-    navTrace_ << kDashLine << QString();
-    for (int i = 0; i < instanceTree.topLevelCount(); ++i)
-        navTrace_ << instanceTree.topLevel(i)->text();
+void QvCaptureService::writeNavTrace() {
     const QString text = navTrace_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     if (!NavLogPath.isEmpty()) {
         QFile file(NavLogPath);

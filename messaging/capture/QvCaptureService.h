@@ -1,7 +1,8 @@
 #pragma once
-// The message capture without its window: the captured message (CapturedMessage) and its two
-// capture trees, the ER7 and XML parse entry points, the texts the capture tab shows about the
-// message, and the arithmetic between the message text, a caret and the capture tree.
+// The message capture without its window: the captured message (CapturedMessage, the result of
+// ValidateMessage's parse) and its two capture trees, the parse and validation entry points (each
+// a call of ValidateMessage's steps), the texts the capture tab shows about the message, and the
+// arithmetic between the message text, a caret and the capture tree.
 //
 // The text arithmetic works on the text's lines as the text box holds them, one block per line:
 // a block's first character is at the sum of (length + 1) of the blocks before it (one paragraph
@@ -12,6 +13,7 @@
 
 #include "engine/message/THLMessage.h"
 #include "engine/validation/QvFindingList.h"
+#include "engine/validation/QvValidationResult.h"
 #include "engine/validation/QvValidationStats.h"
 #include "engine/validation/QvWalkOptions.h"
 #include "engine/validation/TRuleXSDValid.h"
@@ -26,7 +28,6 @@
 #include <functional>
 #include <memory>
 
-class QvValidationWalk;
 class TMsgStats;
 
 // What "Validate to Spec" came to; the window beeps, shows the tabs and lists that follow.
@@ -74,26 +75,23 @@ public:
 
     // ---- the captured message ----
     // The message of the last parse that had lines; null before the first.
-    THLMessage* CapturedMessage() const { return captured_.get(); }
+    THLMessage* CapturedMessage() const { return captured_ ? &captured_->Message : nullptr; }
+    // Its parse and, once validated, its walk findings; null before the first parse.
+    const QvValidationResult* Captured() const { return captured_.get(); }
     QvTree& CaptureTree() { return captureTree_; }
     QvTree& ShadowTree() { return shadowTree_; }
     const QvTree& CaptureTree() const { return captureTree_; }
 
-    // A text is XML when its first line holds "<?xml version".
-    static bool isXmlText(const QStringList& lines);
-    // Trims every line in place and deletes the lines that become empty.
-    static void removeBlankLines(QStringList& lines);
-
-    // Both trim the lines in place and drop the empty ones; with no line left they stop, leaving
-    // CapturedMessage and the trees as they were (false). Otherwise a new CapturedMessage replaces
-    // the old one and the trees hold its parse; true when the parser accepted the message. The
-    // service flag makes problems findings instead of prompts and, for XML, skips the document's
-    // own validation.
-    bool ParseEr7Message(bool ignoreReplicates, bool serviceFlag, QStringList& lines);
-    bool ParseXmlMessage(bool ignoreReplicates, bool serviceFlag, QStringList& lines);
-    // "Parse Message": both trees emptied, the format chosen by isXmlText, then the matching entry
-    // point. A text without lines so leaves the trees empty and CapturedMessage as it was. xml says
-    // which format was used.
+    // Trims the lines in place and drops the empty ones; with no line left it stops, leaving
+    // CapturedMessage and the trees as they were (false). Otherwise ValidateMessage parses them
+    // (XML when QvMessageText::isXml says so) into a new CapturedMessage and the trees; true when
+    // the parser accepted the message. The service flag makes problems findings instead of prompts
+    // and, for XML, skips the document's own validation; without it the parse findings also go to
+    // the calling thread's DiscrepancyList, which the capture tab lists.
+    bool parseMessage(bool ignoreReplicates, bool serviceFlag, QStringList& lines);
+    // "Parse Message": both trees emptied, then parseMessage without the service flag. A text
+    // without lines so leaves the trees empty and CapturedMessage as it was. xml says which format
+    // was used.
     bool parse(QStringList& lines, bool ignoreReplicates, bool& xml);
     // Forgets the captured message and empties both trees ("Clear Message").
     void clear();
@@ -124,14 +122,16 @@ public:
     // ValidateInstance(false, ProfileTree, DiscrepancyList, CaptureTree).
     bool ValidateCapturedMessage();
     // Validates the instance tree against the profile tree into list (for consistency also the
-    // profile's length statistics); true when list stays empty. A missing or empty profile tree
-    // is told ("A profile must be loaded to validate against") and gives false.
+    // profile's length statistics); true when list stays empty. The captured message's own tree
+    // is validated through ValidateMessage, which keeps the walk findings in Captured() too. A
+    // missing or empty profile tree is told ("A profile must be loaded to validate against") and
+    // gives false.
     bool ValidateInstance(bool consistency, QvTree* profileTree, QvFindingList& list, QvTree& instanceTree);
-    // The walk with its option bits; validating without consistency it builds the branch schemas
-    // first and, after the walk, deletes every schema file and reports each required branch
-    // element no instance repetition matched. Neither validating nor checking consistency it is the
-    // derive walk, whose QPD columns come from the engine context's QpdParameterList. list null: a
-    // list of its own.
+    // The walk step of ValidateMessage with its option bits; validating without consistency it
+    // builds the branch schemas first and, after the walk, deletes every schema file and reports
+    // each required branch element no instance repetition matched. Neither validating nor
+    // checking consistency it is the derive walk, whose QPD columns come from the engine
+    // context's QpdParameterList. list null: a list of its own.
     void NavigateSegTree(bool validate, bool consistency, QvFindingList* list, QvTree& instanceTree,
                          QvTree& profileTree);
     // The option bits of a walk (1 consolidate, 2 examples, 4 validate, 8 adjust length, 0x20
@@ -156,18 +156,16 @@ public:
     const QStringList& NavTrace() const { return navTrace_; }
 
 private:
-    void finishBranches(QvFindingList& list, const QvValidationWalk& walk);
-    void writeNavTrace(QvTree& profileTree, QvTree& instanceTree);
-    void startMessage(const QString& encoding, bool serviceFlag, const QStringList& lines);
+    void writeNavTrace();
+    QvValidationSteps walkSteps(bool validate, bool consistency);
     void takeDelimiters();
     void startDebugSession();
     // Options with the parse counter as their statistics.
     QvWalkOptions countedOptions();
 
-    std::unique_ptr<THLMessage> captured_;
     QvTree captureTree_;
     QvTree shadowTree_;
-    QvRepBranchList branches_;  // the message's branch schemas while a walk runs
+    std::unique_ptr<QvValidationResult> captured_;  // parses into the two trees above
     QStringList qpdParameters_;
     QStringList navTrace_;
     QvValidationStats parseCounter_;

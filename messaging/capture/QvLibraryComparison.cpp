@@ -167,7 +167,7 @@ private:
             QvTree* tree;
             ~Restore() { capture.ProfileTree = tree; }
         } restore{capture, profileTree};
-        capture.ParseEr7Message(true, false, lines);
+        capture.parseMessage(true, false, lines);
         capture.ParseCounter().reset();
         if (job_.showDebug)
             job_.showDebug({});

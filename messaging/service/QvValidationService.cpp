@@ -58,7 +58,7 @@ int findingCount(const QvFindingList& list) {
 }
 
 QString messageText(const QByteArray& bytes, QStringList& lines) {
-    lines = QvMessageText::split(bytes);
+    lines = QvMessageText::messageLines(bytes);
     QString text = lines.join(u'\r');
     if (bytes.endsWith('\r') || bytes.endsWith('\n'))
         text += u'\r';
@@ -196,7 +196,11 @@ private:
     // logged: what the log gets in place of a text that holds message content.
     void report(const QString& text, bool relay = false, const QString& logged = QString());
     void status(const QString& text);
-    QvFindingList& discrepancies() { return scope_->context().DiscrepancyList; }
+    // The captured message's parse and walk findings: what the reply, the row and the report take.
+    QvFindingList findings() const {
+        const QvValidationResult* result = capture_->Captured();
+        return result ? result->Findings() : QvFindingList();
+    }
 
     QvValidationServiceSetup setup_;
     std::shared_ptr<const SharedOptions> options_;
@@ -239,11 +243,10 @@ private:
 };
 
 QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path, QString& error, bool own) {
-    // The load reports unknown data types into the thread's findings: they are the profile's, not
-    // the message's being processed.
-    const QvFindingList findings = discrepancies();
+    // The load reports unknown data types into the thread's findings: they are the profile's, and
+    // no message's reply or record reads them.
     std::unique_ptr<QvProfileDocument> document = loadServiceProfile(path, *setup_.Settings, *setup_.Libraries, error);
-    discrepancies() = findings;
+    scope_->context().DiscrepancyList.clear();
     if (!document)
         return nullptr;
     QvProfileDocument* kept = document.get();
@@ -652,7 +655,6 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     relayed = false;
     if (relaying)
         PassThroughSend(bytes);
-    discrepancies().clear();
     QStringList lines;
     const QString text = messageText(bytes, lines);
     TMsgProcStats record;
@@ -671,7 +673,7 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
             THLMessage none;
             THLMessage* message = capture_->CapturedMessage() ? capture_->CapturedMessage() : &none;
             const QvFindingList accepted;
-            reply = QvAck::replyText(BuildAck(options.ForceAccept ? accepted : discrepancies(), *message,
+            reply = QvAck::replyText(BuildAck(options.ForceAccept ? accepted : findings(), *message,
                                               record.Encoding == QLatin1String("XML"), options.UseAppAck));
             replied = true;
         }
@@ -688,10 +690,9 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     if (options.SaveSessionFiles && !record.Rejected) {
         if (options.SaveDiscrete)
             session_->saveDiscreteMessage(row, lines);
-        if (findingCount(discrepancies()) >= 2)
-            session_->saveReport(discrepancies().lines(), record.ProfileUsed, text);
+        if (const QvFindingList found = findings(); findingCount(found) >= 2)
+            session_->saveReport(found.lines(), record.ProfileUsed, text);
     }
-    discrepancies().clear();
     capture_->clear();
     if (!relayed)
         status(QString());
@@ -730,12 +731,9 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     record.Encoding = QStringLiteral("ER7");
     capture_->ProfileTree = current_ ? &current_->MsgTree : nullptr;
     capture_->Header = current_ ? current_->CurrentHeader() : nullptr;
-    if (QvCaptureService::isXmlText(lines)) {
-        record.Encoding = QStringLiteral("XML");
-        capture_->ParseXmlMessage(false, true, lines);
-    } else {
-        capture_->ParseEr7Message(false, true, lines);
-    }
+    capture_->parseMessage(false, true, lines);
+    if (const THLMessage* message = capture_->CapturedMessage())
+        record.Encoding = message->MsgEncoding;
     profileMessage();
     record.ParseMs = total.elapsed();
     if (validate && !capture_->CaptureTree().isEmpty() && capture_->CapturedMessage())
@@ -789,8 +787,9 @@ void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
     record.EventType = header->EventType;
     capture_->Header = current_->CurrentHeader();
     capture_->BranchFiles.tables = capture_->Header->HL7TableStg;
-    const bool clean = capture_->ValidateInstance(false, &current_->MsgTree, discrepancies(), capture_->CaptureTree());
-    record.Result = clean ? QStringLiteral("Success") : QStringLiteral("Fail");
+    QvFindingList walked;
+    capture_->ValidateInstance(false, &current_->MsgTree, walked, capture_->CaptureTree());
+    record.Result = findings().isEmpty() ? QStringLiteral("Success") : QStringLiteral("Fail");
     record.ValidateMs = clock.elapsed();
 }
 
@@ -814,11 +813,11 @@ QvStatsRow QvValidationService::Worker::AddStatsRow(const QString& client, qint6
     row.encoding = record.Encoding;
     if (record.Encoding == QLatin1String("ER7") && setup_.Options.Er7WellFormed)
         row.wellFormed = record.WellFormed ? QStringLiteral("Yes") : QStringLiteral("No");
-    const QStringList findings = row.result == QLatin1String("Fail") ? discrepancies().lines() : QStringList();
+    const QStringList failed = row.result == QLatin1String("Fail") ? findings().lines() : QStringList();
     if (owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, row, findings] {
+        QMetaObject::invokeMethod(owner_, [owner = owner_, row, failed] {
             if (owner)
-                owner->addRow(row, findings);
+                owner->addRow(row, failed);
         });
     return row;
 }
@@ -836,7 +835,6 @@ void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, in
         return;
     }
     Q_UNUSED(firstNumber)  // the parse counter of instance profiling, which stays off here
-    discrepancies().clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         report(QStringLiteral("Messages file %1 could not be read: %2").arg(path, file.errorString()));
@@ -856,11 +854,8 @@ void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, in
         checkSyntax(text.trimmed() + u'\r', record);
         const QvStatsRow row = AddStatsRow(QStringLiteral("NA"), text.size(), record);
         session_->appendStatsLine(row);
-        if (setup_.Options.SaveSessionFiles && findingCount(discrepancies()) >= 2) {
-            session_->saveReport(discrepancies().lines());
-            discrepancies().clear();
-        }
-        discrepancies().clear();
+        if (const QvFindingList found = findings(); setup_.Options.SaveSessionFiles && findingCount(found) >= 2)
+            session_->saveReport(found.lines());
         capture_->clear();
     }
     if (owner_)

@@ -16,9 +16,10 @@
 // asks, and file validation works whether it listens or not. The options are read afresh for
 // every message: a change while listening applies to the next message.
 //
-// A message is parsed and validated through the capture service's entry points, exactly as the
-// capture tab would (branch schemas included): the profile is chosen by the MSH-21 of the parsed
-// message, and parse and validation are timed apart, which one ValidateMessage call cannot give.
+// A message is parsed and validated through the capture service's entry points, ValidateMessage's
+// parse and walk steps, exactly as the capture tab would (branch schemas included): the profile is
+// chosen by the MSH-21 of the parsed message between the two. The reply, the row and the report
+// take the result's findings, never the thread's DiscrepancyList.
 // Profiles are loaded unregistered and never written, compacted or put among the recent files.
 //
 // Order: messages are processed one at a time in the order they arrived (one FIFO for every

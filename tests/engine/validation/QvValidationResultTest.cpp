@@ -211,8 +211,28 @@ TEST_F(ValidationResultTest, AnXmlMessageIsValidatedAsItsEr7FormIs) {
     EXPECT_EQ(result.Message.SimpleMsgStruct, QStringLiteral("MSH,PID"));
     EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
 
-    const QvValidationResult broken = ValidateMessage("<ADT_A01><MSH>", profile.tree, nullptr, QvWalkOptions());
+    const QvValidationResult broken =
+        ValidateMessage("<?xml version=\"1.0\"?>\n<ADT_A01><MSH>", profile.tree, nullptr, QvWalkOptions());
     EXPECT_FALSE(broken.HeaderUsable);
+    EXPECT_EQ(broken.Message.MsgEncoding, "XML");
     EXPECT_TRUE(broken.WalkFindings.isEmpty());
+    EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
+}
+
+// Only a declaration on the first line makes a message XML: without one it is ER7 text, whose
+// header is read from the first line's characters, a byte-order mark and blanks notwithstanding.
+TEST_F(ValidationResultTest, AnXmlDocumentWithoutDeclarationIsEr7Text) {
+    SmallProfile profile;
+    for (const QByteArray& text : {QByteArray("<ADT_A01><MSH>"), QByteArray("\xEF\xBB\xBF  <ADT_A01><MSH>\n<PID/>")}) {
+        const QvValidationResult result = ValidateMessage(text, profile.tree, nullptr, QvWalkOptions());
+        EXPECT_EQ(result.Message.MsgEncoding, "ER7");
+        EXPECT_TRUE(result.HeaderUsable);
+        EXPECT_EQ(result.Message.FieldSep, "T");
+    }
+    const QvValidationResult tooShort = ValidateMessage("<ADT/>", profile.tree, nullptr, QvWalkOptions());
+    EXPECT_EQ(tooShort.Message.MsgEncoding, "ER7");
+    EXPECT_FALSE(tooShort.HeaderUsable);
+    EXPECT_EQ(tooShort.ParseFindings.lines(),
+              QStringList{"Initialization=Error: Encoding characters must follow the Field Separator in MSH"});
     EXPECT_TRUE(prompter.events().isEmpty()) << prompter.events().join('|').toStdString();
 }

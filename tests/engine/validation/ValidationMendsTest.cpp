@@ -205,8 +205,8 @@ TEST_F(ValidationMendsTest, XmlMessagesThatDoNotLoadSayWhy) {
         QStringList expected;
         bool usable;
     } cases[] = {
-        {"a document that is not well formed", "<ADT_A01><MSH>",
-         {"Initialization=Error: XML message refused: Premature end of data in tag MSH line 1 (line 1, column 15)"}, false},
+        {"a document that is not well formed", "<?xml version=\"1.0\"?>\n<ADT_A01><MSH>",
+         {"Initialization=Error: XML message refused: Premature end of data in tag MSH line 2 (line 2, column 15)"}, false},
         {"entities that expand without end", billionLaughs(),
          {"Initialization=Error: XML message refused: Entities expand beyond 10000000 characters at entity 'l2' (line 3, "
           "column 218)"},

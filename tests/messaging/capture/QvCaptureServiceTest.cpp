@@ -42,7 +42,7 @@ TEST_F(QvCaptureServiceTest, XmlWhenTheFirstLineHoldsTheDeclaration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        EXPECT_EQ(QvCaptureService::isXmlText(c.lines), c.xml);
+        EXPECT_EQ(QvMessageText::isXml(c.lines.value(0)), c.xml);
     }
 }
 
@@ -61,7 +61,7 @@ TEST_F(QvCaptureServiceTest, ParseRemovesBlankLinesAndKeepsTheMessage) {
     // A text of blanks leaves the message and the trees as they were.
     const THLMessage* before = capture.CapturedMessage();
     QStringList blank{" ", ""};
-    EXPECT_FALSE(capture.ParseEr7Message(false, false, blank));
+    EXPECT_FALSE(capture.parseMessage(false, false, blank));
     EXPECT_EQ(capture.CapturedMessage(), before);
     EXPECT_EQ(capture.CaptureTree().topLevelCount(), 2);
 }
@@ -99,9 +99,9 @@ TEST_F(QvCaptureServiceTest, AnInteractiveParseHandsItsTraceRowsOver) {
     QList<QStringList> traces;
     capture.ParseTrace = [&](const QStringList& rows) { traces << rows; };
     QStringList service = lines;
-    ASSERT_TRUE(capture.ParseEr7Message(false, true, service));
+    ASSERT_TRUE(capture.parseMessage(false, true, service));
     EXPECT_TRUE(traces.isEmpty());
-    ASSERT_TRUE(capture.ParseEr7Message(false, false, lines));
+    ASSERT_TRUE(capture.parseMessage(false, false, lines));
     ASSERT_EQ(traces.size(), 1);
     const QStringList& rows = traces.first();
     EXPECT_EQ(rows.first(), QStringLiteral("Branch\tAct\t\tPos\tNode\tAtom\tVal\tEtyp\tfEtyp\tRepetit\tRep"));
@@ -128,14 +128,14 @@ TEST_F(QvCaptureServiceTest, AnInteractiveParseHandsItsTraceRowsOver) {
 
 TEST_F(QvCaptureServiceTest, SeparatorsTextDoublesTheAmpersand) {
     EXPECT_TRUE(capture.separatorsText().isEmpty());
-    ASSERT_TRUE(capture.ParseEr7Message(false, false, lines));
+    ASSERT_TRUE(capture.parseMessage(false, false, lines));
     EXPECT_EQ(capture.separatorsText(),
               "Message Separators: \r\r|  - Field Separator\r^  - Component Separator\r&&  - Sub-Component Separator\r"
               "~  - Repeat Separator\r\\  - Escape Character");
 }
 
 TEST_F(QvCaptureServiceTest, CharacteristicsRowsInTheirOrder) {
-    ASSERT_TRUE(capture.ParseEr7Message(false, false, lines));
+    ASSERT_TRUE(capture.parseMessage(false, false, lines));
     const auto rows = capture.characteristicsRows(123);
     QStringList shown;
     for (const auto& [name, value] : rows)
@@ -150,7 +150,7 @@ TEST_F(QvCaptureServiceTest, CharacteristicsRowsInTheirOrder) {
 }
 
 TEST_F(QvCaptureServiceTest, CaretPositionNamesTheElement) {
-    ASSERT_TRUE(capture.ParseEr7Message(false, false, lines));
+    ASSERT_TRUE(capture.parseMessage(false, false, lines));
     struct Case {
         const char* fault;
         int line, column;
@@ -185,7 +185,7 @@ TEST_F(QvCaptureServiceTest, TextOffsetsCountOneSeparatorPerLine) {
 }
 
 TEST_F(QvCaptureServiceTest, CaretPathSelectsItsNodeAndTheNodeItsText) {
-    ASSERT_TRUE(capture.ParseEr7Message(false, false, lines));
+    ASSERT_TRUE(capture.parseMessage(false, false, lines));
     struct Case {
         const char* fault;
         int line, column;
@@ -235,7 +235,7 @@ protected:
     }
     bool parse(const QStringList& text) {
         QStringList lines = text;
-        return capture.ParseEr7Message(false, false, lines);
+        return capture.parseMessage(false, false, lines);
     }
     QStringList filesLeft() const { return QDir(dir.path()).entryList(QDir::Files); }
     QStringList findings() const { return context.DiscrepancyList.lines(); }

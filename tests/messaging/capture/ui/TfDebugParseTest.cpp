@@ -28,7 +28,7 @@ TEST_F(TfDebugParseTest, TheTraceOfATwoSegmentParseFillsTheRichEdit) {
         window.showTrace(trace);
     };
     QStringList lines{QStringLiteral("MSH|^~\\&|A"), QStringLiteral("PID|1")};
-    ASSERT_TRUE(capture.ParseEr7Message(false, false, lines));
+    ASSERT_TRUE(capture.parseMessage(false, false, lines));
     ASSERT_GT(rows.size(), 3);
     // The rows, then the empty line AddLine puts after them.
     EXPECT_EQ(window.ui.re->toPlainText(), rows.join(u'\n') + u'\n');
