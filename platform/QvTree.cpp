@@ -819,10 +819,17 @@ QStringList QvTree::outlineLines() const {
     return lines;
 }
 
+// An empty text at the top level would be an empty line, which the reader takes for a node only
+// when the line after it is indented: refused, so that no file reads back as another tree.
 QByteArray QvTree::saveOutline() const {
     const QStringList lines = outlineLines();
     if (lines.isEmpty())
         return QByteArray();
+    const qsizetype empty = lines.indexOf(QString());
+    if (empty >= 0)
+        throw QvFormatError(QStringLiteral("Outline line %1 (after \"%2\") is a node without text; it would not read back")
+                                .arg(QString::number(empty + 1), empty > 0 ? QvText::sample(lines.at(empty - 1).trimmed())
+                                                                           : QString()));
     return QvText::toWin1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
@@ -832,14 +839,16 @@ void QvTree::loadOutline(const QByteArray& bytes) {
 
 // lastAt holds the path to the latest node: lastAt[l] is the newest node of level l, and its
 // size minus one is the level of the line before. A line goes under lastAt[level - 1].
-// A line holding only TABs or blanks is a node with empty text; only empty lines are skipped.
+// A line holding only TABs or blanks is a node with empty text. An empty line is a top-level node
+// with empty text when the next line is one level deeper (a group saved without text by earlier versions);
+// other empty lines are skipped.
 void QvTree::loadOutlineLines(const QStringList& lines) {
     QvTreeUpdateScope scope(*this);
     clear();
     std::vector<QvTreeNode*> lastAt;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
-        if (line.isEmpty())
+        if (line.isEmpty() && (i + 1 == lines.size() || outlineLevel(lines.at(i + 1)) != 1))
             continue;
         const int level = outlineLevel(line);
         const int previous = int(lastAt.size()) - 1;

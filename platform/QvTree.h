@@ -458,9 +458,11 @@ public:
 
     // Tab-indented outline: one node a line, one TAB per level, each line ended by CR LF.
     QStringList outlineLines() const;
-    QByteArray saveOutline() const;  // Windows-1252 bytes
+    // Windows-1252 bytes; throws QvFormatError, naming the line, for a top-level node without text.
+    QByteArray saveOutline() const;
     // Replaces the tree's content with the outline. Leading TABs or blanks each count one level;
-    // empty lines are skipped. Throws QvFormatError when a line is more than one level deeper than
+    // an empty line followed by a line of level 1 is a top-level node without text, other empty
+    // lines are skipped. Throws QvFormatError when a line is more than one level deeper than
     // the line before it (the tree is then left empty).
     void loadOutline(const QByteArray& bytes);
     void loadOutlineLines(const QStringList& lines);

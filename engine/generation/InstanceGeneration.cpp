@@ -170,13 +170,14 @@ QString QvGeneration::generateTestMessage(const QvTree& profileTree, QvTree& ins
 void CollectInstanceValues(const QvTree& tree, QvTree& values, QvValueIndex& index) {
     for (QvTreeNode* node = tree.first(); node; node = node->next()) {
         const auto* leaf = dynamic_cast<const TMEField*>(TMsgElement::Of(node));
-        if (!leaf || node->hasChildren() || leaf->ValueSource().VSExample().isEmpty())
+        if (!leaf || node->hasChildren() || leaf->ValueSource().FullExample().isEmpty())
             continue;
         const QString key = ValueKeyOfNode(node);
         if (key.isEmpty())
             continue;
-        // Compared as it would be stored: an example with leading blanks is the same value.
-        const QString value = QvText::trimLeft(leaf->ValueSource().VSExample());
+        // Compared as it would be stored: an example with leading blanks is the same value. The
+        // whole value, not the placeholder of one over 80 characters.
+        const QString value = QvText::trimLeft(leaf->ValueSource().FullExample());
         QvTreeNode* keyNode = index.Find(key);
         if (!keyNode) {
             keyNode = values.addChild(nullptr, key);

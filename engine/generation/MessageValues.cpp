@@ -15,10 +15,12 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -30,7 +32,41 @@ bool occursWithin(const QString& text, const QString& list) { return !text.isEmp
 
 TMEField* leafFieldOf(const QvTreeNode* node) { return dynamic_cast<TMEField*>(TMsgElement::Of(node)); }
 
-QString effectiveExample(const TMEField& leaf) { return leaf.ValueSource().GetEffectiveExample(); }
+// The whole example as entered: "<Max Value length Exceeded>" stands in for a long one only on the
+// screen, and the production escapes the value for the message's delimiters.
+QString effectiveExample(const TMEField& leaf) { return leaf.ValueSource().FullExample(); }
+
+// The first leaf of field 7 of a header segment: the time of the message, batch or file, whatever
+// the library names the leaf ("Time Of An Event", "Time", "Date/Time Of Message").
+bool isHeaderTimeLeaf(const TMEField& leaf) {
+    const TMsgElement* field = &leaf;
+    if (leaf.Kind() == meComp) {
+        if (leaf.Sequence() != 1)
+            return false;
+        field = leaf.TreeParent();
+    }
+    return field && field->Kind() == meFld && field->Sequence() == 7;
+}
+
+// The value's pattern for the numeric, date and time types; null for a type of free text.
+const QRegularExpression* typePattern(const QString& dataType) {
+    static const QHash<QString, QRegularExpression> patterns{
+        {QStringLiteral("NM"), QRegularExpression(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"))},
+        {QStringLiteral("SI"), QRegularExpression(QStringLiteral("^\\d+$"))},
+        {QStringLiteral("DT"), QRegularExpression(QStringLiteral("^\\d{4}(\\d{2}(\\d{2})?)?$"))},
+        {QStringLiteral("TM"), QRegularExpression(QStringLiteral("^\\d{2}(\\d{2}(\\d{2}(\\.\\d{1,4})?)?)?([+-]\\d{4})?$"))},
+        {QStringLiteral("DTM"),
+         QRegularExpression(QStringLiteral("^\\d{4}(\\d{2}(\\d{2}(\\d{2}(\\d{2}(\\d{2}(\\.\\d{1,4})?)?)?)?)?)?([+-]\\d{4})?$"))},
+    };
+    static const QString kTimeStamp = QStringLiteral("TS");
+    const auto found = patterns.constFind(dataType == kTimeStamp ? QStringLiteral("DTM") : dataType);
+    return found == patterns.constEnd() ? nullptr : &*found;
+}
+
+bool fitsType(const TMsgElement& e, const QString& value) {
+    const QRegularExpression* pattern = typePattern(e.DataType());
+    return !pattern || pattern->match(value).hasMatch();
+}
 
 // A leaf's key part: its text without leading blanks; a field repetition goes by its principal.
 QString keyPart(const QvTreeNode* node, const TMsgElement& e) {
@@ -74,6 +110,13 @@ private:
     QString headerValue(const TMEField& leaf) const;
     QString testValue(const TMEField& leaf, const QvValueIndex& index);
     QString exampleValue(const TMEField& leaf);
+    QString fitted(const TMEField& leaf, QString value) const;
+    QString fittedToTypeAndLength(const TMEField& leaf, QString value) const;
+    void completeRequiredParts(const QvTree& tree);
+    void completeParts(QvTreeNode* composite);
+    void fillFirstLeaf(QvTreeNode* node);
+    static bool holdsValue(const QvTreeNode* node);
+    const THL7TableElement* drawEntry(const THL7Table& table, const TMEField& leaf);
     // Step 4 of a test value and the example coded value; false when the leaf is no code, text or
     // coding system leaf (the value then stays as it was).
     bool codedValue(const TMEField& leaf, QString& value);
@@ -104,12 +147,58 @@ void QvValueBuilder::run(const QvTree& tree, const QvValueIndex* index) {
         if (example())
             leaf->RepositoryValue = exampleValue(*leaf);
         else if (inHeader_ && option(QvGenerationOptions::ProfileMsh))
-            leaf->RepositoryValue = headerValue(*leaf);
+            leaf->RepositoryValue = fitted(*leaf, headerValue(*leaf));
         else
-            leaf->RepositoryValue = testValue(*leaf, *index);
+            leaf->RepositoryValue = fitted(*leaf, testValue(*leaf, *index));
     }
     if (option(QvGenerationOptions::UseValueSets) && options_->ValueSetTree && options_->ValueSetTree->first())
         applyValueSets(options_->ValueSetTree->first());
+    if (!example())
+        completeRequiredParts(tree);
+}
+
+// The walk asks for more than RequiresValue says: a required composite field that holds no value
+// lacks it as a whole, and a required part of a field or component that holds a value lacks its
+// own. Such a part gets its type's filler.
+void QvValueBuilder::completeRequiredParts(const QvTree& tree) {
+    for (QvTreeNode* node = tree.first(); node; node = node->next()) {
+        const TMsgElement* e = TMsgElement::Of(node);
+        if (!e || e->Kind() != meFld || !node->hasChildren() || e->BranchIsNS())
+            continue;
+        if (e->Optionality() == meRequired && !holdsValue(node))
+            fillFirstLeaf(node);
+        completeParts(node);
+    }
+}
+
+void QvValueBuilder::completeParts(QvTreeNode* composite) {
+    if (!holdsValue(composite))
+        return;
+    for (QvTreeNode* part = composite->firstChild(); part; part = part->nextSibling()) {
+        const TMsgElement* e = TMsgElement::Of(part);
+        if (e && e->Optionality() == meRequired && !holdsValue(part))
+            fillFirstLeaf(part);
+        if (part->hasChildren())
+            completeParts(part);
+    }
+}
+
+void QvValueBuilder::fillFirstLeaf(QvTreeNode* node) {
+    while (node->hasChildren())
+        node = node->firstChild();
+    if (TMEField* leaf = leafFieldOf(node))
+        leaf->RepositoryValue = fittedToTypeAndLength(*leaf, QvMessageValues::dataTypeDefault(*leaf));
+}
+
+bool QvValueBuilder::holdsValue(const QvTreeNode* node) {
+    if (!node->hasChildren()) {
+        const TMEField* leaf = leafFieldOf(node);
+        return leaf && !leaf->RepositoryValue.isEmpty() && leaf->RepositoryValue != QChar(kNoValueChar);
+    }
+    for (const QvTreeNode* c = node->firstChild(); c; c = c->nextSibling())
+        if (holdsValue(c))
+            return true;
+    return false;
 }
 
 void QvValueBuilder::track(const TMsgElement& e) {
@@ -134,7 +223,7 @@ QString QvValueBuilder::headerValue(const TMEField& leaf) const {
     QString value;
     if (name == u"message control id" || name == u"batch control id" || name == u"file control id") {
         value = NewControlId();
-    } else if (name == u"date/time") {
+    } else if (name == u"date/time" || isHeaderTimeLeaf(leaf)) {
         value = DateTimeToHL7TS(QDateTime::currentDateTime());
     } else if (name == u"batch message count") {
         value = QString::number(mshCount_);
@@ -147,7 +236,7 @@ QString QvValueBuilder::headerValue(const TMEField& leaf) const {
         if (header_ && (example() || !option(QvGenerationOptions::NoProfileIdInMsh21)))
             value = header_->QVNProfileID;
     } else {
-        value = leaf.ValueSource().VSExample();
+        value = leaf.ValueSource().FullExample();
     }
     // Fields 1 and 2 are the delimiters: a header needs them even without examples. Only fields:
     // a component numbered 1 of a header field is an ordinary value.
@@ -174,17 +263,47 @@ QString QvValueBuilder::testValue(const TMEField& leaf, const QvValueIndex& inde
         setIds_.insert(path, next);
         value = QString::number(next);
     }
-    bool coded = false;
     if (option(QvGenerationOptions::FixedValues) && leaf.ValueSource().VSFixedValue())
         value = effectiveExample(leaf);
     else if (option(QvGenerationOptions::TableValues) && !tableId_.isEmpty())
-        coded = codedValue(leaf, value);
+        codedValue(leaf, value);
     if (leaf.Optionality() == meReqEmpty && NoValueDraw(*options_, random_))
         value = QString(QChar(kNoValueChar));
+    return value;
+}
+
+// The repository is keyed by element name, so a value may come from an element of another type;
+// a required leaf left empty by every source would make the message invalid. A numeric, date or
+// time value that does not read as its type becomes the type's filler; with the option, no value
+// is longer than its element (codes included: drawEntry prefers codes that fit).
+QString QvValueBuilder::fitted(const TMEField& leaf, QString value) const {
+    if (value == QChar(kNoValueChar))
+        return value;
+    if (value.isEmpty() && RequiresValue(leaf))
+        value = QvMessageValues::dataTypeDefault(leaf);
+    return fittedToTypeAndLength(leaf, value);
+}
+
+QString QvValueBuilder::fittedToTypeAndLength(const TMEField& leaf, QString value) const {
+    if (!value.isEmpty() && !fitsType(leaf, value))
+        value = QvMessageValues::typeFiller(leaf);
     const int length = leaf.Length();
-    if (option(QvGenerationOptions::TruncateLengths) && !coded && length != 0 && length < value.size())
+    if (option(QvGenerationOptions::TruncateLengths) && length != 0 && length < value.size())
         value.truncate(length);
     return value;
+}
+
+const THL7TableElement* QvValueBuilder::drawEntry(const THL7Table& table, const TMEField& leaf) {
+    const int length = option(QvGenerationOptions::TruncateLengths) ? leaf.Length() : 0;
+    if (length > 0) {
+        std::vector<int> fitting;
+        for (int i = 0; i < table.ElementCount(); ++i)
+            if (table.Element(i)->Code.size() <= length)
+                fitting.push_back(i);
+        if (!fitting.empty())
+            return table.Element(fitting.at(random_.Below(int(fitting.size()))));
+    }
+    return table.Element(random_.Below(table.ElementCount()));
 }
 
 QString QvValueBuilder::exampleValue(const TMEField& leaf) {
@@ -224,7 +343,7 @@ void QvValueBuilder::drawCode(const TMEField& leaf, QString& value) {
     const auto noEntries = [&] {
         emptyTables_.insert(tableId_);
         if (example())
-            value = leaf.ValueSource().VSExample();
+            value = leaf.ValueSource().FullExample();
     };
     if (emptyTables_.contains(tableId_))
         return noEntries();
@@ -237,10 +356,10 @@ void QvValueBuilder::drawCode(const TMEField& leaf, QString& value) {
         return noEntries();
     if (table->ElementCount() == 0) {
         if (example() || option(QvGenerationOptions::UseProfileValue))
-            value = leaf.ValueSource().VSExample();
+            value = leaf.ValueSource().FullExample();
         return;
     }
-    const THL7TableElement* entry = table->Element(random_.Below(table->ElementCount()));
+    const THL7TableElement* entry = drawEntry(*table, leaf);
     value = entry->Code;
     description_ = entry->Description;
     codingSystem_ = table->GetCodingSystemName();
@@ -311,8 +430,12 @@ bool NoValueDraw(const QvGenerationOptions& options, QvRandom& random) {
 }
 
 QString QvMessageValues::dataTypeDefault(const TMsgElement& element) {
-    if (const auto* field = dynamic_cast<const TMEField*>(&element); field && !field->ValueSource().VSExample().isEmpty())
-        return field->ValueSource().VSExample();
+    if (const auto* field = dynamic_cast<const TMEField*>(&element); field && !field->ValueSource().FullExample().isEmpty())
+        return field->ValueSource().FullExample();
+    return typeFiller(element);
+}
+
+QString QvMessageValues::typeFiller(const TMsgElement& element) {
     const int n = element.Length() == 0 ? 1 : element.Length();
     const QString& type = element.DataType();
     if (occursWithin(type, QStringLiteral(",FT,ID,IS,TX,ST,")))
@@ -323,6 +446,8 @@ QString QvMessageValues::dataTypeDefault(const TMsgElement& element) {
         return QStringLiteral("20070123");
     if (type == u"DTM")
         return QStringLiteral("20070123145608.1234+0600");
+    if (type == u"TM")
+        return QStringLiteral("145608");
     if (type == u"TN")
         return QStringLiteral("(999)199-9999");
     return QString(n, u'Z');

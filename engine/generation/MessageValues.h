@@ -37,9 +37,10 @@ bool NoValueDraw(const QvGenerationOptions& options, QvRandom& random);
 
 namespace QvMessageValues {
 
-// A leaf's value when nothing else gave one: its example, else a filler of its data type and
-// length ("AAA", "9999", "20070123", ...).
+// A leaf's value when nothing else gave one: its example, else typeFiller.
 QString dataTypeDefault(const TMsgElement& element);
+// A filler of the element's data type and length ("AAA", "9999", "20070123", "145608", ...).
+QString typeFiller(const TMsgElement& element);
 
 }  // namespace QvMessageValues
 

@@ -131,6 +131,10 @@ QString TRuleER7::LeafText(QvTreeNode* node) {
     QString text = field->ValueSource().GetEffectiveExample();
     if (reviewing() && field->Optionality() == meNotUsed)
         text.clear();
+    // A generated message writes the values given to the leaves, escaped as examples are: a code
+    // text such as "L&I" must not read as two subcomponents.
+    if (MsgGenerateCondition == mgMiGen)
+        text = field->RepositoryValue == QChar(kNoValueChar) ? QString() : field->RepositoryValue;
     // The delimiters themselves, composite texts of the old CM type and a message written back
     // from its parse tree stand as they are; so does a text that is already properly escaped.
     const QvTreeNode* parent = node->parent();
@@ -139,8 +143,6 @@ QString TRuleER7::LeafText(QvTreeNode* node) {
     if (!delimiterField && field->DataType() != u"CM" && MsgGenerateCondition != mgConsistency &&
         !QvDelimiters::isEscapedHl7Text(text, escapedTextRegex_))
         text = EscapeHl7Text(text);
-    if (MsgGenerateCondition == mgMiGen)
-        text = field->RepositoryValue == QChar(kNoValueChar) ? QString() : field->RepositoryValue;
     return text;
 }
 

@@ -126,14 +126,14 @@ private:
         DeleteStorageElement(root_, P::Tree);
         DeleteStorageElement(root_, P::Nodes);
         const int count = tree_.count();
-        QvStorageRef compactNodes;
+        // Written even without a changed element: the inventory line names the part it counts,
+        // and a recount of the file must give the same line.
+        const QvStorageRef compactNodes = root_->createStorage(P::CNodes);
         int index = 0;
         for (QvTreeNode* node = tree_.first(); node; node = node->next(), ++index) {
             const TMsgElement* element = TMsgElement::Of(node);
             if (element && element->CompactCopy()) {
                 writeNode(index, [&] {
-                    if (!compactNodes)
-                        compactNodes = root_->createStorage(P::CNodes);
                     TOleStreamPtr stream = compactNodes->createStream(QString::number(index));
                     element->CompactCopy()->SaveToStream(*stream);
                 });
@@ -628,6 +628,8 @@ bool QvProfileFile::readOutlineStream(const QvStorageRef& root, const QString& n
     TOleStreamPtr stream;
     if (!OpenStreamQuiet(root, name, stream)) {
         tree.clear();
+        if (sums)
+            sums->addUnreadable(name);
         return false;
     }
     const QByteArray bytes = stream->readAll();

@@ -68,6 +68,26 @@ QString loadFailureText(const QString& path, const std::exception& e) {
     return QvProfileFile::restoreErrorText(QString::fromLocal8Bit(e.what()), QString(), path);
 }
 
+// Keeps the messages shown while it is installed and passes everything else on: the reader of a
+// structure text tells what is wrong with it as a message, which a failed open shows with its file.
+class QvMessageCatcher : public QvPrompter {
+public:
+    explicit QvMessageCatcher(QvPrompter& next) : next_(next) {}
+    void showMessage(const QString& text) override { caught << text; }
+    Answer messageDialog(const QString& text, Kind kind, Buttons buttons) override {
+        return next_.messageDialog(text, kind, buttons);
+    }
+    void beep() override { next_.beep(); }
+    void setStatus(const QString& text, int panel) override { next_.setStatus(text, panel); }
+    void setProgress(int position, int max) override { next_.setProgress(position, max); }
+    void setBusy(bool busy) override { next_.setBusy(busy); }
+
+    QStringList caught;
+
+private:
+    QvPrompter& next_;
+};
+
 // Tells once which parts no longer match the checksums of the inventory stored at the last save.
 void reportChangedParts(const QString& path, const QStringList& inventory, const QvReadChecksums& sums) {
     const QStringList parts = sums.differingParts(inventory);
@@ -280,6 +300,8 @@ void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringLi
             else
                 notices << QStringLiteral("\r\r... and no default seg libs defined. You will have to manually select seg lib(s)");
         }
+    } else if (sums) {
+        sums->addUnreadable(QvProfilePart::ConformanceFiles);
     }
 
     const QString fallback = StripPath(libraries_.fallbackDatatypeFile());
@@ -321,9 +343,23 @@ void QvProfileDocument::LoadProfileLibraries(const QvStorageRef& root, QStringLi
 
 bool QvProfileDocument::LoadCompactTree(const QvStorageRef& root, QvTree& tree, const QStringList& libraries,
                                         const QString& structure, QvReadChecksums* sums) {
-    // Compiling the structure, which a failed rebuild enables, comes with the library services.
-    if (!::LoadCompactTree(root, tree, libraries, structure, currentHeader_.get(), settings_.AutoSGConsol, sums))
+    QvMessageCatcher catcher(QvPrompter::current());
+    bool built = false;
+    {
+        QvPrompterScope scope(&catcher);
+        built = ::LoadCompactTree(root, tree, libraries, structure, currentHeader_.get(), settings_.AutoSGConsol, sums);
+    }
+    // A structure text that cannot be rebuilt fails the open as a damaged tree does: one message
+    // naming the reader's reason, the part and the file.
+    if (!built) {
+        const QString reason = catcher.caught.isEmpty() ? QStringLiteral("The structure text could not be rebuilt")
+                                                        : catcher.caught.join(u'\r');
+        QvPrompter::current().showMessage(
+            QvProfileFile::restoreErrorText(reason, QvProfilePart::MsgStats, root->file().path()));
         return false;
+    }
+    for (const QString& text : catcher.caught)
+        QvPrompter::current().showMessage(text);
     notify(hooks.treeLoaded, currentHeader_.get());
     return true;
 }

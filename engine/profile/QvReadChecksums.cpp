@@ -25,6 +25,8 @@ void QvReadChecksums::addChecksum(const QString& part, const QString& checksum) 
     checksums_ << checksum;
 }
 
+void QvReadChecksums::addUnreadable(const QString& part) { addChecksum(part, QStringLiteral("<None>")); }
+
 void QvReadChecksums::addStream(const QString& part, const QByteArray& bytes) {
     addChecksum(part, QvChecksums::bytesChecksum(bytes));
 }

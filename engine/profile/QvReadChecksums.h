@@ -18,6 +18,9 @@ public:
     void addStorage(const QString& part, const QStringList& elementChecksums);
     // A part whose checksum text the reader counted itself.
     void addChecksum(const QString& part, const QString& checksum);
+    // A part the reader looked for and could not open: it differs from any stored checksum, so a
+    // part the inventory lists and the directory lost is named like a changed one.
+    void addUnreadable(const QString& part);
     // The checksum text counted for part; empty when it was not counted.
     QString checksum(const QString& part) const;
 

@@ -44,12 +44,18 @@ QStringList childTexts(const QvTreeNode* node) {
 
 int numberOr0(const QString& text) { return text.trimmed().toInt(); }
 
-bool refuseNode(const QvTreeNode* node, const QString& expected) {
+// hint: a line after the message, saying what the import takes.
+bool refuseNode(const QvTreeNode* node, const QString& expected, const QString& hint = QString()) {
     QvPrompter::current().beep();
     QvPrompter::current().showMessage(QStringLiteral("Invalid XML Specification format\rFound ") + (node ? node->text() : QString()) +
-                           QStringLiteral(" Expected <") + expected + QStringLiteral("> node"));
+                           QStringLiteral(" Expected <") + expected + QStringLiteral("> node") + hint);
     return false;
 }
+
+// The transform gives Specification only for the v2 registry format: any other root (the newer
+// profile format among them) is named with the one format the import reads.
+const QString kOnlyV2Profiles =
+    QStringLiteral("\rOnly HL7 v2 conformance profiles (root HL7v2xConformanceProfile) can be imported.");
 
 // The registry file as text: a byte-order mark or the declared encoding decides, UTF-8 otherwise.
 QStringList readRegistryLines(const QString& fileName) {
@@ -108,13 +114,20 @@ QString derivedRepeatable(TMEOption usage, const QString& max) {
     return numberOr0(max) > 1 ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// A required single group has no brackets: it is shown as library groups are, "{(" description ")",
+// so that its node text is never empty (an empty line of the stored outline is not a node).
+QString groupTextWithoutBrackets(const TMsgElement& e) {
+    const QString description = e.Description().isEmpty() ? e.Name() : e.Description();
+    return QStringLiteral("{(") + QString(description).replace(u'\r', u' ').replace(u'\n', u' ') + u')';
+}
+
 QString displayText(const TMsgElement& e) {
     const bool optional = e.Optionality() != meRequired;
     QString brackets = optional ? QStringLiteral("[") : QString();
     if (e.Repeatable())
         brackets.prepend(u'{');
     if (e.Kind() == meGrp)
-        return brackets;
+        return brackets.isEmpty() ? groupTextWithoutBrackets(e) : brackets;
     if (e.Kind() == meSeg)
         return brackets + e.Name();
     return e.Name();
@@ -287,7 +300,7 @@ bool importFromWorkTree(TMsgStats& header, QvTree& tree, QvTree& workTree) {
     while (node && node->text() == u"#comment")
         node = node->nextSibling();
     if (!node || node->text() != u"Specification")
-        return refuseNode(node, QStringLiteral("Specification"));
+        return refuseNode(node, QStringLiteral("Specification"), kOnlyV2Profiles);
     const QvTreeNode* message = readHeaderNode(header, node);
     if (!message || message->text() != u"Message")
         return refuseNode(message, QStringLiteral("Message"));

@@ -30,6 +30,10 @@
 // - Only the end of the text ends the reading; a typed "." is an ordinary character. Two commas in
 //   a row still end it, silently, as an empty element does.
 // - Groups nested deeper than kMaxStructureNesting stop the build with a message.
+// - "{[" directly followed by a description opens one optional repeating group, closed by "]}":
+//   the text written for such a group (an imported one) reads back as that group. Without a
+//   description, and as "[{(" (the libraries' optional group around a described repeating one),
+//   they stay two nested groups.
 
 namespace {
 
@@ -230,6 +234,8 @@ QvToken QvStructureParser::nextToken() {
         token.kind = (c == u'{' || c == u'[') ? QvTokenKind::Opener : QvTokenKind::Closer;
         token.text = c;
         ++position_;
+        if (c == u'{' && position_ + 1 < length_ && text_.at(position_) == u'[' && text_.at(position_ + 1) == u'(')
+            token.text += text_.at(position_++);
         return token;
     }
     if (c == u'(' && position_ < length_) {
@@ -289,10 +295,11 @@ void QvStructureParser::readGroup(const QvToken& opener, QvTreeNode* parentNode,
         group = new TMsgElement;
         group->SetKind(meGrp);
         group->SetIsPrimitive(false);
-        group->SetOptionality(bracket == u"[" ? meOptional : meRequired);
-        group->SetRepeatable(bracket == u"{");
+        const bool optional = bracket.contains(u'[');
+        group->SetOptionality(optional ? meOptional : meRequired);
+        group->SetRepeatable(bracket.contains(u'{'));
         group->SetInUse(true);
-        group->SetName(u'G' + QString::number(groupCount_) + (bracket == u"[" ? u'O' : u'R'));
+        group->SetName(u'G' + QString::number(groupCount_) + (optional ? u'O' : u'R'));
         group->SetParentKind(quint8(parentGroup ? parentGroup->Kind() : meMsg));
         group->SetParent(parentGroup);
         group->SetSequence(sequence);
@@ -320,8 +327,10 @@ void QvStructureParser::readGroup(const QvToken& opener, QvTreeNode* parentNode,
     for (;; token = nextToken()) {
         if (token.kind == QvTokenKind::Closer || token.kind == QvTokenKind::End) {
             const QString popped = stack_.isEmpty() ? QStringLiteral("bad") : stack_.takeLast();
-            const QString pair = popped + token.text;
-            if (pair != u"{}" && pair != u"[]") {
+            QString closing = token.text;
+            if (popped.size() == 2 && token.kind == QvTokenKind::Closer && closing == closersOf(popped).left(1))
+                closing += nextToken().text;
+            if (popped == u"bad" || closing != closersOf(popped)) {
                 tell(kMismatch + u'\r' + text_.left(position_));
                 return;
             }

@@ -794,7 +794,8 @@ void QvValidationWalk::Impl::matchSegment(size_t f, quint8 flags) {
         walkSegmentFields(e, start, flags, i->child(1));
 
     int n = 0;
-    const bool numeric = i->lastChild() && fieldNumberShown(i->lastChild(), n);
+    const QvTreeNode* lastWithData = QvInstance::lastChildWithData(i);
+    const bool numeric = lastWithData && fieldNumberShown(lastWithData, n);
     const TMsgElement* lastField = TMsgElement::Of(p->lastChild());
     const int sequence = lastField ? lastField->Sequence() : 0;
     if (numeric && sequence < n) {

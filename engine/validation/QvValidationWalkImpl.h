@@ -41,6 +41,11 @@ QString text(const QvTreeNode* node);
 bool isRepetition(const QvTreeNode* node);
 // No value anywhere in or below the node (true for null).
 bool isEmpty(const QvTreeNode* node);
+// The last child of the node that is not empty, null when none: delimiters at the end of a
+// segment or field hold no data, as HL7 reads them.
+const QvTreeNode* lastChildWithData(const QvTreeNode* node);
+// A later sibling of the node holds a value somewhere.
+bool dataFollows(const QvTreeNode* node);
 // The node's tree is a message whose MSH-18 names UTF-8 (QvMessageText::namesUtf8 of its first
 // repetition): its bytes were decoded as UTF-8.
 bool namesUtf8(const QvTreeNode* node);

@@ -228,6 +228,20 @@ bool isEmpty(const QvTreeNode* node) {
     return true;
 }
 
+const QvTreeNode* lastChildWithData(const QvTreeNode* node) {
+    const QvTreeNode* c = node ? node->lastChild() : nullptr;
+    while (c && isEmpty(c))
+        c = c->prevSibling();
+    return c;
+}
+
+bool dataFollows(const QvTreeNode* node) {
+    for (const QvTreeNode* n = node->nextSibling(); n; n = n->nextSibling())
+        if (!isEmpty(n))
+            return true;
+    return false;
+}
+
 bool namesUtf8(const QvTreeNode* node) {
     const QvTree* tree = node ? node->tree() : nullptr;
     const QvTreeNode* header = tree ? tree->first() : nullptr;
@@ -352,8 +366,10 @@ Q_ALWAYS_INLINE void QvValidationWalk::Impl::checkByDataType(QvTreeNode* p, TMsg
     const bool holds = QvInstance::holdsValueInline(i);
     const bool composite = !holds && i && i->hasChildren();
     if (primitive && holds) {
-        // Further repetitions of the profile's last field are that field again, not data beyond it.
-        if (i->nextSibling() && !p->nextSibling() && !QvInstance::isRepetition(i->nextSibling()))
+        // Further repetitions of the profile's last field are that field again, not data beyond it;
+        // empty positions after it are no data.
+        if (i->nextSibling() && !p->nextSibling() && !QvInstance::isRepetition(i->nextSibling()) &&
+            QvInstance::dataFollows(i))
             add(p, i,
                 {u"Msg has data UNACCOUNTED for in profile (", i->nextSibling()->text(), u"). Data elements beyond ",
                  i->text(), u" will be ignored"},

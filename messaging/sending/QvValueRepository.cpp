@@ -241,8 +241,9 @@ void QvValueRepository::Reconcile() {
         // Inside the batch the observer is silent: the new node is indexed here for the next leaf.
         index_.Add(key, element);
         const auto* leaf = dynamic_cast<const TMEField*>(TMsgElement::Of(node));
-        if (leaf && !leaf->ValueSource().VSExample().isEmpty()) {
-            tree_.addChild(element, QvText::trimLeft(leaf->ValueSource().VSExample()))->setImageIndex(kValueImage);
+        // The whole value: the example shows a placeholder for one over 80 characters.
+        if (leaf && !leaf->ValueSource().FullExample().isEmpty()) {
+            tree_.addChild(element, QvText::trimLeft(leaf->ValueSource().FullExample()))->setImageIndex(kValueImage);
             element->setImageIndex(kElementImage);
             element->setSelectedIndex(kElementSelectedImage);
         }

@@ -422,7 +422,14 @@ bool loadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<T
         table.reset();
         return false;
     }
-    table->LoadFromStorage(library, tableId, entries);
+    // A damaged table (a part missing) is a failed load after the storage layer's message, not an
+    // exception: the callers draw codes and fill lists, and go on without the table.
+    try {
+        table->LoadFromStorage(library, tableId, entries);
+    } catch (const QvStorageError&) {
+        table.reset();
+        return false;
+    }
     if (table->TID != tableId) {
         table.reset();
         return false;

@@ -134,7 +134,8 @@ struct QvTableLookup {
 bool TableExists(const QvStorageRef& library, const QString& id);
 // Loads the table stored under FormatTableId(id) into table, making one when table is null.
 // False, with table reset to null, when the identifier is blank or the loaded TID is not exactly
-// the normalised identifier (a missing table loads nothing, so its TID differs too).
+// the normalised identifier (a missing table loads nothing, so its TID differs too), and after
+// the storage layer's message when a part of the stored table cannot be read.
 bool LoadTable(const QvStorageRef& library, const QString& id, std::unique_ptr<THL7Table>& table);
 
 namespace QvTables {

@@ -41,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -653,6 +654,10 @@ TEST_F(ProfileDocumentTest, PartsThatNoLongerMatchTheirStoredChecksumsOpenWithOn
              tree->write(bytes);
          },
          "Tree, Nodes"},
+        {"a listed library list gone from the directory is not named",
+         [](const QvStorageRef& root) { DeleteStorageElement(root, P::ConformanceFiles); }, "ConformanceFiles"},
+        {"a listed value repository gone from the directory is not named",
+         [](const QvStorageRef& root) { DeleteStorageElement(root, P::ValueRepository); }, "ValueRepository"},
         // The open copies the diagrams without reading them, so it does not check them.
         {"a part the open does not read changed: not checked",
          [](const QvStorageRef& root) {
@@ -664,6 +669,8 @@ TEST_F(ProfileDocumentTest, PartsThatNoLongerMatchTheirStoredChecksumsOpenWithOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         newDocument("ADT_A01", "Admit");
+        document->ValueRepository.addChild(document->ValueRepository.addChild(nullptr, "PID.5.1"), "Smith");
+        document->repositoryWithProfile = true;
         QFile::remove(path);
         ASSERT_TRUE(saveAs("changed.qvn"));
         {
@@ -697,6 +704,18 @@ TEST_F(ProfileDocumentTest, ACompactProfileWhoseStoredElementChangedOpensWithANo
     ASSERT_TRUE(open(path));
     EXPECT_EQ(prompter.messages(), QStringList{kDamageNotice.arg("CNodes")});
     EXPECT_EQ(fieldAt(*document, "PID.3").UsageNote(), "Medical record number only");
+}
+
+// A compact profile whose structure text cannot be rebuilt names the file and the reader's reason;
+// the reason used to be shown alone.
+TEST_F(ProfileDocumentTest, ACompactProfileThatCannotBeRebuiltNamesTheFileAndTheCause) {
+    const QString path = projects + "compact.qvn";
+    writeOldCompactProfile(path, "MSH,[PID");
+    EXPECT_FALSE(document->LoadProfile(path));
+    EXPECT_EQ(prompter.messages(),
+              QStringList({"Error restoring message def: Mismatched expression delimeter detected:\rMSH,[PID\r"
+                           "Invalid Message\roperating on:MsgStats\rFile: " + path,
+                           "Unable to restore message definition"}));
 }
 
 TEST_F(ProfileDocumentTest, TheDamageNoticeAlsoGoesToTheDebugLog) {
@@ -1265,6 +1284,84 @@ TEST_F(ProfileDocumentTest, AFailedImportLeavesFreshHeadersAndAnEmptyTree) {
     ASSERT_TRUE(document->CurrentHeader());
     EXPECT_TRUE(document->CurrentHeader()->SpecName.isEmpty());
     EXPECT_EQ(prompter.messages().size(), 1);
+}
+
+// Each imported group kind survives Save As and open: the same nodes, texts and element lines, no
+// damage notice. A required single group had an empty node text, which the stored outline lost.
+// The header's structure text of an optional repeating group reads back as that one group (a
+// required single group has no form of its own in structure texts: it reads back repeating).
+TEST_F(ProfileDocumentTest, AnImportedProfileSavesAndOpensWholeWhateverItsGroups) {
+    ASSERT_TRUE(QDir().mkpath(lib + "RegistryTransforms"));
+    ASSERT_TRUE(QFile::copy(QvPaths::programDir() + "Lib/RegistryTransforms/ImportHL7RegTX.xsl",
+                            lib + "RegistryTransforms/ImportHL7RegTX.xsl"));
+    const QByteArray optionalGroup = R"(<SegGroup Name="PATIENT" LongName="Patient" Usage="O" Min="0" Max="1">)";
+    const struct {
+        const char* fault;
+        QByteArray group;
+        bool structureReadsBack;
+    } rows[] = {
+        {"a required single group has no brackets", R"(<SegGroup Name="PATIENT" Usage="R" Min="1" Max="1">)", false},
+        {"an optional repeating group reads back as two groups",
+         R"(<SegGroup Name="PATIENT" LongName="Patient" Usage="O" Min="0" Max="*">)", true},
+    };
+    // Segments and groups with their usage and repetition.
+    const auto structure = [](const QvTree& tree) {
+        QStringList lines;
+        tree.forEach([&](QvTreeNode* n) {
+            const TMsgElement* e = TMsgElement::Of(n);
+            if (e->Kind() == meGrp || e->Kind() == meSeg)
+                lines << QString(n->level(), u'.') + (e->Kind() == meGrp ? QStringLiteral("group") : e->Name()) +
+                             (e->Optionality() == meRequired ? " R" : " O") + (e->Repeatable() ? " repeating" : "");
+        });
+        return lines;
+    };
+    // Each node's level and element; the open normalises node texts, sequence numbers, parent kinds
+    // and primitive flags from the tree, so those are left out.
+    const auto shape = [](const QvTree& tree) {
+        QStringList lines;
+        tree.forEach([&](QvTreeNode* n) {
+            QStringList element;
+            TMsgElement::Of(n)->GetPropertyList(element);
+            element = element.filter(QRegularExpression(QStringLiteral("^(?!fSequence=|fParentKind=|fIsPrimitive=)")));
+            lines << QString(n->level(), u'.') + element.join(u'|');
+        });
+        return lines;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        const QString path = projects + "imported.xml";
+        ASSERT_TRUE(writeRegistryFile(path, QByteArray(kRegistryProfileXml).replace(optionalGroup, row.group)));
+        newDocument("ADT_A01", "Admit Visit");
+        ASSERT_TRUE(document->importXmlProfile(path, true));
+        const QStringList imported = shape(document->MsgTree);
+        if (row.structureReadsBack) {
+            QvTree back;
+            back.setOwnsData(true);
+            ASSERT_TRUE(BuildTreeFromStructure(state.ActiveLibraryList, document->CurrentHeader()->MsgStruct, back));
+            EXPECT_EQ(structure(back), structure(document->MsgTree)) << document->CurrentHeader()->MsgStruct.toStdString();
+            back.clear();
+        }
+        ASSERT_TRUE(saveAs("imported.qvn")) << prompter.messages().join('|').toStdString();
+        prompter.clear();
+        ASSERT_TRUE(open(projects + "imported.qvn"));
+        EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('|').toStdString();
+        // A leaf becomes primitive and so gains empty value-source keys: the keys the import set
+        // are compared.
+        const QStringList opened = shape(document->MsgTree);
+        ASSERT_EQ(opened.size(), imported.size());
+        for (qsizetype i = 0; i < opened.size(); ++i) {
+            const QStringList want = imported.at(i).split(u'|');
+            QStringList keys;
+            for (const QString& line : want)
+                keys << line.section(u'=', 0, 0);
+            QStringList got;
+            for (const QString& line : opened.at(i).split(u'|'))
+                if (keys.contains(line.section(u'=', 0, 0)))
+                    got << line;
+            EXPECT_EQ(got, want) << "node " << i;
+        }
+        QFile::remove(projects + "imported.qvn");
+    }
 }
 
 // ---- a profile derived from a message ---------------------------------------------------------------

@@ -475,6 +475,37 @@ TEST(QvTree, LoadOutlineReplacesPreviousContent) {
     EXPECT_EQ(shapeOf(tree), "New");
 }
 
+// Earlier versions wrote a top-level node without text as an empty line; the writer now refuses
+// that node, and the reader takes such a line for the node where the next line needs a parent.
+TEST(QvTree, AnEmptyTopLevelLineIsANodeOnlyWhereTheNextLineNeedsItsParent) {
+    const struct {
+        const char* fault;
+        QByteArray outline;
+        const char* shape;
+    } rows[] = {
+        {"the group's children land under the segment before it", "MSH\r\n\tF1\r\n\r\n\tPID\r\n\t\tF2\r\n",
+         "MSH[F1] [PID[F2]]"},
+        {"an empty line before a top-level line is a node", "A\r\n\r\nB\r\n", "A B"},
+        {"a trailing empty line is a node", "A\r\n\r\n", "A"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        QvTree tree;
+        tree.loadOutline(row.outline);
+        EXPECT_EQ(shapeOf(tree), row.shape);
+        expectConsistent(tree);
+    }
+    QvTree tree;
+    build(tree, "MSH[F1]");
+    tree.addChild(tree.addChild(nullptr, QString()), QStringLiteral("PID"));
+    try {
+        tree.saveOutline();
+        ADD_FAILURE() << "no QvFormatError";
+    } catch (const QvFormatError& e) {
+        EXPECT_EQ(e.message(), "Outline line 3 (after \"F1\") is a node without text; it would not read back");
+    }
+}
+
 struct OutlineErrorCase {
     const char* fault;
     QStringList lines;
@@ -485,7 +516,7 @@ TEST(QvTree, LoadOutlineRejectsJumpOfMoreThanOneLevelAndLeavesTreeEmpty) {
     const QString longText(80, u'x');
     const std::vector<OutlineErrorCase> cases = {
         {"two-level jump accepted", {"MSH", "\tEVN", "\t\t\tPID"}, {"line 3", "\"PID\"", "2 levels below"}},
-        {"indented first line accepted", {"", "\tPID"}, {"line 2", "\"PID\"", "first line"}},
+        {"indented first line accepted", {"\tPID"}, {"line 1", "\"PID\"", "first line"}},
         {"empty line not counted in line number", {"A", "", "\t\tB"}, {"line 3", "\"B\""}},
         {"text not cut", {"A", "\t\t" + longText}, {"\"" + QString(60, u'x') + "...\""}},
         // A "%1" in the text would be replaced by chained arg() calls.

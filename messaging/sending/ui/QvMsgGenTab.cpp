@@ -180,7 +180,9 @@ void QvMsgGenTab::sbMsgBldClick() {
     if (!repository || repository->isEmpty()) {
         QvPrompter& prompter = QvPrompter::current();
         prompter.beep();
-        prompter.showMessage(QStringLiteral("No Value Repository Available to build messages"));
+        prompter.showMessage(QStringLiteral("No Value Repository Available to build messages\r"
+                                             "Use Msg Gen > File > Add Element Values from Profile (or open a "
+                                             "repository) first."));
         return;
     }
     startRun();

@@ -2,6 +2,7 @@
 // the generation options one by one, value sets, data type defaults and the random generator.
 
 #include "engine/generation/MessageValues.h"
+#include "engine/generation/InstanceGeneration.h"
 
 #include "tests/engine/QvTestProfile.h"
 #include "engine/validation/QvEngineContext.h"
@@ -212,6 +213,73 @@ TEST_F(MessageValuesTest, FixedValuesAndTruncation) {
     EXPECT_EQ(message(0), QStringLiteral("ZZZ|from repository|abcdef\r"));
     EXPECT_EQ(message(Bit::FixedValues), QStringLiteral("ZZZ|F1|abcdef\r"));
     EXPECT_EQ(message(Bit::FixedValues | Bit::TruncateLengths), QStringLiteral("ZZZ|F1|abc\r"));
+}
+
+// One field ZZZ-1 (data type, length, usage) and where its value comes from; each row is a value a
+// test message used to get wrong.
+TEST_F(MessageValuesTest, TestValuesKeepTheTypeOfTheirElementFillRequiredOnesAndAreEscaped) {
+    enum class Source { None, EmptyKey, Values, CollectedExample };
+    const QString longText(100, u'x');
+    const struct {
+        const char* fault;
+        const char* dataType;
+        int length;
+        TMEOption usage;
+        Source source;
+        QString value;  // the repository's value, or the example collected into the repository
+        QString field;  // ZZZ-1 as written
+    } rows[] = {
+        {"a text value in a numeric field", "NM", 4, meOptional, Source::Values, "AAAA", "9999"},
+        {"a date that is no date", "DT", 8, meOptional, Source::Values, "tomorrow", "20070123"},
+        {"a required field left empty", "ST", 2, meRequired, Source::None, {}, "AA"},
+        {"a required field whose key holds no value left empty", "NM", 3, meRequired, Source::EmptyKey, {}, "999"},
+        {"the placeholder of a long example collected", "ST", 200, meOptional, Source::CollectedExample, longText,
+         longText},
+        {"subcomponent and component separators written raw", "ST", 20, meOptional, Source::Values, "L&I^x",
+         "L\\T\\I\\S\\x"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        p.tree.clear();
+        repository.clear();
+        index.Clear();
+        QvTreeNode* zzz = p.segment(QStringLiteral("ZZZ"));
+        QvTreeNode* leaf = p.child(zzz, QStringLiteral("Value"), QString::fromLatin1(row.dataType), row.usage);
+        p.finish();
+        QvTestProfile::field(leaf).SetLength(row.length);
+        repository.addChild(nullptr, QStringLiteral("unused key"));
+        if (row.source == Source::EmptyKey)
+            addKey(QStringLiteral("Value"), {});
+        else if (row.source == Source::Values)
+            addKey(QStringLiteral("Value"), {row.value});
+        else if (row.source == Source::CollectedExample) {
+            p.example(leaf, row.value);
+            CollectInstanceValues(p.tree, repository, index);
+            p.example(leaf, QString());
+        }
+        EXPECT_EQ(message(QvGenerationOptions::kAllBits), QStringLiteral("ZZZ|") + row.field + u'\r');
+    }
+}
+
+// MSH-7 is the time of the message whatever the library names its first leaf: the header values
+// used to go by the name "date/time" only.
+TEST_F(MessageValuesTest, TheFirstLeafOfMsh7IsTheTimeWhateverItsName) {
+    for (const char* name : {"Time", "Time Of An Event"}) {
+        SCOPED_TRACE(name);
+        p.tree.clear();
+        QvTreeNode* msh = p.segment(QStringLiteral("MSH"));
+        for (int i = 1; i <= 6; ++i)
+            p.child(msh, QStringLiteral("Field %1").arg(i));
+        QvTreeNode* time = p.child(msh, QStringLiteral("Date/Time Of Message"), QStringLiteral("TS"), meRequired);
+        p.child(time, QString::fromLatin1(name), QStringLiteral("DTM"), meRequired);
+        p.child(time, QStringLiteral("Degree of Precision"), QStringLiteral("ID"));
+        p.finish();
+        // MSH-1 is the separator after the name: MSH-7 is the seventh piece.
+        const QStringList pieces = message(Bit::ProfileMsh).split(u'\r').first().split(u'|');
+        ASSERT_EQ(pieces.size(), 7);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\.\\d{3}[+-]\\d{4}$")).match(pieces.at(6)).hasMatch())
+            << pieces.at(6).toStdString();
+    }
 }
 
 // MSH with its delimiter fields, a control id and the profile identifier; a second MSH counts.

@@ -236,10 +236,13 @@ TEST_F(ShippedProfileProductionsTest, TestValuesAreReproducibleWithAFixedSeed) {
         QvRandom random(seed);
         TRuleER7 production;
         QStringList lines = BuildEr7Message(profile, repository, index, options, production, &header, random).split(u'\r');
-        // The control id is new in every message.
+        // The control id and the time are new in every message.
         QStringList msh = lines.at(0).split(u'|');
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{16}$")).match(msh.value(9)).hasMatch());
         msh[9] = QStringLiteral("<control id>");
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{14}\\.\\d{3}[+-]\\d{4}$")).match(msh.value(6)).hasMatch())
+            << msh.value(6).toStdString();
+        msh[6] = QStringLiteral("<time>");
         lines[0] = msh.join(u'|');
         return lines;
     };

@@ -154,11 +154,11 @@ TEST_F(ProductionsTest, MessageGenerationWritesRepositoryValuesAndDelAsNothing) 
     QvTreeNode* f3 = p.child(zzz, QStringLiteral("Three"));
     p.finish();
     p.example(f1, QStringLiteral("example"));
-    QvTestProfile::field(f1).RepositoryValue = QStringLiteral("x|y");  // written as it stands
+    QvTestProfile::field(f1).RepositoryValue = QStringLiteral("x|y");  // escaped as an example is
     QvTestProfile::field(f2).RepositoryValue = QString(QChar(kNoValueChar));
     QvTestProfile::field(f3).RepositoryValue = QStringLiteral("z");
 
-    EXPECT_EQ(er7(mgMiGen), QStringList{QStringLiteral("ZZZ|x|y||z")});
+    EXPECT_EQ(er7(mgMiGen), QStringList{QStringLiteral("ZZZ|x\\F\\y||z")});
 }
 
 TEST_F(ProductionsTest, NotSupportedBranchesAreEmptyUnlessReviewing) {

@@ -138,9 +138,13 @@ TEST_F(ProfileStoreTest, CompactSaveWritesOnlyTheChangedElements) {
     profile.tree.forEach([](QvTreeNode* n) { TMsgElement::Of(n)->SetCompactProfile(true); });
     job.compact = true;
     ASSERT_EQ(save(path()), QvSaveResult::Saved);
-    // Nothing differs from the libraries: no "CNodes", and the storage's sum of nothing.
-    EXPECT_EQ(inventory.mid(2, 3), QStringList({"Tree=", "Nodes=", "CNodes=FFFFFFFF"}));
-    EXPECT_FALSE(OpenStorageFile(path())->hasElement(P::CNodes));
+    // Nothing differs from the libraries: an empty "CNodes", which a recount counts as stored (the
+    // save used to list the sum of no storage, "FFFFFFFF", and write none).
+    EXPECT_EQ(inventory.mid(2, 3), QStringList({"Tree=", "Nodes=", "CNodes=00000000"}));
+    EXPECT_TRUE(namesOf(OpenSubStorage(OpenStorageFile(path()), P::CNodes)).isEmpty());
+    const std::unique_ptr<QStringList> recount = ProfileInventory(path(), true);
+    ASSERT_TRUE(recount);
+    EXPECT_EQ(recount->mid(2, 3), inventory.mid(2, 3));
 
     QvTreeNode* given = profile.tree.nodeAt(6);
     TMsgElement::Of(given)->SetUsageNote("second given name too");  // recorded in its compact copy

@@ -161,7 +161,9 @@ TEST_F(RegistryImportTest, FailuresShowTheirMessageAndLeaveNoProfile) {
     };
     const QString invalid = QStringLiteral("Invalid XML Specification format\rFound ");
     const Row rows[] = {
-        {"another root", "<ConformanceProfile Name=\"x\"/>", invalid + "ConformanceProfile Expected <Specification> node"},
+        {"the newer profile format not named as such", "<ConformanceProfile Name=\"x\"/>",
+         invalid + "ConformanceProfile Expected <Specification> node\rOnly HL7 v2 conformance profiles (root "
+                   "HL7v2xConformanceProfile) can be imported."},
         {"no static definition", "<HL7v2xConformanceProfile HL7Version=\"2.5\"><MetaData Name=\"x\"/></HL7v2xConformanceProfile>",
          invalid + " Expected <Message> node"},
         {"a group before the first segment",

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 namespace {
@@ -436,10 +438,14 @@ TEST_F(StructureGrammarTest, WrittenTextReadsBackToTheSameTree) {
         const char* fault;
         QString text;
         std::vector<std::vector<int>> repeated;  // child positions from the roots; one repetition each
+        std::function<void(QvTree&)> change = {};  // an edit of the tree before it is written
     };
+    // One group both optional and repeating, as a registry import makes it.
+    const auto repeating = [](QvTree& t) { TMsgElement::Of(t.topLevel(1))->SetRepeatable(true); };
     const std::vector<Case> cases = {
         {"a group repeated twice ends the reading early", "MSH,[PID,PV1],[PD1]", {{1}, {1}}},
         {"a nested group repeated twice ends its group early", "MSH,{ORC,[OBR,OBX],NTE},PD1", {{1, 1}, {1, 1}}},
+        {"an optional repeating group reads back as two groups", "MSH,[(PATIENT)PID,PV1],PD1", {}, repeating},
     };
     const auto image = [&] {
         QStringList lines;
@@ -458,6 +464,8 @@ TEST_F(StructureGrammarTest, WrittenTextReadsBackToTheSameTree) {
         SCOPED_TRACE(c.fault);
         ASSERT_TRUE(build(c.text));
         NormaliseProfileTree(tree, false);
+        if (c.change)
+            c.change(tree);
         for (const std::vector<int>& path : c.repeated) {
             QvTreeNode* node = tree.topLevel(path.front());
             for (size_t i = 1; i < path.size(); ++i)

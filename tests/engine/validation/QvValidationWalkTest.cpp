@@ -190,6 +190,8 @@ std::vector<WalkCase> walkCases() {
         {"a segment the profile does not hold is unexpected", kStructure, kWalkMsh + "ZZZ|1\r" + kEvn + kPid + kPv1, {},
          {"", "Unexpected Segment=Error: EVN [EVN][2] - profile vicinity of UNEXPECTED SEGMENT (ZZZ) encountered in message instance",
           ""}},
+        {"empty components past the profile's last one are data unaccounted for", kStructure,
+         kWalkMsh + "EVN|A01|20240101120000^S^&\r" + kPid + kPv1, {}, {}},
         {"fields past the profile's are extra", kStructure,
          kWalkMsh + "EVN|A01|20240101120000|||||HOSP|EXTRA\r" + kPid + kPv1, {},
          {"Extra Fields=Error: EVN [EVN][2] - Captured message seg has 1 MORE FIELDS than expected", "", ""}},
@@ -607,10 +609,10 @@ TEST_F(ValidationWalkTest, EmptyValuesAreReadWithoutMakingTheirNodeTexts) {
     EXPECT_EQ(made, 0);
 }
 
-// A segment's fields past the profile's are counted from the number its last field node shows:
-// read from the node's record while its text is still to be made, and from the text once made,
-// with the same findings. A last field that repeats shows no plain number ("8(1)") and is not
-// counted.
+// A segment's fields past the profile's are counted from the number its last field node with data
+// shows: read from the node's record while its text is still to be made, and from the text once
+// made, with the same findings. A last field that repeats shows no plain number ("8(1)") and is
+// not counted; empty fields at the end of a segment are no data.
 TEST_F(ValidationWalkTest, ExtraFieldsAreCountedAlikeBeforeAndAfterTheNodeTextsAreMade) {
     const struct {
         const char* evn;
@@ -620,6 +622,8 @@ TEST_F(ValidationWalkTest, ExtraFieldsAreCountedAlikeBeforeAndAfterTheNodeTextsA
         {"EVN|A01|20240101120000|||||HOSP|||EXTRA\r", true},
         {"EVN|A01|20240101120000|||||HOSP|EXTRA~MORE\r", false},
         {"EVN|A01|20240101120000|||||HOSP\r", false},
+        {"EVN|A01|20240101120000|||||HOSP|\r", false},
+        {"EVN|A01|20240101120000|||||HOSP||^\r", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.evn);
@@ -1002,9 +1006,10 @@ TEST_F(SampleMessagesTest, Every251SampleValidatesAgainstItsStructure) {
     EXPECT_TRUE(oru.contains("Length=Error: PATIENT_RESULT.ORDER_OBSERVATION.ORC.12.10 [ORDER_OBSERVATION.ORC.Ordering Provider.Name Type Code][4.12.10] - specified value LENGTH (1) exceeded - \"NPI\" (3)"));
     // OBR right after OBR begins another order: ORC may be absent.
     EXPECT_TRUE(oru.filter("Illegal Segment Repetition").isEmpty()) << oru.join('\n').toStdString();
-    // ORC after a specimen begins another order.
-    EXPECT_TRUE(linesByFile.value("158_ORU_R01_v251.hl7")
-                    .contains("Extra Fields=Error: PATIENT_RESULT.ORDER_OBSERVATION.ORC [ORDER_OBSERVATION.ORC][34] - Captured message seg has 1 MORE FIELDS than expected"));
+    // ORC after a specimen begins another order; the empty field its segment ends with is no data.
+    const QStringList specimens = linesByFile.value("158_ORU_R01_v251.hl7");
+    EXPECT_TRUE(specimens.contains("Length=Error: PATIENT_RESULT.ORDER_OBSERVATION.ORC.3.2 [ORDER_OBSERVATION.ORC.Filler Order Number.Namespace ID][34.3.2] - specified value LENGTH (20) exceeded - \"Louisiana Office of Public Health Laboratory\" (44)"));
+    EXPECT_TRUE(specimens.filter("ORDER_OBSERVATION.ORC [").filter("MORE FIELDS").isEmpty());
     // The second NK1 is walked as the patient's NK1 too.
     EXPECT_TRUE(linesByFile.value("160_OML_O21_v251.hl7")
                     .contains("Msg Data Unaccounted for in Profile=Warning: PATIENT.NK1.3.6 [NK1.Relationship.Name of Alternate Coding System][4.3.6] - Msg has data UNACCOUNTED for in profile (3.7). Data elements beyond 3.6 will be ignored"));

@@ -79,6 +79,24 @@ QString shortDate(int y, int m, int d) { return QLocale().toString(QDate(y, m, d
 
 }  // namespace
 
+// A table whose entry list is gone fails to load with the storage layer's one message; it used to
+// raise the storage error into callers that do not catch it.
+TEST_F(TableTest, ATableWithoutItsEntryListFailsToLoadWithOneMessage) {
+    const auto table = makeTable(QStringLiteral("0076"), {{"Order=O"}});
+    {
+        QvStorageRef w = CreateStorageFile(path());
+        table->SaveToStorage(w, QStringLiteral("0076"));
+        DeleteStorageElement(OpenSubStorage(w, QStringLiteral("0076")), QStringLiteral("Elements"));
+    }
+    const QvStorageRef root = OpenStorageFile(path());
+    std::unique_ptr<THL7Table> loaded;
+    EXPECT_FALSE(LoadTable(root, QStringLiteral("0076"), loaded));
+    EXPECT_EQ(loaded, nullptr);
+    ASSERT_EQ(prompter.messages().size(), 1);
+    EXPECT_TRUE(prompter.messages().first().startsWith(QStringLiteral("Storage File Open Error: ")))
+        << prompter.messages().first().toStdString();
+}
+
 TEST_F(TableTest, LoadTableFindsTablesByTheNormalisedIdentifier) {
     std::vector<std::unique_ptr<THL7Table>> tables;
     tables.push_back(makeTable(QStringLiteral("0076"), {{"Order=O"}, {"Result=R"}}));

@@ -80,7 +80,9 @@ TEST_F(QvMsgGenTabTest, SendNumberGivesThePasses) {
 TEST_F(QvMsgGenTabTest, EmptyRepositoryRefusesTheRun) {
     repository.clear();
     tab.sbMsgBldClick();
-    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("No Value Repository Available to build messages")});
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("No Value Repository Available to build messages\rUse Msg Gen > "
+                                                              "File > Add Element Values from Profile (or open a "
+                                                              "repository) first.")});
     EXPECT_EQ(prompter.beeps(), 1);
     EXPECT_FALSE(tab.Run().active());
     EXPECT_TRUE(runningChanges.isEmpty());
