@@ -3,6 +3,7 @@
 #include "editor/QvReferenceRecord.h"
 #include "editor/QvTreeDrop.h"
 #include "editor/ui/QvEditCommands.h"
+#include "platform/widgets/QvEventFilter.h"
 #include "editor/ui/QvElementEditing.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/profile/QvProfileTree.h"
@@ -66,6 +67,28 @@ QvTreePart::QvTreePart(QvMainFrame& frame, QvProfileDocument& document, const TQ
     connect(page.tvMsg, &QTreeView::collapsed, this, &QvTreePart::tvMsgCollapsed);
     connect(page.tvMsg, &QTreeView::expanded, this, &QvTreePart::tvMsgExpanded);
     connect(page.tvMsg, &QAbstractItemView::clicked, this, [this] { tvMsgClick(); });
+    hidePathWhenStale();
+}
+
+// The path names the node under the mouse: once the mouse has left the tree, or the tree has
+// changed under it, the label would name something else or nothing.
+void QvTreePart::hidePathWhenStale() {
+    const auto hidePath = [this] { page_.lbTreePath->hide(); };
+    for (QvProfileTreeView* tree : {page_.tvMsg, page_.tvNoNS}) {
+        if (!tree)
+            continue;
+        tree->viewport()->installEventFilter(new QvEventFilter(this, [hidePath](QEvent* event) {
+            if (event->type() == QEvent::Leave)
+                hidePath();
+            return false;
+        }));
+    }
+    const QAbstractItemModel* model = binder_.model();
+    connect(model, &QAbstractItemModel::rowsRemoved, this, hidePath);
+    connect(model, &QAbstractItemModel::rowsInserted, this, hidePath);
+    connect(model, &QAbstractItemModel::rowsMoved, this, hidePath);
+    connect(model, &QAbstractItemModel::modelReset, this, hidePath);
+    connect(model, &QAbstractItemModel::layoutChanged, this, hidePath);
 }
 
 QvTreePart::~QvTreePart() {

@@ -56,6 +56,7 @@ public:
     void tvMsgEndDrag();
 
 private:
+    void hidePathWhenStale();
     void connectEvents();
     bool batchSelection() const;
     void startReferenceDrag();

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class TreePartTest : public ::testing::Test {
@@ -187,6 +189,26 @@ TEST_F(TreePartTest, ThePathLabelShowsOnlyWhenTheSettingAsks) {
     // Right of the text there is no node part: the label goes.
     moveMouse(QPoint(view()->viewport()->width() - 3, overField.y()));
     EXPECT_TRUE(label->isHidden());
+}
+
+// A label left behind would name a node the mouse has left, or one deleted since.
+TEST_F(TreePartTest, ThePathLabelGoesWhenTheMouseLeavesTheTreeOrTheTreeChanges) {
+    QLabel* label = world.page.lbTreePath;
+    world.program.settings().ShowMsgTreePaths = true;
+    const QPoint overField = centreOf(at("PID.3.4.1"), QvTreeHit::Label);
+    const std::function<void()> leaves[] = {
+        [this] {
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(view()->viewport(), &leave);
+        },
+        [this] { world.document().MsgTree.remove(at("PID.3.4.1")); },
+    };
+    for (const auto& leave : leaves) {
+        moveMouse(overField);
+        ASSERT_FALSE(label->isHidden());
+        leave();
+        EXPECT_TRUE(label->isHidden());
+    }
 }
 
 TEST_F(TreePartTest, ThePopUpIsTheFramesTreeMenu) {
