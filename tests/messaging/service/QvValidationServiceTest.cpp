@@ -346,9 +346,3 @@ TEST_F(ValidationServiceTest, WithoutHandedInLibrariesTheProgramsActiveListIsNev
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
