@@ -218,3 +218,9 @@ void QvProgram::shutDown() {
 QvActiveLibraries& QvProgram::activeLibraries() const { return QvActiveLibraries::program(); }
 
 QvMasterTables& QvProgram::masterTables() const { return QvMasterTables::program(); }
+
+QString QvProgram::creationFailure(const std::exception& error) {
+    const auto* ours = dynamic_cast<const QvError*>(&error);
+    return QStringLiteral("The following error occured upon QVN creation: ") +
+           (ours ? ours->message() : QString::fromUtf8(error.what()));
+}

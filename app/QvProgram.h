@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,9 @@ public:
 
     // The steps that need no window, in their order: what a batch export runs on.
     void create();
+    // What the user is told when a creation step failed with error; the window and a server run
+    // add that the program ends.
+    static QString creationFailure(const std::exception& error);
     // Runs the batch export the command line asks for ("/p=" with "/xp="): loads the profile and
     // writes the export. Returns why nothing was written, or nothing.
     QString runBatchExport();

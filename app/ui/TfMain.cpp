@@ -151,7 +151,7 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
         runCreationSteps();
         makeServicePart();
     } catch (const std::exception& e) {
-        creationFailed(messageOf(e));
+        creationFailed(e);
     }
 }
 
@@ -171,7 +171,8 @@ void TfMain::makeServicePart() {
     servicePart_ = new QvServicePart(*frame_, context, this);
 }
 
-void TfMain::creationFailed(const QString& message) {
+void TfMain::creationFailed(const std::exception& error) {
+    const QString message = messageOf(error);
     if (QvDebugLog::enabled()) {
         try {
             DebugLog(QStringLiteral("*** ERROR: ") + message);
@@ -179,7 +180,7 @@ void TfMain::creationFailed(const QString& message) {
             // The log may be what failed; the message below still tells the user.
         }
     }
-    QvPrompter::current().showMessage(QStringLiteral("The following error occured upon QVN creation: ") + message +
+    QvPrompter::current().showMessage(QvProgram::creationFailure(error) +
                                       QStringLiteral("\rthe QVN application will be terminated"));
     terminated_ = true;
 }

@@ -131,7 +131,6 @@ public:
     void showRemediationWindow();
     void lendToModalWindow(QWidget* window);
     bool EditorsFilling = false;
-    bool ClearingTrees = false;
     bool DocClosed = false;
 
     // ---- program-wide objects made at start-up ------------------------------------------------
@@ -411,7 +410,7 @@ protected:
 private:
     void trace(const QString& line);
     void runCreationSteps();
-    void creationFailed(const QString& message);
+    void creationFailed(const std::exception& error);
     void firstShowSteps();
     void setupStatusBar();
     void setupMenus();

@@ -399,9 +399,7 @@ void TfMain::ClearProfileTrees() {
     hideCondensedView();
     Document().ClearProfileTrees();
     SetCompileMessageEnabled(true);
-    ClearingTrees = true;
     dataLinksPart_->resetDataTrees();
-    ClearingTrees = false;
     Q_EMIT Frame().documentDiscarded();
 }
 

@@ -59,9 +59,7 @@ int runBatchExport(int argc, char* argv[]) {
         try {
             program.create();
         } catch (const std::exception& e) {
-            const auto* error = dynamic_cast<const QvError*>(&e);
-            throw QvError(QStringLiteral("The following error occured upon QVN creation: ") +
-                          (error ? error->message() : QString::fromUtf8(e.what())));
+            throw QvError(QvProgram::creationFailure(e));
         }
         const QString failure = program.runBatchExport();
         program.shutDown();
@@ -103,9 +101,7 @@ int runServer(QvProgram& program) {
     try {
         program.create();
     } catch (const std::exception& e) {
-        const auto* error = dynamic_cast<const QvError*>(&e);
-        QvPrompter::current().showMessage(QStringLiteral("The following error occured upon QVN creation: ") +
-                                          (error ? error->message() : QString::fromUtf8(e.what())) +
+        QvPrompter::current().showMessage(QvProgram::creationFailure(e) +
                                           QStringLiteral("\rthe QVN application will be terminated"));
         return 1;
     }

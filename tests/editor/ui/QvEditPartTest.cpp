@@ -9,6 +9,7 @@
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/QvProgramSwitches.h"
+#include "profileview/ui/QvProfileTreeView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
 
