@@ -127,10 +127,10 @@ TEST_F(EditPartTest, EnteringAnEditorCountsAsAnEdit) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.editor->objectName().toStdString());
         world.page.tvMsg->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(world.page.tvMsg->hasFocus(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return world.page.tvMsg->hasFocus(); }, 2000));
         const int before = world.frame.modifiedMarks;
         row.editor->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(row.editor->hasFocus(), 2000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return row.editor->hasFocus(); }, 2000));
         EXPECT_EQ(world.frame.modifiedMarks > before, row.edit);
     }
 }
@@ -231,7 +231,7 @@ TEST_F(EditPartTest, DataTypeHintDescribesTheHighlightedEntryWhileTheListIsOpen)
         EXPECT_TRUE(hint->isVisible());
         types->view()->setCurrentIndex(types->model()->index(entry, 0));
         EXPECT_FALSE(hint->text().startsWith(row.type));  // shown on the timer's tick only
-        QTRY_VERIFY_WITH_TIMEOUT(hint->text().startsWith(QString(row.type) + " - "), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hint->text().startsWith(QString(row.type) + " - "); }, 10000));
         EXPECT_GE(clock.elapsed(), QvEditPart::kDataTypeHintInterval - 50);
         EXPECT_TRUE(hint->text().endsWith(row.kind)) << hint->text().toStdString();
         types->hidePopup();

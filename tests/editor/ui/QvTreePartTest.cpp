@@ -130,10 +130,10 @@ TEST_F(TreePartTest, ALetterTypedInTheTreeGoesOnInTheBoxEditedLast) {
     QLineEdit* reference = world.editors.ebRef;
     click(at("PID.3"));
     reference->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(reference->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reference->hasFocus(); }, 2000));
     reference->setText("Chapter 3");
     view()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->hasFocus(); }, 2000));
     EXPECT_EQ(edit->LastEditBox, reference);
 
     QTest::keyClick(view(), Qt::Key_A);
@@ -143,7 +143,7 @@ TEST_F(TreePartTest, ALetterTypedInTheTreeGoesOnInTheBoxEditedLast) {
 
     // Arrows stay with the tree.
     view()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->hasFocus(); }, 2000));
     const QModelIndex below = view()->indexBelow(model()->indexOf(at("PID.3")));
     QTest::keyClick(view(), Qt::Key_Down);
     EXPECT_EQ(tree().selected(), QvTreeItemModel::nodeAt(below));
@@ -153,17 +153,17 @@ TEST_F(TreePartTest, ALetterTypedInTheTreeGoesOnInTheBoxEditedLast) {
     click(at("PID"));
     world.page.ebStruct->setText("stale");
     world.editors.ebName->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(world.editors.ebName->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.editors.ebName->hasFocus(); }, 2000));
     view()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->hasFocus(); }, 2000));
     EXPECT_EQ(world.page.ebStruct->text(), StructureTextFromTree(tree().first()));
     EXPECT_EQ(edit->LastEditBox, world.editors.ebName);
 
     // A box that is not an edit box leaves none to type in.
     world.editors.cbOT->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(world.editors.cbOT->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.editors.cbOT->hasFocus(); }, 2000));
     view()->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view()->hasFocus(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->hasFocus(); }, 2000));
     EXPECT_EQ(edit->LastEditBox, nullptr);
 }
 
