@@ -3,6 +3,7 @@
 // unhandled-exception handler, the capture tab's walk trace on the utility tab and the data links'
 // constants root.
 #include "StartedProgram.h"
+#include "tests/messaging/datalinks/ConstantLines.h"
 
 #include "messaging/sending/ui/QvMsgGenTab.h"
 #include "messaging/sending/ui/QvSendingPart.h"
@@ -611,14 +612,6 @@ TEST(DataLinks, TheConstantsRootIsMadeAtTheFirstShowingAndAgainAfterAReset) {
     // Before the first showing the data-source trees are empty.
     EXPECT_TRUE(links.Dsel.isEmpty());
     program->show();
-    const auto constantsOf = [](const QvTree& tree) {
-        QStringList lines;
-        if (tree.isEmpty() || tree.topLevel(0)->text() != kConstantsRoot)
-            return lines;
-        for (const QvTreeNode* c = tree.topLevel(0)->firstChild(); c; c = c->nextSibling())
-            lines << c->text() + u'=' + dynamic_cast<const TDataNode*>(c->data())->Value;
-        return lines;
-    };
     // No program constants yet: the separators seed them.
     const QStringList seeded{"Field Separator=" + program->Settings().DefaultFldSep,
                              "Encoding Characters=" + program->Settings().DefEncodeChars};

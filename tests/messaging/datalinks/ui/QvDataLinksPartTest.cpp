@@ -4,6 +4,7 @@
 // dialog, whose OK links the new constant; the constants root made anew after a reset.
 #include "tests/ProgramFolder.h"
 #include "tests/TestFrame.h"
+#include "tests/messaging/datalinks/ConstantLines.h"
 
 #include "app/QvProgram.h"
 #include "app/QvSettingsFile.h"
@@ -81,16 +82,6 @@ QStringList namesOf(const QList<QAction*>& actions) {
 }
 
 const TValueSource& vs(QvTreeNode* node) { return dynamic_cast<TMEField*>(TMsgElement::Of(node))->ValueSource(); }
-
-// The constants under the constants root as name=value lines; none when the root is missing.
-QStringList constantsOf(const QvTree& tree) {
-    QStringList lines;
-    if (tree.isEmpty() || tree.topLevel(0)->text() != kConstantsRoot)
-        return lines;
-    for (const QvTreeNode* c = tree.topLevel(0)->firstChild(); c; c = c->nextSibling())
-        lines << c->text() + u'=' + dynamic_cast<const TDataNode*>(c->data())->Value;
-    return lines;
-}
 
 // The program without its window, the part on a test frame whose first page stands in for the
 // profile page, and the widgets of the profile page it works on.
