@@ -2,11 +2,11 @@
 # Installs the Debian 12 packages the build, the tests and the program need; only what is missing,
 # so a second run costs a dpkg query.
 set -e
-# The build and the program.
+# The build and the program; fonts-liberation gives the diagrams' "Arial" a face of the same metrics.
 PACKAGES="build-essential cmake ninja-build ccache mold pkg-config git
 qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
 libxml2-dev libxslt1-dev libpcre2-dev zlib1g-dev libjpeg-dev libzip-dev
-libhunspell-dev hunspell-en-us libcurl4-openssl-dev"
+libhunspell-dev hunspell-en-us libcurl4-openssl-dev fonts-liberation"
 # The tests and the benchmarks only: no program links these. libgsf and python3-olefile are the
 # independent compound-file readers and writers ours is checked against, python3-hl7 the peer MLLP
 # client, python3 also runs the layer check; xmllint (libxml2-utils) checks exported DTDs and

@@ -152,6 +152,16 @@ class LayerCheckTest(unittest.TestCase):
                 self.assert_fault({path: '#include "%s"\n' % target}, path + ":1",
                                   "inside publishing the leaves keep one direction: export may not include reports")
 
+    def test_publishing_diagrams_keeps_below_reports_and_apart_from_export(self):
+        for path, target, rule in (
+            ("publishing/diagrams/TLineObject.cpp", "publishing/reports/QvReportRunner.h", "diagrams may not include reports"),
+            ("publishing/diagrams/ui/TjvShapeO.cpp", "publishing/export/ui/QvExportPart.h", "diagrams may not include export"),
+            ("publishing/export/RegistryForm.cpp", "publishing/diagrams/TLineObject.h", "export may not include diagrams"),
+        ):
+            with self.subTest(path=path):
+                self.assert_fault({path: '#include "%s"\n' % target}, path + ":1",
+                                  "inside publishing the leaves keep one direction: " + rule)
+
     def test_core_file_including_ui_header_fails(self):
         self.assert_fault({"libraries/QvMasterTables.cpp": '#include "QvMasterTables.h"\n#include "ui/fTables.h"\n'},
                           "libraries/QvMasterTables.cpp:2", "a core library never includes a ui library")
