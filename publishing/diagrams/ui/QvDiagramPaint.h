@@ -1,0 +1,35 @@
+#pragma once
+// The diagram records' colours, pens, brushes and fonts as Qt paints them. Diagrams are drawn
+// without antialiasing, text included, so that every pixel is either a figure's colour or left as
+// it was: captions are keyed on white and tests check single pixels.
+
+#include "publishing/diagrams/QvShapeProperties.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QPen>
+#include <QRectF>
+
+namespace QvDiagramPaint {
+
+// A 0x00BBGGRR value.
+QColor color(quint32 bgr);
+// A pen of the line and outline styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot,
+// 5 clear, 6 inside frame (solid here). A width below 1 draws 1 pixel wide.
+QPen pen(quint32 bgr, int width, quint8 style);
+QPen pen(const QvPenRecord& record);
+QBrush brush(const QvBrushRecord& record);
+
+// The font of the record: a height of -n is a pixel size of n, a positive one the cell height.
+QFont font(const QvFontRecord& record);
+// The font with a cell height (QFontMetrics::height()) of at most cellHeight pixels, as near as
+// the face's sizes allow; never struck out.
+QFont cellFont(const QvFontRecord& record, int cellHeight);
+
+// The area of a box whose second corner is exclusive: from a up to b - 1 in each direction.
+QRectF area(QPoint a, QPoint b);
+// The path a pen outlines so that a 1 pixel pen covers exactly that area.
+QRectF outline(QPoint a, QPoint b);
+
+}  // namespace QvDiagramPaint
