@@ -7,9 +7,7 @@
 #include <QPolygonF>
 #include <QtMath>
 
-#include <functional>
-
-namespace QvGradients {
+namespace QvGradientFill {
 
 namespace {
 
@@ -29,14 +27,16 @@ struct Pattern {
         if (x2 > x1 && y2 > y1)
             painter.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), step(i));
     }
-    // A figure in the box (x1, y1)-(x2, y2) painted without an outline covers up to x2 - 2, y2 - 2.
-    void figure(int i, int x1, int y1, int x2, int y2, const std::function<void(const QRectF&)>& draw) const {
+    // A rectangle or ellipse in the box (x1, y1)-(x2, y2) painted without an outline: it covers up
+    // to x2 - 2 and y2 - 2.
+    void figure(int i, int x1, int y1, int x2, int y2, bool ellipse) const {
         painter.setBrush(step(i));
-        draw(QvDiagramPaint::outline(QPoint(x1, y1), QPoint(x2, y2)));
+        const QRectF box = QvDiagramPaint::outline(QPoint(x1, y1), QPoint(x2, y2));
+        ellipse ? painter.drawEllipse(box) : painter.drawRect(box);
     }
 };
 
-int trunc(double v) { return int(v); }
+int truncated(double v) { return int(v); }
 
 void horizontalBands(const Pattern& p) {
     for (int i = 0; i < kSteps; ++i)
@@ -53,9 +53,7 @@ void nested(const Pattern& p, bool ellipses) {
     for (int i = 0; i < kSteps; ++i) {
         const double dx = (i + 1) * p.Wc / 510.0;
         const double dy = (i + 1) * p.Hc / 510.0;
-        p.figure(i, trunc(dx), trunc(dy), trunc(p.Wc + 2 - dx), trunc(p.Hc + 2 - dy), [&](const QRectF& r) {
-            ellipses ? p.painter.drawEllipse(r) : p.painter.drawRect(r);
-        });
+        p.figure(i, truncated(dx), truncated(dy), truncated(p.Wc + 2 - dx), truncated(p.Hc + 2 - dy), ellipses);
     }
 }
 
@@ -77,10 +75,10 @@ void diagonal(const Pattern& p, bool mirrorX, bool mirrorY) {
     p.painter.save();
     p.painter.setClipRect(QRect(0, 0, p.Wc, p.Hc), Qt::IntersectClip);
     for (int i = 0; i < 255; ++i) {
-        const int near = trunc(i * d);
-        const int far = trunc((i + 1) * d);
+        const int inner = truncated(i * d);
+        const int outer = truncated((i + 1) * d);
         p.painter.setBrush(p.step(i));
-        p.painter.drawPolygon(QPolygonF({at(near, 0), at(far, 0), at(0, far), at(0, near)}));
+        p.painter.drawPolygon(QPolygonF({at(inner, 0), at(outer, 0), at(0, outer), at(0, inner)}));
     }
     p.painter.restore();
 }
@@ -88,8 +86,8 @@ void diagonal(const Pattern& p, bool mirrorX, bool mirrorY) {
 // U-shaped bands: nested rectangles that all reach the open edge.
 void uBands(const Pattern& p, TjvFillDirection pattern) {
     for (int i = 0; i < kSteps; ++i) {
-        const int deepX = trunc(i * p.Wc / 255.0), sideX = trunc(i * p.Wc / 510.0);
-        const int deepY = trunc(i * p.Hc / 255.0), sideY = trunc(i * p.Hc / 510.0);
+        const int deepX = truncated(i * p.Wc / 255.0), sideX = truncated(i * p.Wc / 510.0);
+        const int deepY = truncated(i * p.Hc / 255.0), sideY = truncated(i * p.Hc / 510.0);
         switch (pattern) {
         case jgdUright: p.band(i, deepX, sideY, p.Wc, p.Hc - sideY); break;
         case jgdULeft: p.band(i, 0, sideY, p.Wc - deepX, p.Hc - sideY); break;
@@ -100,10 +98,9 @@ void uBands(const Pattern& p, TjvFillDirection pattern) {
 }
 
 // Nested figures shrinking to the centre: rounded rectangles (the first square-cornered) or ellipses.
-void roundedOrRound(const Pattern& p, const std::function<bool(int)>& rounded) {
-    p.painter.setPen(Qt::NoPen);
+void roundedOrRound(const Pattern& p, bool (*rounded)(int step)) {
     for (int i = 0; i < kSteps; ++i) {
-        const int dx = trunc(i * p.Wc / 510.0), dy = trunc(i * p.Hc / 510.0);
+        const int dx = truncated(i * p.Wc / 510.0), dy = truncated(i * p.Hc / 510.0);
         p.painter.setBrush(p.step(i));
         const QRectF r = QvDiagramPaint::area(QPoint(dx, dy), QPoint(p.Wc - dx, p.Hc - dy));
         if (!rounded(i))
@@ -123,7 +120,7 @@ void cells(const Pattern& p, bool fourCells, double divX, double divY) {
     for (int col = 0; col + 1 < xs.size(); ++col)
         for (int row = 0; row + 1 < ys.size(); ++row)
             for (int i = 0; i < kSteps; ++i) {
-                const int dx = trunc(i * p.Wc / divX), dy = trunc(i * p.Hc / divY);
+                const int dx = truncated(i * p.Wc / divX), dy = truncated(i * p.Hc / divY);
                 p.band(i, xs[col] + dx, ys[row] + dy, xs[col + 1] - dx, ys[row + 1] - dy);
             }
 }
@@ -131,7 +128,7 @@ void cells(const Pattern& p, bool fourCells, double divX, double divY) {
 // L-shaped bands along the bottom and one side, converging on the opposite top corner.
 void lBands(const Pattern& p, bool towardsRight) {
     for (int i = 0; i < kSteps; ++i) {
-        const int dx = trunc(i * p.Wc / 255.0), dy = trunc(i * p.Hc / 255.0);
+        const int dx = truncated(i * p.Wc / 255.0), dy = truncated(i * p.Hc / 255.0);
         towardsRight ? p.band(i, dx, 0, p.Wc, p.Hc - dy) : p.band(i, 0, 0, p.Wc - dx, p.Hc - dy);
     }
 }
@@ -141,25 +138,27 @@ void lBands(const Pattern& p, bool towardsRight) {
 void halves(const Pattern& p, bool leftAndRight) {
     for (int i = 0; i < kSteps; ++i) {
         if (leftAndRight) {
-            const int y1 = trunc(i * p.Hc / 255.0), y2 = trunc((i + 1) * p.Hc / 255.0);
+            const int y1 = truncated(i * p.Hc / 255.0), y2 = truncated((i + 1) * p.Hc / 255.0);
             p.band(i, 0, y1, p.Wc / 2, y2);
             p.band(i, p.Wc / 2, p.Hc - y2, p.Wc, p.Hc - y1);
         } else {
-            const int x1 = trunc(i * p.Wc / 255.0), x2 = trunc((i + 1) * p.Wc / 255.0);
+            const int x1 = truncated(i * p.Wc / 255.0), x2 = truncated((i + 1) * p.Wc / 255.0);
             p.band(i, x1, 0, x2, p.Hc / 2);
             p.band(i, p.Wc - x2, p.Hc / 2, p.Wc - x1, p.Hc);
         }
     }
 }
 
-}  // namespace
-
+// The colours at step 0 and at the last step: the brush colour and the gradient colour, the other
+// way round for the patterns that run towards the brush colour.
 std::pair<quint32, quint32> stepEnds(TjvFillDirection pattern, quint32 brushColor, quint32 gradientColor) {
     const bool towardsBrush = pattern == jgdDown || pattern == jgdRight || pattern == jgdRectOut || pattern == jgdCircOut;
     return towardsBrush ? std::pair(gradientColor, brushColor) : std::pair(brushColor, gradientColor);
 }
 
-void fill(QPainter& painter, QSize client, TjvFillDirection pattern, quint32 brushColor, quint32 gradientColor) {
+}  // namespace
+
+void paint(QPainter& painter, QSize client, TjvFillDirection pattern, quint32 brushColor, quint32 gradientColor) {
     const auto [c1, c2] = stepEnds(pattern, brushColor, gradientColor);
     const Pattern p{painter, client.width(), client.height(), c1, c2};
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -187,4 +186,4 @@ void fill(QPainter& painter, QSize client, TjvFillDirection pattern, quint32 bru
     }
 }
 
-}  // namespace QvGradients
+}  // namespace QvGradientFill

@@ -32,18 +32,22 @@ std::pair<int, int> pieArc(const QRectF& box, const QvShapePart& part) {
     return {qRound(start * 16), qRound(span * 16)};
 }
 
+// The outline path of a part given by two corners, the second exclusive.
+QRectF outlineOf(const QvShapePart& part) { return QvDiagramPaint::outline(part.points.at(0), part.points.at(1)); }
+
+QRectF areaOf(const QvShapePart& part) { return QvDiagramPaint::area(part.points.at(0), part.points.at(1)); }
+
 void drawPart(QPainter& painter, const QvShapePart& part) {
-    const QRectF box = part.points.size() >= 2 ? QvDiagramPaint::outline(part.points.at(0), part.points.at(1)) : QRectF();
     switch (part.kind) {
     case QvShapePart::Polygon: painter.drawPolygon(QPolygon(part.points), Qt::OddEvenFill); break;
-    case QvShapePart::Rectangle: painter.drawRect(box); break;
-    case QvShapePart::Ellipse: painter.drawEllipse(box); break;
+    case QvShapePart::Rectangle: painter.drawRect(outlineOf(part)); break;
+    case QvShapePart::Ellipse: painter.drawEllipse(outlineOf(part)); break;
     case QvShapePart::RoundRect:
-        painter.drawRoundedRect(box, part.corner.width() / 2.0, part.corner.height() / 2.0);
+        painter.drawRoundedRect(outlineOf(part), part.corner.width() / 2.0, part.corner.height() / 2.0);
         break;
     case QvShapePart::Pie: {
-        const auto [start, span] = pieArc(box, part);
-        painter.drawPie(box, start, span);
+        const auto [start, span] = pieArc(outlineOf(part), part);
+        painter.drawPie(outlineOf(part), start, span);
         break;
     }
     }
@@ -53,16 +57,17 @@ void drawPart(QPainter& painter, const QvShapePart& part) {
 QPainterPath partArea(const QvShapePart& part) {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    const QRectF area = part.points.size() >= 2 ? QvDiagramPaint::area(part.points.at(0), part.points.at(1)) : QRectF();
     switch (part.kind) {
     case QvShapePart::Polygon: path.addPolygon(QPolygonF(QPolygon(part.points))); path.closeSubpath(); break;
-    case QvShapePart::Rectangle: path.addRect(area); break;
-    case QvShapePart::Ellipse: path.addEllipse(area); break;
-    case QvShapePart::RoundRect: path.addRoundedRect(area, part.corner.width() / 2.0, part.corner.height() / 2.0); break;
+    case QvShapePart::Rectangle: path.addRect(areaOf(part)); break;
+    case QvShapePart::Ellipse: path.addEllipse(areaOf(part)); break;
+    case QvShapePart::RoundRect:
+        path.addRoundedRect(areaOf(part), part.corner.width() / 2.0, part.corner.height() / 2.0);
+        break;
     case QvShapePart::Pie: {
-        const auto [start, span] = pieArc(area, part);
-        path.moveTo(area.center());
-        path.arcTo(area, start / 16.0, span / 16.0);
+        const auto [start, span] = pieArc(areaOf(part), part);
+        path.moveTo(areaOf(part).center());
+        path.arcTo(areaOf(part), start / 16.0, span / 16.0);
         path.closeSubpath();
         break;
     }
@@ -168,7 +173,7 @@ void TjvShapeO::paintFigure(QPainter& painter, const QList<QvShapePart>& parts) 
 }
 
 void TjvShapeO::GradientFill(QPainter& painter) {
-    QvGradients::fill(painter, size(), props_.FillDirection, props_.Brush.Color, props_.GradientColor);
+    QvGradientFill::paint(painter, size(), props_.FillDirection, props_.Brush.Color, props_.GradientColor);
 }
 
 void TjvShapeO::DrawCaption(QPainter& painter, const QvPaintFrame& frame) {

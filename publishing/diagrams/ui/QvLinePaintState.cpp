@@ -1,4 +1,4 @@
-#include "publishing/diagrams/ui/QvLinePainter.h"
+#include "publishing/diagrams/ui/QvLinePaintState.h"
 
 #include "publishing/diagrams/ui/QvDiagramPaint.h"
 

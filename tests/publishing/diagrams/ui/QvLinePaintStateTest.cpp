@@ -1,6 +1,6 @@
 // Connector lines painted into an image: decorations, dots and the highlight of a held line,
 // checked at a few pixels each.
-#include "publishing/diagrams/ui/QvLinePainter.h"
+#include "publishing/diagrams/ui/QvLinePaintState.h"
 
 #include "tests/publishing/diagrams/ui/DiagramPixels.h"
 
