@@ -8,6 +8,7 @@
 #include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvFormStorage.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -163,6 +164,11 @@ void TfTableExt::checkElementPanel(int row, bool reset) {
 }
 
 void TfTableExt::setupElementPanel() {
+    // Entering the panel checks the current row as a click on it does, without the reset.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now && ui.pnlElem->isAncestorOf(now) && !(old && ui.pnlElem->isAncestorOf(old)) && !indexView())
+            checkElementPanel(ui.sgTable->currentRow(), false);
+    });
     const auto changed = [this] { panelChanged(); };
     connect(ui.ebDisp, &QLineEdit::textEdited, this, changed);
     connect(ui.cbSource, &QComboBox::activated, this, changed);
