@@ -23,16 +23,17 @@ void TfTable::activate() {
     setWindowTitle(QStringLiteral("QVN HL7 Table") + source_.captionSuffix());
     setStorage(source_.storage());
     ui.pnlFile->setVisible(false);
-    const bool fixed = !tableId().isEmpty() && !indexView();
-    if (fixed && ui.ebTID->isEnabled()) {
+    if (opened_)
+        return;
+    // The caller's id is loaded once and fixed; without one the user types it.
+    opened_ = true;
+    if (!tableId().isEmpty()) {
         LoadTableIntoGrid(storage(), tableId());
         ui.ebTID->setEnabled(false);
         return;
     }
-    if (!fixed) {
-        ui.ebTID->setEnabled(true);
-        ui.sbOpen->setVisible(true);
-    }
+    ui.ebTID->setEnabled(true);
+    ui.sbOpen->setVisible(true);
 }
 
 void TfTable::bbSelectClick() {

@@ -16,8 +16,9 @@ protected:
     void bbSelectClick() override;
 
 private:
-    // Every activation: the storage and caption again; with an id its table, the id field fixed.
+    // Every activation: the storage and caption again; the first one also the caller's table.
     void activate();
 
     QvTableLookupSource source_;
+    bool opened_ = false;
 };
