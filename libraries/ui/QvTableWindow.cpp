@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -111,13 +112,15 @@ THL7TableElement* QvTableWindow::rowElement(int row) const {
 THL7TableElement* QvTableWindow::makeRowElement(int row, const THL7TableElement& values) {
     auto element = std::make_unique<THL7TableElement>();
     element->Assign(values);
+    elements_.push_back(std::move(element));
+    // Giving the row its code is no edit of the row.
+    const QSignalBlocker quiet(ui.sgTable);
     QTableWidgetItem* item = ui.sgTable->item(row, 0);
     if (!item) {
         item = new QTableWidgetItem;
         ui.sgTable->setItem(row, 0, item);
     }
-    item->setData(kSlotRole, int(elements_.size()));
-    elements_.push_back(std::move(element));
+    item->setData(kSlotRole, int(elements_.size() - 1));
     return elements_.back().get();
 }
 

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -248,6 +249,102 @@ TEST_F(TableWindowsTest, BatchRefusalKeepsTheInputAndTheDialogOpen) {
     EXPECT_TRUE(batch.ui.leOther->isEnabled());
     batch.bbOKClick();
     EXPECT_EQ(prompter.messages(), QStringList({"Specify a separator"}));
+}
+
+TEST_F(TableWindowsTest, IndexViewFiltersByType) {
+    QvStorageRef file = QvTableFiles::open(path("tables.qvt"));
+    TfTableLk lookup({[&] { return file; }, [] { return QString(); }});
+    lookup.show();
+    EXPECT_FALSE(lookup.ui.bbSelect->isVisible());
+    lookup.ui.sbIndex->click();
+    ASSERT_TRUE(lookup.indexView());
+    EXPECT_EQ(rowOf(lookup, QStringLiteral("Race")), 1);  // sorted by name
+    EXPECT_EQ(rowOf(lookup, QStringLiteral("Sex")), 2);
+    lookup.ui.ckFilt->click();
+    EXPECT_EQ(prompter.messages(), QStringList({"Select a table type to filter first"}));
+    EXPECT_FALSE(lookup.ui.ckFilt->isChecked());
+    lookup.ui.cbType->setCurrentIndex(lookup.ui.cbType->findData(int(ttLocal)));
+    lookup.ui.ckFilt->click();
+    EXPECT_FALSE(lookup.ui.sgTable->isRowHidden(1));
+    EXPECT_TRUE(lookup.ui.sgTable->isRowHidden(2));
+    lookup.ui.ckFilt->click();
+    EXPECT_FALSE(lookup.ui.sgTable->isRowHidden(2));
+    // A double click on a row opens its table.
+    Q_EMIT lookup.ui.sgTable->cellDoubleClicked(2, 0);
+    EXPECT_FALSE(lookup.indexView());
+    EXPECT_EQ(lookup.tableId(), QStringLiteral("0001"));
+    lookup.close();
+}
+
+TEST_F(TableWindowsTest, SortingByAHeaderKeepsRowsWithTheirCodes) {
+    auto window = editor(TfTableExt::Edit);
+    window->ui.ebTID->setText(QStringLiteral("1"));
+    window->ui.sbOpen->click();
+    clickRow(*window, rowOf(*window, QStringLiteral("Male")));
+    window->ui.ebCreator->setText(QStringLiteral("Ann"));
+    Q_EMIT window->ui.ebCreator->textEdited(QStringLiteral("Ann"));
+    Q_EMIT window->ui.sgTable->horizontalHeader()->sectionClicked(0);
+    const int male = rowOf(*window, QStringLiteral("Male"));
+    EXPECT_GT(male, rowOf(*window, QStringLiteral("Female")));
+    clickRow(*window, male);
+    EXPECT_EQ(window->ui.ebCreator->text(), QStringLiteral("Ann"));
+    clickRow(*window, rowOf(*window, QStringLiteral("Female")));
+    EXPECT_EQ(window->ui.ebCreator->text(), QString());
+}
+
+TEST_F(TableWindowsTest, NewRowsTakeTheNewCodeValuesOrTheDefaults) {
+    auto window = editor(TfTableExt::Edit);
+    window->ui.ebTID->setText(QStringLiteral("1"));
+    window->ui.sbOpen->click();
+    clickRow(*window, rowOf(*window, QStringLiteral("Male")));
+    window->ui.ebCreator->setText(QStringLiteral("Ann"));
+    Q_EMIT window->ui.ebCreator->textEdited(QStringLiteral("Ann"));  // becomes the default
+    const auto addRow = [&](const char* description, const char* code) {
+        const int row = window->ui.sgTable->rowCount() - 1;
+        window->ui.sgTable->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(description)));
+        window->ui.sgTable->setItem(row, 1, new QTableWidgetItem(QString::fromUtf8(code)));
+        clickRow(*window, row);
+    };
+    addRow("Other", "O");
+    EXPECT_TRUE(window->ui.pnlElem->isEnabled());
+    EXPECT_EQ(window->ui.stElem->text(), QStringLiteral("Other"));
+    EXPECT_EQ(window->ui.ebCreator->text(), QString());  // the new-code values
+    EXPECT_EQ(window->ui.cbSource->currentText(), QStringLiteral("HL7"));
+    window->ui.ckDft->setChecked(true);
+    addRow("Unknown", "U");
+    EXPECT_EQ(window->ui.ebCreator->text(), QStringLiteral("Ann"));  // "Use defaults"
+}
+
+TEST_F(TableWindowsTest, DeletedRowsAreLeftOutUntilRestored) {
+    auto window = editor(TfTableExt::Edit);
+    window->ui.ebTID->setText(QStringLiteral("1"));
+    window->ui.sbOpen->click();
+    window->ui.sgTable->setCurrentCell(rowOf(*window, QStringLiteral("Male")), 0);
+    window->ui.bbDelete->click();
+    EXPECT_TRUE(window->ui.sgTable->isRowHidden(rowOf(*window, QStringLiteral("Male"))));
+    window->ui.bbDelAll->click();
+    EXPECT_TRUE(window->ui.sgTable->isRowHidden(rowOf(*window, QStringLiteral("Female"))));
+    window->ui.bbRestAll->click();
+    window->ui.sgTable->setCurrentCell(rowOf(*window, QStringLiteral("Female")), 0);
+    window->ui.bbDelete->click();
+    prompter.queueAnswer(QvPrompter::Answer::No);
+    window->ui.bbSelect->click();
+    std::unique_ptr<THL7Table> table;
+    ASSERT_TRUE(LoadTable(window->storage(), QStringLiteral("0001"), table));
+    EXPECT_EQ(table->ElementLines(), QStringList({"Male=M"}));
+}
+
+TEST_F(TableWindowsTest, DeleteModeDeletesTheTableChosenFromTheIndex) {
+    auto window = editor(TfTableExt::Delete);
+    ASSERT_TRUE(window->indexView());
+    clickRow(*window, rowOf(*window, QStringLiteral("Race")));
+    EXPECT_EQ(window->tableId(), QStringLiteral("0005"));
+    prompter.queueAnswer(QvPrompter::Answer::Yes);
+    window->ui.bbSelect->click();
+    EXPECT_EQ(prompter.messages(), QStringList({"Delete Table 0005 - Race?"}));
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_FALSE(TableExists(window->storage(), QStringLiteral("0005")));
+    EXPECT_EQ(window->index(), QStringList({"Sex=0001"}));
 }
 
 // ---- the report -----------------------------------------------------------------------------------------
