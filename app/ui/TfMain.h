@@ -416,7 +416,6 @@ private:
     void makeSendingPart();
     // Made with the document, before the parts that add to the tree pop-up after it.
     void makeDataLinksPart();
-    // "Show Table" and "Code System Values" in the tree pop-up, after the data links' commands.
     void applyDeveloperSwitches();
     void applyFeatureSwitches();
     void loadSettingsFile();
