@@ -458,3 +458,10 @@ QString QvTableFiles::safeFileNamePart(const QString& text) {
     }
     return out;
 }
+
+bool QvMasterTables::isMasterTableFile(const QString& path) const {
+    if (!settings || path.isEmpty() || settings->HL7Table.isEmpty())
+        return false;
+    const QString master = QFileInfo(settings->HL7Table).canonicalFilePath();
+    return !master.isEmpty() && QFileInfo(path).canonicalFilePath() == master;
+}

@@ -200,6 +200,9 @@ public:
     bool SaveLocalTableLibrary(const QvTree& tree, TMsgStats* current, QvTreeNode** unnamed = nullptr);
     // AttachMasterTables, then import enabled, removal disabled, label normal.
     void RemoveLocalTableLib(TMsgStats* current, TMsgStats* comparison);
+    // True when path names the master table file (HL7Table): both are compared as canonical absolute
+    // paths, so a relative setting or a link still matches. False without settings.
+    bool isMasterTableFile(const QString& path) const;
 
 private:
     QString newWorkingCopyName(const QString& master) const;

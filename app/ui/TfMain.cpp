@@ -7,6 +7,7 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
 #include "libraries/ui/QvLibrariesPart.h"
+#include "libraries/ui/QvTableCommands.h"
 #include "publishing/export/ui/QvExportPart.h"
 #include "app/ui/WindowServices.h"
 #include "platform/widgets/QvWidgetHelpers.h"
@@ -346,7 +347,8 @@ void TfMain::makeDataLinksPart() {
     dataLinksPart_ = new QvDataLinksPart(*frame_, context, {ui.tsDef, ui.ebDLink, ui.ebExample, ui.rgConf}, this);
     // The Data Sources page follows the profile page, ahead of the other parts' pages.
     ui.pc1->tabBar()->moveTab(ui.pc1->indexOf(dataLinksPart_->page()), ui.pc1->indexOf(ui.tsDef) + 1);
-    setupTableLookupActions();
+    // "Show Table" and "Code System Values" join the tree pop-up after the data links' commands.
+    librariesPart_->makeTableCommands({Settings(), Ini(), program_.masterTables(), Document()});
 }
 
 void TfMain::makeTreeParts() {

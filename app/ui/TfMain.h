@@ -191,8 +191,6 @@ public:
     std::function<int(QDialog*)> ExecDialog;
 
     QString ReportName;             // the document's file name up to its first "."
-    QAction* aGetTableVal = nullptr;    // "Show Table": the table lookup, with the table windows
-    QAction* aGetCodeSysVal = nullptr;  // "Code System Values": the table lookup, with the table windows
     // Save: writes the open profile into its file (asking first for a compact one), else Save As.
     // True when the profile was saved.
     bool SaveCurrentProfile();
@@ -418,8 +416,6 @@ private:
     void makeSendingPart();
     // Made with the document, before the parts that add to the tree pop-up after it.
     void makeDataLinksPart();
-    // "Show Table" and "Code System Values" in the tree pop-up, after the data links' commands.
-    void setupTableLookupActions();
     void applyDeveloperSwitches();
     void applyFeatureSwitches();
     void loadSettingsFile();

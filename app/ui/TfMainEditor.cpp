@@ -255,21 +255,6 @@ void TfMain::pc1Change(QWidget* page) {
         mergeMenu(menu, true);
 }
 
-// Both open the table lookup, which comes with the table windows; the steps after its OK are
-// QvDataLinks::ApplyCodeSystemValue.
-void TfMain::setupTableLookupActions() {
-    const auto lookup = [this](const char* name, const QString& text) {
-        auto* action = new QAction(text, this);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setEnabled(false);
-        action->setToolTip(QStringLiteral("Not available in this version: the table lookup"));
-        pmTree->addAction(action);
-        return action;
-    };
-    aGetTableVal = lookup("aGetTableVal", QStringLiteral("Show Table"));
-    aGetCodeSysVal = lookup("aGetCodeSysVal", QStringLiteral("Code System Values"));
-}
-
 // ---- the element's other views ---------------------------------------------------------------------
 // The add dialogs, the data links, the comparison and the capture page follow the element shown.
 

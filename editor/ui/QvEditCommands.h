@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QvTreeNode;
+struct QvFieldInsertion;
 
 struct QvEditCommands {
     // A repetition of the field node directly after it, built from the editors' values; shown.
@@ -16,4 +17,7 @@ struct QvEditCommands {
     std::function<QLineEdit*()> lastEditBox;
     // Stores the fixed-value box's state in the selected element, as a click on it does.
     std::function<void()> changeFixedValue;
+    // What a new field is built with, as the editors show it, and whether "In use" is checked.
+    std::function<QvFieldInsertion()> fieldValues;
+    std::function<bool()> inUseChecked;
 };

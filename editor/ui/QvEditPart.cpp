@@ -7,6 +7,7 @@
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
+#include "libraries/QvTableValueHooks.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/library/LibraryRecords.h"
@@ -73,10 +74,40 @@ QvEditPart::QvEditPart(QvMainFrame& frame, QvProfileDocument& document, const TQ
     commands_.clearNoteEditors = [this] { ClearNoteEditors(); };
     commands_.lastEditBox = [this] { return LastEditBox.data(); };
     commands_.changeFixedValue = [this] { runEdit(&QvElementEditService::changeFixedValue); };
+    commands_.fieldValues = [this] { return fieldValuesFromEditors(); };
+    commands_.inUseChecked = [this] { return w_.ckUse->isChecked(); };
     frame_.offer(&commands_);
+    hookTableLookup();
 }
 
-QvEditPart::~QvEditPart() { frame_.withdraw(&commands_); }
+QvEditPart::~QvEditPart() {
+    frame_.withdraw(&commands_);
+    if (auto* hooks = frame_.find<QvTableValueHooks>())
+        hooks->storeValue = nullptr;
+}
+
+// The table field's double click opens the table lookup on its text; a code chosen there comes
+// back through storeValue.
+void QvEditPart::hookTableLookup() {
+    w_.ebTable->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
+        auto* hooks = frame_.find<QvTableValueHooks>();
+        if (event->type() == QEvent::MouseButtonDblClick && hooks && hooks->ShowTableLookup)
+            hooks->ShowTableLookup(w_.ebTable->text());
+        return false;
+    }));
+    if (auto* hooks = frame_.find<QvTableValueHooks>())
+        hooks->storeValue = [this](const QString& table, const QString& example) { takeTableValue(table, example); };
+}
+
+// As if typed: setting the texts emits no edit, so each change is run as the box's own.
+void QvEditPart::takeTableValue(const QString& table, const QString& example) {
+    w_.ebExample->setText(example);
+    runEdit(&QvElementEditService::changeExample);
+    w_.ebTable->setText(table);
+    runEdit(&QvElementEditService::changeTable);
+    if (!example.isEmpty())
+        w_.ckFV->setEnabled(true);
+}
 
 // Edits only: the editors are also filled and emptied by the program, which changes no element.
 void QvEditPart::connectEditors() {

@@ -70,6 +70,8 @@ public:
 
 private:
     void connectEditors();
+    void hookTableLookup();
+    void takeTableValue(const QString& table, const QString& example);
     void connectReferences();
     void connectPopUps();
     void addCardinalitySwitch();

@@ -1,6 +1,8 @@
 #include "editor/ui/QvNotesPart.h"
 
 #include "editor/QvCharsetAssignment.h"
+#include "editor/ui/QvEditCommands.h"
+#include "libraries/ui/TfEncodSel.h"
 #include "editor/QvNoteTransfer.h"
 #include "editor/ui/QvElementEditing.h"
 #include "editor/ui/TfAIR.h"
@@ -196,11 +198,10 @@ void QvNotesPart::setupExampleMenu() {
     QMenu* pmDV = frame_.menu(QStringLiteral("Example"));
     QAction* aGetText = pmDV->addAction(QStringLiteral("Get/Set large text value"), this, &QvNotesPart::aGetTextExecute);
     aGetText->setObjectName(QStringLiteral("aGetText"));
-    QAction* miAltCS = pmDV->addAction(QStringLiteral("Assign Alt Encoding to Value"));
+    QAction* miAltCS = pmDV->addAction(QStringLiteral("Assign Alt Encoding to Value"), this, &QvNotesPart::miAltCSClick);
     miAltCS->setObjectName(QStringLiteral("miAltCS"));
-    // Enabled for text values when the pop-up shows; it needs a character set chooser to act.
+    // Enabled for text values when the pop-up shows.
     miAltCS->setEnabled(false);
-    miAltCS->setToolTip(QStringLiteral("Choosing a character set for a value is not available"));
     connect(pmDV, &QMenu::aboutToShow, this, [this, aGetText, miAltCS] { pmDVPopup(aGetText, miAltCS); });
 }
 
@@ -456,6 +457,32 @@ void QvNotesPart::pmDVPopup(QAction* aGetText, QAction* miAltCS) {
     const TMsgElement* e = TMsgElement::Of(document_.MsgTree.selected());
     aGetText->setEnabled(enabled);
     miAltCS->setEnabled(enabled && e && QvCharsetAssignment::isTextType(e->DataType()));
+}
+
+// The element's own character set; MSH-18's repetitions follow the sets in use. After "Remove" the
+// assignment runs with no set, which tidies MSH-18 up.
+void QvNotesPart::miAltCSClick() {
+    QvTreeNode* node = document_.MsgTree.selected();
+    auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(node));
+    if (!field || !QvCharsetAssignment::isTextType(field->DataType()))
+        return;
+    const TMsgStats* header = document_.CurrentHeader();
+    TfEncodSel dialog(header ? header->HL7TableStg : QvStorageRef(), *field, frame_.dialogParent());
+    const bool chosen = frame_.execDialog(dialog) == QDialog::Accepted && !dialog.chosen().isEmpty();
+    if (!chosen && !dialog.removed())
+        return;
+    const QvEditCommands* commands = frame_.find<QvEditCommands>();
+    const QvFieldInsertion values = commands && commands->fieldValues ? commands->fieldValues() : QvFieldInsertion{};
+    const bool inUse = commands && commands->inUseChecked && commands->inUseChecked();
+    const QvNodeRef selected(node);
+    document_.MsgTree.beginUpdate();
+    QvCharsetAssignment::assign(document_.MsgTree, *field, dialog.chosen(), values, inUse, settings_.AutoSGConsol);
+    document_.MsgTree.endUpdate();
+    frame_.markModified();
+    if (selected) {
+        document_.MsgTree.setSelected(selected.get());
+        frame_.showElementDetails(selected.get());
+    }
 }
 
 void QvNotesPart::aGetTextExecute() {

@@ -80,6 +80,8 @@ public:
     void TransferSpreadsheetRow(QTableWidget* grid, QvTreeNode* node);
     // The example value's pop-up: its items follow the example box and the element's data type.
     void pmDVPopup(QAction* aGetText, QAction* miAltCS);
+    // "Assign Alt Encoding to Value": the character set dialog, then the assignment.
+    void miAltCSClick();
     void aGetTextExecute();
 
 Q_SIGNALS:

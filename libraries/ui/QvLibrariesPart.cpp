@@ -1,5 +1,7 @@
 #include "libraries/ui/QvLibrariesPart.h"
 
+#include "libraries/ui/QvTableCommands.h"
+
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
@@ -33,6 +35,11 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
     for (QWidget* page : {segmentImport_, datatypeImport_, tableFile_, tableImport_})
         frame.addPage(page, page->windowTitle(), false);
     frame.addPage(tableConstraint_, tableConstraint_->windowTitle(), false, [this] { return mayLeaveTableConstraint(); });
+    frame.offer(&tableHooks_);
+}
+
+void QvLibrariesPart::makeTableCommands(const QvTableCommandsContext& context) {
+    tableCommands_ = new QvTableCommands(frame_, tableHooks_, context, this);
 }
 
 bool QvLibrariesPart::mayLeaveTableConstraint() {

@@ -2,10 +2,14 @@
 // The libraries' share of the main window: the pages of segment, data type and table maintenance
 // and import. They stay hidden until their commands show them.
 
+#include "libraries/QvTableValueHooks.h"
+
 #include <QObject>
 
 class QWidget;
 class QvMainFrame;
+class QvTableCommands;
+struct QvTableCommandsContext;
 
 class QvLibrariesPart : public QObject {
     Q_OBJECT
@@ -17,6 +21,9 @@ public:
     QWidget* tableFilePage() const { return tableFile_; }
     QWidget* tableImportPage() const { return tableImport_; }
     QWidget* tableConstraintPage() const { return tableConstraint_; }
+    // The table windows' commands, made once the program's tables and document are there.
+    void makeTableCommands(const QvTableCommandsContext& context);
+    QvTableCommands* tableCommands() const { return tableCommands_; }
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first.
@@ -28,4 +35,6 @@ private:
     QWidget* tableFile_ = nullptr;
     QWidget* tableImport_ = nullptr;
     QWidget* tableConstraint_ = nullptr;
+    QvTableValueHooks tableHooks_;  // offered to the parts that fill its steps
+    QvTableCommands* tableCommands_ = nullptr;
 };

@@ -68,11 +68,15 @@ QString tableStartTag(const THL7Table& table) {
            attribute("codesys", codeSystem) + attribute("type", table.TypeText());
 }
 
-// Qt reads a two-digit year as 19yy; a report filter means the year within 50 years of today.
+// Qt reads a two-digit year as 19yy; a report filter means the year within 50 years of today. A
+// date with four digits for its year (QvTables::reportDateFormat) is read as it stands.
 QDate parseShortDate(const QString& text) {
     const QLocale locale;
-    QDate date = locale.toDate(QvText::trim(text), QLocale::ShortFormat);
-    if (date.isValid() && !locale.dateFormat(QLocale::ShortFormat).contains(QStringLiteral("yyyy"))) {
+    const QString trimmed = QvText::trim(text);
+    QDate date = locale.toDate(trimmed, QLocale::ShortFormat);
+    if (!date.isValid())
+        return locale.toDate(trimmed, QvTables::reportDateFormat());
+    if (!locale.dateFormat(QLocale::ShortFormat).contains(QStringLiteral("yyyy"))) {
         const int earliest = QDate::currentDate().year() - 50;
         while (date.year() < earliest)
             date = date.addYears(100);
@@ -131,6 +135,13 @@ QStringList storedElementLines(const QvStorageRef& library, const QString& table
 }  // namespace
 
 // ---- day numbers -------------------------------------------------------------------------------------
+
+QString QvTables::reportDateFormat() {
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("yyyy")))
+        format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    return format;
+}
 
 QDateTime QvTables::tableDateToDateTime(double dayNumber) {
     if (dayNumber == 0 || !std::isfinite(dayNumber))

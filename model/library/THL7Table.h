@@ -25,6 +25,9 @@ namespace QvTables {
 // Day numbers and local date-times. 0 is no date: an invalid QDateTime, and back.
 QDateTime tableDateToDateTime(double dayNumber);
 double dateTimeToTableDate(const QDateTime& dateTime);
+// The user's short date format with a four-digit year: what the report's filter lines are written
+// in, so that no year is read in the wrong century.
+QString reportDateFormat();
 
 }  // namespace QvTables
 
@@ -155,7 +158,7 @@ QvTableLookup FindTableElementByCode(const QvStorageRef& library, const QString&
 QvTableLookup FindTableElementByDescription(const QvStorageRef& library, const QString& tableId,
                                             const QString& description);
 // The table report's hl7table element: only the entries the filter lets through (name=value lines
-// "source", "usage", "addby", "afterdt", "beforedt"; dates in the user's short date format), each
-// with Order set to its position in the whole table. Nothing when no entry passes. A date bound
+// "source", "usage", "addby", "afterdt", "beforedt"; dates in the short date format, the year in
+// two or four digits), each with Order set to its position in the whole table. Nothing when no entry passes. A date bound
 // that is missing or no date does not filter; an entry without a date lies before every "afterdt".
 void WriteFilteredTableXml(THL7Table& table, QStringList& lines, const QStringList& filter);

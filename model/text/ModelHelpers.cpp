@@ -4,8 +4,10 @@
 
 #include <QUuid>
 
-QString FormatTableId(const QString& id) {
-    QString out = QvText::trim(id);
+QString FormatTableId(const QString& id) { return NormaliseTableId(QvText::trim(id)); }
+
+QString NormaliseTableId(const QString& id) {
+    QString out = id;
     if (!out.isEmpty() && out.at(0) >= u'0' && out.at(0) <= u'9' && out.size() < 4)
         out = QString(4 - out.size(), u'0') + out;
     return out;

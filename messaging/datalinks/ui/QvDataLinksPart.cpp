@@ -1,6 +1,7 @@
 #include "messaging/datalinks/ui/QvDataLinksPart.h"
 
 #include "engine/profile/QvProfileDocument.h"
+#include "libraries/QvTableValueHooks.h"
 #include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataLinkEdit.h"
 #include "messaging/datalinks/ui/QvDataSourcesTab.h"
@@ -36,6 +37,7 @@ QvDataLinksPart::QvDataLinksPart(QvMainFrame& frame, const QvDataLinksPartContex
     makeDataWindow();
     makeCommands();
     hookLinkEditor();
+    hookTableLookup();
     connect(&frame, &QvMainFrame::pageLeaving, this, &QvDataLinksPart::copyDataTreeLeaving);
     connect(&frame, &QvMainFrame::pageChanged, this, &QvDataLinksPart::pageEntered);
 }
@@ -193,6 +195,32 @@ void QvDataLinksPart::LinkElementToData() {
         return;
     widgets_.ebDLink->setText(shown.link);
     widgets_.ebExample->setText(shown.example);
+}
+
+// Codes chosen in the table lookups may become named constants, and the element linked to them.
+void QvDataLinksPart::hookTableLookup() {
+    auto* hooks = frame_.find<QvTableValueHooks>();
+    if (!hooks)
+        return;
+    const auto show = [this](const QvLinkShown& shown) {
+        if (shown.link.isEmpty())
+            return;
+        widgets_.ebDLink->setText(shown.link);
+        widgets_.ebExample->setText(shown.example);
+    };
+    hooks->addConstant = [this, show](const QString& description, const QString& code, bool link) {
+        context_.links.AddNamedConstant(description, code, true, 0);
+        if (link)
+            show(context_.links.LinkElementToData(context_.document.MsgTree, false));
+    };
+    hooks->canTakeCodeSystemValue = [this] {
+        return QvDataLinks::CanTakeCodeSystemValue(context_.document.MsgTree.selected());
+    };
+    hooks->applyCodeSystemValue = [this, show](const QString& code, const QString& description, bool addConstant,
+                                               bool autoLink) {
+        show(context_.links.ApplyCodeSystemValue(context_.document.MsgTree, code, description, addConstant, autoLink)
+                 .linked);
+    };
 }
 
 void QvDataLinksPart::aGetDBValExecute() {

@@ -98,6 +98,7 @@ private:
     void makeDataWindow();
     void makeCommands();
     void hookLinkEditor();
+    void hookTableLookup();
     // The data-source tree follows the page left: the master into tvData, or tvData back.
     void copyDataTreeLeaving(QWidget* page);
     void pageEntered(QWidget* page);
