@@ -3,8 +3,8 @@
 // sub-storage per table, named by the table's identifier: the table files and a profile's own
 // "Tables" storage), looked up there, and written as XML for reports and exports.
 //
-// Stored dates are day numbers: days since 30 Dec 1899 with the time of day as fraction; 0 means
-// no date. Not thread-safe; a table is used by one thread at a time.
+// Stored dates are day numbers (model/text/TextRoutines.h). Not thread-safe; a table is used by one
+// thread at a time.
 
 #include "model/store/StorageLayer.h"
 
@@ -19,14 +19,6 @@
 enum THL7TableType : int { ttHL7, ttUSER, ttLocal, ttExternal, ttImported };
 enum TTableCreator : int { tcHL7, tcUser, tcRedefined, tcSDO };
 enum TTableUsage : int { tuOptional, tuRequired, tuNotUsed, tuWithdrawn };
-
-namespace QvTables {
-
-// Day numbers and local date-times. 0 is no date: an invalid QDateTime, and back.
-QDateTime tableDateToDateTime(double dayNumber);
-double dateTimeToTableDate(const QDateTime& dateTime);
-
-}  // namespace QvTables
 
 // One entry of a table. Creator and Usage are kept as the stored small integers (see the enums
 // above); a value outside them is kept and writes an empty name into XML.
