@@ -23,19 +23,21 @@ constexpr int kReviewRole = Qt::UserRole;
 }  // namespace
 
 TfIntRev::TfIntRev(QvMainFrame& frame, TMsgStats& profile, QvReviewsPartHandler& store, QWidget* parent)
-    : QWidget(parent, Qt::Window), frame_(frame), Profile(profile), store_(store),
+    : QWidget(parent, Qt::Window), od(this), sd(this), frame_(frame), Profile(profile), store_(store),
       list_(std::make_unique<TQVNReviewsList>()) {
     ui.setupUi(this);
+    od.setNameFilter(QStringLiteral("QVN Files (*.qvn)"));
+    od.setDefaultSuffix(QStringLiteral("qvn"));
+    od.setFileMode(QFileDialog::ExistingFile);
+    sd.setAcceptMode(QFileDialog::AcceptSave);
     if (parent)
         move(parent->geometry().center() - rect().center());
     Timer1.setInterval(10);
     Timer1.setSingleShot(true);
     connectControls();
+    if (!Profile.ProfileFile.isEmpty())
+        readReviews(QvStorageLayer::openSnapshot(Profile.ProfileFile), *list_);
     store_.setReviews(list_.get());
-    if (!Profile.ProfileFile.isEmpty()) {
-        if (const QvStorageRef root = QvStorageLayer::openSnapshot(Profile.ProfileFile))
-            list_->LoadFromStorage(root);
-    }
     for (const auto& review : list_->Reviews)
         listReview(*review);
     const bool loaded = list_->count() > 0;
@@ -66,6 +68,17 @@ void TfIntRev::connectControls() {
     connect(ui.SpeedButton3, &QToolButton::clicked, this, &TfIntRev::SpeedButton3Click);
     connect(ui.SpeedButton4, &QToolButton::clicked, this, &TfIntRev::FormShow);
     connect(ui.sbCancel, &QToolButton::clicked, this, &TfIntRev::sbCancelClick);
+}
+
+// A review part that cannot be read gives the reviews read before the fault, after its message.
+void TfIntRev::readReviews(const QvStorageRef& root, TQVNReviewsList& list) {
+    if (!root)
+        return;
+    try {
+        list.LoadFromStorage(root);
+    } catch (const QvError& e) {
+        QvPrompter::current().showMessage(e.message());
+    }
 }
 
 // ---- showing ----------------------------------------------------------------------------------------
@@ -232,13 +245,13 @@ void TfIntRev::sbXferEIClick() {
 }
 
 void TfIntRev::SpeedButton2Click() {
-    const QString path = frame_.askFile(QString(), QFileInfo(Profile.ProfileFile).absolutePath(),
-                                        QStringLiteral("QVN Files (*.qvn)"), false, QStringLiteral("qvn"));
+    if (frame_.execDialog(od) != QDialog::Accepted)
+        return;
     QvStorageRef root;
-    if (path.isEmpty() || !QvStorageLayer::openSnapshotQuiet(path, root))
+    if (!QvStorageLayer::openSnapshotQuiet(od.selectedFiles().value(0), root))
         return;
     auto other = std::make_unique<TQVNReviewsList>();
-    other->LoadFromStorage(root);
+    readReviews(root, *other);
     for (qsizetype i = other->Reviews.size() - 1; i >= 0; --i) {
         TQVNReview& review = *other->Reviews[size_t(i)];
         if (ui.lbRev->findItems(FormatReviewDate(review), Qt::MatchExactly).isEmpty())
@@ -250,11 +263,13 @@ void TfIntRev::SpeedButton2Click() {
 }
 
 void TfIntRev::SpeedButton3Click() {
-    const QString path = frame_.askFile(QString(), QvReviewRules::reportFileName(Profile.ProfileFile), QString(), true);
-    if (path.isEmpty())
+    const QFileInfo proposed(QvReviewRules::reportFileName(Profile.ProfileFile));
+    sd.setDirectory(proposed.absolutePath());
+    sd.selectFile(proposed.fileName());
+    if (frame_.execDialog(sd) != QDialog::Accepted)
         return;
     try {
-        QvFiles::writeTextLines(path, QvText::splitLines(ui.reRev->toPlainText()));
+        QvFiles::writeTextLines(sd.selectedFiles().value(0), QvText::splitLines(ui.reRev->toPlainText()));
     } catch (const QvError& e) {
         QvPrompter::current().showMessage(e.message());
     }

@@ -9,8 +9,11 @@
 // abandoned window (abandon(), or the self-close for a profile without a file) is released, and
 // nothing done since it was made reaches the profile file.
 
+#include "model/store/StorageLayer.h"
+
 #include "ui_fIntRev.h"
 
+#include <QFileDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,6 +47,9 @@ public:
 
     Ui::fIntRev ui;
     QTimer Timer1;
+    // The other profile file whose reviews are listed, and the report file; run through the frame.
+    QFileDialog od;
+    QFileDialog sd;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +72,7 @@ private:
     void SpeedButton3Click();
     void sbCancelClick();
 
+    static void readReviews(const QvStorageRef& root, TQVNReviewsList& list);
     QListWidgetItem* listReview(TQVNReview& review);
     TQVNReview* selected() const;
     bool selectedIsNewest() const;

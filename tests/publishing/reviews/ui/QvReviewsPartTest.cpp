@@ -26,7 +26,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QFileDialog>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,6 +85,17 @@ protected:
         part->OpenInternalReview();
         return *part->IntRev();
     }
+    // The file dialogs answer with path (Open once for each path given) and record what they proposed.
+    void answerFileDialogs(const QStringList& paths) {
+        frame.runDialog = [this, paths, next = 0](QDialog& dialog) mutable {
+            auto& files = dynamic_cast<QFileDialog&>(dialog);
+            proposedFiles << files.selectedFiles().value(0);
+            if (next >= paths.size())
+                return int(QDialog::Rejected);
+            files.selectFile(paths[next++]);
+            return int(QDialog::Accepted);
+        };
+    }
     static QStringList memo(const TfIntRev& window) { return window.ui.reRev->toPlainText().split(u'\n'); }
     static QStringList listed(const TfIntRev& window) {
         QStringList texts;
@@ -114,6 +125,7 @@ protected:
     std::unique_ptr<QvReviewsPart> part;
     QString folderP;
     QString lab;
+    QStringList proposedFiles;
 };
 
 }  // namespace
@@ -320,10 +332,9 @@ TEST_F(ReviewsPartTest, SaveAsReportProposesTheProfilesNameAndWritesTheMemo) {
     ASSERT_TRUE(load(lab));
     TfIntRev& window = open();
     const QString report = folderP + "chosen.txt";
-    frame.fileAnswers.push_back(report);
+    answerFileDialogs({report});
     window.ui.SpeedButton3->click();
-    ASSERT_EQ(frame.fileQuestions.size(), 1);
-    EXPECT_EQ(frame.fileQuestions[0], "save: |" + folderP + "Lab-rev.txt|");
+    EXPECT_EQ(proposedFiles, QStringList{folderP + "Lab-rev.txt"});
     EXPECT_EQ(QvFiles::readTextLines(report), memo(window));
 }
 
@@ -333,17 +344,16 @@ TEST_F(ReviewsPartTest, ReviewsOfAnotherFileAreListedForReadingAndNotStored) {
     storeReviews(other, {"their text"});
     ASSERT_TRUE(load(lab));
     TfIntRev& window = open();
-    frame.fileAnswers.push_back(other);
+    answerFileDialogs({other, other});
     window.ui.SpeedButton2->click();
-    EXPECT_EQ(frame.fileQuestions.value(0), "open: |" + QFileInfo(lab).absolutePath() + "|QVN Files (*.qvn)");
-    EXPECT_EQ(frame.fileSuffixes.value(0), "qvn");
+    EXPECT_EQ(window.od.nameFilters(), QStringList{"QVN Files (*.qvn)"});
+    EXPECT_EQ(window.od.defaultSuffix(), "qvn");
     ASSERT_EQ(window.ui.lbRev->count(), 2);
     select(window, 0);
     EXPECT_EQ(window.ui.reRev->toPlainText(), "their text");
     EXPECT_FALSE(window.ui.chkApprov->isEnabled());
     EXPECT_FALSE(window.ui.chkSuperceded->isEnabled());
     EXPECT_FALSE(window.ui.reRev->isEnabled());
-    frame.fileAnswers.push_back(other);
     window.ui.SpeedButton2->click();
     EXPECT_EQ(window.ui.lbRev->count(), 2) << "a review already listed by its date is not listed again";
     select(window, 1);
@@ -362,7 +372,7 @@ TEST_F(ReviewsPartTest, AddReviewClosesTheLastReviewOfTheProfilesOwnList) {
     ASSERT_TRUE(load(lab));
     header().IntRevNote = QvText::commaText({"General"});
     TfIntRev& window = open();
-    frame.fileAnswers.push_back(other);
+    answerFileDialogs({other});
     window.ui.SpeedButton2->click();
     ASSERT_EQ(window.ui.lbRev->count(), 2);
     const TQVNReview* theirs = TfIntRev::reviewOf(window.ui.lbRev->item(1));
