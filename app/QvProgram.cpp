@@ -22,6 +22,7 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "publishing/export/QvBatchExport.h"
+#include "publishing/reviews/QvReviewsPartHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,6 +140,8 @@ void QvProgram::makeDocument() {
     libraries_ = std::make_unique<QvActiveProfileLibraries>(activeLibraries(), masterTables(), *settings_);
     document_ = std::make_unique<QvProfileDocument>(*settings_, *libraries_, &generationOptions_);
     document_->addPartHandler(dataLinks_.get());
+    reviewsStore_ = std::make_unique<QvReviewsPartHandler>(document_->CarriedParts);
+    document_->addPartHandler(reviewsStore_.get());
     refreshConstants();
     valueRepository_ = std::make_unique<QvValueRepository>(*document_);
     // Generation reads the profile's value set, except while the value set builder works on a copy.

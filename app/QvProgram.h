@@ -23,6 +23,7 @@ class QvActiveProfileLibraries;
 class QvDataLinks;
 class QvIniFile;
 class QvProfileDocument;
+class QvReviewsPartHandler;
 class QvValueRepository;
 class TQVNSettings;
 struct QvActiveLibraries;
@@ -98,6 +99,8 @@ public:
     QvMasterTables& masterTables() const;
     QvActiveProfileLibraries& libraries() const { return *libraries_; }
     QvDataLinks& dataLinks() const { return *dataLinks_; }
+    // The document's "Reviews" part; null before makeDocument().
+    QvReviewsPartHandler* reviewsStore() const { return reviewsStore_.get(); }
     // Null before makeDocument().
     QvProfileDocument* document() const { return document_.get(); }
     // Null before makeDocument().
@@ -132,6 +135,8 @@ private:
     std::unique_ptr<QvActiveProfileLibraries> libraries_;
     std::unique_ptr<QvDataLinks> dataLinks_;
     std::unique_ptr<QvProfileDocument> document_;
+    // Writes into the document's carried parts: made after the document, goes before it.
+    std::unique_ptr<QvReviewsPartHandler> reviewsStore_;
     // Observes the document's repository tree: made after the document, goes before it.
     std::unique_ptr<QvValueRepository> valueRepository_;
 };

@@ -3,7 +3,7 @@
 #include "engine/validation/ValidationFindings.h"
 #include "model/store/QvShellOp.h"
 #include "model/text/ModelHelpers.h"
-#include "model/library/THL7Table.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 
@@ -136,7 +136,7 @@ bool QvDataTypeLibrary::saveIdentity(const QString& path, TDTFileID& identity, c
     if (identity.ID().isEmpty())
         identity.SetID(QvIds::newBracedGuidText());
     identity.SetFilePath(path);
-    identity.SetEditDateTime(QvTables::dateTimeToTableDate(QDateTime::currentDateTime()));
+    identity.SetEditDateTime(QvDayNumbers::fromDateTime(QDateTime::currentDateTime()));
     identity.SetCaseLessRegex(caseLess);
     return changeLibrary(path, [&](const QvStorageRef& library) {
         identity.SaveToStorage(library, kDatatypeFileID);

@@ -131,7 +131,7 @@ THL7TableElement QvTableEditing::newCodeValues(int type, const QDate& today) {
     THL7TableElement element;
     element.Creator = newCodeSource(type);
     element.Usage = tuOptional;
-    element.CreateDate = QvTables::dateTimeToTableDate(QDateTime(today, QTime(0, 0)));
+    element.CreateDate = QvDayNumbers::fromDateTime(QDateTime(today, QTime(0, 0)));
     return element;
 }
 
@@ -140,7 +140,7 @@ THL7TableElement QvTableEditing::newCodeValues(int type, const QDate& today) {
 QString QvTableEditing::lookupHint(const THL7TableElement& element) {
     static const QStringList sources{QStringLiteral("HL7"), QStringLiteral("User"), QStringLiteral("Redef"),
                                      QStringLiteral("SDO")};
-    const QDateTime created = QvTables::tableDateToDateTime(element.CreateDate);
+    const QDateTime created = QvDayNumbers::toDateTime(element.CreateDate);
     const QString date = created.isValid() ? QLocale().toString(created.date(), QLocale::ShortFormat) : QString();
     return element.Code + QStringLiteral(" - ") + sources.value(element.Creator) + QStringLiteral(" - ") + date +
            QStringLiteral(" - ") + element.CreatorName;

@@ -191,7 +191,8 @@ public:
             utilityTitle = title;
     }
     void showRemediationList() override { asked << QStringLiteral("showRemediationList"); }
-    bool internalReviewOpen() override { return reviewOpen; }
+    bool internalReviewOpen() override { return reviewOpen || reviewWindow; }
+    void setInternalReviewWindow(QWidget* window) override { reviewWindow = window; }
 
     void showText(const QString& title, const QString&, int) override { shownTexts << title; }
 
@@ -279,6 +280,7 @@ public:
     QString utilityText;
     QString utilityTitle;
     bool reviewOpen = false;
+    QPointer<QWidget> reviewWindow;  // the internal review window a part made, while it exists
     QStringList fileSuffixes;
     QStringList shownTexts;
     int saves = 0;

@@ -276,3 +276,6 @@ void QvServerFrame::applyFixedValue() {}
 void QvServerFrame::showUtilityText(const QString&, const QString&) {}
 
 bool QvServerFrame::internalReviewOpen() { return false; }
+
+// A server run makes no review window.
+void QvServerFrame::setInternalReviewWindow(QWidget*) {}

@@ -282,6 +282,8 @@ void QvWindowFrame::showRemediationList() { window_.showRemediationWindow(); }
 
 bool QvWindowFrame::internalReviewOpen() { return !window_.IntRevWindow.isNull(); }
 
+void QvWindowFrame::setInternalReviewWindow(QWidget* window) { window_.SetIntRevWindow(window); }
+
 void QvWindowFrame::showDocument(int mode, const QString& path) { window_.ShowDocument(mode, path); }
 
 void QvWindowFrame::markModified() { window_.ebSpecnameEnter(); }

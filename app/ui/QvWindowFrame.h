@@ -72,6 +72,7 @@ public:
     void showUtilityText(const QString& text, const QString& title) override;
     void showRemediationList() override;
     bool internalReviewOpen() override;
+    void setInternalReviewWindow(QWidget* window) override;
     void showText(const QString& title, const QString& text, int width) override;
     bool saveDocument() override;
     void discardDocument(bool keepGeneration) override;

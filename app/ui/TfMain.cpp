@@ -57,6 +57,7 @@
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "platform/widgets/QvReportView.h"
 #include "publishing/reports/ui/QvReportsPart.h"
+#include "publishing/reviews/ui/QvReviewsPart.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -334,6 +335,8 @@ void TfMain::makeHeaders() {
     makeDataLinksPart();
     makeEditorParts();
     makeTreeParts();
+    new QvReviewsPart(*frame_, Document(), Settings(), *program_.reviewsStore(), QvProgramSwitches::program(),
+                      *profilePage().lrevEgg, this);
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,

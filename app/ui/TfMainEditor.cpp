@@ -42,6 +42,7 @@ QvProfilePageWidgets TfMain::profilePage() const {
     page.tvNoNS = ui.tvNoNS;
     page.lbTreePath = ui.lbTreePath;
     page.ebSpecname = ui.ebSpecname;
+    page.lrevEgg = ui.lrevEgg;
     page.ebDesc = ui.ebDesc;
     page.ebExample = ui.ebExample;
     page.ebRef = ui.ebRef;

@@ -20,6 +20,7 @@ struct QvProfilePageWidgets {
     QvProfileTreeView* tvNoNS = nullptr;
     QLabel* lbTreePath = nullptr;
     QLineEdit* ebSpecname = nullptr;
+    QLabel* lrevEgg = nullptr;  // the header's first label, pressed to open the internal review window
     QLineEdit* ebDesc = nullptr;
     QLineEdit* ebExample = nullptr;
     QLineEdit* ebRef = nullptr;

@@ -345,6 +345,17 @@ void QvCarriedParts::ReadFrom(const QvStorageRef& root, QvReadChecksums* sums, c
     }
 }
 
+void QvCarriedParts::ReadPart(const QvStorageRef& root, const QString& part, QvReadChecksums* sums) {
+    std::erase_if(parts_, [&](const Element& element) { return QvCompoundFiles::elementNameEqual(element.name, part); });
+    for (const QvElementStat& stat : root->elements()) {
+        if (!QvCompoundFiles::elementNameEqual(stat.name, part))
+            continue;
+        parts_.push_back(QvProfileFile::readingPart(stat.name, [&] { return read(root, stat); }));
+        if (sums)
+            sums->addChecksum(parts_.back().name, checksum(parts_.back()));
+    }
+}
+
 bool QvCarriedParts::Holds(const QString& part) const {
     for (const Element& element : parts_)
         if (QvCompoundFiles::elementNameEqual(element.name, part))

@@ -81,6 +81,9 @@ public:
     // what was held before is dropped. Each part read is counted into sums when given. A part that
     // cannot be read throws QvProfilePartError.
     void ReadFrom(const QvStorageRef& root, QvReadChecksums* sums = nullptr, const QStringList& claimed = {});
+    // Replaces the held copy of one carried part with root's (none when root holds none), counted
+    // into sums when given: a handler that wrote the part keeps what a later save carries current.
+    void ReadPart(const QvStorageRef& root, const QString& part, QvReadChecksums* sums = nullptr);
     void Clear() { parts_.clear(); }
     bool Holds(const QString& part) const;
     // Writes the part into root, replacing an element of that name, and returns its checksum text;

@@ -4,6 +4,7 @@
 #include "libraries/ui/TfTblBatch.h"
 #include "libraries/ui/TfTblPrt.h"
 #include "model/program/TQVNSettings.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvFormStorage.h"
@@ -183,7 +184,7 @@ void TfTableExt::showElement(const THL7TableElement& element) {
     ui.ebDisp->setText(element.DisplayName);
     ui.cbSource->setCurrentIndex(element.Creator);
     ui.cbUsage->setCurrentIndex(element.Usage);
-    const QDateTime created = QvTables::tableDateToDateTime(element.CreateDate);
+    const QDateTime created = QvDayNumbers::toDateTime(element.CreateDate);
     ui.dtCreate->setDate(created.isValid() ? created.date() : QDate::currentDate());
     ui.ebCreator->setText(element.CreatorName);
     ui.memInst->setPlainText(element.Instruction.join(u'\n'));
@@ -195,7 +196,7 @@ THL7TableElement TfTableExt::panelValues() const {
     values.DisplayName = ui.ebDisp->text();
     values.Creator = std::max(ui.cbSource->currentIndex(), 0);
     values.Usage = std::max(ui.cbUsage->currentIndex(), 0);
-    values.CreateDate = QvTables::dateTimeToTableDate(QDateTime(ui.dtCreate->date(), QTime(0, 0)));
+    values.CreateDate = QvDayNumbers::fromDateTime(QDateTime(ui.dtCreate->date(), QTime(0, 0)));
     values.CreatorName = ui.ebCreator->text();
     const QString instruction = ui.memInst->toPlainText();
     values.Instruction = instruction.isEmpty() ? QStringList() : instruction.split(u'\n');

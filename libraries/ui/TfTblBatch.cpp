@@ -1,6 +1,7 @@
 #include "libraries/ui/TfTblBatch.h"
 
 #include "libraries/QvTableEditing.h"
+#include "model/text/TextRoutines.h"
 
 TfTblBatch::TfTblBatch(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);
@@ -20,7 +21,7 @@ THL7TableElement TfTblBatch::defaults() const {
     THL7TableElement element;
     element.Creator = ui.cbSource->currentIndex();
     element.Usage = ui.cbUsage->currentIndex();
-    element.CreateDate = QvTables::dateTimeToTableDate(QDateTime(ui.dtCreate->date(), QTime(0, 0)));
+    element.CreateDate = QvDayNumbers::fromDateTime(QDateTime(ui.dtCreate->date(), QTime(0, 0)));
     element.CreatorName = ui.ebCName->text();
     const QString instruction = ui.memInst->toPlainText();
     element.Instruction = instruction.isEmpty() ? QStringList() : instruction.split(u'\n');

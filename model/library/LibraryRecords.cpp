@@ -1,7 +1,6 @@
 #include "model/library/LibraryRecords.h"
 
 #include "model/text/ModelHelpers.h"
-#include "model/library/THL7Table.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvFiles.h"
 #include "platform/QvPaths.h"
@@ -86,7 +85,7 @@ std::unique_ptr<TDTFileID> TDTFileID::CreateNew(const QString& filePath, bool ca
     id->SetID(QvIds::newBracedGuidText());
     id->SetFilePath(filePath);
     id->SetVersion(version);
-    id->SetEditDateTime(QvTables::dateTimeToTableDate(QDateTime::currentDateTime()));
+    id->SetEditDateTime(QvDayNumbers::fromDateTime(QDateTime::currentDateTime()));
     id->SetDocPath(docFolder);
     id->SetCaseLessRegex(caseLess);
     return id;

@@ -9,13 +9,10 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
 const QString kNoSuggestedValues = QStringLiteral("No suggested values=");
-const QDate kDayZero(1899, 12, 30);
-constexpr qint64 kMsecsPerDay = 86400000;
 
 QString dateText(double dayNumber) { return FloatToDotStr(dayNumber); }
 
@@ -107,7 +104,7 @@ struct EntryFilter {
         const QDate date = parseShortDate(text);
         has = date.isValid();
         if (has)
-            bound = QvTables::dateTimeToTableDate(QDateTime(date, QTime(0, 0)));
+            bound = QvDayNumbers::fromDateTime(QDateTime(date, QTime(0, 0)));
     }
 
     // The bounds compare whole day numbers with the time of day: an entry made during the
@@ -134,35 +131,13 @@ QStringList storedElementLines(const QvStorageRef& library, const QString& table
 
 }  // namespace
 
-// ---- day numbers -------------------------------------------------------------------------------------
+// ---- report dates -------------------------------------------------------------------------------------
 
 QString QvTables::reportDateFormat() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
     if (!format.contains(QStringLiteral("yyyy")))
         format.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
     return format;
-}
-
-QDateTime QvTables::tableDateToDateTime(double dayNumber) {
-    if (dayNumber == 0 || !std::isfinite(dayNumber))
-        return {};
-    // Before day zero the fraction still counts forward from the start of the day.
-    qint64 days = qint64(std::trunc(dayNumber));
-    qint64 msecs = std::llround(std::fabs(dayNumber - double(days)) * kMsecsPerDay);
-    if (msecs >= kMsecsPerDay) {
-        msecs -= kMsecsPerDay;
-        ++days;
-    }
-    return QDateTime(kDayZero.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
-}
-
-double QvTables::dateTimeToTableDate(const QDateTime& dateTime) {
-    if (!dateTime.isValid())
-        return 0;
-    const QDateTime local = dateTime.toLocalTime();
-    const double days = double(kDayZero.daysTo(local.date()));
-    const double fraction = double(local.time().msecsSinceStartOfDay()) / kMsecsPerDay;
-    return days >= 0 ? days + fraction : days - fraction;
 }
 
 // ---- entries ---------------------------------------------------------------------------------------------
@@ -221,7 +196,7 @@ QString THL7TableElement::UsageText() const {
 void THL7TableElement::WriteXml(QStringList& lines) const {
     if (Code.isEmpty() && Description.isEmpty())
         return;
-    const QDateTime created = QvTables::tableDateToDateTime(CreateDate);
+    const QDateTime created = QvDayNumbers::toDateTime(CreateDate);
     const QString date = created.isValid() ? QLocale().toString(created.date(), QLocale::ShortFormat) : QString();
     lines << QStringLiteral("\t\t<tableElement") + attribute("order", QString::number(Order)) + attribute("code", EscapeXmlText(Code)) +
                  attribute("description", EscapeXmlText(Description)) +

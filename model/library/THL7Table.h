@@ -3,8 +3,8 @@
 // sub-storage per table, named by the table's identifier: the table files and a profile's own
 // "Tables" storage), looked up there, and written as XML for reports and exports.
 //
-// Stored dates are day numbers: days since 30 Dec 1899 with the time of day as fraction; 0 means
-// no date. Not thread-safe; a table is used by one thread at a time.
+// Stored dates are day numbers (model/text/TextRoutines.h). Not thread-safe; a table is used by one
+// thread at a time.
 
 #include "model/store/StorageLayer.h"
 
@@ -22,9 +22,6 @@ enum TTableUsage : int { tuOptional, tuRequired, tuNotUsed, tuWithdrawn };
 
 namespace QvTables {
 
-// Day numbers and local date-times. 0 is no date: an invalid QDateTime, and back.
-QDateTime tableDateToDateTime(double dayNumber);
-double dateTimeToTableDate(const QDateTime& dateTime);
 // The user's short date format with a four-digit year: what the report's filter lines are written
 // in, so that no year is read in the wrong century.
 QString reportDateFormat();

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -40,6 +41,9 @@ private:
     QString d_;
     qsizetype pos_ = 0;
 };
+
+const QDate kDayZero(1899, 12, 30);
+constexpr qint64 kMsecsPerDay = 86400000;
 
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
@@ -180,6 +184,27 @@ QString EscapeCodeChar(QChar letter) {
     case kEscapeCodeSubcomponent: return d.subcomponentSep;
     default: return {};
     }
+}
+
+QDateTime QvDayNumbers::toDateTime(double dayNumber) {
+    if (dayNumber == 0 || !std::isfinite(dayNumber))
+        return {};
+    qint64 days = qint64(std::trunc(dayNumber));
+    qint64 msecs = std::llround(std::fabs(dayNumber - double(days)) * kMsecsPerDay);
+    if (msecs >= kMsecsPerDay) {
+        msecs -= kMsecsPerDay;
+        ++days;
+    }
+    return QDateTime(kDayZero.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+}
+
+double QvDayNumbers::fromDateTime(const QDateTime& dateTime) {
+    if (!dateTime.isValid())
+        return 0;
+    const QDateTime local = dateTime.toLocalTime();
+    const double days = double(kDayZero.daysTo(local.date()));
+    const double fraction = double(local.time().msecsSinceStartOfDay()) / kMsecsPerDay;
+    return days >= 0 ? days + fraction : days - fraction;
 }
 
 // QString::number always writes the C locale. Its "1e+20" and "1e-05" become "1E20" and "1E-5",

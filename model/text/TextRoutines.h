@@ -46,6 +46,16 @@ QString FloatToDotStr(double value);
 // Reads a number written with "." or "," as decimal separator in any default QLocale. Throws
 // QvFormatError naming the text when it holds no number.
 double DotStrToFloat(const QString& text);
+namespace QvDayNumbers {
+
+// Stored dates and times are day numbers: days since 30 Dec 1899 with the time of day as fraction
+// (counted forward from the start of the day also before day zero), read as local time; 0 is no
+// date: an invalid QDateTime, and back.
+QDateTime toDateTime(double dayNumber);
+double fromDateTime(const QDateTime& dateTime);
+
+}  // namespace QvDayNumbers
+
 // The next multiple of abs(m) above value, the division truncated toward zero; value when m is 0.
 int NextMultipleAbove(int value, int m);
 // yyyyMMddhhmmss.zzz followed by the offset from UTC as +hhmm or -hhmm ("+" for zero); empty for

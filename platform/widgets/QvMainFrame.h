@@ -144,6 +144,8 @@ public:
     virtual void showRemediationList() = 0;
     // True while the internal review window is open.
     virtual bool internalReviewOpen() = 0;
+    // The internal review window, just made: it is open until it is destroyed.
+    virtual void setInternalReviewWindow(QWidget* window) = 0;
 
     // A read-only text in the window's text viewer, modal, width pixels wide.
     virtual void showText(const QString& title, const QString& text, int width) = 0;

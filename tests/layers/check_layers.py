@@ -53,11 +53,11 @@ SUBSYSTEMS = ("editor", "messaging", "publishing", "viewer")
 # Rank of each leaf inside a subsystem folder; a leaf includes only leaves of lower rank.
 LEAF_RANKS = {
     "messaging": {"compare": 0, "datalinks": 0, "capture": 1, "sending": 2, "service": 2},
-    "publishing": {"export": 0, "diagrams": 0, "reports": 1},
+    "publishing": {"export": 0, "diagrams": 0, "reviews": 0, "reports": 1},
 }
 LEAF_ORDER = {
     "messaging": "compare, datalinks < capture < sending, service",
-    "publishing": "export, diagrams < reports",
+    "publishing": "export, diagrams, reviews < reports",
 }
 NOT_PRODUCT = ("tests", "bench")
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".cxx", ".h.in", ".cpp.in")

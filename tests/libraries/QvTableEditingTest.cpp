@@ -3,6 +3,7 @@
 #include "engine/profile/ProfileStore.h"
 #include "model/element/TMEField.h"
 #include "model/text/ModelHelpers.h"
+#include "model/text/TextRoutines.h"
 #include "platform/QvTree.h"
 #include "tests/PythonScript.h"
 #include "tests/QvEngineFixture.h"
@@ -226,7 +227,7 @@ TEST_F(TableEditingTest, NewCodeSourcesFollowTheTableType) {
         const THL7TableElement e = QvTableEditing::newCodeValues(c.type, today);
         EXPECT_EQ(e.Creator, c.source);
         EXPECT_EQ(e.Usage, tuOptional);
-        EXPECT_EQ(QvTables::tableDateToDateTime(e.CreateDate).date(), today);
+        EXPECT_EQ(QvDayNumbers::toDateTime(e.CreateDate).date(), today);
     }
     EXPECT_EQ(QvTableEditing::defaultSource(QStringLiteral("HL7"), ttLocal), tcHL7);
     EXPECT_EQ(QvTableEditing::defaultSource(QStringLiteral("HL7 Defined Codes - HL7nnn"), ttHL7), tcUser);
@@ -248,7 +249,7 @@ TEST_F(TableEditingTest, LookupHintNamesCodeSourceDateAndCreator) {
     THL7TableElement e;
     e.Code = QStringLiteral("F");
     e.Creator = tcRedefined;
-    e.CreateDate = QvTables::dateTimeToTableDate(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    e.CreateDate = QvDayNumbers::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
     e.CreatorName = QStringLiteral("Ann");
     EXPECT_EQ(QvTableEditing::lookupHint(e), QStringLiteral("F - Redef - 3/5/24 - Ann"));
 }
@@ -349,8 +350,8 @@ TEST_F(TableEditingTest, ReportFilterLines) {
 TEST_F(TableEditingTest, DefaultReportWithTwoDigitYearsListsUndatedAndTodaysCodes) {
     useUsDates();
     QvStorageRef file = QvTableFiles::create(path("tables.qvt"));
-    const double today10 = QvTables::dateTimeToTableDate(QDateTime(QDate::currentDate(), QTime(10, 0)));
-    const double tomorrow = QvTables::dateTimeToTableDate(QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)));
+    const double today10 = QvDayNumbers::fromDateTime(QDateTime(QDate::currentDate(), QTime(10, 0)));
+    const double tomorrow = QvDayNumbers::fromDateTime(QDateTime(QDate::currentDate().addDays(1), QTime(10, 0)));
     addTable(file, "0001", "Sex", {{"Male", "M"}, {"Female", "F", today10}, {"Later", "L", tomorrow}});
     QvReportFilter filter;
     filter.after = QDate(1899, 12, 30);

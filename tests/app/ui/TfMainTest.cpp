@@ -33,12 +33,14 @@
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
 #include "platform/widgets/QvTrayIcon.h"
+#include "publishing/reviews/ui/TfIntRev.h"
 #include "tests/StorageTestSupport.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPrinter>
@@ -278,6 +280,32 @@ TEST(IntReview, ItsDestructionDropsTheFirstWorkingDocumentSetEntry) {
     delete review;
     EXPECT_TRUE(program->IntRevWindow.isNull());
     EXPECT_EQ(program->Settings().DocSetListInUse, program->Settings().DocSetList);
+}
+
+// The header's first label opens the review window on the gesture; while the window exists the
+// capture tab and the remediation list send notes to the internal ones, and its note kind leads the
+// working document-set list until the window is released.
+TEST(IntReview, TheHeaderLabelOpensTheWindowWhichTheChecksSeeOpenUntilItIsReleased) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    auto* label = program->findChild<QLabel*>("lrevEgg");
+    ASSERT_TRUE(label);
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_TRUE(program->IntRevWindow.isNull()) << "a left press without the developer switches";
+    QTest::mouseClick(label, Qt::RightButton, Qt::ShiftModifier | Qt::AltModifier);
+    ASSERT_FALSE(program->IntRevWindow.isNull());
+    EXPECT_EQ(QvText::fromCommaText(program->Settings().DocSetListInUse).value(0), "IntRevNote=Internal Rev");
+    EXPECT_TRUE(program->Frame().internalReviewOpen());
+    EXPECT_TRUE(program->RemedList()->InternalReview());
+
+    auto* window = qobject_cast<TfIntRev*>(program->IntRevWindow.data());
+    ASSERT_TRUE(window);
+    window->abandon();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program->IntRevWindow.isNull(); }, 2000));
+    EXPECT_FALSE(program->Frame().internalReviewOpen());
+    EXPECT_FALSE(program->RemedList()->InternalReview());
+    EXPECT_FALSE(QvText::fromCommaText(program->Settings().DocSetListInUse).contains("IntRevNote=Internal Rev"));
 }
 
 TEST(Background, AlternativePictureReplacesTheProgramsOwnAndBack) {

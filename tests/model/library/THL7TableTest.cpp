@@ -1,4 +1,5 @@
 #include "model/library/THL7Table.h"
+#include "model/text/TextRoutines.h"
 
 #include "platform/QvPrompter.h"
 #include "tests/StorageTestSupport.h"
@@ -38,7 +39,7 @@ std::unique_ptr<THL7Table> makeTable(const QString& id, const std::vector<EntryR
         e->Creator = row.creator;
         e->Usage = row.usage;
         e->CreatorName = row.by;
-        e->CreateDate = QvTables::dateTimeToTableDate(row.created);
+        e->CreateDate = QvDayNumbers::fromDateTime(row.created);
         e->DisplayName = row.displayName;
         table->AddElement(row.line, std::move(e));
     }
@@ -358,23 +359,6 @@ TEST_F(TableTest, EntryStreamsReadBadNumbersAsZeroAndAssignCopiesEveryField) {
     EXPECT_EQ(copy.Order, 4);
     EXPECT_EQ(copy.deprecatedDate, 45400);
     EXPECT_EQ(copy.HL7SortOrder, 9);
-}
-
-TEST_F(TableTest, DayNumbersAndLocalDateTimes) {
-    const struct {
-        const char* fault;
-        double day;
-        QDateTime local;
-    } cases[] = {
-        {"day zero not none", 0, QDateTime()},
-        {"fraction not the time of day", 45356.4375, QDateTime(QDate(2024, 3, 5), QTime(10, 30))},
-        {"day before day zero counts its time backwards", -1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fault);
-        EXPECT_EQ(QvTables::tableDateToDateTime(c.day), c.local);
-        EXPECT_EQ(QvTables::dateTimeToTableDate(c.local), c.day);
-    }
 }
 
 TEST_F(TableTest, WriteXmlLinesRenumberEntries) {

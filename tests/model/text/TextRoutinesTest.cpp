@@ -365,6 +365,23 @@ TEST_F(GermanLocale, FloatDayNumbersRoundTrip) {
     EXPECT_EQ(DotStrToFloat(QStringLiteral("45123.75")), 45123.75);
 }
 
+TEST(DayNumbers, DayNumbersAndLocalDateTimes) {
+    const struct {
+        const char* fault;
+        double day;
+        QDateTime local;
+    } cases[] = {
+        {"day zero not none", 0, QDateTime()},
+        {"fraction not the time of day", 45356.4375, QDateTime(QDate(2024, 3, 5), QTime(10, 30))},
+        {"day before day zero counts its time backwards", -1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        EXPECT_EQ(QvDayNumbers::toDateTime(c.day), c.local);
+        EXPECT_EQ(QvDayNumbers::fromDateTime(c.local), c.day);
+    }
+}
+
 TEST(HL7, DateTimeToHL7TS) {
     const QDate date(2006, 3, 2);
     const QTime time(15, 4, 5, 6);
