@@ -4,6 +4,7 @@
 // open profile, and the assignment of libraries to the profile's segments. Messages go through the
 // calling thread's prompter.
 
+#include "platform/QvCompoundFile.h"
 #include "platform/QvTree.h"
 
 #include <QList>

@@ -1,5 +1,6 @@
 #include "libraries/ui/QvLibrariesPart.h"
 
+#include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
@@ -37,4 +38,8 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
 
 bool QvLibrariesPart::mayLeaveTableConstraint() {
     return frame_.prompter().askYesNo(QStringLiteral("Abandon changes from this table constraint session?"));
+}
+
+QvSegmentLibraryCommands* QvLibrariesPart::addSegmentLibraryCommands(const QvSegmentLibraryContext& context) {
+    return new QvSegmentLibraryCommands(frame_, context, this);
 }

@@ -6,6 +6,8 @@
 
 class QWidget;
 class QvMainFrame;
+class QvSegmentLibraryCommands;
+struct QvSegmentLibraryContext;
 
 class QvLibrariesPart : public QObject {
     Q_OBJECT
@@ -17,6 +19,8 @@ public:
     QWidget* tableFilePage() const { return tableFile_; }
     QWidget* tableImportPage() const { return tableImport_; }
     QWidget* tableConstraintPage() const { return tableConstraint_; }
+    // The segment library commands, made once the program's library state exists.
+    QvSegmentLibraryCommands* addSegmentLibraryCommands(const QvSegmentLibraryContext& context);
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first.
