@@ -48,11 +48,11 @@ QvSegmentLibraryCommands::QvSegmentLibraryCommands(QvMainFrame& frame, const QvS
       settings_(context.settings),
       libraries_(context.libraries),
       masterTables_(context.masterTables) {
-    ConfFileSel = make("ConfFileSel", QStringLiteral("Select Conformance Lib"), &QvSegmentLibraryCommands::ConfFileSelExecute);
+    miSelConfLib = make("miSelConfLib", QStringLiteral("Select Conformance Lib"), &QvSegmentLibraryCommands::ConfFileSelExecute);
     tbLibDT = make("tbLibDT", QStringLiteral("Show Active Libs"), &QvSegmentLibraryCommands::miShowDTClick);
     tbSegVu = make("tbSegVu", QStringLiteral("View Segment"), &QvSegmentLibraryCommands::tbSegVuClick);
     tbSegVu->setToolTip(QStringLiteral("View Segments"));
-    miConfFiles = make("miConfFiles", QStringLiteral("Select &Conformance Files"), &QvSegmentLibraryCommands::ConfFileSelExecute);
+    ConfFileSel = make("ConfFileSel", QStringLiteral("Select &Conformance Files"), &QvSegmentLibraryCommands::ConfFileSelExecute);
     miShowDT = make("miShowDT", QStringLiteral("Show Lib/Datatype Files in use"), &QvSegmentLibraryCommands::miShowDTClick);
     RestorLibBAk = make("RestorLibBAk", QStringLiteral("Restore Library Backup"), &QvSegmentLibraryCommands::RestorLibBAkExecute);
     miSrchLib = make("miSrchLib", QStringLiteral("&Search Library Files"), &QvSegmentLibraryCommands::miSrchLibClick);
@@ -71,11 +71,11 @@ QvSegmentLibraryCommands::~QvSegmentLibraryCommands() {
 }
 
 void QvSegmentLibraryCommands::placeActions() {
-    insertAfter(frame_.menu(QStringLiteral("Tools")), QStringLiteral("tbDTVu"), {ConfFileSel, tbLibDT, tbSegVu});
+    insertAfter(frame_.menu(QStringLiteral("Tools")), QStringLiteral("tbDTVu"), {miSelConfLib, tbLibDT, tbSegVu});
     frame_.addTool(tbLibDT, QStringLiteral("tbLibDT"));
     frame_.addTool(tbSegVu, QStringLiteral("tbSegVu"));
     frame_.menu(QStringLiteral("Maint/Libraries"))
-        ->addActions({miConfFiles, miShowDT, RestorLibBAk, miSrchLib, miReBldLib, miProfLib});
+        ->addActions({ConfFileSel, miShowDT, RestorLibBAk, miSrchLib, miReBldLib, miProfLib});
     insertAfter(frame_.menu(QStringLiteral("Tree")), QStringLiteral("muDoc"), {muSetLkp});
     frame_.menu(QStringLiteral("Tree"))->addAction(miAssignSegLib);
 }

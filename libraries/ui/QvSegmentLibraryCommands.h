@@ -34,11 +34,11 @@ public:
     ~QvSegmentLibraryCommands() override;
 
     // Tools
-    QAction* ConfFileSel = nullptr;     // "Select Conformance Lib"
+    QAction* miSelConfLib = nullptr;    // "Select Conformance Lib"
     QAction* tbLibDT = nullptr;         // "Show Active Libs"
     QAction* tbSegVu = nullptr;         // "View Segment"
     // Maint > Libraries
-    QAction* miConfFiles = nullptr;     // "Select &Conformance Files"
+    QAction* ConfFileSel = nullptr;     // "Select &Conformance Files"
     QAction* miShowDT = nullptr;        // "Show Lib/Datatype Files in use"
     QAction* RestorLibBAk = nullptr;    // "Restore Library Backup"
     QAction* miSrchLib = nullptr;       // "&Search Library Files"

@@ -11,9 +11,11 @@
 #include "engine/profile/StructureGrammar.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvMasterTables.h"
+#include "libraries/QvSegmentLibraries.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/TfConfSel.h"
 #include "libraries/ui/TfFindSeg.h"
+#include "libraries/ui/TfProfLib.h"
 #include "libraries/ui/TfSLAttach.h"
 #include "libraries/ui/TfSegSelect.h"
 #include "model/element/TMEField.h"
@@ -93,16 +95,17 @@ protected:
 }  // namespace
 
 TEST_F(SegmentLibraryCommandsTest, CommandsSitInTheirMenusAndToolBar) {
-    EXPECT_EQ(namesOf(frame.menu(QStringLiteral("Tools"))), QStringList({"ConfFileSel", "tbLibDT", "tbSegVu"}));
+    EXPECT_EQ(namesOf(frame.menu(QStringLiteral("Tools"))), QStringList({"miSelConfLib", "tbLibDT", "tbSegVu"}));
     EXPECT_EQ(namesOf(frame.menu(QStringLiteral("Maint/Libraries"))),
-              QStringList({"miConfFiles", "miShowDT", "RestorLibBAk", "miSrchLib", "miReBldLib", "miProfLib"}));
+              QStringList({"ConfFileSel", "miShowDT", "RestorLibBAk", "miSrchLib", "miReBldLib", "miProfLib"}));
     EXPECT_EQ(namesOf(frame.menu(QStringLiteral("Tree"))), QStringList({"muSetLkp", "miAssignSegLib"}));
     ASSERT_EQ(frame.tools.size(), 2);
     EXPECT_EQ(frame.tools.at(0), qMakePair(commands->tbLibDT, QString("tbLibDT")));
     EXPECT_EQ(frame.tools.at(1), qMakePair(commands->tbSegVu, QString("tbSegVu")));
     EXPECT_EQ(commands->tbSegVu->toolTip(), QStringLiteral("View Segments"));
     EXPECT_EQ(commands->tbLibDT->toolTip(), QStringLiteral("Show Active Libs"));
-    EXPECT_EQ(commands->miConfFiles->text(), QStringLiteral("Select &Conformance Files"));
+    EXPECT_EQ(commands->ConfFileSel->text(), QStringLiteral("Select &Conformance Files"));
+    EXPECT_EQ(commands->miSelConfLib->text(), QStringLiteral("Select Conformance Lib"));
 }
 
 TEST_F(SegmentLibraryCommandsTest, EachCommandOpensItsWindow) {
@@ -111,7 +114,7 @@ TEST_F(SegmentLibraryCommandsTest, EachCommandOpensItsWindow) {
         QString opened;  // the dialog's class, or what the command asked of the frame
     };
     const QList<Case> cases{
-        {commands->ConfFileSel, "TfConfSel"},          {commands->miConfFiles, "TfConfSel"},
+        {commands->miSelConfLib, "TfConfSel"},         {commands->ConfFileSel, "TfConfSel"},
         {commands->tbSegVu, "TfSegSelect"},            {commands->miSrchLib, "TfFindSeg"},
         {commands->miProfLib, "TfProfLib"},            {commands->miAssignSegLib, "window TfSLAttach"},
         {commands->tbLibDT, "message"},                {commands->miShowDT, "message"},
@@ -306,4 +309,37 @@ TEST_F(SegmentLibraryCommandsTest, ClosingTheAssignmentWindowAfterTheProfileWent
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(commands->assignWindow);
     EXPECT_EQ(document().MsgTree.selected(), nullptr);
+}
+
+TEST_F(SegmentLibraryCommandsTest, ProfileLibraryOffersTheTableVersionsAndKeepsAnUnlistedOne) {
+    const QvStorageRef& tables = program.masterTables().storage;
+    ASSERT_TRUE(tables);
+    {
+        TfProfLib window(document().MsgTree, tables, libraries().ActiveLibraryList, lib());
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("QVN Profile Seg Lib"));
+        EXPECT_EQ(window.ui.cbVer->count(), QvProfileLibrary::versions(tables).size());
+        EXPECT_GT(window.ui.cbVer->count(), 5);
+        EXPECT_EQ(window.ui.cbVer->currentText(), QStringLiteral("2.5"));  // the 2.5 library's link
+    }
+    {
+        TfProfLib window(document().MsgTree, tables, {}, lib());
+        EXPECT_EQ(window.ui.cbVer->currentIndex(), -1);
+    }
+    // A library whose link names version 9.9, which table 0104 does not list: nothing is chosen, and
+    // a library saved from it keeps 9.9.
+    auto link = QvProfileLibrary::firstLibraryLink(libraries().ActiveLibraryList, lib());
+    const QString odd = lib() + QStringLiteral("Odd.mcf");
+    ASSERT_TRUE(QvProfileLibrary::save(odd, document().MsgTree, *link, QStringLiteral("9.9")));
+    TfProfLib window(document().MsgTree, tables, {odd + u'='}, lib());
+    EXPECT_EQ(window.ui.cbVer->currentIndex(), -1);
+    const QString path = lib() + QStringLiteral("From Profile.mcf");
+    window.SaveDialog = [&path](const QString&) { return path; };
+    frame.recorder.clear();
+    QTest::mouseClick(window.ui.sbFile, Qt::LeftButton);
+    EXPECT_EQ(window.ui.leSegLib->text(), path);
+    EXPECT_EQ(frame.recorder.messages(), QStringList{path + QStringLiteral(" saved")});
+    EXPECT_EQ(ReadLibraryDatatypeFile(path + u'=', lib())->Version(), QStringLiteral("9.9"));
+    QStringList segments;
+    ListSubStorages(path, segments);
+    EXPECT_TRUE(segments.contains(QStringLiteral("PID")));
 }
