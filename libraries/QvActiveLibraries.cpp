@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -113,14 +114,19 @@ QString QvLibraries::activeLibrarySegmentStructure(const QvActiveLibraries& stat
     return names.join(u',');
 }
 
-bool QvLibraries::restoreBackup(const QString& backupPath) {
+bool QvLibraries::renameOver(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool QvLibraries::restoreBackup(const QString& backupPath, const QvRename& replace) {
     const QFileInfo info(backupPath);
     const QString target = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".mcf");
     if (!QFileInfo::exists(target))
         return QvFiles::renameNoReplace(backupPath, target);
     if (!QvPrompter::current().askYesNo(QStringLiteral("Replace existing library?")))
         return false;
-    return QFile::remove(target) ? QvFiles::renameNoReplace(backupPath, target) : false;
+    // One rename puts the backup in the library's place: when it fails, both files stay.
+    return replace(backupPath, target);
 }
 
 QStringList QvLibraries::available(const QStringList& chosen, const TQVNSettings& settings) {

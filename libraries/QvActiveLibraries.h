@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TDataTypes;
@@ -58,9 +59,13 @@ QString activeLibrariesMessage(const QvActiveLibraries& state, const QString& ma
 // Every segment name of the active libraries once, from the first library that holds it, joined
 // by "," (the structure that rebuilds a library holding them all).
 QString activeLibrarySegmentStructure(const QvActiveLibraries& state);
-// Restores a library backup (".~mcf") to its ".mcf" name; an existing library is replaced only
-// when the prompter's "Replace existing library?" is answered Yes. False when nothing changed.
-bool restoreBackup(const QString& backupPath);
+// Renames from over to, replacing to in one step; false when the rename failed.
+using QvRename = std::function<bool(const QString& from, const QString& to)>;
+bool renameOver(const QString& from, const QString& to);
+// Restores a library backup (".~mcf") to its ".mcf" name; an existing library is replaced (by
+// replace) only when the prompter's "Replace existing library?" is answered Yes. False when
+// nothing changed: then both files are as they were.
+bool restoreBackup(const QString& backupPath, const QvRename& replace = renameOver);
 
 // The selection window's lists: the available libraries of the library folder not yet chosen
 // (file name "=" identity, or the file name alone when the file is no compound file), and the

@@ -166,7 +166,11 @@ public:
         if (elementDetails)
             elementDetails(node);
     }
-    void newDocument() override { asked << QStringLiteral("newDocument"); }
+    void newDocument() override {
+        asked << QStringLiteral("newDocument");
+        if (onNewDocument)
+            onNewDocument();
+    }
     bool confirmSaveBeforeClose() override {
         asked << QStringLiteral("confirmSaveBeforeClose");
         return saveConfirmed;
@@ -256,6 +260,7 @@ public:
     std::function<bool(const QString& path)> onOpenProfile;
     std::function<void()> onSaveSnapshot;
     std::function<void()> onRestoreSnapshot;
+    std::function<void()> onNewDocument;
     QHash<QWidget*, QMenu*> pageMenus;
     QStringList captions;   // the paths the window's caption was asked to name
     QString shownName;      // what documentName() answers

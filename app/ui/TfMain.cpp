@@ -7,6 +7,7 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
 #include "libraries/ui/QvLibrariesPart.h"
+#include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 #include "publishing/export/ui/QvExportPart.h"
 #include "app/ui/WindowServices.h"
@@ -360,6 +361,7 @@ void TfMain::makeTreeParts() {
     addPart_ = new QvAddPart(*frame_, Document(), Settings(), program_.activeLibraries(), Ini(), profilePage(), this);
     structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(),
                                          QvEngine::programContext().DiscrepancyList, profilePage(), this);
+    librariesPart_->addSegmentLibraryCommands({Document(), Settings(), program_.activeLibraries(), program_.masterTables()});
 }
 
 void TfMain::makeSendingPart() {
@@ -641,6 +643,7 @@ void TfMain::SelectStructureList(const QString& name) {
 
 void TfMain::connectStructurePage(QvMsgStructsPage* page) {
     page->document = &Document();
+    page->selectLibraries = [this] { return frame_->find<QvLibrarySelection>()->select(); };
     connect(page, &QvMsgStructsPage::structureMenuChanged, this, [this](const QString& name) {
         SelectStructureList(name);
         ui.miMsgStruct->setEnabled(true);
@@ -882,6 +885,7 @@ TfMain::~TfMain() {
     delete treePart_;
     delete addPart_;
     delete structurePart_;
+    delete librariesPart_;
     QvFormFont::setApplier({});
     // The widgets go after this object's members: their focus and page changes on the way out must
     // not reach handlers that read the members.

@@ -91,6 +91,7 @@ void QvAddPart::AddSegExecute() {
     addElem_->FileDialog = [this](const QString& folder) {
         return askLibraryFile(folder, QStringLiteral("QVN Segment Lib (*.mcf)"), QStringLiteral("mcf"));
     };
+    addElem_->RunDialog = [this](QDialog& selector) { return frame_.execDialog(selector); };
     connect(addElem_, &TfAddElem::segmentAdded, this, &QvAddPart::onSegmentAdded);
     QvFormStorage::keepPlacement(ini_, addElem_, QStringLiteral("fAddElem\\"), QvFormStorage::Keep::Size);
     addElem_->show();

@@ -444,6 +444,13 @@ void QvMsgStructsPage::generateProfiles() {
     dialog.ui.leRN->setText(storeName());
     dialog.ui.leSS->setText(libDir + QStringLiteral("RegistryTransforms/ExportHL7RegTX.xsl"));
     dialog.setLibraries(libraries.activeLibraryList());
+    if (selectLibraries)
+        dialog.libraryDialog = [this, &libraries](QStringList& lines) {
+            if (!selectLibraries())
+                return false;
+            lines = libraries.activeLibraryList();
+            return true;
+        };
     if (execDialog(&dialog) != QDialog::Accepted)
         return;
     if (!QFileInfo(dialog.ui.eof->text()).isDir()) {

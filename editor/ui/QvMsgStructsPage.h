@@ -43,6 +43,8 @@ public:
     std::function<QString(QWidget*, const QString&)> saveTextDialog;     // sdStruct
     std::function<QString(QWidget*, const QString&)> libraryDialog;      // a segment library
     std::function<int(QDialog*)> execDialog;
+    // The main window's choice of the active segment libraries; true when the user chose.
+    std::function<bool()> selectLibraries;
 
     Ui::QvMsgStructsPage ui;
 

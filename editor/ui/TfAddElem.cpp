@@ -2,11 +2,14 @@
 
 #include "engine/profile/ElementInsertion.h"
 #include "engine/profile/EngineHelpers.h"
+#include "engine/profile/StructureGrammar.h"
+#include "libraries/ui/TfSegSelect.h"
 #include "model/library/LibraryRecords.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvFormFont.h"
 #include "platform/widgets/QvKeyPressFilter.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 
@@ -31,7 +34,6 @@ TfAddElem::TfAddElem(QWidget* mainWindow, QvTree& tree, QStringList libraries, Q
     QvFormFont::apply(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    ui.sbSegLkUp->setEnabled(false);
     ui.cbOT->addItems({QvUsage::name(meRequired), QvUsage::name(meOptional)});
     ui.cbOT->setCurrentIndex(0);
     reference_ = QvNodeRef(isGroupOrSegment(tree_.selected()) ? tree_.selected() : nullptr);
@@ -43,6 +45,7 @@ TfAddElem::TfAddElem(QWidget* mainWindow, QvTree& tree, QStringList libraries, Q
     connect(ui.ebSeg, &QLineEdit::textChanged, this, &TfAddElem::ebSegChange);
     connect(ui.cbAS, &QComboBox::activated, this, &TfAddElem::cbASChange);
     connect(ui.sbOth, &QToolButton::clicked, this, &TfAddElem::sbOthClick);
+    connect(ui.sbSegLkUp, &QToolButton::clicked, this, &TfAddElem::sbSegLkUpClick);
     connect(ui.bbOK, &QPushButton::clicked, this, &TfAddElem::bbOKClick);
     connect(ui.bbCan, &QPushButton::clicked, this, &QWidget::close);
     ui.ebSeg->setFocus();
@@ -140,4 +143,27 @@ void TfAddElem::bbOKClick() {
     ui.ebDesc->clear();
     if (added.node)
         Q_EMIT segmentAdded(added.node, description, added.structureText);
+}
+
+void TfAddElem::sbSegLkUpClick() {
+    if (!CheckReferenceNode(reference_.get()))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TfSegSelect selector(libDir_, false, this);
+    selector.ProfileTree = &tree_;
+    selector.IgnoreCardinalityRules = IgnoreCardinalityRules;
+    selector.selector().InsertAfter = reference_;
+    selector.selector().LibraryFiles = libraries_;
+    QApplication::restoreOverrideCursor();
+    connect(&selector, &TfSegSelect::segmentsAdded, this, [this](QvTreeNode* last) {
+        Q_EMIT segmentAdded(last, QString(), StructureTextFromTree(tree_.first()));
+    });
+    if (RunDialog)
+        RunDialog(selector);
+    else
+        selector.exec();
+    if (QvTreeNode* moved = selector.selector().InsertAfter.get()) {
+        reference_ = QvNodeRef(moved);
+        ui.ebSelNode->setText(moved->text());
+    }
 }

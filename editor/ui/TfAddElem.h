@@ -1,8 +1,8 @@
 #pragma once
 // "QVN Add Segment": a modeless tool window of the main window that inserts a segment from the
-// segment libraries beside the node selected in the profile tree (InsertSegment). Freed when
-// closed. The segment selector ("sbSegLkUp") waits for the segment selector window and stays
-// disabled until then.
+// segment libraries beside the node selected in the profile tree (InsertSegment), or several
+// segments and repetitions from several libraries through the segment selector ("sbSegLkUp").
+// Freed when closed.
 
 #include "platform/QvTree.h"
 #include "ui_fAddElem.h"
@@ -23,11 +23,15 @@ public:
     bool IgnoreCardinalityRules = false;
     // Asks for a segment library file in the folder; empty when cancelled.
     std::function<QString(const QString& folder)> FileDialog;
+    // Runs the segment selector modally (QDialog::exec when unset).
+    std::function<int(QDialog&)> RunDialog;
 
     // A node selected in the main tree: a message, group or segment becomes the insertion point.
     void offerNode(QvTreeNode* node);
     QvTreeNode* referenceNode() const { return reference_.get(); }
     void bbOKClick();
+    // The segment selector on the reference node; the reference moves past what it inserted.
+    void sbSegLkUpClick();
 
 Q_SIGNALS:
     // A segment was inserted: the main window shows it, takes the description and the structure.

@@ -24,6 +24,11 @@ TfstructComp::TfstructComp(const TQVNSettings* settings, QWidget* parent) : QDia
         if (!file.isEmpty())
             ui.leSS->setText(file);
     });
+    connect(ui.bbLibs, &QPushButton::clicked, this, [this] {
+        QStringList lines;
+        if (libraryDialog && libraryDialog(lines))
+            setLibraries(lines);
+    });
     connect(ui.bbOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui.bbCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -32,4 +37,9 @@ void TfstructComp::setLibraries(const QStringList& libraryLines) {
     ui.lbLibs->clear();
     for (const QString& line : libraryLines)
         ui.lbLibs->addItem(QFileInfo(QvLibraryFiles::libraryLinePath(line)).fileName());
+}
+
+void TfstructComp::showEvent(QShowEvent* event) {
+    ui.bbLibs->setEnabled(bool(libraryDialog));
+    QDialog::showEvent(event);
 }

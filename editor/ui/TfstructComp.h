@@ -1,6 +1,5 @@
 #pragma once
 // "QVN Msg Struct Report Gen": the parameters for generating one profile per message structure.
-// The segment library browse waits for the library selection window of the library subsystem.
 
 #include "ui_fstructComp.h"
 
@@ -18,11 +17,17 @@ public:
     // cancelled); tests replace them.
     std::function<QString(QWidget*, const QString&)> folderDialog;
     std::function<QString(QWidget*, const QString&)> stylesheetDialog;
+    // The choice of the segment libraries: true when the user chose, lines then holding the chosen
+    // library lines. The browse is offered only when it is set.
+    std::function<bool(QStringList& lines)> libraryDialog;
 
     // Shows the file names of the active segment libraries (library lines: path "=" identity).
     void setLibraries(const QStringList& libraryLines);
 
     Ui::fstructComp ui;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     const TQVNSettings* settings_;

@@ -86,6 +86,19 @@ public:
     QvTree tree;
 };
 
+// The segment built from the library entry "NTE_1" becomes NTE, its node text keeping the
+// brackets in front.
+void nameBeforeSuffix(QvTreeNode* built, const QString& mnemonic) {
+    TMsgElement* segment = TMsgElement::Of(built);
+    if (!segment || !mnemonic.contains(u'_'))
+        return;
+    const QString name = mnemonic.section(u'_', 0, 0).toUpper();
+    segment->SetName(name);
+    const QString text = built->text();
+    if (text.endsWith(mnemonic, Qt::CaseInsensitive))
+        built->setText(text.left(text.size() - mnemonic.size()) + name);
+}
+
 }  // namespace
 
 // ---- segments ---------------------------------------------------------------------------------
@@ -135,16 +148,15 @@ QvSegmentInserted InsertSegment(const QvSegmentInsertion& insertion) {
         closing.append(u'}');
     }
 
-    // Only the first "_"-separated piece names the segment: library entries with a suffix insert
-    // as the plain segment. The structure grammar reads names of letters and digits alone, so the
-    // suffix is dropped before the build.
-    const QString name = insertion.mnemonic.section(u'_', 0, 0);
+    // A library entry with a suffix ("NTE_1", a repetition kept in the library) is built from its
+    // own definition and named by the piece before the "_".
     QvScratchTree scratch;
-    if (!BuildTreeFromStructure(insertion.libraries, opening + name + closing, scratch.tree))
+    if (!BuildTreeFromStructure(insertion.libraries, opening + insertion.mnemonic + closing, scratch.tree))
         return result;
     QvTreeNode* built = scratch.tree.first();
     if (!built)
         return result;
+    nameBeforeSuffix(built, insertion.mnemonic);
 
     QvPlaceholder placeholder(tree, kDummySegment);
     QvTreeNode* position = reference;

@@ -24,8 +24,9 @@
 //   repeating PID, [[PID]] an optional one, [{[NTE]}] an optional repeating NTE.
 // - A group without any element ("{}", "[]") stops the build with a message naming its position,
 //   instead of failing later on the missing element.
-// - A segment word is a name of A-Z followed by A-Z and 0-9 (with at most one prefix); any other
-//   word is an unrecognised element.
+// - A segment word is a name of A-Z followed by A-Z, 0-9 and "_" (with at most one prefix), so a
+//   repetition kept in a library ("NTE_1") is read by its own name; any other word is an
+//   unrecognised element.
 // - A run of blanks (any white space) separates like one blank; an empty description "()" is none.
 // - Only the end of the text ends the reading; a typed "." is an ordinary character. Two commas in
 //   a row still end it, silently, as an empty element does.
@@ -81,13 +82,13 @@ QString bracketsOf(const QvSegmentMarks& marks) {
     return marks.optional ? QStringLiteral("[") : QString();
 }
 
-// A segment word: one optional prefix, then a letter, then letters and digits.
+// A segment word: one optional prefix, then a letter, then letters, digits and "_".
 bool isSegmentWord(const QString& word) {
     const qsizetype start = !word.isEmpty() && isPrefix(word.at(0)) ? 1 : 0;
     if (word.size() <= start || !isAsciiLetter(word.at(start)))
         return false;
     for (qsizetype i = start + 1; i < word.size(); ++i)
-        if (!isAsciiLetterOrDigit(word.at(i)))
+        if (!isAsciiLetterOrDigit(word.at(i)) && word.at(i) != u'_')
             return false;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "libraries/ui/QvLibrariesPart.h"
 
+#include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 
 #include "platform/QvPrompter.h"
@@ -44,4 +45,8 @@ void QvLibrariesPart::makeTableCommands(const QvTableCommandsContext& context) {
 
 bool QvLibrariesPart::mayLeaveTableConstraint() {
     return frame_.prompter().askYesNo(QStringLiteral("Abandon changes from this table constraint session?"));
+}
+
+QvSegmentLibraryCommands* QvLibrariesPart::addSegmentLibraryCommands(const QvSegmentLibraryContext& context) {
+    return new QvSegmentLibraryCommands(frame_, context, this);
 }

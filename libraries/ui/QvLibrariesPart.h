@@ -10,6 +10,8 @@ class QWidget;
 class QvMainFrame;
 class QvTableCommands;
 struct QvTableCommandsContext;
+class QvSegmentLibraryCommands;
+struct QvSegmentLibraryContext;
 
 class QvLibrariesPart : public QObject {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     // The table windows' commands, made once the program's tables and document are there.
     void makeTableCommands(const QvTableCommandsContext& context);
     QvTableCommands* tableCommands() const { return tableCommands_; }
+    // The segment library commands, made once the program's library state exists.
+    QvSegmentLibraryCommands* addSegmentLibraryCommands(const QvSegmentLibraryContext& context);
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first.

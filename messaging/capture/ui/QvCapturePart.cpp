@@ -3,6 +3,8 @@
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/profile/QvProfileLibraries.h"
 #include "engine/validation/QvUsageCheck.h"
+#include "libraries/QvActiveLibraries.h"
+#include "libraries/ui/TfSegSelect.h"
 #include "messaging/capture/QvConsistencyCheck.h"
 #include "messaging/capture/QvDeriveSpecification.h"
 #include "messaging/capture/ui/QvCaptureAccess.h"
@@ -56,6 +58,7 @@ void QvCapturePart::makePage(const QvProgramSwitches& switches) {
     tab_ = form.CaptureTab;
     testButton_ = form.Button2;
     testButton_->setVisible(switches.TestButtonVisible);
+    connect(testButton_, &QPushButton::clicked, this, &QvCapturePart::Button2Click);
     tab_->tvPShad->setVisible(switches.DOMTreeVisible);
     // Only while the switch is on does a parse collect its trace.
     if (switches.ParseDebug)
@@ -248,4 +251,13 @@ void QvCapturePart::muCorStLenClick() {
 void QvCapturePart::muCodeSrchClick() {
     if (QvComparisonService* comparison = frame_.find<QvComparisonService>())
         comparison->searchCodes();
+}
+
+// The developer's test button: the segment libraries' selector in view mode.
+void QvCapturePart::Button2Click() {
+    TfSegSelect selector(LibraryFolder(settings_), true, frame_.dialogParent());
+    if (tab_->Libraries)
+        selector.selector().LibraryFiles = tab_->Libraries->ActiveLibraryList;
+    selector.RunDialog = [this](QDialog& search) { return frame_.execDialog(search); };
+    frame_.execDialog(selector);
 }

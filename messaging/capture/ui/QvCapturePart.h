@@ -48,6 +48,8 @@ public:
     void muCorMsgLClick();
     void muCorStLenClick();
     void muCodeSrchClick();
+    // The developer's test button ("TestButtonVisible").
+    void Button2Click();
 
 private:
     void makePage(const QvProgramSwitches& switches);

@@ -8,6 +8,7 @@
 #include "editor/ui/TfAddElem.h"
 #include "editor/ui/TfAddFld.h"
 #include "editor/ui/TfAddGrp.h"
+#include "libraries/ui/TfSegSelect.h"
 #include "libraries/QvActiveLibraries.h"
 #include "model/element/TMsgElement.h"
 #include "model/library/LibraryRecords.h"
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -119,7 +122,7 @@ TEST_F(AddPartTest, AddSegmentWindowInsertsTheTypedSegmentAfterTheSelection) {
     part->AddSeg->trigger();
     EXPECT_EQ(part->addElem_, dialog);
     EXPECT_EQ(openWindows<TfAddElem>(), 1);
-    EXPECT_FALSE(dialog->ui.sbSegLkUp->isEnabled());
+    EXPECT_TRUE(dialog->ui.sbSegLkUp->isEnabled());
 
     QvTreeNode* pv1 = at("PV1");
     world.select(pv1);
@@ -142,6 +145,42 @@ TEST_F(AddPartTest, AddSegmentWindowInsertsTheTypedSegmentAfterTheSelection) {
     EXPECT_EQ(dialog->ui.cbOT->currentIndex(), -1);
     EXPECT_TRUE(dialog->ui.ebSeg->text().isEmpty());
     EXPECT_TRUE(dialog->ui.ebDesc->isEnabled());
+}
+
+TEST_F(AddPartTest, SegmentSelectorInsertsAfterTheReferenceWhichMovesOn) {
+    part->AddSeg->trigger();
+    TfAddElem* dialog = part->addElem_;
+    ASSERT_TRUE(dialog);
+    QvTreeNode* pv1 = at("PV1");
+    world.select(pv1);
+    world.frame.runDialog = [](QDialog& window) {
+        window.show();
+        auto& selector = dynamic_cast<TfSegSelect&>(window);
+        EXPECT_TRUE(selector.ui.lbSegs->isHidden());
+        EXPECT_FALSE(selector.ui.clbSegs->isHidden());
+        EXPECT_FALSE(selector.ui.gbSel->isHidden());
+        for (const char* name : {"NTE", "OBX"}) {
+            const QList<QListWidgetItem*> items = selector.ui.clbSegs->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+            EXPECT_EQ(items.size(), 1);
+            if (!items.isEmpty())
+                items.first()->setCheckState(Qt::Checked);
+        }
+        QTest::mouseClick(selector.ui.sbSelSeg, Qt::LeftButton);
+        EXPECT_EQ(selector.ui.lbSelSeg->count(), 2);
+        QTest::mouseClick(selector.ui.sbAddSegs, Qt::LeftButton);
+        EXPECT_EQ(selector.ui.lbSelSeg->count(), 0);
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(dialog->ui.sbSegLkUp, Qt::LeftButton);
+    EXPECT_EQ(world.frame.dialogClasses, QStringList{"TfSegSelect"});
+    QvTreeNode* nte = pv1->nextSibling();
+    ASSERT_TRUE(nte && nte->nextSibling());
+    EXPECT_EQ(TMsgElement::Of(nte)->Name(), "NTE");
+    QvTreeNode* obx = nte->nextSibling();
+    EXPECT_EQ(TMsgElement::Of(obx)->Name(), "OBX");
+    EXPECT_EQ(dialog->referenceNode(), obx);
+    EXPECT_EQ(dialog->ui.ebSelNode->text(), obx->text());
+    EXPECT_TRUE(world.page.ebStruct->text().contains("PV1,NTE,OBX")) << world.page.ebStruct->text().toStdString();
 }
 
 TEST_F(AddPartTest, AddFieldWindowInsertsAFieldOfTheChosenType) {

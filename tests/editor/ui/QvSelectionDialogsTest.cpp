@@ -152,6 +152,30 @@ TEST(UsageExt, OkWritesTheHeaderThroughTheWidgets) {
     EXPECT_EQ(working.size(), 4u);
 }
 
+TEST(StructComp, TheLibraryBrowseRunsTheLibraryChoiceAndShowsItsLines) {
+    TQVNSettings settings;
+    TfstructComp dialog(&settings);
+    dialog.setLibraries({QStringLiteral("/lib/HL7 2-5.mcf={id}")});
+    int asked = 0;
+    bool choose = false;
+    dialog.libraryDialog = [&](QStringList& lines) {
+        ++asked;
+        lines = {QStringLiteral("/lib/B.mcf={b}"), QStringLiteral("/lib/A.mcf=")};
+        return choose;
+    };
+    dialog.show();
+    ASSERT_TRUE(dialog.ui.bbLibs->isEnabled());
+    QTest::mouseClick(dialog.ui.bbLibs, Qt::LeftButton);  // cancelled: the list stays
+    ASSERT_EQ(dialog.ui.lbLibs->count(), 1);
+    EXPECT_EQ(dialog.ui.lbLibs->item(0)->text(), QStringLiteral("HL7 2-5.mcf"));
+    choose = true;
+    QTest::mouseClick(dialog.ui.bbLibs, Qt::LeftButton);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(dialog.ui.lbLibs->count(), 2);
+    EXPECT_EQ(dialog.ui.lbLibs->item(0)->text(), QStringLiteral("B.mcf"));
+    EXPECT_EQ(dialog.ui.lbLibs->item(1)->text(), QStringLiteral("A.mcf"));
+}
+
 TEST(StructComp, ReturnsItsFieldsWithTheNormativeFormatChecked) {
     TQVNSettings settings;
     settings.ProjectDir = QStringLiteral("/projects/");

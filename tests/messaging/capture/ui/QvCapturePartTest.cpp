@@ -57,7 +57,11 @@ TEST_F(CapturePartTest, PutsItsPageCommandsAndToolOnTheFrameAndOffersItsAccess) 
     EXPECT_TRUE(frame.pageVisible(page));
     EXPECT_EQ(capture->tab().parentWidget(), page);
     EXPECT_TRUE(capture->testButton()->isHidden());
-    EXPECT_FALSE(capture->testButton()->isEnabled());
+    // The developer's button shows the segment libraries, only looking.
+    ASSERT_TRUE(capture->testButton()->isEnabled());
+    capture->testButton()->click();
+    EXPECT_EQ(frame.dialogClasses, QStringList{"TfSegSelect"});
+    EXPECT_EQ(frame.dialogs, QStringList{"QVN Seg Lib Segment Selector"});
     EXPECT_TRUE(capture->tab().tvPShad->isHidden());
     EXPECT_EQ(namesOf(file), QStringList({"CaptureExternalMessage1", "CloseDoc"}));
     EXPECT_EQ(capture->CaptureExternalMessage1->text(), "Capture External Messa&ge");
