@@ -4,6 +4,7 @@
 // outside the folder.
 #include "libraries/QvSegmentLibraries.h"
 
+#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
