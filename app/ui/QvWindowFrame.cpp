@@ -243,7 +243,7 @@ bool QvWindowFrame::confirmSaveBeforeClose() { return window_.ConfirmSaveBeforeC
 void QvWindowFrame::clearProfileTrees(bool compilable) {
     window_.ClearProfileTrees();
     // After the clearing, which enables it.
-    window_.SetCompileMessageEnabled(compilable);
+    window_.StructurePart().SetCompileMessageEnabled(compilable);
 }
 
 void QvWindowFrame::showHeaderTexts(const QList<QPair<QString, QString>>& texts) {

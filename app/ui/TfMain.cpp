@@ -15,7 +15,6 @@
 #include "editor/QvTextFind.h"
 #include "editor/ui/QvFindDialog.h"
 #include "editor/ui/QvAddPart.h"
-#include "editor/ui/QvCondensedView.h"
 #include "editor/ui/QvConformancePart.h"
 #include "editor/ui/QvEditPart.h"
 #include "editor/ui/QvElementEditing.h"
@@ -350,11 +349,10 @@ void TfMain::makeDataLinksPart() {
 }
 
 void TfMain::makeTreeParts() {
-    condensedView_ = std::make_unique<QvCondensedView>(QvCondensedView{[this] { return CondensedTreeView; }});
-    frame_->offer(condensedView_.get());
     addPart_ = new QvAddPart(*frame_, Document(), Settings(), program_.activeLibraries(), Ini(), profilePage(), this);
-    structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(),
+    structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(), Settings(),
                                          QvEngine::programContext().DiscrepancyList, profilePage(), this);
+    connect(structurePart_, &QvStructurePart::messageCompiled, headerPart_, &QvHeaderPart::ckQryMsgClick);
 }
 
 void TfMain::makeSendingPart() {
@@ -767,7 +765,7 @@ bool TfMain::closeQuery() {
         QFile::remove(Settings().ValidationSnapshotFile);
         Settings().ValidationSnapshotFile.clear();
     }
-    if (BatchSelection && !LeaveBatchSelection())
+    if (batchSelection() && !editPart_->LeaveBatchSelection())
         return false;
     if (BatchMode || !ui.tbSave->isEnabled())
         return true;

@@ -36,7 +36,6 @@ class QDialog;
 class QKeyEvent;
 class QLabel;
 class QMenu;
-class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
 class QvMsgStructsPage;
@@ -44,7 +43,6 @@ class QUrl;
 class QvActiveProfileLibraries;
 class QvComparePart;
 class QvElementEditorPanel;
-class QvCondensedTreeModel;
 class QvIniFile;
 class QvCapturePart;
 class QvDataLinksPart;
@@ -67,7 +65,6 @@ class QvEditPart;
 class QvTreePart;
 class QvAddPart;
 class QvStructurePart;
-struct QvCondensedView;
 struct QvElementEditing;
 struct QvActiveLibraries;
 class QvFindDialog;
@@ -118,7 +115,6 @@ public:
     // page shown.
     bool QuietOpens = false;
     bool Closing = false;
-    bool BatchSelection = false;
     QPointer<QWidget> IntRevWindow;
     // The document viewer, made on first use and kept (closing only hides it); its size and state
     // are kept under "fDocView\".
@@ -315,53 +311,13 @@ public:
     QvTreePart& TreePart() const { return *treePart_; }
     // The profile was edited: it is marked modified and Save is offered (the frame's markModified).
     void ebSpecnameEnter();
-    // The element editors' commands.
+    // The element editors' commands and batch selection.
     QvEditPart& EditPart() const { return *editPart_; }
-    // The condensed tree view is shown: the tree commands are refused. Set by the condensed view.
-    bool CondensedTreeView = false;
-    // ---- tree commands, compiling, condensed view (TfMainStructure.cpp) ----
-    void miMarkSgSegasRepClick();
-    void muTblCldClick();
-    // Expand and Collapse act on the focused tree view (the profile tree in one update).
-    void ExpandExecute();
-    void CollapseExecute();
-    void tbMsgCompileClick();
-    void sbStructClick();
-    // True when the key was swallowed: every key while the tree has nodes.
-    bool ebStructKeyDown(QKeyEvent* event);
-    // The "Compile Message" button and item, and the constrained-table items that follow them.
-    void SetCompileMessageEnabled(bool enabled);
-    // Shows or hides the condensed tree; hiding it selects the condensed selection in the tree.
-    void aCondTreeExecute();
-    void tvNoNSChange(QvTreeNode* node);
-    void ckPRuleClick();
-    void ckQryMsgClick();
-    void sbUsageExtClick();
-    void sbLegendClick();
-    void Aout1Click();
-    void ToolButton29Click();
-    void pnlSpecExit();
-    // ---- batch selection (TfMainStructure.cpp) ----
-    // The batch values as the editors hold them.
-    QvBatchValues BatchValues() const;
-    bool BatchValuesEntered() const;
-    // Applies the editors' batch values to the selected nodes and leaves the mode; false when
-    // refused (the mode stays on).
-    bool ApplyBatchParameters();
-    void tbBatchSelClick();
-    void EnterBatchSelection();
-    // Always succeeds: true.
-    bool LeaveBatchSelection();
-    // Releasing the mouse with several nodes selected and batch values given applies them.
-    void tvMsgMouseUp(QMouseEvent* event);
-    void aQIPExecute();
-    // True when a key typed in ebStruct was answered: every key while the tree has nodes, Enter
-    // always.
-    bool ebStructKeyPress(QKeyEvent* event);
+    QvHeaderPart& HeaderPart() const { return *headerPart_; }
     // A node was added to the profile tree: the Tools menu is enabled, and Save unless a file is
     // being loaded.
     void tvMsgAddition();
-    // ---- help browser and web links (TfMainHelp.cpp) ----
+    // ---- help browser, web links, About (TfMainHelp.cpp) ----
     // Opens an address of the web in the desktop's browser; tests replace it.
     std::function<void(const QUrl&)> OpenExternalUrl;
     QAction* muRegProf = nullptr;
@@ -385,6 +341,8 @@ public:
     void miReviewInstProfClick();
     void muQVNUpdClick();
     void muQVNListClick();
+    void Aout1Click();
+    void ToolButton29Click();
     // Page switching: false refuses to leave page.
     bool pc1Changing(QWidget* page);
     void pc1Change(QWidget* page);
@@ -404,8 +362,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // The batch and condensed-view events of the element editors, Label132 and ebStruct.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void trace(const QString& line);
@@ -452,7 +408,6 @@ private:
     void hookDocument();
     QString showFileDialog(const FileDialogRequest& request);
     void applyLoadOptions();
-    void copyEditorsToHeader(TMsgStats& header);
     void showHeader(const TMsgStats& header);
     void applyUsageExtensions();
     void showConformanceOf(const TMsgStats* header);
@@ -462,7 +417,6 @@ private:
     void showHelpTab();
     void loadHelp(const QUrl& url);
     void openWebLink(QString TQVNSettings::*key, const QString& fallback);
-    void markModified();
     void showCorruptStructure();
     void applyDatatypeNames();
     // TfMainEditor.cpp: the profile tree, its binder and the page switching
@@ -470,17 +424,13 @@ private:
     void bindProfileTree();
     void onPageChanged(int index);
     void mergeMenu(QMenu* menu, bool merged);
-    // TfMainStructure.cpp
-    void setupStructureCommands();
-    // Hides the condensed view before the profile tree is replaced or cleared.
-    void hideCondensedView();
-    QvCondensedTreeModel* condensed_ = nullptr;
+    // The form's tree commands in the tree's pop-up.
+    void setupTreeMenus();
+    // Batch selection is on (the edit part's mode).
+    bool batchSelection() const;
     bool LoadingProfile = false;  // set while LoadProfile reads a file into the tree
-    void expandFocusedTree(bool expand);
-    void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
     void CompareNodeAttributes(QvTreeNode* node);
-    void colourHeaderChoice(QWidget* control, bool different);
     bool comparisonOn() const;
     void showCaptureNode(QvTreeNode* node);
     void setupTextEditors();
@@ -490,8 +440,6 @@ private:
     void makeEditorParts();
     // The profile tree's add, reshaping and check commands, made with the document.
     void makeTreeParts();
-    // Whether the condensed view is shown, offered to the parts that refuse commands meanwhile.
-    std::unique_ptr<QvCondensedView> condensedView_;
     std::unique_ptr<QvElementEditing> elementEditing_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);

@@ -36,6 +36,7 @@ QvConformancePart::QvConformancePart(QvMainFrame& frame, QvProfileDocument& docu
     for (QRadioButton* button : page.rgConf->findChildren<QRadioButton*>())
         connect(button, &QRadioButton::clicked, this, &QvConformancePart::rgConfClick);
     connect(page.sbEncod, &QAbstractButton::clicked, this, &QvConformancePart::sbEncodClick);
+    connect(page.sbUsageExt, &QAbstractButton::clicked, this, &QvConformancePart::sbUsageExtClick);
     sbConfInfo = new QPushButton(QStringLiteral("Conformance Profile"), page.rgConf);
     sbConfInfo->setObjectName(QStringLiteral("sbConfInfo"));
     sbConfInfo->setEnabled(false);
@@ -209,5 +210,22 @@ void QvConformancePart::sbEncodClick() {
     if (frame_.execDialog(encod) != QDialog::Accepted)
         return;
     page_.sbEncod->setText(encod.Caption());
+    frame_.markModified();
+}
+
+void QvConformancePart::sbUsageExtClick() {
+    TMsgStats* header = document_.CurrentHeader();
+    if (!header)
+        return;
+    TfUsageExt window(&settings_, header, &QvUsage::userList(), this->window());
+    if (frame_.execDialog(window) == QDialog::Accepted) {
+        fillUsageChoices(mcExt);
+        if (settings_.AutoConfUsage) {
+            QStringList allowed;
+            for (int i = 0; i < page_.cbOT->count(); ++i)
+                allowed << page_.cbOT->itemText(i);
+            QvConformance::restrictUsages(document_.MsgTree, allowed);
+        }
+    }
     frame_.markModified();
 }
