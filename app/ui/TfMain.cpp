@@ -51,7 +51,6 @@
 #include "platform/widgets/QvComparisonService.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "messaging/sending/ui/QvSendingPart.h"
-#include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "platform/widgets/QvReportView.h"
 #include "publishing/reports/ui/QvReportsPart.h"
@@ -60,7 +59,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -135,11 +133,10 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     frame_ = std::make_unique<QvWindowFrame>(*this);
     librariesPart_ = new QvLibrariesPart(*frame_, this);
     exportPart_ = new QvExportPart(*frame_, this);
-    ilTrayIco = QvTray::pictures(program_.programFolder());
+    tray_.setPictures(QvTray::pictures(program_.programFolder()));
 
     // There are no critical-error boxes to switch off here: the process error mode has no
     // counterpart on this platform.
-    TrayMode = 0;
     applyDeveloperSwitches();
     BatchMode = program_.batchMode();
     // The tree's drag offers the reference record type "QVNRefRec" (profile tree view).
@@ -675,37 +672,13 @@ void TfMain::SaveProgramSettings() { program_.saveSettings(); }
 
 // ---- tray, session end, other windows ---------------------------------------------------------------
 
-void TfMain::ShowInTray(int mode) {
-    TrayMode = mode;
+void TfMain::ShowInTray(int mode, QMenu* menu) {
     BatchMode = true;
-    TrayActive = true;
-    QvTrayIcon* tray = trayObject();
-    tray->setIcon(ilTrayIco.value(mode + 3));
-    tray->setToolTip(QApplication::applicationDisplayName());
-    tray->show();
+    tray_.enter(mode, menu);
     hide();
 }
 
-QvTrayIcon* TfMain::trayObject() {
-    if (trayIcon_)
-        return trayIcon_;
-    trayIcon_ = MakeTrayIcon ? MakeTrayIcon(this) : new QvSystemTrayIcon(this);
-    // Only the context request (the right button) does something: the menu of the mode.
-    connect(trayIcon_, &QvTrayIcon::contextRequested, this, [this] {
-        if (trayMenu_)
-            trayMenu_->popup(QCursor::pos());
-    });
-    return trayIcon_;
-}
-
-void TfMain::RemoveTrayIcon() {
-    if (trayIcon_)
-        trayIcon_->hide();
-    TrayActive = false;
-    TrayMode = 0;
-}
-
-bool TfMain::TrayAvailable() { return trayObject()->isAvailable(); }
+void TfMain::RemoveTrayIcon() { tray_.remove(); }
 
 void TfMain::onCommitDataRequest(QSessionManager& manager) {
     // The session may always end; it then closes the window as if the user did. Asking the save

@@ -12,8 +12,8 @@
 #include "app/QvOptionsModel.h"
 #include "engine/profile/QvProfileTree.h"
 #include "platform/widgets/QvFormStorage.h"
+#include "platform/widgets/QvTrayState.h"
 #include "engine/profile/ElementInsertion.h"
-#include "editor/QvBatchValues.h"
 #include "engine/profile/QvEditorState.h"
 #include "editor/ui/QvProfilePageWidgets.h"
 #include "engine/profile/ProfileStore.h"
@@ -49,7 +49,6 @@ class QvDataLinksPart;
 class QvTreeViewBinder;
 class TfDocView;
 class TfRemedList;
-class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
@@ -109,8 +108,6 @@ public:
     QList<QWidget*> ElementEditors;
     std::optional<QStringList> RetiredPaths;  // settings replaced after a version change
     QString PreviousVersion;
-    int TrayMode = 0;           // 0 none, 1 validation service, 2 message generation
-    bool TrayActive = false;
     // Set while a part's run opens profiles: they open without a recently-used entry, caption or
     // page shown.
     bool QuietOpens = false;
@@ -255,20 +252,16 @@ public:
     QString ChosenFontName;
     int ChosenFontSize = 0;
 
-    // Puts the program into the system tray: mode 1 validation service, 2 message generation.
-    void ShowInTray(int mode);
-    // The one tray icon, made on first use by MakeTrayIcon (the desktop's tray unless a test puts a
-    // double there); null until then.
-    QvTrayIcon* TrayIcon() const { return trayIcon_; }
-    std::function<QvTrayIcon*(QObject* parent)> MakeTrayIcon;
-    // Takes the tray icon out of the tray; TrayActive and the tray mode end.
+    // Puts the program into the system tray (mode 1 validation service, 2 message generation) with
+    // the mode's menu on the icon, and hides the window.
+    void ShowInTray(int mode, QMenu* menu = nullptr);
+    // The program's tray mode, pictures and icon.
+    QvTrayState& Tray() { return tray_; }
+    // Takes the tray icon out of the tray; the program leaves the tray and the tray mode ends.
     void RemoveTrayIcon();
-    // False where the desktop has no tray.
-    bool TrayAvailable();
 
     // Ends the program from the tray; the program's quit unless a test replaces it.
     std::function<void()> Terminate;
-    QList<QIcon> ilTrayIco;
 
     // The alternative background picture; an empty path or one that is no picture restores the
     // program's own.
@@ -481,8 +474,6 @@ private:
     bool pageSwitching_ = false;     // set while a refused page change is taken back
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
-    QvTrayIcon* trayIcon_ = nullptr;
-    QMenu* trayMenu_ = nullptr;  // the context menu of the tray mode a part asked for
-    QvTrayIcon* trayObject();
+    QvTrayState tray_;
     void makeServicePart();
 };

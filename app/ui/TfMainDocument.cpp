@@ -337,7 +337,7 @@ void TfMain::RestoreProfileSnapshot() {
 // ---- loading --------------------------------------------------------------------------------------------
 
 // In the tray nobody answers: a load asks no cardinality question there.
-void TfMain::applyLoadOptions() { program_.applyLoadOptions(TrayActive); }
+void TfMain::applyLoadOptions() { program_.applyLoadOptions(tray_.active()); }
 
 bool TfMain::LoadProfile(const QString& path) {
     applyLoadOptions();
