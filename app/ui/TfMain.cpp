@@ -485,7 +485,7 @@ void TfMain::firstShowSteps() {
     QvFormFont::setApplier(applyFont);
 
     trace(QStringLiteral("before get db aliases"));
-    // The Seg Import tab's alias list comes with the segment import.
+    // The data sources of the Data Sources page (the segment import, which lists them too, is not built).
     dataLinksPart_->fillDataSources();
 
     ui.pc1->setCurrentWidget(ui.tsDef);

@@ -1,8 +1,9 @@
 #pragma once
-// The main window: the program's start-up (creation and first showing), its activation, closing
-// and destruction, the window events it answers (session end, the tray icon, the internal-review
-// window going away), and the object through which the rest of the program reaches the open
-// profile and the shared working state.
+// The main window: the frame of the subsystems' parts (their commands and pages, reached through
+// QvWindowFrame), the program's start-up (creation and first showing), its activation, closing and
+// destruction, the window events it answers (session end, the tray, the internal-review window
+// going away), the status bar, page switching, the profile document's commands and showing an
+// element's details, Help, and the options dialog.
 //
 // One instance (TfMain::Instance(), the program's fMain). Used on the user-interface thread only.
 
@@ -10,13 +11,10 @@
 #include "app/QvProgram.h"
 #include "app/QvSettingsFile.h"
 #include "app/QvOptionsModel.h"
-#include "engine/profile/QvProfileTree.h"
 #include "platform/widgets/QvFormStorage.h"
 #include "platform/widgets/QvTrayState.h"
-#include "engine/profile/ElementInsertion.h"
 #include "engine/profile/QvEditorState.h"
 #include "editor/ui/QvProfilePageWidgets.h"
-#include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "platform/QvTree.h"
 
@@ -40,7 +38,6 @@ class QProgressBar;
 class QSessionManager;
 class QvMsgStructsPage;
 class QUrl;
-class QvActiveProfileLibraries;
 class QvComparePart;
 class QvElementEditorPanel;
 class QvIniFile;
@@ -65,11 +62,8 @@ class QvTreePart;
 class QvAddPart;
 class QvStructurePart;
 struct QvElementEditing;
-struct QvActiveLibraries;
 class QvFindDialog;
 class QvReplaceDialog;
-class THLMessage;
-class TMsgElement;
 class TMsgStats;
 class TQVNSettings;
 

@@ -161,7 +161,7 @@ void TfMain::setupProfileTree() {
 
 // The form's tree commands in the tree's pop-up; the parts connect them and add theirs around them.
 void TfMain::setupTreeMenus() {
-    // The data type viewer comes with the library windows.
+    // The data type viewer is not built: the command says so.
     ui.tbDTVu->setEnabled(false);
     ui.tbDTVu->setToolTip(QStringLiteral("Not available in this version: the data type viewer"));
     pmTree->addSeparator();
@@ -281,8 +281,8 @@ void TfMain::pc1Change(QWidget* page) {
         mergeMenu(menu, true);
 }
 
-// Both open the table lookup, which comes with the table windows; the steps after its OK are
-// QvDataLinks::ApplyCodeSystemValue.
+// Both would open the table lookup, which is not built: the commands say so. The steps after
+// its OK are QvDataLinks::ApplyCodeSystemValue.
 void TfMain::setupTableLookupActions() {
     const auto lookup = [this](const char* name, const QString& text) {
         auto* action = new QAction(text, this);
