@@ -2,7 +2,7 @@
 // pages and the page switches, the registry through which one part finds another's service, the
 // tray and the document commands a part asks for.
 #include "StartedProgram.h"
-#include "QvRecordingTrayIcon.h"
+#include "tests/QvRecordingTrayIcon.h"
 
 #include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/element/TMEField.h"

@@ -5,7 +5,7 @@
 // receiving application of our own on 127.0.0.1.
 
 #include "StartedProgram.h"
-#include "QvRecordingTrayIcon.h"
+#include "tests/QvRecordingTrayIcon.h"
 
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/profile/QvProfileDocument.h"

@@ -4,7 +4,7 @@
 // unsaved edits and Save enabled, the tray's "Open Profile" uses the open dialog, and a window let
 // go closes an open service window first. Messages come from a raw MLLP peer on 127.0.0.1.
 
-#include "QvRecordingTrayIcon.h"
+#include "tests/QvRecordingTrayIcon.h"
 #include "StartedProgram.h"
 
 #include "messaging/capture/ui/QvCapturePart.h"
