@@ -18,6 +18,8 @@
 #include "platform/widgets/QvWidgetHelpers.h"
 #include "profileview/ui/QvProfileTreeView.h"
 
+#include "ui_fUsageExtOptionsPage.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -44,6 +46,14 @@ QvConformancePart::QvConformancePart(QvMainFrame& frame, QvProfileDocument& docu
     connect(sbConfInfo, &QPushButton::clicked, this, &QvConformancePart::sbConfInfoClick);
     usageCheck_.run = [this](QvFindingList& findings) { return CheckUsageCodes(&findings, false); };
     frame.offer(&usageCheck_);
+    frame.addOptionsPage(&QvConformancePart::makeOptionsPage);
+}
+
+QWidget* QvConformancePart::makeOptionsPage() {
+    auto* page = new QWidget;
+    Ui::fUsageExtOptionsPage form;
+    form.setupUi(page);
+    return page;
 }
 
 QvConformancePart::~QvConformancePart() { frame_.withdraw(&usageCheck_); }
