@@ -10,10 +10,8 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
-#include "platform/widgets/QvTrayIcon.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -23,7 +21,9 @@
 
 QvServerFrame::QvServerFrame(QvProfileDocument& document, TQVNSettings& settings, const QvFindingList& discrepancies,
                              QList<QIcon> trayPictures)
-    : document_(document), settings_(settings), discrepancies_(discrepancies), trayPictures_(std::move(trayPictures)) {}
+    : document_(document), settings_(settings), discrepancies_(discrepancies) {
+    tray_.setPictures(std::move(trayPictures));
+}
 
 QvServerFrame::~QvServerFrame() = default;
 
@@ -138,52 +138,26 @@ void QvServerFrame::setMainWindowVisible(bool visible) {
         end();
 }
 
-QvTrayIcon* QvServerFrame::trayObject() {
-    if (trayIcon_)
-        return trayIcon_;
-    trayIcon_ = new QvSystemTrayIcon(this);
-    connect(trayIcon_, &QvTrayIcon::contextRequested, this, [this] {
-        if (trayMenu_)
-            trayMenu_->popup(QCursor::pos());
-    });
-    return trayIcon_;
-}
-
 // With no window to hide, and none to minimise where the desktop has no tray.
 bool QvServerFrame::showInTray(int mode, QMenu* menu) {
     if (!trayAvailable())
         return false;
-    trayMode_ = mode;
-    trayActive_ = true;
-    trayMenu_ = menu;
-    QvTrayIcon* tray = trayObject();
-    tray->setIcon(trayPictures_.value(mode + 3));
-    tray->setToolTip(QApplication::applicationDisplayName());
-    tray->show();
+    tray_.enter(mode, menu);
     return true;
 }
 
-void QvServerFrame::removeTrayIcon() {
-    if (trayIcon_)
-        trayIcon_->hide();
-    trayActive_ = false;
-    trayMode_ = 0;
-}
+void QvServerFrame::removeTrayIcon() { tray_.remove(); }
 
-bool QvServerFrame::trayActive() const { return trayActive_; }
+bool QvServerFrame::trayActive() const { return tray_.active(); }
 
-bool QvServerFrame::trayAvailable() { return trayObject()->isAvailable(); }
+bool QvServerFrame::trayAvailable() { return tray_.available(); }
 
-void QvServerFrame::setTrayPicture(int index) {
-    if (trayIcon_)
-        trayIcon_->setIcon(trayPictures_.value(index));
-}
+void QvServerFrame::setTrayPicture(int index) { tray_.setPicture(index); }
 
-int QvServerFrame::trayMode() const { return trayMode_; }
+int QvServerFrame::trayMode() const { return tray_.mode(); }
 
 void QvServerFrame::leaveTray(int mode) {
-    if (trayMode_ == mode)
-        trayMode_ = 0;
+    tray_.leave(mode);
     end();
 }
 

@@ -8,6 +8,7 @@
 // Used on the user-interface thread.
 
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvTrayState.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -23,7 +24,6 @@
 
 class QvFindingList;
 class QvProfileDocument;
-class QvTrayIcon;
 class TQVNSettings;
 class TfRemedList;
 
@@ -106,22 +106,17 @@ public:
     void markModified() override;
 
 private:
-    QvTrayIcon* trayObject();
     void end();
 
     QvProfileDocument& document_;
     TQVNSettings& settings_;
     const QvFindingList& discrepancies_;
-    QList<QIcon> trayPictures_;
     // Parents of what the parts hand over: their pages, panels and menus, never shown.
     QWidget holder_;
     std::map<QString, std::unique_ptr<QMenu>> menus_;
     QTextEdit report_;
     QProgressBar progress_;
-    QvTrayIcon* trayIcon_ = nullptr;
-    QPointer<QMenu> trayMenu_;  // the menu of the tray mode, its part's
-    int trayMode_ = 0;
-    bool trayActive_ = false;
+    QvTrayState tray_;
     bool saveEnabled_ = false;
     bool ended_ = false;
     std::unique_ptr<TfRemedList> remedList_;

@@ -12,7 +12,6 @@
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvReportView.h"
-#include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/QvWidgetHelpers.h"
 #include "platform/widgets/QvTreeItemModel.h"
 
@@ -126,14 +125,11 @@ void QvWindowFrame::setMainWindowVisible(bool visible) { window_.setVisible(visi
 
 void QvWindowFrame::removeTrayIcon() { window_.RemoveTrayIcon(); }
 
-bool QvWindowFrame::trayActive() const { return window_.TrayActive; }
+bool QvWindowFrame::trayActive() const { return window_.tray_.active(); }
 
-bool QvWindowFrame::trayAvailable() { return window_.TrayAvailable(); }
+bool QvWindowFrame::trayAvailable() { return window_.Tray().available(); }
 
-void QvWindowFrame::setTrayPicture(int index) {
-    if (QvTrayIcon* tray = window_.TrayIcon())
-        tray->setIcon(window_.ilTrayIco.value(index));
-}
+void QvWindowFrame::setTrayPicture(int index) { window_.Tray().setPicture(index); }
 
 void QvWindowFrame::showText(const QString& title, const QString& text, int width) {
     // The viewer never wraps, whatever the editors' setting.
@@ -164,21 +160,19 @@ void QvWindowFrame::setQuietOpens(bool quiet) { window_.QuietOpens = quiet; }
 
 bool QvWindowFrame::showInTray(int mode, QMenu* menu) {
     // A hidden window could never be reached again without a tray.
-    if (!window_.trayObject()->isAvailable()) {
+    if (!window_.Tray().available()) {
         window_.showMinimized();
         return false;
     }
-    window_.trayMenu_ = menu;
-    window_.ShowInTray(mode);
+    window_.ShowInTray(mode, menu);
     return true;
 }
 
-int QvWindowFrame::trayMode() const { return window_.TrayMode; }
+int QvWindowFrame::trayMode() const { return window_.tray_.mode(); }
 
 void QvWindowFrame::leaveTray(int mode) {
     window_.show();
-    if (window_.TrayMode == mode)
-        window_.TrayMode = 0;
+    window_.Tray().leave(mode);
 }
 
 void QvWindowFrame::quit() {
@@ -243,7 +237,7 @@ bool QvWindowFrame::confirmSaveBeforeClose() { return window_.ConfirmSaveBeforeC
 void QvWindowFrame::clearProfileTrees(bool compilable) {
     window_.ClearProfileTrees();
     // After the clearing, which enables it.
-    window_.SetCompileMessageEnabled(compilable);
+    window_.StructurePart().SetCompileMessageEnabled(compilable);
 }
 
 void QvWindowFrame::showHeaderTexts(const QList<QPair<QString, QString>>& texts) {

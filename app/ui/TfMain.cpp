@@ -17,7 +17,6 @@
 #include "editor/QvTextFind.h"
 #include "editor/ui/QvFindDialog.h"
 #include "editor/ui/QvAddPart.h"
-#include "editor/ui/QvCondensedView.h"
 #include "editor/ui/QvConformancePart.h"
 #include "editor/ui/QvEditPart.h"
 #include "editor/ui/QvElementEditing.h"
@@ -54,7 +53,6 @@
 #include "platform/widgets/QvComparisonService.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "messaging/sending/ui/QvSendingPart.h"
-#include "platform/widgets/QvTrayIcon.h"
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "platform/widgets/QvReportView.h"
 #include "publishing/reports/ui/QvReportsPart.h"
@@ -64,7 +62,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -139,11 +136,10 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     frame_ = std::make_unique<QvWindowFrame>(*this);
     librariesPart_ = new QvLibrariesPart(*frame_, this);
     exportPart_ = new QvExportPart(*frame_, this);
-    ilTrayIco = QvTray::pictures(program_.programFolder());
+    tray_.setPictures(QvTray::pictures(program_.programFolder()));
 
     // There are no critical-error boxes to switch off here: the process error mode has no
     // counterpart on this platform.
-    TrayMode = 0;
     applyDeveloperSwitches();
     BatchMode = program_.batchMode();
     // The tree's drag offers the reference record type "QVNRefRec" (profile tree view).
@@ -356,12 +352,11 @@ void TfMain::makeDataLinksPart() {
 }
 
 void TfMain::makeTreeParts() {
-    condensedView_ = std::make_unique<QvCondensedView>(QvCondensedView{[this] { return CondensedTreeView; }});
-    frame_->offer(condensedView_.get());
     addPart_ = new QvAddPart(*frame_, Document(), Settings(), program_.activeLibraries(), Ini(), profilePage(), this);
-    structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(),
+    structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(), Settings(),
                                          QvEngine::programContext().DiscrepancyList, profilePage(), this);
     librariesPart_->addSegmentLibraryCommands({Document(), Settings(), program_.activeLibraries(), program_.masterTables()});
+    connect(structurePart_, &QvStructurePart::messageCompiled, headerPart_, &QvHeaderPart::ckQryMsgClick);
 }
 
 void TfMain::makeSendingPart() {
@@ -497,7 +492,7 @@ void TfMain::firstShowSteps() {
     QvFormFont::setApplier(applyFont);
 
     trace(QStringLiteral("before get db aliases"));
-    // The Seg Import tab's alias list comes with the segment import.
+    // The data sources of the Data Sources page (the segment import, which lists them too, is not built).
     dataLinksPart_->fillDataSources();
 
     ui.pc1->setCurrentWidget(ui.tsDef);
@@ -685,37 +680,13 @@ void TfMain::SaveProgramSettings() { program_.saveSettings(); }
 
 // ---- tray, session end, other windows ---------------------------------------------------------------
 
-void TfMain::ShowInTray(int mode) {
-    TrayMode = mode;
+void TfMain::ShowInTray(int mode, QMenu* menu) {
     BatchMode = true;
-    TrayActive = true;
-    QvTrayIcon* tray = trayObject();
-    tray->setIcon(ilTrayIco.value(mode + 3));
-    tray->setToolTip(QApplication::applicationDisplayName());
-    tray->show();
+    tray_.enter(mode, menu);
     hide();
 }
 
-QvTrayIcon* TfMain::trayObject() {
-    if (trayIcon_)
-        return trayIcon_;
-    trayIcon_ = MakeTrayIcon ? MakeTrayIcon(this) : new QvSystemTrayIcon(this);
-    // Only the context request (the right button) does something: the menu of the mode.
-    connect(trayIcon_, &QvTrayIcon::contextRequested, this, [this] {
-        if (trayMenu_)
-            trayMenu_->popup(QCursor::pos());
-    });
-    return trayIcon_;
-}
-
-void TfMain::RemoveTrayIcon() {
-    if (trayIcon_)
-        trayIcon_->hide();
-    TrayActive = false;
-    TrayMode = 0;
-}
-
-bool TfMain::TrayAvailable() { return trayObject()->isAvailable(); }
+void TfMain::RemoveTrayIcon() { tray_.remove(); }
 
 void TfMain::onCommitDataRequest(QSessionManager& manager) {
     // The session may always end; it then closes the window as if the user did. Asking the save
@@ -775,7 +746,7 @@ bool TfMain::closeQuery() {
         QFile::remove(Settings().ValidationSnapshotFile);
         Settings().ValidationSnapshotFile.clear();
     }
-    if (BatchSelection && !LeaveBatchSelection())
+    if (batchSelection() && !editPart_->LeaveBatchSelection())
         return false;
     if (BatchMode || !ui.tbSave->isEnabled())
         return true;

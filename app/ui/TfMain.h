@@ -1,8 +1,9 @@
 #pragma once
-// The main window: the program's start-up (creation and first showing), its activation, closing
-// and destruction, the window events it answers (session end, the tray icon, the internal-review
-// window going away), and the object through which the rest of the program reaches the open
-// profile and the shared working state.
+// The main window: the frame of the subsystems' parts (their commands and pages, reached through
+// QvWindowFrame), the program's start-up (creation and first showing), its activation, closing and
+// destruction, the window events it answers (session end, the tray, the internal-review window
+// going away), the status bar, page switching, the profile document's commands and showing an
+// element's details, Help, and the options dialog.
 //
 // One instance (TfMain::Instance(), the program's fMain). Used on the user-interface thread only.
 
@@ -10,13 +11,10 @@
 #include "app/QvProgram.h"
 #include "app/QvSettingsFile.h"
 #include "app/QvOptionsModel.h"
-#include "engine/profile/QvProfileTree.h"
 #include "platform/widgets/QvFormStorage.h"
-#include "engine/profile/ElementInsertion.h"
-#include "editor/QvBatchValues.h"
+#include "platform/widgets/QvTrayState.h"
 #include "engine/profile/QvEditorState.h"
 #include "editor/ui/QvProfilePageWidgets.h"
-#include "engine/profile/ProfileStore.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "platform/QvTree.h"
 
@@ -36,22 +34,18 @@ class QDialog;
 class QKeyEvent;
 class QLabel;
 class QMenu;
-class QMouseEvent;
 class QProgressBar;
 class QSessionManager;
 class QvMsgStructsPage;
 class QUrl;
-class QvActiveProfileLibraries;
 class QvComparePart;
 class QvElementEditorPanel;
-class QvCondensedTreeModel;
 class QvIniFile;
 class QvCapturePart;
 class QvDataLinksPart;
 class QvTreeViewBinder;
 class TfDocView;
 class TfRemedList;
-class QvTrayIcon;
 class QvMainFrame;
 class QvWindowFrame;
 class QvLibrariesPart;
@@ -67,13 +61,9 @@ class QvEditPart;
 class QvTreePart;
 class QvAddPart;
 class QvStructurePart;
-struct QvCondensedView;
 struct QvElementEditing;
-struct QvActiveLibraries;
 class QvFindDialog;
 class QvReplaceDialog;
-class THLMessage;
-class TMsgElement;
 class TMsgStats;
 class TQVNSettings;
 
@@ -112,13 +102,10 @@ public:
     QList<QWidget*> ElementEditors;
     std::optional<QStringList> RetiredPaths;  // settings replaced after a version change
     QString PreviousVersion;
-    int TrayMode = 0;           // 0 none, 1 validation service, 2 message generation
-    bool TrayActive = false;
     // Set while a part's run opens profiles: they open without a recently-used entry, caption or
     // page shown.
     bool QuietOpens = false;
     bool Closing = false;
-    bool BatchSelection = false;
     QPointer<QWidget> IntRevWindow;
     // The document viewer, made on first use and kept (closing only hides it); its size and state
     // are kept under "fDocView\".
@@ -257,20 +244,16 @@ public:
     QString ChosenFontName;
     int ChosenFontSize = 0;
 
-    // Puts the program into the system tray: mode 1 validation service, 2 message generation.
-    void ShowInTray(int mode);
-    // The one tray icon, made on first use by MakeTrayIcon (the desktop's tray unless a test puts a
-    // double there); null until then.
-    QvTrayIcon* TrayIcon() const { return trayIcon_; }
-    std::function<QvTrayIcon*(QObject* parent)> MakeTrayIcon;
-    // Takes the tray icon out of the tray; TrayActive and the tray mode end.
+    // Puts the program into the system tray (mode 1 validation service, 2 message generation) with
+    // the mode's menu on the icon, and hides the window.
+    void ShowInTray(int mode, QMenu* menu = nullptr);
+    // The program's tray mode, pictures and icon.
+    QvTrayState& Tray() { return tray_; }
+    // Takes the tray icon out of the tray; the program leaves the tray and the tray mode ends.
     void RemoveTrayIcon();
-    // False where the desktop has no tray.
-    bool TrayAvailable();
 
     // Ends the program from the tray; the program's quit unless a test replaces it.
     std::function<void()> Terminate;
-    QList<QIcon> ilTrayIco;
 
     // The alternative background picture; an empty path or one that is no picture restores the
     // program's own.
@@ -313,53 +296,13 @@ public:
     QvTreePart& TreePart() const { return *treePart_; }
     // The profile was edited: it is marked modified and Save is offered (the frame's markModified).
     void ebSpecnameEnter();
-    // The element editors' commands.
+    // The element editors' commands and batch selection.
     QvEditPart& EditPart() const { return *editPart_; }
-    // The condensed tree view is shown: the tree commands are refused. Set by the condensed view.
-    bool CondensedTreeView = false;
-    // ---- tree commands, compiling, condensed view (TfMainStructure.cpp) ----
-    void miMarkSgSegasRepClick();
-    void muTblCldClick();
-    // Expand and Collapse act on the focused tree view (the profile tree in one update).
-    void ExpandExecute();
-    void CollapseExecute();
-    void tbMsgCompileClick();
-    void sbStructClick();
-    // True when the key was swallowed: every key while the tree has nodes.
-    bool ebStructKeyDown(QKeyEvent* event);
-    // The "Compile Message" button and item, and the constrained-table items that follow them.
-    void SetCompileMessageEnabled(bool enabled);
-    // Shows or hides the condensed tree; hiding it selects the condensed selection in the tree.
-    void aCondTreeExecute();
-    void tvNoNSChange(QvTreeNode* node);
-    void ckPRuleClick();
-    void ckQryMsgClick();
-    void sbUsageExtClick();
-    void sbLegendClick();
-    void Aout1Click();
-    void ToolButton29Click();
-    void pnlSpecExit();
-    // ---- batch selection (TfMainStructure.cpp) ----
-    // The batch values as the editors hold them.
-    QvBatchValues BatchValues() const;
-    bool BatchValuesEntered() const;
-    // Applies the editors' batch values to the selected nodes and leaves the mode; false when
-    // refused (the mode stays on).
-    bool ApplyBatchParameters();
-    void tbBatchSelClick();
-    void EnterBatchSelection();
-    // Always succeeds: true.
-    bool LeaveBatchSelection();
-    // Releasing the mouse with several nodes selected and batch values given applies them.
-    void tvMsgMouseUp(QMouseEvent* event);
-    void aQIPExecute();
-    // True when a key typed in ebStruct was answered: every key while the tree has nodes, Enter
-    // always.
-    bool ebStructKeyPress(QKeyEvent* event);
+    QvHeaderPart& HeaderPart() const { return *headerPart_; }
     // A node was added to the profile tree: the Tools menu is enabled, and Save unless a file is
     // being loaded.
     void tvMsgAddition();
-    // ---- help browser and web links (TfMainHelp.cpp) ----
+    // ---- help browser, web links, About (TfMainHelp.cpp) ----
     // Opens an address of the web in the desktop's browser; tests replace it.
     std::function<void(const QUrl&)> OpenExternalUrl;
     QAction* muRegProf = nullptr;
@@ -383,6 +326,8 @@ public:
     void miReviewInstProfClick();
     void muQVNUpdClick();
     void muQVNListClick();
+    void Aout1Click();
+    void ToolButton29Click();
     // Page switching: false refuses to leave page.
     bool pc1Changing(QWidget* page);
     void pc1Change(QWidget* page);
@@ -402,8 +347,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // The batch and condensed-view events of the element editors, Label132 and ebStruct.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void trace(const QString& line);
@@ -448,7 +391,6 @@ private:
     void hookDocument();
     QString showFileDialog(const FileDialogRequest& request);
     void applyLoadOptions();
-    void copyEditorsToHeader(TMsgStats& header);
     void showHeader(const TMsgStats& header);
     void applyUsageExtensions();
     void showConformanceOf(const TMsgStats* header);
@@ -458,7 +400,6 @@ private:
     void showHelpTab();
     void loadHelp(const QUrl& url);
     void openWebLink(QString TQVNSettings::*key, const QString& fallback);
-    void markModified();
     void showCorruptStructure();
     void applyDatatypeNames();
     // TfMainEditor.cpp: the profile tree, its binder and the page switching
@@ -466,17 +407,13 @@ private:
     void bindProfileTree();
     void onPageChanged(int index);
     void mergeMenu(QMenu* menu, bool merged);
-    // TfMainStructure.cpp
-    void setupStructureCommands();
-    // Hides the condensed view before the profile tree is replaced or cleared.
-    void hideCondensedView();
-    QvCondensedTreeModel* condensed_ = nullptr;
+    // The form's tree commands in the tree's pop-up.
+    void setupTreeMenus();
+    // Batch selection is on (the edit part's mode).
+    bool batchSelection() const;
     bool LoadingProfile = false;  // set while LoadProfile reads a file into the tree
-    void expandFocusedTree(bool expand);
-    void selectRootWhenNone();
     QAction* ToolButton29 = nullptr;  // the help tab's "Refresh"
     void CompareNodeAttributes(QvTreeNode* node);
-    void colourHeaderChoice(QWidget* control, bool different);
     bool comparisonOn() const;
     void showCaptureNode(QvTreeNode* node);
     void setupTextEditors();
@@ -486,8 +423,6 @@ private:
     void makeEditorParts();
     // The profile tree's add, reshaping and check commands, made with the document.
     void makeTreeParts();
-    // Whether the condensed view is shown, offered to the parts that refuse commands meanwhile.
-    std::unique_ptr<QvCondensedView> condensedView_;
     std::unique_ptr<QvElementEditing> elementEditing_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
@@ -529,8 +464,6 @@ private:
     bool pageSwitching_ = false;     // set while a refused page change is taken back
     QProgressBar* pbMain_ = nullptr;
     QList<QLabel*> statusPanels_;
-    QvTrayIcon* trayIcon_ = nullptr;
-    QMenu* trayMenu_ = nullptr;  // the context menu of the tray mode a part asked for
-    QvTrayIcon* trayObject();
+    QvTrayState tray_;
     void makeServicePart();
 };

@@ -5,6 +5,10 @@
 #include "app/ui/TfMain.h"
 #include "editor/ui/QvAddPart.h"
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvEditPart.h"
+#include "editor/ui/QvHeaderPart.h"
+#include "editor/ui/QvStructurePart.h"
+#include "editor/ui/QvTreePart.h"
 #include "platform/widgets/QvMainFrame.h"
 
 #include "platform/widgets/QvWidgetHelpers.h"
@@ -94,7 +98,7 @@ private:
 
 void TfMain::hookDocument() {
     QvProfileDocument::Hooks& hooks = program_.document()->hooks;
-    hooks.beforeHeaderWrite = [this](TMsgStats& header) { copyEditorsToHeader(header); };
+    hooks.beforeHeaderWrite = [this](TMsgStats& header) { headerPart_->copyEditorsToHeader(header); };
     hooks.headerRead = [this](TMsgStats& header) {
         applyUsageExtensions();
         showHeader(header);
@@ -140,20 +144,6 @@ QString TfMain::showFileDialog(const FileDialogRequest& request) {
 }
 
 // ---- headers and editors ------------------------------------------------------------------------------
-
-void TfMain::copyEditorsToHeader(TMsgStats& h) {
-    h.SpecName = ui.ebSpecname->text();
-    h.OrgName = ui.ebOrg->text();
-    h.Version = ui.ebVer->text();
-    h.Status = ui.ebStatus->text();
-    h.MsgType = ui.ebMT->text();
-    h.EventType = ui.ebET->text();
-    h.OrderControl = ui.ebOC->text();
-    h.EventDesc = ui.ebEDesc->text();
-    h.MsgStruct = ui.ebStruct->text();
-    h.SetConformanceType(TConformanceType(radioIndex(ui.rgConf)));
-    h.SpecVersion = ui.ebSver->text();
-}
 
 void TfMain::showHeader(const TMsgStats& h) {
     QScopedValueRollback<bool> filling(EditorsFilling, true);
@@ -347,7 +337,7 @@ void TfMain::RestoreProfileSnapshot() {
 // ---- loading --------------------------------------------------------------------------------------------
 
 // In the tray nobody answers: a load asks no cardinality question there.
-void TfMain::applyLoadOptions() { program_.applyLoadOptions(TrayActive); }
+void TfMain::applyLoadOptions() { program_.applyLoadOptions(tray_.active()); }
 
 bool TfMain::LoadProfile(const QString& path) {
     applyLoadOptions();
@@ -356,12 +346,12 @@ bool TfMain::LoadProfile(const QString& path) {
     const QScopedValueRollback loading(LoadingProfile, true);
     const bool restored = Document().LoadProfile(path);
     dataLinksPart_->linksLoaded();
-    SetCompileMessageEnabled(Document().MsgTree.isEmpty());
+    structurePart_->SetCompileMessageEnabled(Document().MsgTree.isEmpty());
     return restored;
 }
 
 void TfMain::OpenDocExecute() {
-    if (BatchSelection && !LeaveBatchSelection())
+    if (batchSelection() && !editPart_->LeaveBatchSelection())
         return;
     CloseDocExecute();
     if (!DocClosed)
@@ -396,9 +386,9 @@ void TfMain::OpenDocExecute() {
 // ---- document commands ----------------------------------------------------------------------------------
 
 void TfMain::ClearProfileTrees() {
-    hideCondensedView();
+    treePart_->hideCondensedView();
     Document().ClearProfileTrees();
-    SetCompileMessageEnabled(true);
+    structurePart_->SetCompileMessageEnabled(true);
     dataLinksPart_->resetDataTrees();
     Q_EMIT Frame().documentDiscarded();
 }
@@ -467,7 +457,7 @@ bool TfMain::ConfirmSaveBeforeClose() {
 }
 
 void TfMain::CloseDocExecute() {
-    if (BatchSelection && !LeaveBatchSelection())
+    if (batchSelection() && !editPart_->LeaveBatchSelection())
         return;
     DocClosed = false;
     if (ui.tbSave->isEnabled() && !Document().ProfilePath.isEmpty() && !ConfirmSaveBeforeClose())
@@ -586,7 +576,7 @@ void TfMain::miMsgStructClick() {
         CurrentHeader()->HL7LkUpLib = QvLibraryFiles::libraryLinePath(storeLibraries.first());
     }
     if (Settings().AutoStructCompile)
-        tbMsgCompileClick();
+        structurePart_->tbMsgCompileClick();
 }
 
 void TfMain::CompactWithBackup(const QString& path) { ::CompactWithBackup(path); }

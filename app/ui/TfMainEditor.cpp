@@ -33,7 +33,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScopedValueRollback>
 
 QvProfilePageWidgets TfMain::profilePage() const {
@@ -73,14 +72,36 @@ QvProfilePageWidgets TfMain::profilePage() const {
     page.ControlBar1 = ui.ControlBar1;
     page.ControlBar1Last = ui.aCondTree;
     page.tbSave = ui.tbSave;
+    page.cbDT = ui.cbDT;
+    page.ckNORep = ui.ckNORep;
+    page.ckNOUse = ui.ckNOUse;
+    page.ckNOFV = ui.ckNOFV;
+    page.gbHeader = ui.gbHeader;
+    page.ckPRule = ui.ckPRule;
+    page.ckQryMsg = ui.ckQryMsg;
+    page.sbStruct = ui.sbStruct;
+    page.sbDisc = ui.sbDisc;
+    page.sbLegend = ui.sbLegend;
+    page.Label132 = ui.Label132;
+    page.CompileMessage1 = ui.CompileMessage1;
+    page.Expand = ui.Expand;
+    page.Collapse = ui.Collapse;
+    page.TreeRefresh = ui.TreeRefresh;
+    page.aCondTree = ui.aCondTree;
+    page.miMarkSgSegasRep = ui.miMarkSgSegasRep;
+    page.muTblCld = ui.muTblCld;
+    page.tbBatchSel = ui.tbBatchSel;
+    page.tbBatchApply = ui.tbBatchApply;
+    page.aQIP = ui.aQIP;
     return page;
 }
 
 void TfMain::makeEditorParts() {
+    // Batch selection is the edit part's, made below.
     elementEditing_ = std::make_unique<QvElementEditing>(QvElementEditing{
-        [this] { return CurrentNode.get(); }, [this] { return BatchSelection; }, [this] { return EditorsFilling; },
+        [this] { return CurrentNode.get(); }, [this] { return batchSelection(); }, [this] { return EditorsFilling; },
         [this](bool filling) { EditorsFilling = filling; },
-        [this](bool on) { on ? EnterBatchSelection() : void(LeaveBatchSelection()); }});
+        [this](bool on) { on ? editPart_->EnterBatchSelection() : void(editPart_->LeaveBatchSelection()); }});
     frame_->offer(elementEditing_.get());
     const QString wordList = QFileInfo(SettingsPath()).dir().filePath(QStringLiteral("QVNWords.txt"));
     notesPart_ = new QvNotesPart(*frame_, Document(), Settings(), Ini(), program_.activeLibraries(), wordList,
@@ -119,10 +140,8 @@ void TfMain::setupProfileTree() {
     connect(ui.ebExample, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmDV->popup(ui.ebExample->mapToGlobal(pos)); });
     connect(ui.muDoc, &QAction::triggered, this, [this] { notesPart_->muDocClick(); });
-    connect(ui.aQIP, &QAction::triggered, this, &TfMain::aQIPExecute);
 
-    // The tree's other events are the tree part's; these apply a batch and delete an element.
-    ui.tvMsg->events.mouseUp = [this](QMouseEvent* e) { tvMsgMouseUp(e); };
+    // The tree's other events are the tree and edit parts'; this one deletes an element.
     ui.tvMsg->events.keyUp = [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Delete && TMsgElement::Of(Document().MsgTree.selected()))
             structurePart_->DelElemExecute();
@@ -130,9 +149,6 @@ void TfMain::setupProfileTree() {
 
     currentPage_ = ui.pc1->currentWidget();
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
-    ui.ebStruct->installEventFilter(new QvEventFilter(this, [this](QEvent* e) {
-        return e->type() == QEvent::KeyPress && ebStructKeyPress(static_cast<QKeyEvent*>(e));
-    }));
     ui.ebSpecname->installEventFilter(new QvEventFilter(this, [this](QEvent* e) {
         if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1)
             return false;
@@ -141,7 +157,18 @@ void TfMain::setupProfileTree() {
     }));
     setupHelp();
     setupTextEditors();
-    setupStructureCommands();
+    setupTreeMenus();
+}
+
+// The form's tree commands in the tree's pop-up; the parts connect them and add theirs around them.
+void TfMain::setupTreeMenus() {
+    // The data type viewer is not built: the command says so.
+    ui.tbDTVu->setEnabled(false);
+    ui.tbDTVu->setToolTip(QStringLiteral("Not available in this version: the data type viewer"));
+    pmTree->addSeparator();
+    pmTree->addActions({ui.miMarkSgSegasRep, ui.muTblCld, ui.tbBatchSel, ui.tbBatchApply});
+    pmTree->addSeparator();
+    pmTree->addActions({ui.Expand, ui.Collapse, ui.TreeRefresh, ui.aCondTree});
 }
 
 // Called once the document's tree has its binder.
@@ -164,7 +191,7 @@ QColor TfMain::HighlightColour() const { return QvHighlight::colour(program_.has
 
 QvEditorContext TfMain::EditorContext() const {
     QvEditorContext context;
-    context.batchMode = BatchSelection;
+    context.batchMode = batchSelection();
     context.ignoreCardinalityRules = Document().IgnoreCardinalityRules;
     context.hl7FolderKnown = !QvActiveLibraries::program().HL7DocFolder.isEmpty();
     context.comparisonMode = comparisonOn();
@@ -184,7 +211,7 @@ QvEditorContext TfMain::EditorContext() const {
 void TfMain::ShowElementDetails(QvTreeNode* node) {
     if (!node)
         return;
-    if (BatchSelection) {
+    if (batchSelection()) {
         CurrentNode = QvNodeRef(node);
         EditorsFilling = true;
         return;
@@ -212,10 +239,9 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
         CompareNodeAttributes(node);
     showCaptureNode(node);
     Q_EMIT frame_->elementShown(node);
-    // The condensed view shares the elements: their data type is not changed through it.
-    if (CondensedTreeView)
-        ui.cbDT->setEnabled(false);
 }
+
+bool TfMain::batchSelection() const { return editPart_ && editPart_->BatchSelection; }
 
 // ---- page switching -------------------------------------------------------------------------------
 
@@ -264,11 +290,6 @@ void TfMain::pc1Change(QWidget* page) {
 void TfMain::CompareNodeAttributes(QvTreeNode* node) {
     if (comparePart_)
         comparePart_->CompareNodeAttributes(node);
-}
-
-void TfMain::colourHeaderChoice(QWidget* control, bool different) {
-    if (comparePart_)
-        comparePart_->colourHeaderChoice(control, different);
 }
 
 bool TfMain::comparisonOn() const { return comparePart_ && comparePart_->comparisonOn(); }

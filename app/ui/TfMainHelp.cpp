@@ -1,11 +1,14 @@
-// The help browser on the Help tab and the Help menu's web links. The browser shows only the
-// shipped help pages; addresses of the web open in the desktop's browser.
+// The help browser on the Help tab, the Help menu's web links and About, and resetting the cursor.
+// The browser shows only the shipped help pages; addresses of the web open in the desktop's browser.
 #include "app/ui/TfMain.h"
+
+#include "editor/ui/TfAbout.h"
 
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -33,6 +36,8 @@ void TfMain::setupHelp() {
     QAction* cancel = bar->addAction(QStringLiteral("Cancel navigation"));
     cancel->setEnabled(false);
     cancel->setToolTip(QStringLiteral("Help pages load at once: there is never a navigation to cancel"));
+    ToolButton29 = bar->addAction(QStringLiteral("Refresh"));
+    connect(ToolButton29, &QAction::triggered, this, &TfMain::ToolButton29Click);
     ui.vlHelp->insertWidget(0, bar);
     ui.wbHelp->setOpenExternalLinks(false);
     ui.wbHelp->setOpenLinks(false);
@@ -42,7 +47,20 @@ void TfMain::setupHelp() {
     muRegProf = ui.mnuHelp->addAction(QStringLiteral("&Register Profile with HL7"), this, &TfMain::muRegProfClick);
     muQVNUpd = ui.mnuHelp->addAction(QStringLiteral("QVN &Updates/Downloads"), this, &TfMain::muQVNUpdClick);
     muQVNList = ui.mnuHelp->addAction(QStringLiteral("QVN Users &Forum"), this, &TfMain::muQVNListClick);
+    connect(ui.Aout1, &QAction::triggered, this, &TfMain::Aout1Click);
+    // A busy cursor left over by a failed step.
+    connect(ui.aResetCursor, &QAction::triggered, this, [] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    });
 }
+
+void TfMain::Aout1Click() {
+    TfAbout about(this);
+    ExecDialog(&about);
+}
+
+void TfMain::ToolButton29Click() { ui.wbHelp->reload(); }
 
 void TfMain::loadHelp(const QUrl& url) {
     if (isWebAddress(url)) {

@@ -175,6 +175,13 @@ void TfOptSet::bindPageControls() {
     reg.sbDelf = pageControl<QPushButton>("sbDelf");
     reg.sbWebInit = pageControl<QPushButton>("sbWebInit");
     reg.sbDefInit = pageControl<QPushButton>("sbDefInit");
+    cmp.tsComp = pageControl<QWidget>("tsComp");
+    cmp.clComp = pageControl<QListWidget>("clComp");
+    cmp.sbClear = pageControl<QPushButton>("sbClear");
+    cmp.sbInvert = pageControl<QPushButton>("sbInvert");
+    cmp.sbDef = pageControl<QPushButton>("sbDef");
+    use.sgExtUse = pageControl<QTableWidget>("sgExtUse");
+    use.sbUseDel = pageControl<QPushButton>("sbUseDel");
 }
 
 void TfOptSet::connectHandlers() {
@@ -205,13 +212,13 @@ void TfOptSet::connectHandlers() {
     connect(rep.leXMLSub, &QLineEdit::textChanged, this, &TfOptSet::leXMLSubChange);
     click(rep.sbAddCR, &TfOptSet::sbAddCRClick);
     connect(ui.pcOpts, &QTabWidget::currentChanged, this, [this] {
-        if (ui.pcOpts->currentWidget() == ui.tsComp)
+        if (ui.pcOpts->currentWidget() == cmp.tsComp)
             tsCompShow();
     });
-    click(ui.sbClear, &TfOptSet::sbClearClick);
-    click(ui.sbInvert, &TfOptSet::sbInvertClick);
-    click(ui.sbDef, &TfOptSet::sbDefClick);
-    click(ui.sbUseDel, &TfOptSet::sbUseDelClick);
+    click(cmp.sbClear, &TfOptSet::sbClearClick);
+    click(cmp.sbInvert, &TfOptSet::sbInvertClick);
+    click(cmp.sbDef, &TfOptSet::sbDefClick);
+    click(use.sbUseDel, &TfOptSet::sbUseDelClick);
     click(reg.sbHL7, &TfOptSet::sbHL7Click);
     click(reg.sbLOC, &TfOptSet::sbLOCClick);
     connect(reg.rbLocReg, &QRadioButton::clicked, this, [this] { rgHL7LOCClick(true); });
@@ -292,7 +299,7 @@ void TfOptSet::fillControls() {
              {QStringLiteral("Name"), QStringLiteral("Value")});
     fillGrid(ui.sgRegex, Model.regexRows, int(Model.regexRows.size()) + kGrowBy,
              {QStringLiteral("Regex ID"), QStringLiteral("Pearl Compatible Regular Expression")});
-    fillGrid(ui.sgExtUse, Model.usageRows, kUsageRows, {QStringLiteral("Use Code"), QStringLiteral("Description")});
+    fillGrid(use.sgExtUse, Model.usageRows, kUsageRows, {QStringLiteral("Use Code"), QStringLiteral("Description")});
 
     fillRegistryList();
     fillCheckList(rep.cLBRep, Model.reportNames, Model.reportsChecked);
@@ -368,7 +375,7 @@ void TfOptSet::readControls() {
     Model.pathDelim.other = rep.ebOther->text();
     Model.constantRows = gridRows(ui.sgConst);
     Model.regexRows = gridRows(ui.sgRegex);
-    Model.usageRows = gridRows(ui.sgExtUse);
+    Model.usageRows = gridRows(use.sgExtUse);
     Model.registryFields = listTexts(reg.lbFrmFlds);
     Model.localRegistry = reg.rbLocReg->isChecked();
     Model.reportsChecked = checkedItems(rep.cLBRep);
@@ -386,7 +393,7 @@ void TfOptSet::readControls() {
     }
     Model.spellLanguage = ui.slc->currentIndex() >= 0 ? ui.slc->currentData().toInt() : 0;
     if (Model.compareShown) {
-        Model.compareChecked = checkedItems(ui.clComp);
+        Model.compareChecked = checkedItems(cmp.clComp);
     }
 }
 
@@ -599,12 +606,12 @@ void TfOptSet::tsCompShow() {
             if (isCheckedCompareEntry(entry, settings_.FieldCompareParams))
                 Model.compareChecked << entry;
     } else {
-        Model.compareChecked = checkedItems(ui.clComp);
+        Model.compareChecked = checkedItems(cmp.clComp);
     }
     fillCompare();
 }
 
-void TfOptSet::fillCompare() { fillCheckList(ui.clComp, Model.compareEntries, Model.compareChecked); }
+void TfOptSet::fillCompare() { fillCheckList(cmp.clComp, Model.compareEntries, Model.compareChecked); }
 
 void TfOptSet::sbClearClick() {
     Model.compareChecked.clear();
@@ -612,7 +619,7 @@ void TfOptSet::sbClearClick() {
 }
 
 void TfOptSet::sbInvertClick() {
-    Model.compareChecked = checkedItems(ui.clComp);
+    Model.compareChecked = checkedItems(cmp.clComp);
     Model.invertCompare();
     fillCompare();
 }
@@ -625,9 +632,9 @@ void TfOptSet::sbDefClick() {
 // ---- grids ---------------------------------------------------------------------------------------
 
 void TfOptSet::sbUseDelClick() {
-    const int row = ui.sgExtUse->currentRow();
-    if (row >= 0 && !(cell(ui.sgExtUse, row, 0).isEmpty() && cell(ui.sgExtUse, row, 1).isEmpty()))
-        ui.sgExtUse->setRowHidden(row, true);
+    const int row = use.sgExtUse->currentRow();
+    if (row >= 0 && !(cell(use.sgExtUse, row, 0).isEmpty() && cell(use.sgExtUse, row, 1).isEmpty()))
+        use.sgExtUse->setRowHidden(row, true);
 }
 
 void TfOptSet::sgConstEnter(QTableWidget* grid) {

@@ -3,7 +3,9 @@
 // QvOptionsModel's; this window fills its controls from the model when it opens, reads them back
 // on OK and runs the model's check and apply step. The "Msg Structs" page is hosted in
 // tsMStructLayout by whoever builds it; the "Reports" and "Auto Reg" pages come from the
-// publishing parts, and the dialog binds their controls by name. Used on the user-interface thread.
+// publishing parts, the "Fld Comp" page from the comparison part and the "Usage Ext" page from the
+// editor's conformance part, and the dialog binds their controls by name. Used on the user-interface
+// thread.
 
 #include "app/QvOptionsModel.h"
 #include "publishing/reports/QvReportCatalogue.h"
@@ -32,7 +34,8 @@ class TfOptSet : public QDialog {
     Q_OBJECT
 public:
     // settingsFile: the settings file, whose "CustReports" the dialog reads and, on OK, rewrites.
-    // pages: the parts' pages, made here; the "Reports" and "Auto Reg" pages must be among them.
+    // pages: the parts' pages, made here; the "Reports", "Auto Reg", "Fld Comp" and "Usage Ext"
+    // pages must be among them.
     TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QString& settingsFile,
              const QList<std::function<QWidget*()>>& pages, QWidget* parent = nullptr);
     ~TfOptSet() override;
@@ -59,6 +62,17 @@ public:
         QListWidget* lbFrmFlds = nullptr;
         QPushButton *sbAddF = nullptr, *sbDelf = nullptr, *sbWebInit = nullptr, *sbDefInit = nullptr;
     } reg;
+    // The controls of the "Fld Comp" page.
+    struct CompareControls {
+        QWidget* tsComp = nullptr;
+        QListWidget* clComp = nullptr;
+        QPushButton *sbClear = nullptr, *sbInvert = nullptr, *sbDef = nullptr;
+    } cmp;
+    // The controls of the "Usage Ext" page.
+    struct UsageControls {
+        QTableWidget* sgExtUse = nullptr;
+        QPushButton* sbUseDel = nullptr;
+    } use;
     QvOptionsModel Model;
 
     // What the main window hands over before the dialog opens.

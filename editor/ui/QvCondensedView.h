@@ -10,6 +10,8 @@
 
 struct QvCondensedView {
     std::function<bool()> shown;
+    // Hides the view (before the tree it shows is replaced).
+    std::function<void()> hide;
 
     // True, after a beep and the refusal, while the view is shown.
     bool refuses(QvPrompter& prompter) const {

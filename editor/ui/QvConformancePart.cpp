@@ -18,6 +18,8 @@
 #include "platform/widgets/QvWidgetHelpers.h"
 #include "profileview/ui/QvProfileTreeView.h"
 
+#include "ui_fUsageExtOptionsPage.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,6 +38,7 @@ QvConformancePart::QvConformancePart(QvMainFrame& frame, QvProfileDocument& docu
     for (QRadioButton* button : page.rgConf->findChildren<QRadioButton*>())
         connect(button, &QRadioButton::clicked, this, &QvConformancePart::rgConfClick);
     connect(page.sbEncod, &QAbstractButton::clicked, this, &QvConformancePart::sbEncodClick);
+    connect(page.sbUsageExt, &QAbstractButton::clicked, this, &QvConformancePart::sbUsageExtClick);
     sbConfInfo = new QPushButton(QStringLiteral("Conformance Profile"), page.rgConf);
     sbConfInfo->setObjectName(QStringLiteral("sbConfInfo"));
     sbConfInfo->setEnabled(false);
@@ -43,6 +46,14 @@ QvConformancePart::QvConformancePart(QvMainFrame& frame, QvProfileDocument& docu
     connect(sbConfInfo, &QPushButton::clicked, this, &QvConformancePart::sbConfInfoClick);
     usageCheck_.run = [this](QvFindingList& findings) { return CheckUsageCodes(&findings, false); };
     frame.offer(&usageCheck_);
+    frame.addOptionsPage(&QvConformancePart::makeOptionsPage);
+}
+
+QWidget* QvConformancePart::makeOptionsPage() {
+    auto* page = new QWidget;
+    Ui::fUsageExtOptionsPage form;
+    form.setupUi(page);
+    return page;
 }
 
 QvConformancePart::~QvConformancePart() { frame_.withdraw(&usageCheck_); }
@@ -209,5 +220,22 @@ void QvConformancePart::sbEncodClick() {
     if (frame_.execDialog(encod) != QDialog::Accepted)
         return;
     page_.sbEncod->setText(encod.Caption());
+    frame_.markModified();
+}
+
+void QvConformancePart::sbUsageExtClick() {
+    TMsgStats* header = document_.CurrentHeader();
+    if (!header)
+        return;
+    TfUsageExt window(&settings_, header, &QvUsage::userList(), this->window());
+    if (frame_.execDialog(window) == QDialog::Accepted) {
+        fillUsageChoices(mcExt);
+        if (settings_.AutoConfUsage) {
+            QStringList allowed;
+            for (int i = 0; i < page_.cbOT->count(); ++i)
+                allowed << page_.cbOT->itemText(i);
+            QvConformance::restrictUsages(document_.MsgTree, allowed);
+        }
+    }
     frame_.markModified();
 }

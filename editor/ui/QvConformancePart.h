@@ -1,8 +1,9 @@
 #pragma once
 // The conformance type of the open profile in the main window: choosing it in rgConf, the
 // automatic upgrade from HL7, the usage check with its discrepancy window, the usage choices that
-// follow the type, the conformance parameters window and the encodings dialog. It offers the usage
-// check to the other parts.
+// follow the type, the usage extensions of the extended type (sbUsageExt), the conformance
+// parameters window and the encodings dialog, and the options dialog's "Usage Ext" page. It offers
+// the usage check to the other parts.
 //
 // Used on the user-interface thread.
 
@@ -51,6 +52,12 @@ public:
     void fillUsageChoices(int kind);
     void sbEncodClick();
     void sbConfInfoClick();
+    // The usage extensions dialog; after its OK the extended type's usage choices are filled again
+    // and, with AutoConfUsage, every element's usage is restricted to them.
+    void sbUsageExtClick();
+    // The options dialog's "Usage Ext" page (tsUsage): the default extended usage set, whose grid
+    // and button the dialog binds by name.
+    static QWidget* makeOptionsPage();
 
 private:
     bool editorsFilling() const;

@@ -14,6 +14,7 @@
 #include "model/program/QvProgramSwitches.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
+#include "platform/QvRegex.h"
 #include "platform/widgets/QvComparisonService.h"
 #include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvHighlightColour.h"
@@ -22,7 +23,9 @@
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "profileview/ui/QvProfileTreeView.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +52,8 @@ QvEditPart::QvEditPart(QvMainFrame& frame, QvProfileDocument& document, const TQ
                        QvElementEditorPanel& panel, const QvProfilePageWidgets& page, QObject* parent)
     : QObject(parent), frame_(frame), document_(document), settings_(settings), libraries_(libraries),
       switches_(switches), panel_(panel), w_(panel.widgets()), page_(page) {
+    // Before the editors' own handlers: a batch is applied before they see the change.
+    connectBatchEditors();
     connectEditors();
     connectReferences();
     connectPopUps();
@@ -84,6 +89,7 @@ QvEditPart::~QvEditPart() {
     frame_.withdraw(&commands_);
     if (auto* hooks = frame_.find<QvTableValueHooks>())
         hooks->storeValue = nullptr;
+    page_.tvMsg->events.mouseUp = nullptr;
 }
 
 // The table field's double click opens the table lookup on its text; a code chosen there comes
@@ -107,6 +113,55 @@ void QvEditPart::takeTableValue(const QString& table, const QString& example) {
     runEdit(&QvElementEditService::changeTable);
     if (!example.isEmpty())
         w_.ckFV->setEnabled(true);
+}
+
+// Batch selection: each pair of boxes excludes itself; the boxes, the lists, Enter in the length,
+// reference and pattern boxes and a double click there apply the batch.
+void QvEditPart::connectBatchEditors() {
+    connect(page_.tbBatchSel, &QAction::triggered, this, &QvEditPart::tbBatchSelClick);
+    connect(page_.TreeRefresh, &QAction::triggered, this, &QvEditPart::TreeRefreshExecute);
+    // "Apply Batch Mods" has no action of its own: the batch is applied by the editors.
+    page_.tbBatchApply->setEnabled(false);
+    page_.tbBatchApply->setToolTip(QStringLiteral("Batch changes apply as the element editors are edited"));
+    const auto pair = [this](QAbstractButton* box, QAbstractButton* partner, bool whileFilling) {
+        connect(box, &QAbstractButton::clicked, this, [this, box, partner, whileFilling] {
+            if (box->isChecked())
+                partner->setChecked(false);
+            if (BatchSelection && (whileFilling || !editorsFilling()))
+                ApplyBatchParameters();
+        });
+    };
+    pair(w_.ckRep, page_.ckNORep, false);
+    pair(w_.ckUse, page_.ckNOUse, false);
+    pair(w_.ckFV, page_.ckNOFV, false);
+    pair(page_.ckNORep, w_.ckRep, true);
+    pair(page_.ckNOUse, w_.ckUse, true);
+    pair(page_.ckNOFV, w_.ckFV, true);
+    for (QComboBox* list : {w_.cbOT, w_.cbDT})
+        connect(list, &QComboBox::activated, this, [this] {
+            if (BatchSelection)
+                ApplyBatchParameters();
+        });
+    const auto isEnter = [](QEvent* event) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter;
+    };
+    for (QLineEdit* box : {w_.ebLen, w_.ebLenMin, w_.ebRef, w_.leRegex})
+        box->installEventFilter(new QvEventFilter(this, [this, isEnter](QEvent* event) {
+            if (!BatchSelection)
+                return false;
+            // Enter applies when the key is released.
+            if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && isEnter(event)) {
+                if (event->type() == QEvent::KeyRelease)
+                    ApplyBatchParameters();
+                return true;
+            }
+            if (event->type() != QEvent::MouseButtonDblClick)
+                return false;
+            ApplyBatchParameters();
+            return true;
+        }));
+    page_.tvMsg->events.mouseUp = [this](QMouseEvent* e) { tvMsgMouseUp(e); };
 }
 
 // Edits only: the editors are also filled and emptied by the program, which changes no element.
@@ -299,14 +354,16 @@ void QvEditPart::ebNameExit() {
 
 // ---- change handlers ----------------------------------------------------------------------------------
 
-bool QvEditPart::batchSelection() const {
-    const QvElementEditing* editing = frame_.find<QvElementEditing>();
-    return editing && editing->batchSelection();
-}
+bool QvEditPart::batchSelection() const { return BatchSelection; }
 
 bool QvEditPart::editorsFilling() const {
     const QvElementEditing* editing = frame_.find<QvElementEditing>();
     return editing && editing->filling();
+}
+
+void QvEditPart::setEditorsFilling(bool filling) {
+    if (const QvElementEditing* editing = frame_.find<QvElementEditing>())
+        editing->setFilling(filling);
 }
 
 QColor QvEditPart::highlight() const { return QvHighlight::colour(settings_.HiliteColor); }
@@ -617,4 +674,118 @@ void QvEditPart::ApplyCardRules1Click() {
         QvElementEdit::switchCardinalityRules(*header, document_.IgnoreCardinalityRules, editorsFilling());
     frame_.showElementDetails(document_.MsgTree.selected());
     frame_.markModified();
+}
+
+// ---- batch selection ---------------------------------------------------------------------------------
+
+namespace {
+
+// An editor's background: the button face in batch mode, else (an invalid colour) the window's.
+void setBaseColour(QWidget* editor, const QColor& colour) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, colour.isValid() ? colour : QApplication::palette().color(QPalette::Base));
+    editor->setPalette(palette);
+}
+
+}  // namespace
+
+QvBatchValues QvEditPart::BatchValues() const {
+    QvBatchValues values;
+    values.usageChosen = w_.cbOT->currentIndex() >= 0;
+    values.usage = values.usageChosen ? TMEOption(w_.cbOT->currentData().toInt()) : meRequired;
+    values.dataType = w_.cbDT->currentIndex() >= 0 ? w_.cbDT->currentText() : QString();
+    values.repeatable = w_.ckRep->isChecked();
+    values.notRepeatable = page_.ckNORep->isChecked();
+    values.inUse = w_.ckUse->isChecked();
+    values.notInUse = page_.ckNOUse->isChecked();
+    values.fixed = w_.ckFV->isChecked();
+    values.notFixed = page_.ckNOFV->isChecked();
+    values.length = w_.ebLen->text();
+    values.reference = w_.ebRef->text();
+    values.pattern = w_.leRegex->text();
+    return values;
+}
+
+bool QvEditPart::BatchValuesEntered() const { return ::BatchValuesEntered(BatchValues()); }
+
+void QvEditPart::EnterBatchSelection() {
+    BatchSelection = true;
+    setEditorsFilling(true);
+    w_.cbDT->setCurrentIndex(-1);
+    w_.cbOT->setCurrentIndex(-1);
+    for (QAbstractButton* box : {static_cast<QAbstractButton*>(w_.ckRep), static_cast<QAbstractButton*>(w_.ckFV),
+                                 static_cast<QAbstractButton*>(w_.ckUse), page_.ckNORep, page_.ckNOFV, page_.ckNOUse})
+        box->setChecked(false);
+    for (QLineEdit* box : {w_.ebLen, w_.ebRef, w_.leRegex})
+        box->clear();
+    setEditorsFilling(false);
+    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    for (QWidget* editor : std::initializer_list<QWidget*>{w_.ebName, w_.ebDesc, w_.ebItem, w_.seQuant, w_.seQuantMin,
+                                                           w_.ebTable, w_.ebDLink, w_.ebExample, w_.memImp, w_.memHL7,
+                                                           w_.memPred}) {
+        editor->setEnabled(false);
+        setBaseColour(editor, buttonFace);
+    }
+    setBaseColour(w_.cbDT, buttonFace);
+    for (QWidget* editor : std::initializer_list<QWidget*>{w_.ebLen, w_.cbDT, w_.ckFV, w_.ckUse})
+        editor->setEnabled(true);
+    setBaseColour(w_.ebLen, QColor());
+    setBaseColour(w_.cbDT, QColor());
+    for (QAbstractButton* box : {page_.ckNORep, page_.ckNOFV, page_.ckNOUse})
+        box->setVisible(true);
+    frame_.prompter().setStatus(QStringLiteral("Batch Selection Mode"));
+}
+
+bool QvEditPart::LeaveBatchSelection() {
+    for (QWidget* editor : std::initializer_list<QWidget*>{w_.ebName, w_.ebDesc, w_.ebItem, w_.ebTable, w_.ebDLink,
+                                                           w_.ebExample, w_.memImp, w_.memHL7, w_.cbDT})
+        editor->setEnabled(true);
+    for (QWidget* editor : std::initializer_list<QWidget*>{w_.memImp, w_.memHL7, w_.ebName, w_.ebDesc, w_.ebItem,
+                                                           w_.seQuant, w_.seQuantMin, w_.ebTable, w_.ebDLink,
+                                                           w_.ebExample, w_.cbDT})
+        setBaseColour(editor, QColor());
+    for (QAbstractButton* box : {page_.ckNORep, page_.ckNOFV, page_.ckNOUse}) {
+        box->setChecked(false);
+        box->setVisible(false);
+    }
+    QvTree& tree = document_.MsgTree;
+    if (QvTreeNode* primary = tree.selected())
+        tree.setSelected(primary);
+    BatchSelection = false;
+    setEditorsFilling(false);
+    TreeRefreshExecute();
+    frame_.prompter().setStatus(QString());
+    return true;
+}
+
+bool QvEditPart::ApplyBatchParameters() {
+    QvTree& tree = document_.MsgTree;
+    const QString datatypeFile = libraries_.ActiveDatatypeFile;
+    const bool ignoreRules = settings_.IgnoreCardinalityRules;
+    const bool consolidate = settings_.AutoSGConsol;
+    QvRegex regex;
+    const auto changeDataType = [&](QvTreeNode* node, const QString& dataType) -> QvTreeNode* {
+        const TMsgElement* e = TMsgElement::Of(node);
+        return ::ChangeElementDataType(node, dataType, QvInsertion::valuesOf(*e, datatypeFile, ignoreRules), e->InUse(),
+                                       consolidate);
+    };
+    if (!::ApplyBatchParameters(tree, BatchValues(), regex, changeDataType))
+        return false;
+    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
+    frame_.showElementDetails(tree.selected());
+    frame_.markModified();
+    LeaveBatchSelection();
+    return true;
+}
+
+void QvEditPart::tbBatchSelClick() {
+    if (BatchSelection)
+        LeaveBatchSelection();
+    else
+        EnterBatchSelection();
+}
+
+void QvEditPart::tvMsgMouseUp(QMouseEvent*) {
+    if (BatchSelection && document_.MsgTree.selectionCount() > 1 && BatchValuesEntered())
+        ApplyBatchParameters();
 }

@@ -2,11 +2,14 @@
 // The element editors of the profile page: their change handlers (through QvElementEditService),
 // the enter handlers that mark the profile modified, the segment name's key rule, the data type
 // change and its hint, replicates, the regular expression's pop-up, the attribute references, the
-// cardinality-rules switch ("Tools") and the tree's "Refresh". The editors belong to the window; the
-// part reaches them through the element editor panel and the profile page's widgets.
+// cardinality-rules switch ("Tools"), the tree's "Refresh", and batch selection: while several nodes
+// are selected the editors collect values that are applied to every selected element. The editors
+// belong to the window; the part reaches them through the element editor panel and the profile
+// page's widgets.
 //
 // Offers QvEditCommands to the other parts. Used on the user-interface thread.
 
+#include "editor/QvBatchValues.h"
 #include "editor/ui/QvEditCommands.h"
 #include "editor/ui/QvProfilePageWidgets.h"
 #include "engine/profile/QvElementEditService.h"
@@ -20,6 +23,7 @@ class QAction;
 class QColor;
 class QKeyEvent;
 class QLabel;
+class QMouseEvent;
 class QLineEdit;
 class QTimer;
 class QvElementEditorPanel;
@@ -64,11 +68,28 @@ public:
     void ebDescExit(QWidget* sender);
     void ebNameExit();
 
+    // ---- batch selection ----
+    // The batch values as the editors hold them.
+    QvBatchValues BatchValues() const;
+    bool BatchValuesEntered() const;
+    // Applies the editors' batch values to the selected nodes and leaves the mode; false when
+    // refused (the mode stays on).
+    bool ApplyBatchParameters();
+    void tbBatchSelClick();
+    void EnterBatchSelection();
+    // Always succeeds: true.
+    bool LeaveBatchSelection();
+    // Releasing the mouse with several nodes selected and batch values given applies them.
+    void tvMsgMouseUp(QMouseEvent* event);
+    // Several nodes are selected: the editors collect batch values instead of editing one element.
+    bool BatchSelection = false;
+
     QAction* ApplyCardRules1 = nullptr;
     QLabel* stDT = nullptr;                // the data type hint beside the open data type list
     QPointer<QLineEdit> LastEditBox;       // the element edit box that lost the focus last
 
 private:
+    void connectBatchEditors();
     void connectEditors();
     void hookTableLookup();
     void takeTableValue(const QString& table, const QString& example);
@@ -79,6 +100,7 @@ private:
     void onFocusChanged(QWidget* old);
     bool batchSelection() const;
     bool editorsFilling() const;
+    void setEditorsFilling(bool filling);
     QColor highlight() const;
     QvElementEditService editService() const;
     QvEditorTexts editorTexts() const;

@@ -9,6 +9,8 @@
 #include "platform/widgets/QvMainFrame.h"
 #include "platform/widgets/QvWidgetHelpers.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +41,12 @@ QvHeaderPart::QvHeaderPart(QvMainFrame& frame, QvProfileDocument& document, cons
     for (QRadioButton* button : page.rgRole->findChildren<QRadioButton*>())
         connect(button, &QRadioButton::clicked, this, &QvHeaderPart::rgRoleClick);
     connect(page.sePos, &QSpinBox::valueChanged, this, &QvHeaderPart::sePosChange);
+    connect(page.ckPRule, &QAbstractButton::clicked, this, &QvHeaderPart::ckPRuleClick);
+    connect(page.ckQryMsg, &QAbstractButton::clicked, this, &QvHeaderPart::ckQryMsgClick);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && page_.gbHeader->isAncestorOf(old) && !(now && page_.gbHeader->isAncestorOf(now)))
+            pnlSpecExit();
+    });
 }
 
 bool QvHeaderPart::editorsFilling() const {
@@ -104,4 +112,69 @@ void QvHeaderPart::sePosChange() {
     setEditorsFilling(true);
     page_.sePos->setValue(e->Sequence());
     setEditorsFilling(filling);
+}
+
+// ---- the header switches --------------------------------------------------------------------------
+
+void QvHeaderPart::selectRootWhenNone() {
+    QvTree& tree = document_.MsgTree;
+    if (tree.selected() || tree.isEmpty())
+        return;
+    tree.setSelected(tree.first());
+    frame_.showElementDetails(tree.first());
+}
+
+void QvHeaderPart::colourHeaderChoice(QWidget* control, bool different) {
+    if (const QvComparisonService* colours = frame_.find<QvComparisonService>())
+        colours->colourHeaderChoice(control, different);
+}
+
+void QvHeaderPart::ckPRuleClick() {
+    TMsgStats* header = document_.CurrentHeader();
+    if (!header || document_.MsgTree.isEmpty())
+        return;
+    selectRootWhenNone();
+    header->ProcRule = page_.ckPRule->isChecked() ? mrHL7 : mrStrict;
+    frame_.markModified();
+    if (const TMsgStats* comparison = document_.ComparisonHeader())
+        colourHeaderChoice(page_.ckPRule, comparison->ProcRule != header->ProcRule);
+}
+
+void QvHeaderPart::ckQryMsgClick() {
+    TMsgStats* header = document_.CurrentHeader();
+    if (!header || document_.MsgTree.isEmpty())
+        return;
+    selectRootWhenNone();
+    if (!page_.ckQryMsg->isChecked()) {
+        header->QueryStatus = mQNon;
+        header->QueryMode = mqmNA;
+    } else if (header->QueryStatus == mQNon) {
+        header->QueryStatus = mQ;
+    }
+    frame_.markModified();
+    if (const TMsgStats* comparison = document_.ComparisonHeader())
+        colourHeaderChoice(page_.ckQryMsg, comparison->QueryStatus != header->QueryStatus);
+}
+
+void QvHeaderPart::pnlSpecExit() {
+    TMsgStats* header = document_.CurrentHeader();
+    if (!header)
+        return;
+    const bool compact = header->CondensedSpec();
+    copyEditorsToHeader(*header);
+    header->SetCondensedSpec(compact);
+}
+
+void QvHeaderPart::copyEditorsToHeader(TMsgStats& h) const {
+    h.SpecName = page_.ebSpecname->text();
+    h.OrgName = page_.ebOrg->text();
+    h.Version = page_.ebVer->text();
+    h.Status = page_.ebStatus->text();
+    h.MsgType = page_.ebMT->text();
+    h.EventType = page_.ebET->text();
+    h.OrderControl = page_.ebOC->text();
+    h.EventDesc = page_.ebEDesc->text();
+    h.MsgStruct = page_.ebStruct->text();
+    h.SetConformanceType(TConformanceType(QvWindows::radioIndex(page_.rgConf)));
+    h.SpecVersion = page_.ebSver->text();
 }

@@ -2,7 +2,8 @@
 // The header editors of the profile page: each writes its text through to the current header as
 // the analyst types; the event looks up its structure and description, the structure box follows
 // the tree, the role is coloured against a comparison profile, and the element's position cannot
-// be typed.
+// be typed. The processing-rule and query switches write to the header too, and leaving the header
+// panel keeps what its editors hold.
 //
 // Used on the user-interface thread.
 
@@ -12,6 +13,7 @@
 
 class QvMainFrame;
 class QvProfileDocument;
+class TMsgStats;
 
 class QvHeaderPart : public QObject {
     Q_OBJECT
@@ -24,8 +26,16 @@ public:
     void ebStructChange(const QString& text);
     void rgRoleClick();
     void sePosChange();
+    void ckPRuleClick();
+    void ckQryMsgClick();
+    void pnlSpecExit();
+    // The header editors' texts and the conformance type into header.
+    void copyEditorsToHeader(TMsgStats& header) const;
 
 private:
+    // The switches apply to a selected element: the root is selected when none is.
+    void selectRootWhenNone();
+    void colourHeaderChoice(QWidget* control, bool different);
     bool editorsFilling() const;
     void setEditorsFilling(bool filling);
 

@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QToolBar;
+class QWidget;
 class QvProfileTreeView;
 
 struct QvProfilePageWidgets {
@@ -34,6 +35,11 @@ struct QvProfilePageWidgets {
     QLabel* stExVal = nullptr;
     QLabel* lblRef = nullptr;
     QComboBox* cbOT = nullptr;  // the usage choices
+    QComboBox* cbDT = nullptr;  // the data types
+    // The batch mode's "NOT" boxes beside the element's check boxes, shown only in that mode.
+    QAbstractButton* ckNORep = nullptr;
+    QAbstractButton* ckNOUse = nullptr;
+    QAbstractButton* ckNOFV = nullptr;
     // The header's conformance type (radio buttons rgConf0 ... rgConf4), its encodings button, the
     // usage extensions button and the boxes that name the message.
     QGroupBox* rgConf = nullptr;
@@ -52,9 +58,31 @@ struct QvProfilePageWidgets {
     QLineEdit* ebStruct = nullptr;
     QGroupBox* rgRole = nullptr;
     QSpinBox* sePos = nullptr;
+    // The header panel (leaving it keeps what its editors hold), its processing-rule and query
+    // switches, the structure listing's button and the "Discrepancy Log" button.
+    QWidget* gbHeader = nullptr;
+    QAbstractButton* ckPRule = nullptr;
+    QAbstractButton* ckQryMsg = nullptr;
+    QAbstractButton* sbStruct = nullptr;
+    QAbstractButton* sbDisc = nullptr;
+    // The tree's legend button and the label that switches the condensed view.
+    QAbstractButton* sbLegend = nullptr;
+    QLabel* Label132 = nullptr;
     // The tool bar of the profile's commands, and its last command: the parts' buttons follow it.
     QToolBar* ControlBar1 = nullptr;
     QAction* ControlBar1Last = nullptr;
     // Save on that tool bar: the add commands follow it.
     QAction* tbSave = nullptr;
+    // The tree commands of the window's form, in its Tools menu, on that tool bar and in the tree's
+    // pop-up; the parts connect them.
+    QAction* CompileMessage1 = nullptr;
+    QAction* Expand = nullptr;
+    QAction* Collapse = nullptr;
+    QAction* TreeRefresh = nullptr;
+    QAction* aCondTree = nullptr;
+    QAction* miMarkSgSegasRep = nullptr;
+    QAction* muTblCld = nullptr;
+    QAction* tbBatchSel = nullptr;
+    QAction* tbBatchApply = nullptr;
+    QAction* aQIP = nullptr;
 };

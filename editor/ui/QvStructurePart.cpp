@@ -17,10 +17,19 @@
 #include "model/element/UsageList.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvWidgetHelpers.h"
+#include "platform/widgets/TfUseCase.h"
+#include "engine/profile/QvValueIndex.h"
+#include "libraries/DataTypeLibrary.h"
+#include "model/program/TQVNSettings.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QToolBar>
 
@@ -41,13 +50,32 @@ QAction* toolNamed(const QToolBar* bar, const QString& name) {
 
 }  // namespace
 
-QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, const QvActiveLibraries& libraries,
-                                 QvFindingList& discrepancies, const QvProfilePageWidgets& page, QObject* parent)
-    : QObject(parent), frame_(frame), document_(document), libraries_(libraries), discrepancies_(discrepancies),
-      page_(page) {
+QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, QvActiveLibraries& libraries,
+                                 TQVNSettings& settings, QvFindingList& discrepancies,
+                                 const QvProfilePageWidgets& page, QObject* parent)
+    : QObject(parent), frame_(frame), document_(document), libraries_(libraries), settings_(settings),
+      discrepancies_(discrepancies), page_(page) {
     makeReshapingActions();
     makeTreeMenuActions();
     makeToolActions();
+    connectCompiling();
+}
+
+// The form's compile, listing and reshaping commands; the structure box's keys.
+void QvStructurePart::connectCompiling() {
+    if (QWidget* button = page_.ControlBar1->widgetForAction(page_.CompileMessage1))
+        button->setObjectName(QStringLiteral("tbMsgCompile"));
+    connect(page_.CompileMessage1, &QAction::triggered, this, &QvStructurePart::tbMsgCompileClick);
+    connect(page_.miMarkSgSegasRep, &QAction::triggered, this, &QvStructurePart::miMarkSgSegasRepClick);
+    connect(page_.muTblCld, &QAction::triggered, this, &QvStructurePart::muTblCldClick);
+    connect(page_.aQIP, &QAction::triggered, this, &QvStructurePart::aQIPExecute);
+    connect(page_.sbStruct, &QAbstractButton::clicked, this, &QvStructurePart::sbStructClick);
+    page_.ebStruct->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        return ebStructKeyDown(key) || ebStructKeyPress(key);
+    }));
 }
 
 // Before "Table to Child" in Tools/Tree Manipulation, before "Compile Message" on the tool bar.
@@ -288,4 +316,112 @@ void QvStructurePart::UpdateRegexFromLibrary() {
     if (::UpdateRegexFromLibrary(tree, libraries_.DatatypeRecords) > 0)
         frame_.markModified();
     frame_.showElementDetails(tree.selected());
+}
+
+// ---- marking, table to child, QIP values -------------------------------------------------------------
+
+void QvStructurePart::miMarkSgSegasRepClick() {
+    QvTree& tree = document_.MsgTree;
+    if (!QvTreeCommands::markAsRepetition(tree.selected()))
+        return;
+    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
+    frame_.showElementDetails(tree.selected());
+    frame_.markModified();
+}
+
+void QvStructurePart::muTblCldClick() {
+    QvTree& tree = document_.MsgTree;
+    if (QvTreeCommands::tableToChild(tree) == 0)
+        return;
+    frame_.showElementDetails(tree.selected());
+    frame_.markModified();
+}
+
+void QvStructurePart::aQIPExecute() {
+    QvTree& tree = document_.MsgTree;
+    if (!TMsgElement::Of(tree.selected()))
+        return;
+    AddQipValueElement(tree.selected());
+    frame_.showElementDetails(tree.selected());
+    frame_.markModified();
+}
+
+// ---- compiling and the structure text --------------------------------------------------------------
+
+void QvStructurePart::tbMsgCompileClick() {
+    // The condensed view shows the nodes the compile is about to replace.
+    if (const auto* view = frame_.find<QvCondensedView>(); view && view->hide)
+        view->hide();
+    QvTreeCommands::QvCompileRequest request;
+    request.structure = page_.ebStruct->text();
+    request.libraries = libraries_.ActiveLibraryList;
+    request.addDefaultLibrary = [this] { return AddDefaultSegmentLibrary(libraries_, settings_); };
+    request.librariesAfterDefault = [this] { return libraries_.ActiveLibraryList; };
+    request.ignoreCardinalityRules = settings_.IgnoreCardinalityRules;
+    request.checkUnknownDatatypes = [this](const QvTree& tree) {
+        QStringList known;
+        for (int i = 0; i < page_.cbDT->count(); ++i)
+            known << page_.cbDT->itemText(i);
+        QStringList unknown;
+        return CheckUnknownDatatypes(tree, known, libraries_.ActiveDatatypeFile, unknown, discrepancies_);
+    };
+    if (!request.structure.isEmpty()) {
+        frame_.reportEditor()->clear();
+        page_.sbDisc->setEnabled(false);
+    }
+    QvTree& tree = document_.MsgTree;
+    const QvTreeCommands::QvCompiled compiled = QvTreeCommands::compileStructure(request, tree);
+    if (compiled.outcome != QvTreeCommands::QvCompileOutcome::Built)
+        return;
+    if (compiled.unknownDatatypes)
+        page_.sbDisc->setEnabled(true);
+    frame_.refreshTree();
+    frame_.showElementDetails(tree.first());
+    if (settings_.AutoAdjMaxLen)
+        RecomputeLengths(tree);
+    if (TMsgStats* header = document_.CurrentHeader())
+        header->ApplyRepetitionCardinality();
+    SetCompileMessageEnabled(false);
+    frame_.applyConformanceType(QvWindows::radioIndex(page_.rgConf));
+    Q_EMIT messageCompiled();
+}
+
+void QvStructurePart::SetCompileMessageEnabled(bool enabled) { page_.CompileMessage1->setEnabled(enabled); }
+
+void QvStructurePart::sbStructClick() {
+    // Unwrapped whatever the settings say: the listing's columns need the lines as they are.
+    TfUseCase editor(false, -1, frame_.dialogParent());
+    QvTree& tree = document_.MsgTree;
+    if (!tree.isEmpty()) {
+        editor.setWindowTitle(QStringLiteral("QVN Display Multi Line Msg Struct"));
+        editor.setText(QvTreeCommands::structureListing(tree).join(u'\n'));
+        frame_.execDialog(editor);
+        return;
+    }
+    editor.setWindowTitle(QStringLiteral("QVN Enter Multi Line Msg Struct"));
+    if (frame_.execDialog(editor) == QDialog::Accepted)
+        page_.ebStruct->setText(StructureFromListing(editor.text().split(u'\n')));
+}
+
+bool QvStructurePart::ebStructKeyDown(QKeyEvent*) {
+    if (document_.MsgTree.isEmpty())
+        return false;
+    frame_.prompter().beep();
+    frame_.prompter().showMessage(QStringLiteral("Use Message Tree tools to edit message structure"));
+    return true;
+}
+
+bool QvStructurePart::ebStructKeyPress(QKeyEvent* event) {
+    // The structure of a built tree changes only through the tree (ebStructKeyDown said so).
+    if (!document_.MsgTree.isEmpty())
+        return true;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        tbMsgCompileClick();
+        return true;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || text.toUpper() == text)
+        return false;
+    page_.ebStruct->insert(text.toUpper());
+    return true;
 }

@@ -5,7 +5,9 @@
 // their findings offered for remediation), the absolute node index, a compact node's differences
 // from its library copy, the usage check, marking example values required and the value patterns
 // taken again from the data type library. The counts and lengths sit in the tree's pop-up menu, the
-// usage check in Tools and on the profile tool bar, the pattern update in Maint/Profiles.
+// usage check in Tools and on the profile tool bar, the pattern update in Maint/Profiles. Also
+// compiling the structure text (ebStruct) into the tree, the structure listing (sbStruct), marking a
+// group or segment as a repetition, "Table to Child" and adding a QIP value element.
 //
 // Used on the user-interface thread.
 
@@ -14,18 +16,22 @@
 #include <QObject>
 
 class QAction;
+class QKeyEvent;
 class QvFindingList;
 class QvMainFrame;
 class QvProfileDocument;
 struct QvActiveLibraries;
+class TQVNSettings;
 struct TMsgElemStats;
 
 class QvStructurePart : public QObject {
     Q_OBJECT
 public:
-    // discrepancies: the list the remediation window shows.
-    QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, const QvActiveLibraries& libraries,
-                    QvFindingList& discrepancies, const QvProfilePageWidgets& page, QObject* parent = nullptr);
+    // discrepancies: the list the remediation window shows. Compiling may add the default segment
+    // library to the libraries and the settings.
+    QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, QvActiveLibraries& libraries,
+                    TQVNSettings& settings, QvFindingList& discrepancies, const QvProfilePageWidgets& page,
+                    QObject* parent = nullptr);
 
     QAction* tbClone = nullptr;
     QAction* DelElem = nullptr;
@@ -59,10 +65,28 @@ public:
     void muMERClick();
     void UpdateRegexFromLibrary();
 
+    void miMarkSgSegasRepClick();
+    void muTblCldClick();
+    void aQIPExecute();
+    void tbMsgCompileClick();
+    // The "Compile Message" button and item.
+    void SetCompileMessageEnabled(bool enabled);
+    void sbStructClick();
+    // True when the key was swallowed: every key while the tree has nodes.
+    bool ebStructKeyDown(QKeyEvent* event);
+    // True when a key typed in ebStruct was answered: every key while the tree has nodes, Enter
+    // always.
+    bool ebStructKeyPress(QKeyEvent* event);
+
+Q_SIGNALS:
+    // A structure was compiled into a new tree (the header's query switch applies to it).
+    void messageCompiled();
+
 private:
     void makeReshapingActions();
     void makeTreeMenuActions();
     void makeToolActions();
+    void connectCompiling();
     // The findings question of the length summaries; Yes lists the findings for remediation.
     void offerLengthFindings(const TMsgElemStats& stats);
     bool condensedViewRefuses();
@@ -70,7 +94,8 @@ private:
 
     QvMainFrame& frame_;
     QvProfileDocument& document_;
-    const QvActiveLibraries& libraries_;
+    QvActiveLibraries& libraries_;
+    TQVNSettings& settings_;
     QvFindingList& discrepancies_;
     const QvProfilePageWidgets page_;
 };

@@ -17,10 +17,15 @@
 #include "platform/widgets/QvNotesService.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "profileview/ui/QvCondensedTreeModel.h"
 #include "profileview/ui/QvProfileTreeView.h"
+#include "editor/ui/TfLegend.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDrag>
+#include <QGroupBox>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +37,9 @@
 #include <QTableWidget>
 
 namespace {
+
+// The system's "money green", the condensed tree's background.
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 
 // Keys that type into an edit box: every printable character but the blank, and the function
 // keys; not the arrows, Enter, Delete, Tab or the blank, which belong to the tree.
@@ -68,6 +76,39 @@ QvTreePart::QvTreePart(QvMainFrame& frame, QvProfileDocument& document, const TQ
     connect(page.tvMsg, &QTreeView::expanded, this, &QvTreePart::tvMsgExpanded);
     connect(page.tvMsg, &QAbstractItemView::clicked, this, [this] { tvMsgClick(); });
     hidePathWhenStale();
+    connectCommands();
+    // The condensed view shares the elements: their data type is not changed through it.
+    connect(&frame_, &QvMainFrame::elementShown, this, [this] {
+        if (CondensedTreeView)
+            page_.cbDT->setEnabled(false);
+    });
+    condensedView_.shown = [this] { return CondensedTreeView; };
+    condensedView_.hide = [this] { hideCondensedView(); };
+    frame_.offer(&condensedView_);
+}
+
+// The commands of the window's form and the pop-up of the condensed tree, which offers the tree
+// commands that work on it.
+void QvTreePart::connectCommands() {
+    connect(page_.Expand, &QAction::triggered, this, &QvTreePart::ExpandExecute);
+    connect(page_.Collapse, &QAction::triggered, this, &QvTreePart::CollapseExecute);
+    connect(page_.aCondTree, &QAction::triggered, this, &QvTreePart::aCondTreeExecute);
+    connect(page_.sbLegend, &QAbstractButton::clicked, this, &QvTreePart::sbLegendClick);
+    page_.tvNoNS->setToolTip(QStringLiteral("Condensed Message Tree"));
+    auto* condensedMenu = new QMenu(page_.tvNoNS);
+    condensedMenu->setObjectName(QStringLiteral("pmNoNS"));
+    condensedMenu->addActions({page_.aCondTree, page_.Expand, page_.Collapse, page_.TreeRefresh,
+                               page_.miMarkSgSegasRep, page_.muTblCld});
+    page_.tvNoNS->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page_.tvNoNS, &QWidget::customContextMenuRequested, this, [this, condensedMenu](const QPoint& pos) {
+        condensedMenu->popup(page_.tvNoNS->viewport()->mapToGlobal(pos));
+    });
+    page_.Label132->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        aCondTreeExecute();
+        return true;
+    }));
 }
 
 // The path names the node under the mouse: once the mouse has left the tree, or the tree has
@@ -92,6 +133,7 @@ void QvTreePart::hidePathWhenStale() {
 }
 
 QvTreePart::~QvTreePart() {
+    frame_.withdraw(&condensedView_);
     QvProfileTreeView::Events& events = page_.tvMsg->events;
     events.mouseDown = nullptr;
     events.mouseMove = nullptr;
@@ -294,4 +336,91 @@ void QvTreePart::tvMsgDragDrop(const QPoint& pos, QObject* source) {
     page_.ebStruct->setText(StructureTextFromTree(tree.first()));
     frame_.markModified();
     frame_.showElementDetails(tree.selected());
+}
+
+// ---- expanding, the legend ---------------------------------------------------------------------------
+
+void QvTreePart::expandFocusedTree(bool expand) {
+    auto* view = qobject_cast<QTreeView*>(QApplication::focusWidget());
+    if (!view)
+        return;
+    if (view == page_.tvMsg) {
+        SetProfileTreeExpanded(expand);
+    } else {
+        const QScopedValueRollback guard(ExpandingAll, true);
+        if (expand)
+            view->expandAll();
+        else
+            view->collapseAll();
+    }
+    frame_.showElementDetails(document_.MsgTree.selected());
+}
+
+void QvTreePart::ExpandExecute() { expandFocusedTree(true); }
+
+void QvTreePart::CollapseExecute() { expandFocusedTree(false); }
+
+void QvTreePart::sbLegendClick() {
+    TfLegend legend(frame_.dialogParent());
+    frame_.execDialog(legend);
+}
+
+// ---- the condensed view ------------------------------------------------------------------------------
+
+void QvTreePart::aCondTreeExecute() {
+    if (CondensedTreeView) {
+        hideCondensedView();
+        return;
+    }
+    QvTree& tree = document_.MsgTree;
+    if (tree.isEmpty())
+        return;
+    condensed_ = new QvCondensedTreeModel(binder_.model(), this);
+    QItemSelectionModel* previous = page_.tvNoNS->selectionModel();
+    page_.tvNoNS->setModel(condensed_);
+    delete previous;
+    connect(page_.tvNoNS->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { tvNoNSChange(QvCondensedTreeModel::nodeAt(current)); });
+    QPalette palette = page_.tvNoNS->palette();
+    palette.setColor(QPalette::Base, kMoneyGreen);
+    page_.tvNoNS->setPalette(palette);
+    page_.cbDT->setEnabled(false);
+    page_.rgConf->setEnabled(false);
+    CondensedTreeView = true;
+    QModelIndex index = condensed_->indexOf(tree.selected());
+    if (!index.isValid())
+        index = condensed_->index(0, 0);
+    QvTreeNode* node = QvCondensedTreeModel::nodeAt(index);
+    if (node)
+        tree.setSelected(node);
+    page_.tvMsg->hide();
+    page_.tvNoNS->show();
+    page_.tvNoNS->setCurrentIndex(index);
+    page_.tvNoNS->scrollTo(index);
+    frame_.showElementDetails(node);
+}
+
+void QvTreePart::tvNoNSChange(QvTreeNode* node) {
+    if (!CondensedTreeView || !node)
+        return;
+    document_.MsgTree.setSelected(node);
+    frame_.showElementDetails(node);
+}
+
+void QvTreePart::hideCondensedView() {
+    if (!CondensedTreeView)
+        return;
+    if (QvTreeNode* node = QvCondensedTreeModel::nodeAt(page_.tvNoNS->currentIndex()))
+        document_.MsgTree.setSelected(node);
+    CondensedTreeView = false;
+    page_.tvNoNS->hide();
+    // Emptying the view only drops the filter: the nodes and elements are the profile tree's.
+    QItemSelectionModel* selection = page_.tvNoNS->selectionModel();
+    page_.tvNoNS->setModel(nullptr);
+    delete selection;
+    delete condensed_;
+    condensed_ = nullptr;
+    page_.tvMsg->show();
+    page_.cbDT->setEnabled(true);
+    page_.rgConf->setEnabled(true);
 }

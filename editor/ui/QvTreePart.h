@@ -4,10 +4,13 @@
 // box left last), collapsing and expanding with the folder pictures, the path label under the
 // mouse, the tree's pop-up menu (the frame's "Tree" group), the reference drag and the drops that
 // move a field. What a drop does is QvTreeDrop's rule; the element's details are shown by the
-// frame.
+// frame. Also expanding and collapsing the focused tree, the tree's legend, and the condensed view
+// (tvNoNS, a filter over the profile tree that hides its not-supported branches), which it offers
+// as QvCondensedView.
 //
 // Used on the user-interface thread.
 
+#include "editor/ui/QvCondensedView.h"
 #include "editor/ui/QvProfilePageWidgets.h"
 
 #include <QObject>
@@ -19,6 +22,7 @@ class QMimeData;
 class QModelIndex;
 class QMouseEvent;
 class QPoint;
+class QvCondensedTreeModel;
 class QvMainFrame;
 class QvProfileDocument;
 class QvTreeNode;
@@ -55,11 +59,25 @@ public:
     void tvMsgDragDrop(const QPoint& pos, QObject* source);
     void tvMsgEndDrag();
 
+    // Expand and Collapse act on the focused tree view (the profile tree in one update).
+    void ExpandExecute();
+    void CollapseExecute();
+    void sbLegendClick();
+    // Shows or hides the condensed tree; hiding it selects the condensed selection in the tree.
+    void aCondTreeExecute();
+    void tvNoNSChange(QvTreeNode* node);
+    // Hides the condensed view before the profile tree is replaced or cleared.
+    void hideCondensedView();
+    // The condensed tree view is shown: the tree commands are refused.
+    bool CondensedTreeView = false;
+
 private:
     void hidePathWhenStale();
     void connectEvents();
     bool batchSelection() const;
     void startReferenceDrag();
+    void connectCommands();
+    void expandFocusedTree(bool expand);
 
     QvMainFrame& frame_;
     QvProfileDocument& document_;
@@ -67,4 +85,6 @@ private:
     QvTreeViewBinder& binder_;
     const QvProfilePageWidgets page_;
     bool dragArmed_ = false;  // the last press in the tree may start a reference drag
+    QvCondensedTreeModel* condensed_ = nullptr;  // shown in tvNoNS while the condensed view is
+    QvCondensedView condensedView_;
 };

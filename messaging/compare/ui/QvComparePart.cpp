@@ -11,6 +11,8 @@
 #include "model/store/StorageLayer.h"
 #include "platform/widgets/QvMainFrame.h"
 
+#include "ui_fCompareOptionsPage.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +53,7 @@ QvComparePart::QvComparePart(QvMainFrame& frame, QvProfileDocument& document, TQ
     hookMode();
     placeActions();
     offerAccess();
+    frame.addOptionsPage(&QvComparePart::makeOptionsPage);
     connect(&frame, &QvMainFrame::viewReset, this, [this] { mode_->SetComparisonMode(false, false, false); });
 }
 
@@ -87,6 +90,13 @@ void QvComparePart::offerAccess() {
 }
 
 QWidget* QvComparePart::page() const { return mode_->tab(); }
+
+QWidget* QvComparePart::makeOptionsPage() {
+    auto* page = new QWidget;
+    Ui::fCompareOptionsPage form;
+    form.setupUi(page);
+    return page;
+}
 
 bool QvComparePart::comparisonOn() const { return mode_->comparisonOn(); }
 

@@ -50,6 +50,9 @@ public:
     void CompareNodeAttributes(QvTreeNode* node);
     // A header choice (rgConf, rgRole, ckPRule, ckQryMsg) coloured when it differs, in comparison mode.
     void colourHeaderChoice(QWidget* control, bool different);
+    // The options dialog's "Fld Comp" page (tsComp): the attributes a comparison compares, whose
+    // list and buttons the dialog binds by name.
+    static QWidget* makeOptionsPage();
 
 private:
     void hookMode();

@@ -2,7 +2,7 @@
 // pages and the page switches, the registry through which one part finds another's service, the
 // tray and the document commands a part asks for.
 #include "StartedProgram.h"
-#include "QvRecordingTrayIcon.h"
+#include "tests/QvRecordingTrayIcon.h"
 
 #include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/element/TMEField.h"
@@ -135,7 +135,7 @@ TEST(WindowFrame, PutsTheWindowInTheTrayWithAPartsMenuAndBack) {
     ProgramFolder folder;
     StartedProgram program(folder);
     QvRecordingTrayIcon* tray = nullptr;
-    program->MakeTrayIcon = [&](QObject* parent) { return tray = new QvRecordingTrayIcon(true, parent); };
+    program->Tray().makeIcon = [&](QObject* parent) { return tray = new QvRecordingTrayIcon(true, parent); };
     bool terminated = false;
     program->Terminate = [&] { terminated = true; };
     program->show();
@@ -145,9 +145,9 @@ TEST(WindowFrame, PutsTheWindowInTheTrayWithAPartsMenuAndBack) {
     EXPECT_FALSE(program->isVisible());
     EXPECT_EQ(frame.trayMode(), 2);
     ASSERT_TRUE(tray);
-    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(5).cacheKey());
+    EXPECT_EQ(tray->icon().cacheKey(), program->Tray().pictures().at(5).cacheKey());
     frame.setTrayPicture(2);
-    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(2).cacheKey());
+    EXPECT_EQ(tray->icon().cacheKey(), program->Tray().pictures().at(2).cacheKey());
     frame.leaveTray(1);
     EXPECT_TRUE(program->isVisible());
     EXPECT_EQ(frame.trayMode(), 2) << "another mode's leave ends nothing";
@@ -162,7 +162,7 @@ TEST(WindowFrame, PutsTheWindowInTheTrayWithAPartsMenuAndBack) {
 TEST(WindowFrame, WithoutATrayTheWindowIsMinimised) {
     ProgramFolder folder;
     StartedProgram program(folder);
-    program->MakeTrayIcon = [](QObject* parent) { return new QvRecordingTrayIcon(false, parent); };
+    program->Tray().makeIcon = [](QObject* parent) { return new QvRecordingTrayIcon(false, parent); };
     program->show();
     QMenu menu;
     EXPECT_FALSE(program->Frame().showInTray(2, &menu));

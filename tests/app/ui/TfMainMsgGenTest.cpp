@@ -5,7 +5,7 @@
 // receiving application of our own on 127.0.0.1.
 
 #include "StartedProgram.h"
-#include "QvRecordingTrayIcon.h"
+#include "tests/QvRecordingTrayIcon.h"
 
 #include "engine/generation/QvGenerationOptions.h"
 #include "engine/profile/QvProfileDocument.h"
@@ -38,7 +38,7 @@ namespace {
 class TfMainMsgGenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        program->MakeTrayIcon = [this](QObject* parent) {
+        program->Tray().makeIcon = [this](QObject* parent) {
             tray = new QvRecordingTrayIcon(trayAvailable, parent);
             return tray;
         };
@@ -78,7 +78,7 @@ protected:
 TEST_F(TfMainMsgGenTest, TrayPictureFiveIsTheFileBesideTheProgram) {
     const QImage file(folder.path() + QStringLiteral("Tray/TrayIcon5.png"));
     ASSERT_FALSE(file.isNull());
-    const QImage icon = program->ilTrayIco.at(5).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage icon = program->Tray().pictures().at(5).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
     for (const QPoint at : {QPoint(16, 4), QPoint(6, 16), QPoint(12, 24)})
         EXPECT_EQ(icon.pixelColor(at), file.pixelColor(at)) << at.x() << ',' << at.y();
 }
@@ -91,8 +91,8 @@ TEST_F(TfMainMsgGenTest, TrayRunShowsProcessedOfPasses) {
     ASSERT_NE(tray, nullptr);
     EXPECT_TRUE(tray->isVisible());
     EXPECT_FALSE(program->isVisible());
-    EXPECT_EQ(program->TrayMode, 2);
-    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(5).cacheKey());
+    EXPECT_EQ(program->Tray().mode(), 2);
+    EXPECT_EQ(tray->icon().cacheKey(), program->Tray().pictures().at(5).cacheKey());
     const auto generate = tab().GenerateMessage;
     int built = 0;
     QString status;
@@ -104,7 +104,7 @@ TEST_F(TfMainMsgGenTest, TrayRunShowsProcessedOfPasses) {
         return generate(xml);
     };
     tab().ui.sbMsgBld->click();
-    EXPECT_TRUE(program->TrayActive);
+    EXPECT_TRUE(program->Tray().active());
     EXPECT_TRUE(program->SendingPart().tmMsgGen.isActive());
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(status, QStringLiteral("Processed: 3/5"));
@@ -125,7 +125,7 @@ TEST_F(TfMainMsgGenTest, RunOutsideTheTrayLeavesTrayActiveClear) {
     tab().ui.sbMsgBld->click();
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(tab().ui.stMsgGenCt->text(), QStringLiteral("1"));
-    EXPECT_FALSE(program->TrayActive);
+    EXPECT_FALSE(program->Tray().active());
     EXPECT_FALSE(program->QuietOpens);
 }
 

@@ -92,11 +92,14 @@ TEST_F(TfMainOptionsTest, TheStructurePageIsPartOfTheDialog) {
     EXPECT_EQ(main().Settings().AutoStructCompile, !before);
 }
 
-// The "Reports" and "Auto Reg" pages come from the publishing parts through the window's frame.
+// The "Reports" and "Auto Reg" pages come from the publishing parts through the window's frame, the
+// "Fld Comp" page from the comparison part, the "Usage Ext" page from the editor's conformance part.
 TEST_F(TfMainOptionsTest, ThePublishingPagesArePartOfTheDialog) {
     runOptions([](TfOptSet& d) {
         EXPECT_TRUE(d.ui.pcOpts->findChild<QWidget*>(QStringLiteral("tsReps")));
         EXPECT_TRUE(d.ui.pcOpts->findChild<QWidget*>(QStringLiteral("tsAreg")));
+        EXPECT_TRUE(d.use.sgExtUse);
+        EXPECT_TRUE(d.cmp.clComp);
         EXPECT_GT(d.rep.cLBRep->count(), 0);
         EXPECT_EQ(d.reg.rbLocReg->isChecked(), d.Model.localRegistry);
     });

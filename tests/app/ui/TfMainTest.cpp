@@ -258,12 +258,12 @@ TEST(Tray, ShowInTrayHidesTheWindowAndExitAsksNothing) {
     program->show();
     program->ShowInTray(2);
     EXPECT_FALSE(program->isVisible());
-    EXPECT_EQ(program->TrayMode, 2);
-    EXPECT_TRUE(program->TrayActive);
+    EXPECT_EQ(program->Tray().mode(), 2);
+    EXPECT_TRUE(program->Tray().active());
     EXPECT_TRUE(program->BatchMode);
-    ASSERT_TRUE(program->TrayIcon());
-    EXPECT_EQ(program->TrayIcon()->toolTip(), "Quorvane");
-    EXPECT_EQ(program->TrayIcon()->icon().cacheKey(), program->ilTrayIco.at(5).cacheKey());
+    ASSERT_TRUE(program->Tray().icon());
+    EXPECT_EQ(program->Tray().icon()->toolTip(), "Quorvane");
+    EXPECT_EQ(program->Tray().icon()->icon().cacheKey(), program->Tray().pictures().at(5).cacheKey());
     program->ui.tbSave->setEnabled(true);
     EXPECT_TRUE(program->close());
     EXPECT_TRUE(program.prompter.messages().isEmpty());

@@ -4,7 +4,7 @@
 // unsaved edits and Save enabled, the tray's "Open Profile" uses the open dialog, and a window let
 // go closes an open service window first. Messages come from a raw MLLP peer on 127.0.0.1.
 
-#include "QvRecordingTrayIcon.h"
+#include "tests/QvRecordingTrayIcon.h"
 #include "StartedProgram.h"
 
 #include "messaging/capture/ui/QvCapturePart.h"
@@ -32,7 +32,7 @@ namespace {
 class TfMainTrayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        program->MakeTrayIcon = [this](QObject* parent) {
+        program->Tray().makeIcon = [this](QObject* parent) {
             tray = new QvRecordingTrayIcon(true, parent);
             return tray;
         };
@@ -59,7 +59,7 @@ TEST_F(TfMainTrayTest, TrayPicturesTwoToFourAreTheFilesBesideTheProgram) {
         SCOPED_TRACE(i);
         const QImage file(folder.path() + QStringLiteral("Tray/TrayIcon%1.png").arg(i));
         ASSERT_FALSE(file.isNull());
-        const QImage icon = program->ilTrayIco.at(i).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage icon = program->Tray().pictures().at(i).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
         // Points inside the disc, off its mark: the file's colour, not the drawn picture's grey.
         for (const QPoint at : {QPoint(16, 4), QPoint(6, 16), QPoint(26, 22)})
             EXPECT_EQ(icon.pixelColor(at), file.pixelColor(at)) << at.x() << ',' << at.y();
@@ -107,29 +107,29 @@ TEST_F(TfMainTrayTest, ServiceModeIntoTheTrayAndStopBringsBackTheWindowWithThePr
     ASSERT_NE(tray, nullptr);
     EXPECT_FALSE(program->isVisible());
     EXPECT_TRUE(tray->isVisible());
-    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(4).cacheKey());
-    EXPECT_EQ(program->TrayMode, 1);
-    EXPECT_TRUE(program->TrayActive);
+    EXPECT_EQ(tray->icon().cacheKey(), program->Tray().pictures().at(4).cacheKey());
+    EXPECT_EQ(program->Tray().mode(), 1);
+    EXPECT_TRUE(program->Tray().active());
     EXPECT_EQ(part().pmTrayVal->parent(), program.window.get());
     Q_EMIT tray->contextRequested();
     EXPECT_TRUE(part().pmTrayVal->isVisible());
     part().pmTrayVal->hide();
     send(kTrayAdt);
-    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(3).cacheKey());
+    EXPECT_EQ(tray->icon().cacheKey(), program->Tray().pictures().at(3).cacheKey());
 
     // The listener stopped: the blink comes to rest on 4.
     service()->ui.jSWLis->click();
     ASSERT_FALSE(service()->ListenerRunning());
     for (int i = 0; i < 3; ++i)
         service()->Timer3Timer();
-    EXPECT_EQ(tray->icon().cacheKey(), program->ilTrayIco.at(4).cacheKey());
+    EXPECT_EQ(tray->icon().cacheKey(), program->Tray().pictures().at(4).cacheKey());
 
     part().miValStop->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(service(), nullptr);
     EXPECT_FALSE(tray->isVisible());
-    EXPECT_FALSE(program->TrayActive);
-    EXPECT_EQ(program->TrayMode, 0);
+    EXPECT_FALSE(program->Tray().active());
+    EXPECT_EQ(program->Tray().mode(), 0);
     EXPECT_TRUE(program->isVisible());
     EXPECT_FALSE(QFile::exists(snapshot));
     EXPECT_EQ(program->CurrentHeader()->ProfileFile, sample);

@@ -6,6 +6,7 @@
 #include "messaging/sending/ui/QvMsgGenTab.h"
 #include "messaging/sending/ui/QvSendingPart.h"
 
+#include "editor/ui/QvEditPart.h"
 #include "editor/ui/QvTreePart.h"
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
@@ -136,14 +137,14 @@ TEST_F(ProfileTreeTest, InBatchModeAClickChangesNoEditor) {
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::ControlModifier, centreOf(at(path), QvTreeHit::Label));
     };
     ctrlClick("PID.5");
-    ASSERT_TRUE(program->BatchSelection);
+    ASSERT_TRUE(program->EditPart().BatchSelection);
     ctrlClick("PID.3.4.1");
     // PID-5 was shown by its own click, just before the mode began.
     EXPECT_EQ(program->ui.ebName->text(), "Patient Name");
     EXPECT_EQ(program->ui.cbDT->currentText(), "");
     EXPECT_EQ(program->CurrentNode.get(), at("PID.3.4.1"));
     EXPECT_TRUE(program->EditorsFilling) << "the editors collect batch values";
-    EXPECT_TRUE(program->BatchSelection);
+    EXPECT_TRUE(program->EditPart().BatchSelection);
 }
 
 // The tree part's drop as the window keeps it: an edit of the profile, offered for saving.

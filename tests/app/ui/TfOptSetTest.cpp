@@ -2,6 +2,8 @@
 // registry page served from 127.0.0.1.
 #include "app/ui/TfOptSet.h"
 
+#include "editor/ui/QvConformancePart.h"
+#include "messaging/compare/ui/QvComparePart.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
@@ -24,8 +26,9 @@
 
 namespace {
 
-// The pages the publishing parts contribute, as the main window hands them over.
-const QList<std::function<QWidget*()>> kPartsPages{&QvExportPart::makeOptionsPage, &QvReportsPart::makeOptionsPage};
+// The pages the parts contribute, as the main window hands them over.
+const QList<std::function<QWidget*()>> kPartsPages{&QvExportPart::makeOptionsPage, &QvReportsPart::makeOptionsPage,
+                                                   &QvComparePart::makeOptionsPage, &QvConformancePart::makeOptionsPage};
 
 class OptionsDialog : public ::testing::Test {
 protected:
@@ -136,10 +139,10 @@ TEST_F(OptionsDialog, FieldCompareOnlyWhenShownAndSetDefault) {
     EXPECT_EQ(settings.FieldCompareParams, QStringLiteral("fTable"));
 
     dialog = open();
-    dialog->ui.pcOpts->setCurrentWidget(dialog->ui.tsComp);
-    EXPECT_EQ(checked(dialog->ui.clComp), QStringList{QStringLiteral("Table")});
-    QTest::mouseClick(dialog->ui.sbDef, Qt::LeftButton);
-    EXPECT_EQ(checked(dialog->ui.clComp).size(), 9);
+    dialog->ui.pcOpts->setCurrentWidget(dialog->cmp.tsComp);
+    EXPECT_EQ(checked(dialog->cmp.clComp), QStringList{QStringLiteral("Table")});
+    QTest::mouseClick(dialog->cmp.sbDef, Qt::LeftButton);
+    EXPECT_EQ(checked(dialog->cmp.clComp).size(), 9);
     ok(*dialog);
     EXPECT_EQ(settings.FieldCompareParams,
               QStringLiteral("fDataType,fLength,fName,fOptionality,fQuantity,fQuantityMin,fRepeatable,fSequence,fTable"));
@@ -159,11 +162,11 @@ TEST_F(OptionsDialog, EmptyReportListChecksAllAndStoresAll) {
 TEST_F(OptionsDialog, ExtendedUsageRows) {
     settings.UsageExtensions = QStringLiteral("X=Local,Y=Site");
     auto dialog = open();
-    QTableWidget* grid = dialog->ui.sgExtUse;
+    QTableWidget* grid = dialog->use.sgExtUse;
     EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Use Code"));
     EXPECT_EQ(grid->rowCount(), 10);
     grid->setCurrentCell(0, 0);
-    QTest::mouseClick(dialog->ui.sbUseDel, Qt::LeftButton);
+    QTest::mouseClick(dialog->use.sbUseDel, Qt::LeftButton);
     grid->setItem(2, 1, new QTableWidgetItem(QStringLiteral("no code")));
     ok(*dialog);
     EXPECT_EQ(settings.UsageExtensions, QStringLiteral("Y=Site"));

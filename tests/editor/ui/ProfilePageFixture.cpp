@@ -98,6 +98,34 @@ void ProfilePageFixture::makeWidgets() {
     page.ControlBar1 = make<QToolBar>(&host, "ControlBar1");
     page.ControlBar1Last = page.ControlBar1->addAction(QStringLiteral("aCondTree"));
     page.sePos = editors.sePos;
+    page.cbDT = editors.cbDT;
+    page.ckNORep = make<QCheckBox>(&host, "ckNORep");
+    page.ckNOUse = make<QCheckBox>(&host, "ckNOUse");
+    page.ckNOFV = make<QCheckBox>(&host, "ckNOFV");
+    for (QAbstractButton* box : {page.ckNORep, page.ckNOUse, page.ckNOFV})
+        box->hide();
+    page.gbHeader = make<QGroupBox>(&host, "gbHeader");
+    page.ckPRule = make<QCheckBox>(&host, "ckPRule");
+    page.ckQryMsg = make<QCheckBox>(&host, "ckQryMsg");
+    page.sbStruct = make<QToolButton>(&host, "sbStruct");
+    page.sbDisc = make<QToolButton>(&host, "sbDisc");
+    page.sbLegend = make<QToolButton>(&host, "sbLegend");
+    page.Label132 = make<QLabel>(&host, "Label132");
+    const auto action = [this](const char* name) {
+        auto* made = new QAction(QString::fromLatin1(name), &host);
+        made->setObjectName(QString::fromLatin1(name));
+        return made;
+    };
+    page.CompileMessage1 = action("CompileMessage1");
+    page.Expand = action("Expand");
+    page.Collapse = action("Collapse");
+    page.TreeRefresh = action("TreeRefresh");
+    page.aCondTree = page.ControlBar1Last;
+    page.miMarkSgSegasRep = action("miMarkSgSegasRep");
+    page.muTblCld = action("muTblCld");
+    page.tbBatchSel = action("tbBatchSel");
+    page.tbBatchApply = action("tbBatchApply");
+    page.aQIP = action("aQIP");
     panel_ = std::make_unique<QvElementEditorPanel>(editors);
 }
 
@@ -110,8 +138,14 @@ void ProfilePageFixture::select(QvTreeNode* node) {
     frame.showElementDetails(node);
 }
 
-// The window's ShowElementDetails, as far as the element editors go.
+// The window's ShowElementDetails, as far as the element editors go. In batch-selection mode the
+// node only becomes the current one and the editors stay marked as filling: they collect values.
 void ProfilePageFixture::showDetails(QvTreeNode* node) {
+    if (editing_.batchSelection()) {
+        current = QvNodeRef(node);
+        filling = true;
+        return;
+    }
     QvEditorContext context;
     context.tables = document().CurrentHeader()->HL7TableStg;
     const QvEditorState state = QvEditorStates::computeEditorState(node, context);

@@ -50,6 +50,9 @@ public:
     QvNodeRef current;
     bool batchSelection = false;
     bool filling = false;
+    // The editors' state as offered to the parts; a test with an edit part hands its batch
+    // selection to it, as the window does.
+    QvElementEditing& editing() { return editing_; }
 
 private:
     void makeWidgets();

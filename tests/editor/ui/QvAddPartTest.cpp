@@ -73,7 +73,7 @@ protected:
 
     ProfilePageFixture world;
     bool condensed = false;
-    QvCondensedView condensedView{[this] { return condensed; }};
+    QvCondensedView condensedView{[this] { return condensed; }, {}};
     QvEditCommands editCommands;
     std::unique_ptr<QvAddPart> part;
 };

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,16 @@ protected:
     QStringList dialogs;
     std::function<int(QDialog*)> onDialog;
 };
+
+// The options dialog's page of the default extended usage set is the part's, made anew each time.
+TEST_F(ConformancePartTest, TheUsageExtensionsPageGoesToTheOptionsDialog) {
+    ASSERT_EQ(world.frame.optionsPages.size(), 1);
+    const std::unique_ptr<QWidget> page(world.frame.optionsPages.first()());
+    EXPECT_EQ(page->objectName(), "tsUsage");
+    EXPECT_EQ(page->windowTitle(), "Usage Ext");
+    EXPECT_TRUE(page->findChild<QTableWidget*>("sgExtUse"));
+    EXPECT_EQ(page->findChild<QPushButton*>("sbUseDel")->text(), "Delete");
+}
 
 TEST_F(ConformancePartTest, ExtendedWithoutAUsageSetKeepsTheFormerType) {
     choose(mcExt);

@@ -196,10 +196,10 @@ TEST_F(EditPartTest, CaselessRegexTogglesTheHeader) {
 
 TEST_F(EditPartTest, AttributeReferenceInBatchModeNamesTheValue) {
     select(at("PID.3"));
-    world.batchSelection = true;
+    part->BatchSelection = true;
     prompter().clear();
     part->ShowAttributeReference("Data Type", "CX");
-    world.batchSelection = false;
+    part->BatchSelection = false;
     EXPECT_EQ(prompter().messages(), QStringList{"Data Type for Patient Identifier List = CX"});
 }
 

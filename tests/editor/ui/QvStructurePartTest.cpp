@@ -43,10 +43,11 @@ protected:
         QAction* viewer = named(world.frame.menu("Tools"), "tbDTVu");
         world.page.ControlBar1->insertAction(world.page.ControlBar1Last, viewer);
         named(world.frame.menu("Maint/Profiles"), "muLibraries");
-        named(world.frame.menu("Tools/Tree Manipulation"), "muTblCld");
-        world.page.ControlBar1->insertAction(viewer, named(world.frame.menu("Tools/Tree Manipulation"), "CompileMessage1"));
+        world.frame.menu("Tools/Tree Manipulation")->addAction(world.page.muTblCld);
+        world.frame.menu("Tools/Tree Manipulation")->addAction(world.page.CompileMessage1);
+        world.page.ControlBar1->insertAction(viewer, world.page.CompileMessage1);
         part = std::make_unique<QvStructurePart>(world.frame, world.document(), world.program.activeLibraries(),
-                                                 discrepancies, world.page);
+                                                 world.program.settings(), discrepancies, world.page);
         world.frame.recorder.clear();
     }
     void TearDown() override { world.frame.withdraw(&condensedView); }
@@ -60,7 +61,7 @@ protected:
     ProfilePageFixture world;
     QvFindingList discrepancies;
     bool condensed = false;
-    QvCondensedView condensedView{[this] { return condensed; }};
+    QvCondensedView condensedView{[this] { return condensed; }, {}};
     std::unique_ptr<QvStructurePart> part;
 };
 
@@ -79,7 +80,7 @@ TEST_F(StructurePartTest, TheCommandsSitWhereTheWindowShowedThem) {
     for (QAction* action : world.page.ControlBar1->actions())
         buttons << action->objectName() + u'=' + world.page.ControlBar1->widgetForAction(action)->objectName();
     EXPECT_EQ(buttons, QStringList({"tbClone=", "DelElem=tbMove", "EMovUp=tbUp", "EMoveDwn=tbDown",
-                                    "ConsolidateSegGroups1=tbSGConsol", "CompileMessage1=",
+                                    "ConsolidateSegGroups1=tbSGConsol", "CompileMessage1=tbMsgCompile",
                                     "muCheckUsageValidity=tbUsageChk", "tbDTVu=", "="}));
 }
 

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 
 namespace {
 
@@ -43,6 +45,16 @@ TEST_F(ComparePartTest, PutsItsMenuPopupItemPanelsAndHiddenPageOnTheFrame) {
     mode().muRec->trigger();
     EXPECT_TRUE(frame.pageVisible(part->page()));
     EXPECT_EQ(frame.pages.currentWidget(), part->page());
+}
+
+// The options dialog's page of the attributes to compare is the part's, made anew each time.
+TEST_F(ComparePartTest, TheFieldComparisonPageGoesToTheOptionsDialog) {
+    ASSERT_EQ(frame.optionsPages.size(), 1);
+    const std::unique_ptr<QWidget> page(frame.optionsPages.first()());
+    EXPECT_EQ(page->objectName(), "tsComp");
+    EXPECT_EQ(page->windowTitle(), "Fld Comp");
+    EXPECT_TRUE(page->findChild<QListWidget*>("clComp"));
+    EXPECT_EQ(page->findChild<QPushButton*>("sbDef")->toolTip(), "Sets list to required attributes for Conformance assessment");
 }
 
 TEST_F(ComparePartTest, AnEditedElementIsColouredAgainAndItsPanelsReadTheDifference) {

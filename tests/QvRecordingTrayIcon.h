@@ -1,5 +1,5 @@
 #pragma once
-// A recording double of the tray icon for the main window's tray tests.
+// A recording double of the tray icon for the tests of the tray state and the main window's tray.
 
 #include "platform/widgets/QvTrayIcon.h"
 
