@@ -1,9 +1,12 @@
 // The validation service over loopback: a client sends one ADT^A01 frame at a time and waits for
-// its acknowledgement, while the service parses, validates against its profile and answers (the
-// session files off). Beside it, simple-hl7's server answers the same messages with a bare ACK
-// (bench/peer/simple_hl7_ack_server.js, installed by scripts/install-bench-peer.sh; skipped when
-// absent). BM_ServiceMemoryAfter10000 reports the resident memory the process gains over 10,000
-// messages, the grid's rows and kept findings included.
+// its acknowledgement, while the service parses, validates against its profile and answers.
+// BM_ServiceAdtA01 takes a two-segment profile with the session files off; BM_ServiceSample runs
+// as a user runs it: the shipped sample profile, a full ADT^A01, the session files on (/1) and off
+// (/0). Beside them, simple-hl7's server answers the same messages with a bare ACK
+// (bench/peer/simple_hl7_ack_server.js; the npm package pinned in bench/peer/package.json, which
+// scripts/install-bench-peer.sh installs into the build tree; skipped, saying so, when absent).
+// BM_ServiceMemoryAfter10000 reports the resident memory the process gains over 10,000 messages,
+// the grid's rows and kept findings included.
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/QvMasterTables.h"
@@ -37,10 +40,11 @@ double residentKb() {
 }
 
 const QByteArray kFrame = '\x0B' + serviceMessage(QStringLiteral("B1"), kCleanPid) + "\x1C\r";
+const QByteArray kSampleFrame = '\x0B' + sampleAdtA01(QStringLiteral("MSG00001")) + "\x1C\r";
 
 // One message out, its whole reply in; false on a time-out or a reply that is no acceptance.
-bool exchange(QTcpSocket& socket) {
-    socket.write(kFrame);
+bool exchange(QTcpSocket& socket, const QByteArray& frame = kFrame) {
+    socket.write(frame);
     QByteArray reply;
     while (!reply.endsWith("\x1C\r")) {
         if (!socket.waitForReadyRead(5000))
@@ -61,8 +65,9 @@ public:
     QTcpSocket socket;
 
     // The service started and the client connected to it; false, with the reason in state, when not.
-    bool start(benchmark::State& state) {
-        if (!startService()) {
+    // sample: the shipped sample profile with session files as saveFiles says.
+    bool start(benchmark::State& state, bool sample = false, bool saveFiles = false) {
+        if (!startService(sample, saveFiles)) {
             state.SkipWithError("the service did not start");
             return false;
         }
@@ -75,10 +80,12 @@ public:
     }
 
 private:
-    bool startService() {
+    bool startService(bool sample, bool saveFiles) {
         const QString projects = dir.path() + QStringLiteral("/");
-        const QString profile = projects + QStringLiteral("A.qvn");
-        if (!writeServiceProfile(profile, kProfileAId, true))
+        const QString profile = projects + (sample ? kSampleProfileName : QStringLiteral("A.qvn"));
+        const bool written = sample ? QFile::copy(QvTestPaths::binDir() + QStringLiteral("/Projects/") + kSampleProfileName, profile)
+                                    : writeServiceProfile(profile, kProfileAId, true);
+        if (!written)
             return false;
         settings.ProjectDir = projects;
         QvValidationServiceSetup setup;
@@ -87,7 +94,7 @@ private:
         setup.ProfileFile = profile;
         setup.ProjectDir = projects;
         setup.ServiceIp = QStringLiteral("127.0.0.1");
-        setup.Options.SaveSessionFiles = false;
+        setup.Options.SaveSessionFiles = saveFiles;
         return service.start(setup);
     }
 };
@@ -108,6 +115,24 @@ void BM_ServiceAdtA01(benchmark::State& state) {
     under.service.close(false);
 }
 BENCHMARK(BM_ServiceAdtA01)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_ServiceSample(benchmark::State& state) {
+    ServiceUnderTest under;
+    const bool saveFiles = state.range(0) != 0;
+    if (!under.start(state, true, saveFiles))
+        return;
+    for (auto _ : state) {
+        if (!exchange(under.socket, kSampleFrame)) {
+            state.SkipWithError("no acknowledgement");
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(saveFiles ? "session files on" : "session files off");
+    under.service.close(saveFiles);
+}
+BENCHMARK(BM_ServiceSample)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ServiceMemoryAfter10000(benchmark::State& state) {
     for (auto _ : state) {
@@ -132,12 +157,16 @@ void BM_ServiceMemoryAfter10000(benchmark::State& state) {
 }
 BENCHMARK(BM_ServiceMemoryAfter10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// range(0): 1 answers the sample message, 0 the two-segment one.
 void BM_SimpleHl7BareAck(benchmark::State& state) {
     const QString peer = QvTestPaths::buildDir() + QStringLiteral("/bench-peer");
     if (!QFileInfo::exists(peer + QStringLiteral("/node_modules/simple-hl7/package.json"))) {
-        state.SkipWithError("simple-hl7 is not installed (scripts/install-bench-peer.sh)");
+        state.SkipWithError(("simple-hl7, the npm package pinned in bench/peer/package.json, is not installed in " +
+                             peer.toStdString() + " (scripts/install-bench-peer.sh installs it): this side is skipped")
+                                .c_str());
         return;
     }
+    const QByteArray& frame = state.range(0) != 0 ? kSampleFrame : kFrame;
     quint16 port = 0;
     {
         QTcpServer probe;
@@ -165,7 +194,7 @@ void BM_SimpleHl7BareAck(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        if (!exchange(socket)) {
+        if (!exchange(socket, frame)) {
             state.SkipWithError("no acknowledgement");
             break;
         }
@@ -175,7 +204,7 @@ void BM_SimpleHl7BareAck(benchmark::State& state) {
     node.kill();
     node.waitForFinished(5000);
 }
-BENCHMARK(BM_SimpleHl7BareAck)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SimpleHl7BareAck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

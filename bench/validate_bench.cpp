@@ -2,6 +2,7 @@
 // OML_O21 structures, taken from their bytes through decoding, parse and walk against a profile of
 // their structure built from the shipped 2.5.1 library, with the steps the capture tab and the
 // validation service take per message (ValidateMessage with the repetition-branch schemas).
+#include "bench/QvBench.h"
 #include "bench/QvSampleProfiles.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
@@ -104,5 +105,36 @@ void BM_ParseAndValidateSamples(benchmark::State& state) {
     state.counters["finding_lines"] = double(findings);
 }
 BENCHMARK(BM_ParseAndValidateSamples)->Unit(benchmark::kMillisecond);
+
+// The memory a field-dense message takes while its result lives: an ADT^A01 whose PID holds
+// 100,000 empty fields, validated against the ORU_R01 profile's road (the walk reports the extra
+// fields). bytes_per_message_byte is the heap the result holds over the message's length.
+void BM_FieldDenseMessageMemory(benchmark::State& state) {
+    QvEngineFixture engine;
+    engine.settings.LibDir = kLib;
+    QvTree profile;
+    profile.setOwnsData(true);
+    const QString structure = structureFromList(kLib + QStringLiteral("MsgStructs/HL725structs.txt"), QStringLiteral("ADT_A01"));
+    if (structure.isEmpty() || !BuildTreeFromStructure({kLib + QStringLiteral("HL7 2-5.mcf=")}, structure, profile) ||
+        !engine.openTables(kLib + QStringLiteral("HL7TableFile25.qvt"))) {
+        state.SkipWithError("the shipped 2.5 library, structure list or table file is missing");
+        return;
+    }
+    NormaliseProfileTree(profile, true);
+    const QByteArray bytes = "MSH|^~\\&|A|B|C|D|20240101||ADT^A01|1|P|2.5\rEVN|A01\rPID|1||1||DOE" +
+                             QByteArray(100000, '|') + "\rPV1|1|I\r";
+    const QvWalkOptions options = engine.walkOptions();
+    const QTemporaryDir folder;
+    const QvValidationSteps steps = productSteps(folder, engine.header);
+    double perByte = 0;
+    for (auto _ : state) {
+        const qint64 before = QvBench::heapInUse();
+        const QvValidationResult result = ValidateMessage(bytes, profile, &engine.header, options, steps);
+        perByte = double(QvBench::heapInUse() - before) / double(bytes.size());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["bytes_per_message_byte"] = perByte;
+}
+BENCHMARK(BM_FieldDenseMessageMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

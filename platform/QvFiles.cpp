@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,9 @@
 
 namespace QvFiles {
 namespace {
+
+std::atomic<qint64> callsMade{0};
+std::atomic<qint64> syncsMade{0};
 
 [[noreturn]] void fail(const QString& step, const QString& path, int err) {
     throw QvIoError(QStringLiteral("Cannot %1 \"%2\": %3").arg(step, path, errnoText(err)), err);
@@ -60,32 +64,42 @@ void removeIfUnheld(const QByteArray& file) {
     ::close(fd);
 }
 
-void writeAll(int fd, const QByteArray& bytes, const QString& tmpPath) {
+}  // namespace
+
+QvFileCalls fileCalls() { return {callsMade.load(), syncsMade.load()}; }
+
+void countFileCalls(qint64 calls, qint64 syncs) {
+    callsMade += calls;
+    syncsMade += syncs;
+}
+
+void writeAll(int fd, const QByteArray& bytes, const QString& path) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
+        countFileCalls(1);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(QStringLiteral("write"), tmpPath, errno);
+            fail(QStringLiteral("write"), path, errno);
         }
         if (n == 0)
-            fail(QStringLiteral("write"), tmpPath, ENOSPC);
+            fail(QStringLiteral("write"), path, ENOSPC);
         p += n;
         left -= n;
     }
 }
 
-void syncFolder(const QString& path) {
-    const int dfd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool syncFolder(const QString& folder) {
+    const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0)
-        return;  // the rename has happened; a folder we cannot open for sync is not worth a failure
-    ::fsync(dfd);
+        return false;
+    const bool synced = ::fsync(dfd) == 0;
     ::close(dfd);
+    countFileCalls(2, 1);  // the folder's open and close, and its fsync
+    return synced;
 }
-
-}  // namespace
 
 QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
@@ -96,6 +110,7 @@ int createHeldTemporary(const QString& path, QString& tmpPath) {
                   QString::number(QRandomGenerator::global()->generate(), 16) + QStringLiteral(".tmp");
         const QByteArray name = QFile::encodeName(tmpPath);
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        countFileCalls(2);  // the open and the flock
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
@@ -130,6 +145,7 @@ void removeLeftoverTemporaries(const QString& path) {
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    countFileCalls(1 + entries.size());
     for (const QString& entry : entries)
         if (isTemporaryOf(entry, name))
             removeIfUnheld(QFile::encodeName(folder + u'/' + entry));
@@ -146,8 +162,10 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lock
         if (::stat(QFile::encodeName(path).constData(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0)
             fail(QStringLiteral("set the mode of"), tmpPath, errno);
         writeAll(fd, bytes, tmpPath);
+        countFileCalls(1, 1);  // the mode's stat, and the fsync
         if (::fsync(fd) != 0)
             fail(QStringLiteral("flush"), tmpPath, errno);
+        countFileCalls(1);
         if (::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) != 0)
             fail(QStringLiteral("rename the temporary file over"), path, errno);
     } catch (...) {
@@ -155,7 +173,8 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes, int* lock
         ::close(fd);
         throw;
     }
-    syncFolder(path);
+    // The rename has happened; a folder that cannot be synced is not worth a failure.
+    syncFolder(QFileInfo(path).absolutePath());
     if (lockedFd) {
         *lockedFd = fd;
     } else if (::close(fd) != 0) {

@@ -7,6 +7,11 @@
 
 namespace QvFiles {
 
+// Writes all of bytes to fd, retrying short writes; throws QvIoError naming path on failure.
+void writeAll(int fd, const QByteArray& bytes, const QString& path);
+// fsync of a folder, for new names in it; false when it could not be opened or synced.
+bool syncFolder(const QString& folder);
+
 // Writes bytes to path atomically: leftover temporaries of path are removed, then a new held
 // temporary file in the same folder is written, flushed, fsynced and closed, renamed over path and
 // the folder fsynced. The new file keeps the mode bits of the file it replaces. On failure the
@@ -40,6 +45,16 @@ bool renameNoReplace(const QString& from, const QString& to);
 unsigned defaultFileMode();
 // Gives newFile the mode of the file it is about to replace, or defaultFileMode() when there is none.
 void setModeOfReplacement(const QString& newFile, const QString& replaced);
+
+// The file-system calls made through these helpers and the temporary-name functions (probes,
+// opens, writes, renames, directory entries read), and apart from them the fsyncs, since the
+// process started: a session's cost per message is read from their growth. Thread-safe.
+struct QvFileCalls {
+    qint64 calls = 0;
+    qint64 syncs = 0;
+};
+QvFileCalls fileCalls();
+void countFileCalls(qint64 calls, qint64 syncs = 0);
 
 // Text of an errno value.
 QString errnoText(int err);

@@ -4,6 +4,7 @@
 #include "engine/message/THLMessage.h"
 #include "model/store/StorageLayer.h"
 #include "model/store/TempFiles.h"
+#include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
@@ -40,9 +41,10 @@ QString lineText(const QStringList& lines) {
     return out;
 }
 
+// The values extracted from messages are patient data: the file is the user's alone.
 bool writeTextFile(const QString& path, const QString& text) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     file.write(QvText::toWin1252(text));
     return file.commit();
@@ -368,6 +370,10 @@ bool TMsgInstanceProfile::SaveProfileFile() {
     try {
         QFile::remove(path);
         QvStorageRef root = QvCompoundFile::create(path);
+        // An instance profile holds values of the messages, patient data: the file is the user's
+        // alone, and its commit keeps the mode of the empty file it replaces.
+        if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw QvIoError(QStringLiteral("Cannot make %1 private").arg(path));
         if (!Owner || (Owner->Flags & 1)) {
             const QStringList header = {
                 QStringLiteral("fMsgEventType=") + EventKey,

@@ -6,6 +6,13 @@ QvValidationGridModel::QvValidationGridModel(QvValidationStatsModel& rows, QObje
     : QAbstractTableModel(parent), rows_(&rows), shown_(gridRows(rows.rowCount()) - 1) {
     connect(&rows, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { rowsAdded(first, last); });
+    // The row model drops its oldest row once its window is full: the grid's rows move up with it.
+    connect(&rows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
+    connect(&rows, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        shown_ -= last - first + 1;
+        endRemoveRows();
+    });
     connect(&rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(&rows, &QAbstractItemModel::modelReset, this, [this] {
         shown_ = gridRows(rows_ ? rows_->rowCount() : 0) - 1;

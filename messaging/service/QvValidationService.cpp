@@ -37,6 +37,8 @@ namespace {
 
 constexpr int kLockRetryMs = 20;
 constexpr int kAckWaitStepMs = 1000;
+// The session's files written within this time become durable together, in one batch.
+constexpr int kSessionSyncMs = 1000;
 
 // What the relay sends: blanks and control characters trimmed at both ends, one CR after.
 QByteArray relayText(const QByteArray& bytes) {
@@ -240,6 +242,7 @@ private:
     quint64 waitingConnection_ = 0;
     int waitSteps_ = 0;
     QTimer* waitTimer_ = nullptr;  // made on the service thread
+    QTimer* syncTimer_ = nullptr;  // the session's batch sync; made on the service thread
 };
 
 QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path, QString& error, bool own) {
@@ -302,6 +305,13 @@ QString QvValidationService::Worker::openSession(QString& folder) {
     waitTimer_ = new QTimer(this);
     waitTimer_->setInterval(kAckWaitStepMs);
     QObject::connect(waitTimer_, &QTimer::timeout, this, [this] { relayWaitStep(); });
+    syncTimer_ = new QTimer(this);
+    syncTimer_->setSingleShot(true);
+    syncTimer_->setInterval(kSessionSyncMs);
+    QObject::connect(syncTimer_, &QTimer::timeout, this, [this] {
+        if (session_ && !session_->sync())
+            report(QStringLiteral("The session files in %1 could not be synced to disk").arg(session_->folder()));
+    });
     return {};
 }
 
@@ -523,6 +533,8 @@ void QvValidationService::Worker::processNext() {
 }
 
 void QvValidationService::Worker::nextAfter() {
+    if (!syncTimer_->isActive())
+        syncTimer_->start();
     lockWait_.start();
     if (!queue_.empty())
         schedule(0);
@@ -858,6 +870,8 @@ void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, in
             session_->saveReport(found.lines());
         capture_->clear();
     }
+    if (!syncTimer_->isActive())
+        syncTimer_->start();
     if (owner_)
         QMetaObject::invokeMethod(owner_, [owner = owner_, path, messages] {
             if (owner)

@@ -5,7 +5,11 @@
 #include "platform/QvError.h"
 #include "platform/QvFiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocale>
+
+#include <unistd.h>
 
 namespace {
 
@@ -27,7 +31,52 @@ QByteArray linesBytes(const QStringList& lines) {
     return text.toUtf8();
 }
 
+// The file's bytes; the reason why not when it cannot be read.
+QString readFile(const QString& path, QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read the session file %1: %2").arg(path, file.errorString());
+    bytes = file.readAll();
+    return {};
+}
+
+// The prefixes whose numbers the session counts on; any other (a discrete message's) is new.
+bool fixedPrefix(const QString& prefix) {
+    static const QStringList fixed = {QStringLiteral("SessionMessages"), QStringLiteral("SessionStats"),
+                                      QStringLiteral("SessionRcvErrors"), QStringLiteral("ValidationRpt"),
+                                      QStringLiteral("Non-HL7 Message")};
+    return fixed.contains(prefix);
+}
+
 }  // namespace
+
+void QvSessionLogFile::write(const QString& folder, qint64& next, const QByteArray& start, const QByteArray& bytes) {
+    if (fd_ < 0) {
+        path_ = QvTempFiles::takeNextTempFile(folder, prefix_, next, fd_);
+        QvFiles::writeAll(fd_, start, path_);
+    }
+    QvFiles::writeAll(fd_, bytes, path_);
+}
+
+void QvSessionLogFile::end() {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    QvFiles::countFileCalls(1);
+}
+
+void QvSessionLogFile::forget() {
+    end();
+    path_.clear();
+}
+
+bool QvSessionLogFile::sync() {
+    if (fd_ < 0)
+        return true;
+    QvFiles::countFileCalls(0, 1);
+    return ::fdatasync(fd_) == 0;
+}
 
 QvValidationSession::QvValidationSession(const QString& projectDir)
     : projectDir_(projectDir), folder_(withSlash(NewValidationSessionFolder(projectDir))) {}
@@ -35,26 +84,73 @@ QvValidationSession::QvValidationSession(const QString& projectDir)
 void QvValidationSession::activate(const QDateTime& start, const QString& port, const QString& profile,
                                    const QString& msgType, const QString& eventType) {
     start_ = start;
-    statsLog_ << QStringLiteral("Service Port=") + port << QStringLiteral("Session Start=") + dateTimeText(start)
-              << QString() << QStringLiteral("Validation profile=") + profile
-              << QStringLiteral("Message Type=") + msgType << QStringLiteral("Event Type=") + eventType << QString()
-              << QStringLiteral("#\tMT\tET\tClient\t\tStatus\tParse ms\tVal ms\tTot ms\tMsg Size\tWell Formed");
+    statsLines({QStringLiteral("Service Port=") + port, QStringLiteral("Session Start=") + dateTimeText(start), QString(),
+                QStringLiteral("Validation profile=") + profile, QStringLiteral("Message Type=") + msgType,
+                QStringLiteral("Event Type=") + eventType, QString(),
+                QStringLiteral("#\tMT\tET\tClient\t\tStatus\tParse ms\tVal ms\tTot ms\tMsg Size\tWell Formed")},
+               SaveFiles);
 }
 
 void QvValidationSession::addMessage(const QString& text) {
     if (SaveFiles && messageLog_.size() > kMessageLogLimit) {
-        write(newFile(QStringLiteral("SessionMessages")), messageLog_.toUtf8());
+        writeMessages({});
+        messages_.end();
         messageLog_.clear();
     }
-    messageLog_ += withCrLf(text) + kCrLf;
+    const QString entry = withCrLf(text) + kCrLf;
+    if (SaveFiles)
+        writeMessages(entry.toUtf8());
+    else
+        messages_.end();  // saved again, the log goes on in a new file holding all of it
+    messageLog_ += entry;
     ++messageCount_;
     // Unsaved, the log is only shown: its tail is enough and memory stays bounded.
     if (!SaveFiles && messageLog_.size() > kMessageLogLimit)
         messageLog_.remove(0, messageLog_.size() - kMessageLogLimit);
 }
 
-void QvValidationSession::appendStatsLine(const QvStatsRow& row) {
-    statsLog_ << statsLine(row);
+void QvValidationSession::appendStatsLine(const QvStatsRow& row) { statsLines({statsLine(row)}, SaveFiles); }
+
+void QvValidationSession::writeMessages(const QByteArray& entry) {
+    const QByteArray start = messages_.isOpen() ? QByteArray() : messageLog_.toUtf8();
+    messages_.write(folder_, next_[QStringLiteral("SessionMessages")], start, entry);
+    unsynced_ = true;
+}
+
+void QvValidationSession::statsLines(const QStringList& lines, bool toFile) {
+    // The statistics file begins with the first logged message: rejected content alone makes none.
+    if (!toFile || messageCount_ == 0) {
+        stats_.end();  // saved again, the log goes on in a new file holding all of it
+        statsHeld_ << lines;
+        if (statsHeld_.size() > kStatsLogLimit)
+            statsHeld_.remove(0, statsHeld_.size() - kStatsLogLimit);
+        return;
+    }
+    QByteArray start;
+    if (!stats_.isOpen()) {
+        const QString unread = statsStart(start);
+        if (!unread.isEmpty())
+            throw QvIoError(unread);
+    }
+    stats_.write(folder_, next_[QStringLiteral("SessionStats")], start, linesBytes(lines));
+    statsHeld_.clear();
+    statsCarried_.clear();
+    unsynced_ = true;
+}
+
+QString QvValidationSession::statsStart(QByteArray& start) const {
+    start = statsCarried_;
+    const QString unread = stats_.path().isEmpty() ? QString() : readFile(stats_.path(), start);
+    start += linesBytes(statsHeld_);
+    return unread;
+}
+
+bool QvValidationSession::sync() {
+    if (!unsynced_)
+        return true;
+    unsynced_ = false;
+    const bool logs = messages_.sync() && stats_.sync();
+    return QvFiles::syncFolder(folder_) && logs;
 }
 
 QString QvValidationSession::statsLine(const QvStatsRow& row) {
@@ -85,9 +181,7 @@ QString QvValidationSession::discretePrefix(const QvStatsRow& row) {
 }
 
 QString QvValidationSession::saveDiscreteMessage(const QvStatsRow& row, const QStringList& lines) {
-    const QString path = newFile(discretePrefix(row));
-    write(path, linesBytes(lines));
-    return path;
+    return writeNew(discretePrefix(row), linesBytes(lines));
 }
 
 QString QvValidationSession::saveReport(const QStringList& findings, const QString& profileUsed,
@@ -98,15 +192,11 @@ QString QvValidationSession::saveReport(const QStringList& findings, const QStri
     lines << findings;
     if (!profileUsed.isNull())
         lines << QString() << QStringLiteral("Message:") << withCrLf(message);
-    const QString path = newFile(QStringLiteral("ValidationRpt"));
-    write(path, linesBytes(lines));
-    return path;
+    return writeNew(QStringLiteral("ValidationRpt"), linesBytes(lines));
 }
 
 QString QvValidationSession::saveRejected(const QByteArray& bytes) {
-    const QString path = newFile(QStringLiteral("Non-HL7 Message"));
-    write(path, bytes);
-    return path;
+    return writeNew(QStringLiteral("Non-HL7 Message"), bytes);
 }
 
 bool QvValidationSession::isHl7Content(const QString& text) {
@@ -128,33 +218,71 @@ QString QvValidationSession::durationLine(const QDateTime& start, const QDateTim
 bool QvValidationSession::SaveSessionFiles(const QDateTime& now) {
     if (messageCount_ == 0)
         return false;
-    write(newFile(QStringLiteral("SessionMessages")), messageLog_.toUtf8());
-    statsLog_ << QString() << QStringLiteral("End time=") + dateTimeText(now) << durationLine(start_, now);
-    write(newFile(QStringLiteral("SessionStats")), linesBytes(statsLog_));
+    writeMessages({});
+    messages_.end();
+    statsLines({QString(), QStringLiteral("End time=") + dateTimeText(now), durationLine(start_, now)}, true);
+    stats_.end();
     if (!receiveErrors_.isEmpty())
-        write(newFile(QStringLiteral("SessionRcvErrors")), linesBytes(receiveErrors_));
+        writeNew(QStringLiteral("SessionRcvErrors"), linesBytes(receiveErrors_));
+    sync();
     return true;
 }
 
 void QvValidationSession::close(bool keep, const QDateTime& now) {
-    if (keep)
+    if (keep) {
         SaveSessionFiles(now);
-    else if (!KeepFolder)
-        RecyclePath(folder_);
+    } else {
+        // The log's text outlives its folder: a New Session writes it into the next one.
+        if (!stats_.path().isEmpty()) {
+            // What cannot be read any more (its folder went) is not carried.
+            stats_.end();
+            statsStart(statsCarried_);
+            statsHeld_.clear();
+        }
+        messages_.forget();
+        stats_.forget();
+        if (!KeepFolder)
+            recycleFolder();
+    }
+    messages_.end();
+    stats_.end();
+}
+
+void QvValidationSession::recycleFolder() {
+    if (RecyclePath(folder_))
+        return;
+    // No desktop trash to use (a service account, no data folder): the folder goes beside the
+    // session folders, never into the working folder.
+    const QString parent = QFileInfo(QDir::cleanPath(folder_)).absolutePath() + QStringLiteral("/--Recycled");
+    QDir().mkpath(parent);
+    const QString name = QFileInfo(QDir::cleanPath(folder_)).fileName();
+    QString target = parent + u'/' + name;
+    if (QFileInfo::exists(target))
+        target = UniqueFolderName(parent + u'/', name + u'-');
+    QDir().rename(QDir::cleanPath(folder_), target);
 }
 
 void QvValidationSession::startNew(bool keep, const QDateTime& now) {
     close(keep, now);
     folder_ = withSlash(NewValidationSessionFolder(projectDir_));
+    next_.clear();
 }
 
-QString QvValidationSession::newFile(const QString& prefix) const {
-    // Checked before the name is taken: UniqueTempFileName creates the file.
+QString QvValidationSession::writeNew(const QString& prefix, const QByteArray& bytes) {
+    // Checked before the name is taken: the file is created with it.
     if (prefix.contains(u'/') || prefix.startsWith(QStringLiteral("..")))
         throw QvIoError(QStringLiteral("Session file \"%1\" would lie outside the session folder %2").arg(prefix, folder_));
-    return UniqueTempFileName(folder_, prefix);
-}
-
-void QvValidationSession::write(const QString& path, const QByteArray& bytes) const {
-    QvFiles::writeFileAtomically(path, bytes);
+    qint64 own = 0;
+    int fd = -1;
+    const QString path = QvTempFiles::takeNextTempFile(folder_, prefix, fixedPrefix(prefix) ? next_[prefix] : own, fd);
+    try {
+        QvFiles::writeAll(fd, bytes, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    QvFiles::countFileCalls(1);
+    unsynced_ = true;
+    return path;
 }

@@ -44,11 +44,18 @@ QVariant QvValidationStatsModel::headerData(int section, Qt::Orientation orienta
 }
 
 void QvValidationStatsModel::append(const QvStatsRow& row, const QStringList& findings) {
+    if (rows_.size() >= size_t(kWindow)) {
+        beginRemoveRows(QModelIndex(), 0, 0);
+        rows_.pop_front();
+        endRemoveRows();
+    }
     const int at = rowCount();
     beginInsertRows(QModelIndex(), at, at);
     rows_.push_back(row);
+    ++total_;
     if (row.result == QLatin1String("Fail")) {
-        findings_.emplace_back(at, findings);
+        ++failed_;
+        findings_.emplace_back(row.number, findings);
         if (findings_.size() > size_t(kKeptFindings))
             findings_.pop_front();
     }
@@ -59,12 +66,16 @@ void QvValidationStatsModel::clear() {
     beginResetModel();
     rows_.clear();
     findings_.clear();
+    total_ = failed_ = 0;
     endResetModel();
 }
 
 QStringList QvValidationStatsModel::findings(int index) const {
+    if (index < 0 || index >= rowCount())
+        return {};
+    const int number = rows_.at(size_t(index)).number;
     for (auto it = findings_.rbegin(); it != findings_.rend(); ++it)
-        if (it->first == index)
+        if (it->first == number)
             return it->second;
     return {};
 }

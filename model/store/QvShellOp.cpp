@@ -3,12 +3,15 @@
 #include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -141,10 +144,69 @@ bool ShellRenameFile(const QString& path, const QString& destination) {
     return ShellFileOperation({path}, QvShellOp::Rename, destination);
 }
 
+namespace {
+
+// The user's trash in the desktop's layout ("<data folder>/Trash"), when the data folder
+// ($XDG_DATA_HOME, else ~/.local/share) exists and lies on the file system of path: a trashed
+// path is renamed there, never copied. Empty otherwise: there is then no trash to use, and
+// nothing is ever made in the working folder instead.
+QString homeTrash(const QString& path) {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || QDir::isRelativePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    struct stat dataStat {}, pathStat {};
+    if (QDir::isRelativePath(data) || ::stat(QFile::encodeName(data).constData(), &dataStat) != 0 ||
+        !S_ISDIR(dataStat.st_mode) || ::lstat(QFile::encodeName(path).constData(), &pathStat) != 0 ||
+        dataStat.st_dev != pathStat.st_dev)
+        return {};
+    return QDir::cleanPath(data) + QStringLiteral("/Trash");
+}
+
+// Takes the name in trash/info for path's name (with ".2", ".3", ... when taken) by creating its
+// ".trashinfo"; the name, or empty when no info file could be made.
+QString takeTrashName(const QString& trash, const QString& path) {
+    const QFileInfo info(path);
+    const QByteArray text = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/") +
+                            "\nDeletionDate=" +
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1() + '\n';
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = n == 1 ? info.fileName() : info.fileName() + u'.' + QString::number(n);
+        const QByteArray infoPath = QFile::encodeName(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return {};
+        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+        ::close(fd);
+        if (written && !QFileInfo::exists(trash + QStringLiteral("/files/") + name))
+            return name;
+        ::unlink(infoPath.constData());
+        if (!written)
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
 bool RecyclePath(const QString& path) {
-    if (path.isEmpty() || !QFileInfo(path).exists())
+    if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
-    return QFile::moveToTrash(path);
+    const QString source = QFileInfo(QDir::cleanPath(path)).absoluteFilePath();
+    const QString trash = homeTrash(source);
+    if (trash.isEmpty())
+        return false;
+    for (const QString& folder : {trash, trash + QStringLiteral("/files"), trash + QStringLiteral("/info")})
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    const QString name = takeTrashName(trash, source);
+    if (name.isEmpty())
+        return false;
+    if (QvFiles::renameNoReplace(source, trash + QStringLiteral("/files/") + name))
+        return true;
+    QFile::remove(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+    return false;
 }
 
 bool RecycleFile(const QString& path) {

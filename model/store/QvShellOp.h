@@ -27,7 +27,9 @@ bool ShellCopyFiles(const QStringList& paths, const QString& destination);  // f
 bool ShellCopyFile(const QString& path, const QString& destination);
 bool ShellRenameFile(const QString& path, const QString& destination);
 
-// Moves a file or folder to the desktop trash, silently; false on any failure.
+// Moves a file or folder to the desktop trash (the user's data folder's "Trash", with its info
+// file), silently; false on any failure, and when there is no trash to use: no data folder
+// (a service account) or one on another file system. Nothing is ever written elsewhere.
 bool RecyclePath(const QString& path);
 // RecyclePath for the full path of an existing file; false when the file does not exist.
 bool RecycleFile(const QString& path);

@@ -26,20 +26,32 @@ bool nameTaken(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-QString reserveUnique(const QString& folder, const QString& prefix, const QString& suffix) {
+// Takes prefix + n + suffix in folder for the first free n from `from` on; the file is created
+// empty (0600) and its descriptor returned in fd when fd is given, else closed. taken: the n used.
+QString reserveUnique(const QString& folder, const QString& prefix, const QString& suffix, qint64 from = 0,
+                      qint64* taken = nullptr, int* fd = nullptr) {
     QString dir = folder.isEmpty() ? GetTempFolder() : withSlash(folder);
     if (!folder.isEmpty() && !QFileInfo(dir).isDir())
         QDir().mkpath(dir);  // a failure shows in the open below, with its reason
-    for (qint64 n = 0;; ++n) {
+    QvFiles::countFileCalls(1);
+    for (qint64 n = from;; ++n) {
         const QString name = prefix + QString::number(n) + suffix;
         // The bare name is also checked in the working folder, which keeps the numbering the
         // program always had when it runs from its temporary folder.
+        QvFiles::countFileCalls(1);
         if (QFileInfo::exists(name))
             continue;
         const QString path = dir + name;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
-            ::close(fd);
+        QvFiles::countFileCalls(1);
+        const int made = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (made >= 0) {
+            if (fd)
+                *fd = made;
+            else
+                ::close(made);
+            QvFiles::countFileCalls(fd ? 0 : 1);
+            if (taken)
+                *taken = n;
             return path;
         }
         if (errno == EEXIST)
@@ -49,7 +61,6 @@ QString reserveUnique(const QString& folder, const QString& prefix, const QStrin
                         err);
     }
 }
-
 
 // Canonical forms of the folders whose files a purge may delete; missing folders are left out.
 QStringList ownRoots(const QStringList& ownFolders) {
@@ -158,6 +169,13 @@ QString UniqueTempFileName(const QString& folder, const QString& prefix) {
 
 QString UniqueTempFileNameExt(const QString& folder, const QString& prefix, const QString& ext) {
     return reserveUnique(folder, prefix, u'.' + ext);
+}
+
+QString QvTempFiles::takeNextTempFile(const QString& folder, const QString& prefix, qint64& next, int& fd) {
+    qint64 taken = 0;
+    const QString path = reserveUnique(folder, prefix, QStringLiteral(".tmp"), next, &taken, &fd);
+    next = taken + 1;
+    return path;
 }
 
 QString UniqueFileName(const QString& path) {

@@ -29,6 +29,16 @@ QString GetTempFolder();
 QString UniqueTempFileName(const QString& folder, const QString& prefix);
 // As UniqueTempFileName, with "." + ext instead of ".tmp".
 QString UniqueTempFileNameExt(const QString& folder, const QString& prefix, const QString& ext);
+namespace QvTempFiles {
+
+// UniqueTempFileName for a caller that never deletes the files it names, so that the first free
+// number is never below the one after its last: numbers are tried from next on (O_EXCL still
+// skips a name someone else took), and next becomes the number after the one taken. The file is
+// created empty (mode 0600) and left open for writing: fd is the caller's.
+QString takeNextTempFile(const QString& folder, const QString& prefix, qint64& next, int& fd);
+
+}  // namespace QvTempFiles
+
 // path itself when nothing has that name, else folder/name_N.ext for the first free N from 1.
 // Nothing is created.
 QString UniqueFileName(const QString& path);

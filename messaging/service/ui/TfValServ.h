@@ -88,7 +88,7 @@ public:
     static QString ProcessedStatusCaption() { return QStringLiteral("Processed: "); }
 
     // ---- window state ----
-    int NextRow() { return service_.model().rowCount() + 1; }
+    int NextRow() { return int(service_.model().total()) + 1; }
     QDateTime SessionStart;
     int ReceiveTimeoutSec = 30;
     int AckTimeoutSec = 30;

@@ -10,12 +10,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray message25(const QString& event, const QString& controlId) {
     return (QStringLiteral("MSH|^~\\&|SND|SF|RCV|RF|20240101120000||ADT^") + event + u'|' + controlId +
             QStringLiteral("|P|2.5\rPID|1||12345||DOE\r"))
         .toLatin1();
+}
+
+// The permission bits of a file; -1 when it cannot be examined.
+int fileMode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 // The message count of the instance profile of key saved in folder; -1 when there is none.
@@ -52,6 +60,11 @@ TEST_F(ValidationServiceProfilingTest, EachMessageKindIsProfiledAndSavedAtClose)
     service.close(false);
     EXPECT_EQ(savedMessages(folder, QStringLiteral("ADT_A01:2.5")), 2);
     EXPECT_EQ(savedMessages(folder, QStringLiteral("ADT_A04:2.5")), 1);
+    // The profiles hold the messages' values: patient data, for the user alone.
+    const QFileInfoList mips = QDir(folder).entryInfoList({QStringLiteral("*_MsgIntProf.mip")}, QDir::Files);
+    ASSERT_EQ(mips.size(), 2);
+    for (const QFileInfo& mip : mips)
+        EXPECT_EQ(fileMode(mip.filePath()), 0600) << mip.fileName().toStdString();
     EXPECT_FALSE(service.isProfiling());
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join('\n').toStdString();
 }
@@ -99,6 +112,7 @@ TEST_F(ValidationServiceProfilingTest, OtherDelimiterLeftEmptyExtractsWithAComma
     service.close(true);
     QFile values(folder + QStringLiteral("ValuesExtactFile1.txt"));
     ASSERT_TRUE(values.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fileMode(values.fileName()), 0600) << "the extracted values are patient data, for the user alone";
     const QString text = QString::fromLatin1(values.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("PID.3,PID.5"))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("12345,DOE")), 3) << text.toStdString();

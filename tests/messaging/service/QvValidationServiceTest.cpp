@@ -162,9 +162,13 @@ TEST_F(ValidationServiceTest, MessageLogPastTheLimitIsSavedWhileRunning) {
     ASSERT_TRUE(start());
     const QString name = QString(int(QvValidationSession::kMessageLogLimit), u'N');
     send(serviceMessage("L1", QStringLiteral("PID|1||1||") + name));
-    EXPECT_TRUE(sessionFiles(QStringLiteral("SessionMessages*")).isEmpty());
-    send(serviceMessage("L2", kCleanPid));
+    // Each message is in the log's file once processed; one past the limit fills the file.
     EXPECT_EQ(sessionFiles(QStringLiteral("SessionMessages*")), QStringList{QStringLiteral("SessionMessages0.tmp")});
+    send(serviceMessage("L2", kCleanPid));
+    EXPECT_EQ(sessionFiles(QStringLiteral("SessionMessages*")),
+              QStringList({QStringLiteral("SessionMessages0.tmp"), QStringLiteral("SessionMessages1.tmp")}));
+    EXPECT_FALSE(fileBytes(service.sessionFolder() + QStringLiteral("SessionMessages0.tmp")).contains("|L2|"));
+    EXPECT_TRUE(fileBytes(service.sessionFolder() + QStringLiteral("SessionMessages1.tmp")).startsWith("MSH|"));
 }
 
 TEST_F(ValidationServiceTest, FileValidationOfThreeMessagesGivesThreeRows) {

@@ -1,6 +1,7 @@
 #include "messaging/service/QvValidationSession.h"
 
 #include "platform/QvError.h"
+#include "platform/QvFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,12 +141,18 @@ TEST_F(QvValidationSessionTest, MessageLogFlushesPast64000WhenSaving) {
         session.SaveFiles = save;
         for (int i = 0; i < 64; ++i)
             session.addMessage(message);
-        // 64064 characters: past the limit, but nothing is written before the next message.
-        EXPECT_TRUE(files(session).isEmpty());
-        session.addMessage(message);
+        // 64064 characters: past the limit; saving, they are in their file as they came.
         if (save) {
             EXPECT_EQ(files(session), QStringList({"SessionMessages0.tmp"}));
             EXPECT_EQ(read(session.folder() + "SessionMessages0.tmp").size(), 64 * 1001);
+        } else {
+            EXPECT_TRUE(files(session).isEmpty());
+        }
+        session.addMessage(message);
+        if (save) {
+            EXPECT_EQ(files(session), QStringList({"SessionMessages0.tmp", "SessionMessages1.tmp"}));
+            EXPECT_EQ(read(session.folder() + "SessionMessages0.tmp").size(), 64 * 1001);
+            EXPECT_EQ(read(session.folder() + "SessionMessages1.tmp").size(), 1001);
             EXPECT_EQ(session.messageLog().size(), 1001);
         } else {
             EXPECT_TRUE(files(session).isEmpty());
@@ -153,6 +160,58 @@ TEST_F(QvValidationSessionTest, MessageLogFlushesPast64000WhenSaving) {
             EXPECT_TRUE(session.messageLog().endsWith(message + "\r\n"));
         }
     }
+}
+
+// A crash must not take the session's records with it: each message is in the files once it has
+// been processed, before any save.
+TEST_F(QvValidationSessionTest, SavingRecordsEachMessageAsItComes) {
+    QvValidationSession session(projectDir());
+    session.SaveFiles = true;
+    session.activate(start, "2575", "a.qvn", "ADT", "A01");
+    for (int i = 1; i <= 3; ++i) {
+        session.addMessage(QStringLiteral("MSH|%1\r").arg(i));
+        session.appendStatsLine(row(i, "ADT", "A01", "127.0.0.1"));
+    }
+    EXPECT_EQ(read(session.folder() + "SessionMessages0.tmp"), QByteArray("MSH|1\r\n\r\nMSH|2\r\n\r\nMSH|3\r\n\r\n"));
+    const QStringList stats = QString::fromUtf8(read(session.folder() + "SessionStats0.tmp")).split("\r\n");
+    ASSERT_EQ(stats.size(), 12) << stats.join('\n').toStdString();
+    EXPECT_EQ(stats.at(0), "Service Port=2575");
+    EXPECT_EQ(stats.at(10), "3\tADT\tA01\t127.0.0.1\tSuccess\t3\t\t4\t8\t120\tER7\tYes");
+    // Turned off and on again, nothing is lost: the log goes on in a new file holding all of it.
+    session.SaveFiles = false;
+    session.appendStatsLine(row(4, "ADT", "A01", "127.0.0.1"));
+    session.SaveFiles = true;
+    session.appendStatsLine(row(5, "ADT", "A01", "127.0.0.1"));
+    const QStringList again = QString::fromUtf8(read(session.folder() + "SessionStats1.tmp")).split("\r\n");
+    ASSERT_EQ(again.size(), 14);
+    EXPECT_TRUE(again.at(11).startsWith("4\t"));
+    EXPECT_TRUE(again.at(12).startsWith("5\t"));
+}
+
+// The session never deletes its files: each name pattern counts on from its last number, so the
+// thousandth report costs what the first did; a name someone else took is still skipped.
+TEST_F(QvValidationSessionTest, FileNamesCostTheSameHoweverManyTheFolderHolds) {
+    QvValidationSession session(projectDir());
+    QFile taken(session.folder() + "ValidationRpt1.tmp");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    std::vector<qint64> calls, syncs;
+    for (int i = 0; i < 1000; ++i) {
+        const QvFiles::QvFileCalls before = QvFiles::fileCalls();
+        const QString path = session.saveReport({"finding 1", "finding 2"});
+        const QvFiles::QvFileCalls after = QvFiles::fileCalls();
+        calls.push_back(after.calls - before.calls);
+        syncs.push_back(after.syncs - before.syncs);
+        if (i < 2) {
+            EXPECT_EQ(QFileInfo(path).fileName(), i == 0 ? "ValidationRpt0.tmp" : "ValidationRpt2.tmp");
+        }
+    }
+    EXPECT_EQ(calls.back(), calls.at(2));
+    EXPECT_EQ(syncs.back(), 0) << "a file is synced with its batch, not on its own";
+    EXPECT_EQ(files(session).size(), 1001);
+    const QvFiles::QvFileCalls before = QvFiles::fileCalls();
+    EXPECT_TRUE(session.sync());
+    EXPECT_EQ(QvFiles::fileCalls().syncs - before.syncs, 1) << "the folder, once for the batch";
 }
 
 TEST_F(QvValidationSessionTest, ReportsOfReceivedAndOfFileMessages) {
@@ -175,6 +234,27 @@ TEST_F(QvValidationSessionTest, CloseSavesOrTrashesTheFolder) {
     dropped.addMessage("MSH|a");
     dropped.close(false, start);
     EXPECT_FALSE(QFileInfo::exists(dropped.folder()));
+}
+
+// Without a desktop trash to use (no data folder, as for a service account), the folder goes to
+// "--Recycled" beside the session folders; nothing is made in the working folder.
+TEST_F(QvValidationSessionTest, WithoutATrashTheFolderGoesBesideTheSessions) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("no-data-folder")));
+    const QString home = qEnvironmentVariable("HOME");
+    qputenv("HOME", QFile::encodeName(dir.filePath("home")));
+    QDir().mkpath(dir.filePath("home"));
+    QDir().mkpath(dir.filePath("cwd"));
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(dir.filePath("cwd"));
+    QvValidationSession dropped(projectDir());
+    dropped.addMessage("MSH|a");
+    dropped.close(false, start);
+    QDir::setCurrent(working);
+    qputenv("HOME", QFile::encodeName(home));
+    EXPECT_FALSE(QFileInfo::exists(dropped.folder()));
+    EXPECT_TRUE(QFileInfo(projectDir() + "--MsgValSessions/--Recycled/ValidationSession0").isDir());
+    EXPECT_TRUE(QDir(dir.filePath("cwd")).isEmpty()) << "nothing in the working folder";
+    EXPECT_TRUE(QDir(dir.filePath("home")).isEmpty());
 }
 
 TEST_F(QvValidationSessionTest, NewSessionKeepsTheLogsForTheNewFolder) {

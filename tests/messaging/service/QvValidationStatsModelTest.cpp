@@ -48,6 +48,26 @@ TEST(QvValidationStatsModel, KeepsTheFindingsOfTheLatestFailingRowsOnly) {
     EXPECT_EQ(model.keptFindingsCount(), 0);
 }
 
+TEST(QvValidationStatsModel, HoldsTheLatestRowsAndCountsThemAll) {
+    QvValidationStatsModel model;
+    QvValidationGridModel grid(model);
+    const int appended = QvValidationStatsModel::kWindow + 7;
+    for (int i = 1; i <= appended; ++i)
+        model.append(row(i, i % 2 ? QStringLiteral("Fail") : QStringLiteral("Success")), {QStringLiteral("finding %1").arg(i)});
+    EXPECT_EQ(model.rowCount(), QvValidationStatsModel::kWindow);
+    EXPECT_EQ(model.row(0).number, 8) << "the oldest rows went";
+    EXPECT_EQ(model.row(model.rowCount() - 1).number, appended);
+    EXPECT_EQ(model.total(), appended);
+    EXPECT_EQ(model.failed(), (appended + 1) / 2);
+    EXPECT_EQ(model.findings(model.rowCount() - 1), QStringList{QStringLiteral("finding %1").arg(appended)})
+        << "findings follow their row as the window moves";
+    EXPECT_EQ(grid.rowCount(), QvValidationGridModel::gridRows(QvValidationStatsModel::kWindow) - 1);
+    EXPECT_EQ(grid.data(grid.index(0, 0)).toString(), QStringLiteral("8"));
+    model.clear();
+    EXPECT_EQ(model.total(), 0);
+    EXPECT_EQ(model.failed(), 0);
+}
+
 // The grid `sg` grows in blocks of 5 rows (titles included) whenever the next row to fill reaches
 // its row count, so an empty row always follows the last filled one.
 TEST(QvValidationGridModel, PadsTheRowsToBlocksOfFive) {

@@ -60,3 +60,19 @@ inline QByteArray serviceMessage(const QString& controlId, const QString& pid, c
 inline const QString kCleanPid = QStringLiteral("PID|1||12345||DOE");
 inline const QString kNoPatientIdPid = QStringLiteral("PID|1||||DOE");
 inline const QString kNoIdNoNamePid = QStringLiteral("PID|1");
+
+// The shipped sample profile (ADT^A01 of the 2.5 library, built beside the programs) and an
+// ADT^A01 of the kind a user sends it: the bench's and the session-cost test's message.
+inline const QString kSampleProfileName = QStringLiteral("ADT_A01 Sample.qvn");
+inline QByteArray sampleAdtA01(const QString& controlId) {
+    return QStringLiteral("MSH|^~\\&|ADT1|GOOD HEALTH HOSPITAL|GHH LAB, INC.|GOOD HEALTH HOSPITAL|200708181126|SECURITY|"
+                          "ADT^A01^ADT_A01|%1|P|2.5\r"
+                          "EVN|A01|200708181123\r"
+                          "PID|1||PATID1234^^^GOOD HEALTH HOSPITAL^MR~123456789^^^USSSA^SS||EVERYMAN^ADAM^A^III||"
+                          "19610615|M||C|2222 HOME STREET^^GREENSBORO^NC^27401-1020|GL|(555) 555-2004|(555)555-2004"
+                          "||S||PATID12345001^2^M10^ADT1^AN^A|444333333|987654^NC\r"
+                          "NK1|1|NUCLEAR^NELDA^W|SPO^SPOUSE||||NK^NEXT OF KIN\r"
+                          "PV1|1|I|2000^2012^01||||004777^ATTEND^AARON^A|||SUR||||ADM|A0|\r")
+        .arg(controlId)
+        .toLatin1();
+}

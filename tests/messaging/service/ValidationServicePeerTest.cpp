@@ -66,10 +66,10 @@ protected:
         }
     }
 
-    // Starts the host with profile A; false when it did not come to listen.
-    bool startHost() {
+    // Starts the host with profile A (or the one given); false when it did not come to listen.
+    bool startHost(const QString& profile = QString()) {
         const QString hostProgram = QvTestPaths::program(QStringLiteral("qv_validation_service_host"));
-        host.start(hostProgram, {program, profileA, QString::number(port)});
+        host.start(hostProgram, {program, profile.isEmpty() ? profileA : profile, QString::number(port)});
         if (!host.waitForStarted(10000))
             return false;
         waitUntil([&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }, 20000);
@@ -172,6 +172,38 @@ TEST_F(ValidationServicePeerTest, MllpSendGetsTheServicesAcknowledgements) {
     QvSettingsLists lists;
     QvSettingsFile(program, program).LoadProgramSettings(false, settings, libraries, lists);
     EXPECT_EQ(settings.ProfileDiretory, registry);
+}
+
+// Killed at message 2,500 as a crash would end it, the service leaves session records that list
+// every message it answered: they are written as each message is processed, not at the end.
+TEST_F(ValidationServicePeerTest, AKilledServiceLeavesARecordOfEveryMessageItAnswered) {
+    const QString sample = dir.path() + u'/' + kSampleProfileName;
+    ASSERT_TRUE(QFile::copy(QvTestPaths::binDir() + QStringLiteral("/Projects/") + kSampleProfileName, sample));
+    ASSERT_TRUE(startHost(sample)) << host.readAllStandardError().toStdString();
+    MllpTestPeer peer;
+    ASSERT_TRUE(peer.connectTo(port));
+    constexpr int kAnswered = 2500;
+    for (int i = 1; i <= kAnswered; ++i) {
+        peer.received.clear();
+        peer.write('\x0B' + sampleAdtA01(QStringLiteral("K%1").arg(i)) + "\x1C\r");
+        ASSERT_TRUE(waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 10000)) << "no reply to " << i;
+    }
+    host.kill();
+    ASSERT_TRUE(host.waitForFinished(10000));
+
+    const QDir session(sessionFolder);
+    QStringList rows;
+    for (const QString& name : session.entryList({QStringLiteral("SessionStats*.tmp")}, QDir::Files, QDir::Name))
+        rows << QString::fromUtf8(fileBytes(session.filePath(name)))
+                    .split(QStringLiteral("\r\n"))
+                    .filter(QRegularExpression(QStringLiteral("^\\d+\t")));
+    ASSERT_EQ(rows.size(), kAnswered);
+    for (int i = 0; i < kAnswered; ++i)
+        ASSERT_TRUE(rows.at(i).startsWith(QString::number(i + 1) + u'\t')) << rows.at(i).toStdString();
+    qsizetype logged = 0;
+    for (const QString& name : session.entryList({QStringLiteral("SessionMessages*.tmp")}, QDir::Files))
+        logged += fileBytes(session.filePath(name)).count("\r\nEVN|A01|");
+    EXPECT_EQ(logged, kAnswered) << "the message log holds every answered message";
 }
 
 TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements) {

@@ -130,6 +130,27 @@ TEST_F(FileOperationsTest, RecycleMovesToTheTrash) {
     qunsetenv("XDG_DATA_HOME");
 }
 
+// A service account has no data folder: nothing is trashed, and nothing is made in the working
+// folder instead.
+TEST_F(FileOperationsTest, WithoutADataFolderRecycleLeavesTheWorkingFolderAlone) {
+    QDir().mkpath(path(QStringLiteral("home")));
+    QDir().mkpath(path(QStringLiteral("cwd")));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(path(QStringLiteral("home"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path(QStringLiteral("missing"))));
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(path(QStringLiteral("cwd")));
+    const QString a = make(QStringLiteral("a.txt"), "A");
+    const bool recycled = RecyclePath(a);
+    QDir::setCurrent(working);
+    qputenv("HOME", home);
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(recycled);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QDir(path(QStringLiteral("cwd"))).isEmpty());
+    EXPECT_TRUE(QDir(path(QStringLiteral("home"))).isEmpty());
+}
+
 TEST_F(FileOperationsTest, EmptyFolderKeepsFoldersAndDoesNotFollowLinks) {
     make(QStringLiteral("f/x.txt"), "x");
     make(QStringLiteral("f/.hidden"), "h");

@@ -696,7 +696,8 @@ TEST_F(TfValServTest, TheSwitchStopsOnlyTheListenerTheSessionAndItsNumberingGoOn
     w.ui.jSWLis->click();
     ASSERT_FALSE(w.ListenerRunning());
     EXPECT_EQ(w.Service().sessionFolder(), folder) << "the session outlives the listener";
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("SessionStats0.tmp"))) << "a stop saves nothing";
+    EXPECT_FALSE(fileBytes(folder + QStringLiteral("SessionStats0.tmp")).contains("End time="))
+        << "a stop saves nothing: the statistics kept as they come have no end lines";
     peer.socket.abort();
     peer.closed = false;
     w.ui.jSWLis->click();
