@@ -549,10 +549,11 @@ TEST_F(ProfileDocumentTest, ImportShowsTheRegistryProfileWithItsCaptionAndSaveEn
     EXPECT_TRUE(program->ui.rgConf->findChild<QRadioButton*>("rgConf1")->isChecked());  // Implementable
     EXPECT_TRUE(program->Document().ProfilePath.isEmpty());
 
-    // The same tree as the import itself makes of the file.
+    // The same tree as the import itself makes of the file, refreshed.
     TMsgStats header;
     QvTree expected, work;
     ASSERT_TRUE(ImportRegistryXml(header, expected, work, path, program->Settings()));
+    NormaliseProfileTree(expected, program->Settings().AutoSGConsol);
     EXPECT_EQ(treeImage(program->Document().MsgTree), treeImage(expected));
     QvProfileTree::clear(expected);
 
