@@ -278,10 +278,6 @@ protected:
         return {"Title.qvn", "HL7 2-5.mcf", "HL7 2-5 Datatypes.mdf", "Second.mcf", "HL7TableFile25.qvt",
                 "Title_Spec XML.html", "Title_Spec XML w_ Tables.xml", "Title_Spec Rich Txt.rtf"};
     }
-    // The source of a copied package file.
-    QString sourceOf(const QString& name) const {
-        return name == u"Title.qvn" ? profile : folder.lib() + name;
-    }
 };
 
 TEST_F(PackageCommandTest, AFolderPackageHoldsExactlyTheListedItems) {
@@ -331,11 +327,16 @@ TEST_F(PackageCommandTest, WhatThePackageListLeavesOutOrLacks) {
 }
 
 TEST_F(PackageCommandTest, AZipPackageReadsBackWithEveryFileByteEqual) {
+    // The same package into a folder first: the archive's entries must equal its files byte for byte.
+    const QString out = folder.startPath() + "pkg";
+    ASSERT_TRUE(QDir().mkpath(out));
     const QString archive = folder.startPath() + "Title_pkg.zip";
-    frame.fileAnswers = {archive};
+    frame.fileAnswers = {out, archive};
+    part->miExpProfPkg()->trigger();
     part->miExpZipPkg()->trigger();
-    EXPECT_EQ(frame.fileQuestions, QStringList({"save: Export Prof Pkg to Zip Archive ...|" + folder.startPath() +
-                                                "profiles/Title_pkg|Zip compressed file (*.zip);;All files (*.*)"}));
+    ASSERT_EQ(frame.fileQuestions.size(), 2);
+    EXPECT_EQ(frame.fileQuestions.last(), "save: Export Prof Pkg to Zip Archive ...|" + folder.startPath() +
+                                              "profiles/Title_pkg|Zip compressed file (*.zip);;All files (*.*)");
     EXPECT_EQ(frame.fileSuffixes, QStringList({"zip"}));
     const PythonRun run = runPython(QString::fromLatin1(kListEntries), {archive});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -347,9 +348,9 @@ TEST_F(PackageCommandTest, AZipPackageReadsBackWithEveryFileByteEqual) {
         const QString name = line.section(u'=', 0, 0);
         names << name;
         EXPECT_FALSE(name.contains(u'/'));
-        if (!name.startsWith(u"Title_"))
-            EXPECT_EQ(QByteArray::fromHex(line.section(u'=', 1).toLatin1()), bytesOf(sourceOf(name))) << name.toStdString();
+        EXPECT_EQ(QByteArray::fromHex(line.section(u'=', 1).toLatin1()), bytesOf(out + u'/' + name)) << name.toStdString();
     }
+    EXPECT_EQ(bytesOf(out + "/Title.qvn"), bytesOf(profile));
     EXPECT_EQ(names, expectedNames());
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
