@@ -256,4 +256,16 @@ QStringList fromCommaText(const QString& text) {
     return items;
 }
 
+QStringList nameList(const QString& text) {
+    QStringList names;
+    for (const QString& item : text.split(u',')) {
+        QString name = item.trimmed();
+        name.remove(u'"');
+        name = name.trimmed();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
 }  // namespace QvText

@@ -73,5 +73,8 @@ private:
 QString commaText(const QStringList& items);
 // Reads comma text back: blanks outside quotes also separate items, a quoted item may hold them.
 QStringList fromCommaText(const QString& text);
+// A comma list of names: split at commas only, blanks around a name and quotes removed, so that
+// the quoted form the settings write and a plain "Spec XML,spec rich txt" both read.
+QStringList nameList(const QString& text);
 
 }  // namespace QvText

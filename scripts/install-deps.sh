@@ -11,11 +11,11 @@ libhunspell-dev hunspell-en-us libcurl4-openssl-dev fonts-liberation"
 # independent compound-file readers and writers ours is checked against, python3-hl7 the peer MLLP
 # client, python3 also runs the layer check; xmllint (libxml2-utils) checks exported DTDs and
 # schemas apart from our own libxml2 calls; python3-xlrd reads the viewer's spreadsheet export;
-# unrtf reads the report tab's RTF files back; postgresql gives the database tests a server of their own
+# unrtf reads the report tab's RTF files back; unzip tests the zip packages; postgresql gives the database tests a server of their own
 # (initdb and pg_ctl, run in a temporary folder).
 PACKAGES="$PACKAGES
 libgtest-dev libgmock-dev libbenchmark-dev
-libgsf-1-dev python3 python3-olefile python3-hl7 python3-xlrd libxml2-utils unrtf postgresql"
+libgsf-1-dev python3 python3-olefile python3-hl7 python3-xlrd libxml2-utils unrtf unzip postgresql"
 
 missing=""
 for p in $PACKAGES; do

@@ -210,6 +210,7 @@ public:
         Q_EMIT viewReset();
         if (!keepGeneration)
             Q_EMIT generationDropped();
+        Q_EMIT documentDropped();
     }
     void openProfileCopy(const QString& path) override { openedProfiles << QStringLiteral("copy: ") + path; }
     bool importXmlProfile(const QString& path, bool) override {

@@ -167,7 +167,7 @@ void QvServerFrame::quit() { end(); }
 
 QvShownHeader QvServerFrame::shownHeader() const {
     const TMsgStats* header = document_.CurrentHeader();
-    return header ? QvShownHeader{header->SpecName, header->MsgType, header->EventType} : QvShownHeader{};
+    return header ? QvShownHeader{header->SpecName, header->MsgType, header->EventType, header->MsgStruct} : QvShownHeader{};
 }
 
 QString QvServerFrame::askProfileToOpen() {
@@ -190,6 +190,7 @@ void QvServerFrame::discardDocument(bool keepGeneration) {
     Q_EMIT viewReset();
     if (!keepGeneration)
         Q_EMIT generationDropped();
+    Q_EMIT documentDropped();
 }
 
 bool QvServerFrame::saveEnabled() const { return saveEnabled_; }

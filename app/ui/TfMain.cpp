@@ -135,7 +135,6 @@ TfMain::TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* pa
     setupProfileTree();
     frame_ = std::make_unique<QvWindowFrame>(*this);
     librariesPart_ = new QvLibrariesPart(*frame_, this);
-    exportPart_ = new QvExportPart(*frame_, this);
     tray_.setPictures(QvTray::pictures(program_.programFolder()));
 
     // There are no critical-error boxes to switch off here: the process error mode has no
@@ -201,6 +200,7 @@ void TfMain::runCreationSteps() {
     loadSettingsFile();
     makeHeaders();
     setupReportsPart();
+    exportPart_ = new QvExportPart(*frame_, Document(), Settings(), program_.activeLibraries(), this);
 
     makeCapturePart();
     program_.openMasterTables();

@@ -437,6 +437,7 @@ void TfMain::DiscardDocument(bool keepGeneration) {
     Document().discard(keepGeneration);
     FreeUserUsageList();
     update();
+    Q_EMIT Frame().documentDropped();
 }
 
 bool TfMain::ConfirmSaveBeforeClose() {

@@ -181,6 +181,9 @@ bool QvProfileDocument::importXmlProfile(const QString& path, bool noValidate) {
     // failed load (validation off) is then taken by the next import.
     if (!imported)
         return false;
+    // The import shows its tree refreshed: sequence numbers, group texts and parent kinds come
+    // from the tree, as after any reshaping (the walk's element paths need the sequence numbers).
+    NormaliseProfileTree(MsgTree, settings_.AutoSGConsol);
     // A registry profile names no structure text: the tree gives it, as a save would.
     if (header.MsgStruct.isEmpty())
         header.MsgStruct = StructureTextFromTree(MsgTree.first());

@@ -181,7 +181,8 @@ public:
     // ---- importing ---------------------------------------------------------------------------------
     // Discards what is held, then reads the registry profile at path (RegistryImport.h) into fresh
     // headers: the current one with the master tables, the settings' cardinality rule and
-    // noValidate as its NoValidateXMLSpec. On success the active libraries become those the
+    // noValidate as its NoValidateXMLSpec. On success the tree is normalised (with the settings'
+    // AutoSGConsol) and the active libraries become those the
     // settings' "VerLibAssoc" names for the header's Version, when it names any. A scratch work
     // tree is used and emptied in every case. A failure leaves the fresh headers with an empty tree
     // (the next import takes their NoValidateXMLSpec). ProfilePath stays empty, so the first save

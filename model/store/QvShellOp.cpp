@@ -41,6 +41,11 @@ QString collisionFreeName(const QString& folder, const QString& fileName) {
     }
 }
 
+QString freeTarget(const QString& target) {
+    return QFileInfo::exists(target) ? collisionFreeName(QFileInfo(target).absolutePath(), QFileInfo(target).fileName())
+                                     : target;
+}
+
 bool copyTree(const QString& source, const QString& target) {
     const QFileInfo info(source);
     if (info.isDir() && !info.isSymLink()) {
@@ -63,9 +68,7 @@ bool shellCopy(const QStringList& paths, const QString& destination) {
     for (const QString& path : paths) {
         if (!QFileInfo::exists(path))
             return false;
-        QString target = intoFolder ? destination + u'/' + QFileInfo(path).fileName() : destination;
-        if (QFileInfo::exists(target))
-            target = collisionFreeName(QFileInfo(target).absolutePath(), QFileInfo(target).fileName());
+        const QString target = intoFolder ? ShellCopyTarget(path, destination) : freeTarget(destination);
         if (!copyTree(path, target))
             return false;
     }
@@ -138,6 +141,10 @@ bool ShellCopyFiles(const QStringList& paths, const QString& destination) {
 
 bool ShellCopyFile(const QString& path, const QString& destination) {
     return ShellFileOperation({path}, QvShellOp::Copy, destination);
+}
+
+QString ShellCopyTarget(const QString& path, const QString& folder) {
+    return freeTarget(QDir(folder).absoluteFilePath(QFileInfo(path).fileName()));
 }
 
 bool ShellRenameFile(const QString& path, const QString& destination) {

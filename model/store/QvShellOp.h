@@ -25,6 +25,9 @@ bool CopyFileContents(const QString& sourcePath, const QString& destinationPath)
 bool ShellFileOperation(const QStringList& paths, QvShellOp op, const QString& destination);
 bool ShellCopyFiles(const QStringList& paths, const QString& destination);  // false for an empty destination
 bool ShellCopyFile(const QString& path, const QString& destination);
+// Where ShellCopyFile(path, folder) puts its copy: the file's name in folder, or its " - Copy"
+// name when that is taken.
+QString ShellCopyTarget(const QString& path, const QString& folder);
 bool ShellRenameFile(const QString& path, const QString& destination);
 
 // Moves a file or folder to the desktop trash (the user's data folder's "Trash", with its info

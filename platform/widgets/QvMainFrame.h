@@ -30,6 +30,7 @@ struct QvShownHeader {
     QString specName;
     QString messageType;
     QString eventType;
+    QString structure;
 };
 
 class QvMainFrame : public QObject {
@@ -203,6 +204,8 @@ Q_SIGNALS:
     void documentDiscarded();
     // The document's editors and pages were reset to show no profile.
     void viewReset();
+    // The open profile was dropped, after its view was reset (Close, and before New and Open).
+    void documentDropped();
     // An element of the profile tree was double-clicked.
     void elementDoubleClicked(QvTreeNode* node);
     // The page control is about to leave page (before the check of a part's mayLeave).

@@ -29,7 +29,7 @@ void LoadReportCatalogue(QvReportList& list, const TQVNSettings& settings, const
     for (const TRptFileParamsPtr& report : QvReports::standardReports())
         list.append({report->ReportName, report});
     StandardReportList() = list;
-    const QStringList offered = QvReports::nameList(settings.RptList);
+    const QStringList offered = QvText::nameList(settings.RptList);
     if (!offered.isEmpty())
         for (qsizetype i = list.size() - 1; i >= 0; --i)
             if (!offered.contains(list[i].name, Qt::CaseInsensitive))
@@ -38,7 +38,7 @@ void LoadReportCatalogue(QvReportList& list, const TQVNSettings& settings, const
 }
 
 void LoadCustomReports(QvReportList& list, const TQVNSettings& settings, const QString& settingsFile) {
-    const QStringList names = QvReports::nameList(settings.CustReportList);
+    const QStringList names = QvText::nameList(settings.CustReportList);
     if (names.isEmpty())
         return;
     QvStorageRef root, reports;

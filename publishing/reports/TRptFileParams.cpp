@@ -127,15 +127,3 @@ std::vector<TRptFileParamsPtr> QvReports::standardReports() {
     }
     return reports;
 }
-
-QStringList QvReports::nameList(const QString& text) {
-    QStringList names;
-    for (const QString& item : text.split(u',')) {
-        QString name = item.trimmed();
-        name.remove(u'"');
-        name = name.trimmed();
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    return names;
-}

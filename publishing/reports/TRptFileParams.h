@@ -46,8 +46,5 @@ namespace QvReports {
 const QStringList& fileTypes();
 // The sixteen standard descriptors, new objects in catalogue order.
 std::vector<TRptFileParamsPtr> standardReports();
-// A comma list of names: split at commas only, blanks around a name and quotes removed, so that
-// the quoted form the settings write and a plain "Spec XML,spec rich txt" both read.
-QStringList nameList(const QString& text);
 
 }  // namespace QvReports

@@ -1,8 +1,11 @@
 #pragma once
-// The export commands' share of the main window: "Send Profile..." and "Change Profile ID" of the
-// Tools menu and the "Code Gen" menu, each shown by its switch and disabled with its reason until
-// its window comes, and reHAPI, the hidden rich edit the code generation writes one segment's XML
-// into and reads back as lines. It contributes the options dialog's registry page.
+// The export commands' share of the main window: the File menu's "Export HL7 Conformance
+// Profile", "Export Profile Package ...", "Export Prof Pkg to Zip Archive ..." and "Save to Zip
+// Archive" (after "Import XML Conformance Profile"); "Send Profile..." and "Change Profile ID" of
+// the Tools menu, each shown by its switch ("Send Profile..." disabled with its reason until its
+// window comes); the "Code Gen" menu; and reHAPI, the hidden rich edit the code generation writes
+// one segment's XML into and reads back as lines. It contributes the options dialog's registry page.
+// The packages run the report tab's reports through the QvPackageReports the frame offers.
 
 #include <QObject>
 
@@ -10,13 +13,19 @@
 
 class QAction;
 class QTextEdit;
+class QvActiveLibraries;
 class QvMainFrame;
+class QvProfileDocument;
 class QvProgramSwitches;
+class TQVNSettings;
+struct QvPackageHooks;
+struct QvPackageSources;
 
 class QvExportPart : public QObject {
     Q_OBJECT
 public:
-    explicit QvExportPart(QvMainFrame& frame, QObject* parent = nullptr);
+    QvExportPart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings, QvActiveLibraries& libraries,
+                 QObject* parent = nullptr);
     ~QvExportPart() override;
 
     // Shows the commands the switches open: "Send Profile..." for a developer (section "VJQ"),
@@ -26,14 +35,50 @@ public:
     // part contributes through the frame.
     static QWidget* makeOptionsPage();
 
+    // "Export HL7 Conformance Profile": the profile through the export stylesheet into a chosen file.
+    void miExpConfProfClick();
+    // "Export Profile Package ...": the package into a chosen folder.
+    void miExpProfPkgClick();
+    // "Export Prof Pkg to Zip Archive ...": the package through a temporary folder into a zip archive.
+    void miExpZipPkgClick();
+    // "Save to Zip Archive": the profile file alone into a zip archive.
+    void SaveZipExecute();
+    // "Change Profile ID": a new identifier for the profile and its file.
+    void miChngRegClick();
+
     QAction* miSendprof() const { return miSendprof_; }
     QAction* miChngReg() const { return miChngReg_; }
+    QAction* miExpConfProf() const { return miExpConfProf_; }
+    QAction* miExpProfPkg() const { return miExpProfPkg_; }
+    QAction* miExpZipPkg() const { return miExpZipPkg_; }
+    QAction* SaveZip() const { return SaveZip_; }
     // Never shown: it belongs to no page.
     QTextEdit* reHAPI() const { return reHAPI_.get(); }
 
 private:
+    void makeFileCommands();
+    void setExportEnabled(bool enabled);
+    // False, after the message, when the profile cannot be exported or packaged.
+    bool specificationComplete();
+    bool packageListDefined();
+    void writePackage(const QString& folder, QStringList& files);
+    QvPackageSources packageSources() const;
+    QvPackageHooks packageHooks();
+    // The folder of the profile's file, or the projects folder for a profile without one.
+    QString profileFolder() const;
+    QString profileTitle() const;
+    // The report editor ends empty after every export command.
+    void clearReportEditor();
+
     QvMainFrame& frame_;
+    QvProfileDocument& document_;
+    TQVNSettings& settings_;
+    QvActiveLibraries& libraries_;
     QAction* miSendprof_ = nullptr;
     QAction* miChngReg_ = nullptr;
+    QAction* miExpConfProf_ = nullptr;
+    QAction* miExpProfPkg_ = nullptr;
+    QAction* miExpZipPkg_ = nullptr;
+    QAction* SaveZip_ = nullptr;
     std::unique_ptr<QTextEdit> reHAPI_;
 };

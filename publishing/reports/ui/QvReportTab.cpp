@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextList>
 #include <QToolBar>
@@ -181,6 +182,49 @@ void QvReportTab::cbRptChange() {
         wb_->setFocus();
     else
         editor_->setFocus();
+}
+
+QStringList QvReportTab::reportNames() const {
+    QStringList names;
+    for (int i = 0; i < cbRpt_->count(); ++i)
+        names.append(cbRpt_->itemText(i));
+    return names;
+}
+
+QString QvReportTab::writeReport(const QString& name, const QString& stem) {
+    const int at = cbRpt_->findText(name, Qt::MatchFixedString);
+    QvTree* tree = ShownTree ? ShownTree() : nullptr;
+    if (at < 0 || at >= reports_.size() || !tree || tree->isEmpty())
+        return {};
+    {
+        const QSignalBlocker quiet(cbRpt_);
+        cbRpt_->setCurrentIndex(at);
+    }
+    TRptFileParams& report = *reports_[at].params;
+    editor_->clear();
+    editor_->setAcceptRichText(report.PlainText == u"N");
+    // The kind names this run's transform, not an earlier one's.
+    report.ResultKind.clear();
+    QStringList lines, output;
+    runner_.RunReport(*tree, lines, &output, report, &sink_, Sources ? Sources() : QvReportSources());
+    QString path;
+    QByteArray bytes;
+    if (!report.ResultKind.isEmpty()) {
+        path = stem + u'.' + report.ResultKind;
+        bytes = output.join(QStringLiteral("\r\n")).toUtf8();
+    } else {
+        editor_->setPlainText(lines.join(u'\n'));
+        path = stem + report.ext.toLower();
+        bytes = report.PlainText == u"N" ? QvRtfWriter::toRtf(*editor_->document())
+                                         : editor_->toPlainText().replace(u'\n', QStringLiteral("\r\n")).toUtf8();
+    }
+    try {
+        QvFiles::writeFileAtomically(path, bytes);
+    } catch (const QvError& e) {
+        QvPrompter::current().showMessage(e.message());
+        return {};
+    }
+    return path;
 }
 
 void QvReportTab::SaveButtonClick() {

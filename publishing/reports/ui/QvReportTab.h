@@ -4,6 +4,7 @@
 // in the browser (HTML rendered, everything else as text) and the browser toggle. The rules live
 // in the report services; this class reads widgets, calls them and shows what comes back.
 
+#include "publishing/export/QvPackageReports.h"
 #include "publishing/reports/QvReportCatalogue.h"
 #include "publishing/reports/QvReportRunner.h"
 
@@ -39,7 +40,7 @@ private:
     QString shown_;
 };
 
-class QvReportTab : public QObject {
+class QvReportTab : public QObject, public QvPackageReports {
     Q_OBJECT
 public:
     QvReportTab(QComboBox* cbRpt, QTextEdit* editor, QTextBrowser* wb, TQVNSettings& settings,
@@ -57,6 +58,9 @@ public:
     void tsRepEnter();
     // Runs the report chosen in the report box.
     void cbRptChange();
+    // A package's report: see QvPackageReports. The editor keeps the report's text.
+    QStringList reportNames() const override;
+    QString writeReport(const QString& name, const QString& stem) override;
     // Brings the browser in front of the editor, or back out of sight.
     void tbbredClick();
     bool browserInFront() const;

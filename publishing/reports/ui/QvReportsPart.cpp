@@ -35,6 +35,7 @@ QvReportsPart::QvReportsPart(QvMainFrame& frame, QvProfileDocument& document, TQ
     frame.addPage(page, page->windowTitle(), true);
     frame.setPageMenu(page, view_.menu);
     frame.offer<QvReportView>(&view_);
+    frame.offer<QvPackageReports>(tab_);
     frame.addOptionsPage(&QvReportsPart::makeOptionsPage);
     connect(&frame, &QvMainFrame::pageChanged, this, [this](QWidget* entered) {
         if (entered == view_.page)

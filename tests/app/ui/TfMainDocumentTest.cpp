@@ -549,10 +549,11 @@ TEST_F(ProfileDocumentTest, ImportShowsTheRegistryProfileWithItsCaptionAndSaveEn
     EXPECT_TRUE(program->ui.rgConf->findChild<QRadioButton*>("rgConf1")->isChecked());  // Implementable
     EXPECT_TRUE(program->Document().ProfilePath.isEmpty());
 
-    // The same tree as the import itself makes of the file.
+    // The same tree as the import itself makes of the file, refreshed.
     TMsgStats header;
     QvTree expected, work;
     ASSERT_TRUE(ImportRegistryXml(header, expected, work, path, program->Settings()));
+    NormaliseProfileTree(expected, program->Settings().AutoSGConsol);
     EXPECT_EQ(treeImage(program->Document().MsgTree), treeImage(expected));
     QvProfileTree::clear(expected);
 
@@ -590,4 +591,32 @@ TEST_F(ProfileDocumentTest, AFailedImportLeavesNoDocumentOpen) {
         EXPECT_FALSE(program->ui.tbSave->isEnabled());
         EXPECT_FALSE(program->ui.pc1->isVisible());
     }
+}
+
+// The export commands follow "Import XML Conformance Profile" in the File menu; Close leaves them
+// disabled, New and Open enabled.
+TEST_F(ProfileDocumentTest, TheExportCommandsFollowTheDocumentCommands) {
+    QStringList names;
+    for (QAction* action : program->ui.mnuFile->actions())
+        names << action->objectName();
+    const qsizetype import = names.indexOf("ImportXMLSpec1");
+    ASSERT_GE(import, 0);
+    EXPECT_EQ(names.mid(import, 6), QStringList({"ImportXMLSpec1", "miExpConfProf", "miExpProfPkg", "miExpZipPkg", "SaveZip",
+                                                 "RestoreBackup1"}));
+    const auto enabled = [this] {
+        QList<bool> states;
+        for (const char* name : {"miExpConfProf", "miExpProfPkg", "miExpZipPkg"})
+            states << program->findChild<QAction*>(QLatin1String(name))->isEnabled();
+        return states;
+    };
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
+    newDocument("ADT_A01", "Admit");
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true}));
+    ASSERT_TRUE(saveAs("adt.qvn"));
+    program->CloseDocExecute();
+    EXPECT_EQ(enabled(), QList<bool>({false, false, false}));
+    answers << projects + "adt.qvn";
+    program->OpenDocExecute();
+    ASSERT_FALSE(program->Document().MsgTree.isEmpty());
+    EXPECT_EQ(enabled(), QList<bool>({true, true, true}));
 }
