@@ -32,6 +32,7 @@
 #include "platform/QvFiles.h"
 #include "platform/QvIniFile.h"
 #include "platform/QvText.h"
+#include "platform/widgets/QvMainFrame.h"
 #include "platform/widgets/QvTrayIcon.h"
 #include "publishing/reviews/ui/TfIntRev.h"
 #include "tests/StorageTestSupport.h"
