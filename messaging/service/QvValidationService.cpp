@@ -75,7 +75,7 @@ QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& set
     const int port = settings.DefValPort.trimmed().toInt(&number);
     setup.Port = number ? port : -1;
     setup.ServiceIp = serviceIp;
-    setup.Address = QvMllp::bindAddress(ini, serviceIp);
+    setup.Address = QvMllp::bindAddress(ini);
     setup.Options = QvValidationServiceOptions::read(ini);
     setup.Walk = QvWalkOptions::fromSettings(settings);
     setup.Registry = QvProfileRegistry(settings.ProfileDiretory);
@@ -937,7 +937,12 @@ bool QvValidationService::listen(int port, const QHostAddress& address, const QS
         return false;
     }
     port_ = actual;
+    address_ = address;
     return true;
+}
+
+QString QvValidationService::listeningText() const {
+    return isRunning() ? QvMllp::listeningText(address_, port_) : QString();
 }
 
 void QvValidationService::stopListening() {
@@ -945,6 +950,7 @@ void QvValidationService::stopListening() {
         return;
     const QString error = runOnWorker([&] { worker_->stopListening(); });
     port_ = 0;
+    address_.clear();
     if (!error.isEmpty())
         Q_EMIT errorReported(error);
 }
@@ -988,6 +994,7 @@ void QvValidationService::ended(const QString& error, bool saved) {
     thread_ = nullptr;
     worker_ = nullptr;
     port_ = 0;
+    address_.clear();
     sessionFolder_.clear();
     setRelayState(false, relaySent_, relayAcked_);
     // The profiles were saved or lost with the worker: a new session begins without them.

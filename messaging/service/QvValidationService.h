@@ -96,7 +96,8 @@ struct QvValidationServiceSetup {
     bool RepValidDebug = false;
 
     // The program's values: DefValPort (a text that is no number gives -1, a port that cannot be
-    // set), "BindAddress" of "QVN.ini" section "fValServ\", the window's stored options, the
+    // set), "BindAddress" of "QVN.ini" section "fValServ\" (every interface unless it narrows it),
+    // the window's stored options, the
     // registry and the walk options of settings, a copy of libraries.
     static QvValidationServiceSetup fromProgram(TQVNSettings& settings, const QvActiveLibraries& libraries, QvIniFile& ini,
                                                 const QString& serviceIp);
@@ -131,6 +132,10 @@ public:
     bool isRunning() const { return port_ != 0; }
     // The port listened on (the one the system chose for 0); 0 when stopped.
     quint16 port() const { return port_; }
+    // The address listened on; null when stopped.
+    QHostAddress address() const { return address_; }
+    // QvMllp::listeningText of the running listener; empty when stopped.
+    QString listeningText() const;
     // The session folder, ending with "/"; empty when no session is open.
     QString sessionFolder() const { return sessionFolder_; }
 
@@ -238,6 +243,7 @@ private:
     struct SharedOptions;
     std::shared_ptr<SharedOptions> options_;  // read by the worker at every message
     quint16 port_ = 0;
+    QHostAddress address_;
     QString sessionFolder_;
     // The relay as the owner asked for it; the worker's client follows it while running.
     bool profiling_ = false;

@@ -209,11 +209,19 @@ void QvMllpServer::dropConnection(quint64 id) {
     Q_EMIT peerDisconnected(id, c->peer);
 }
 
-QHostAddress QvMllp::bindAddress(QvIniFile& ini, const QString& serviceIp) {
+QHostAddress QvMllp::bindAddress(QvIniFile& ini) {
     const QString text = ini.readString(kBindSection, kBindKey).trimmed();
     if (text.isEmpty())
-        return QHostAddress(serviceIp);
+        return QHostAddress(QHostAddress::Any);
     if (text == kEveryInterface)
         return QHostAddress(QHostAddress::AnyIPv4);
     return QHostAddress(text);
+}
+
+QString QvMllp::listeningText(const QHostAddress& address, quint16 port) {
+    const bool every = address == QHostAddress(QHostAddress::Any) || address == QHostAddress(QHostAddress::AnyIPv4) ||
+                       address == QHostAddress(QHostAddress::AnyIPv6);
+    return QStringLiteral("Listening on %1, port %2")
+        .arg(every ? QStringLiteral("every interface") : QvMllpServer::peerText(address))
+        .arg(port);
 }

@@ -102,8 +102,13 @@ private:
 namespace QvMllp {
 
 // The address the validation service listens on: "QVN.ini" section "fValServ\" key "BindAddress".
-// Empty (or missing) means the chosen service address serviceIp; "0.0.0.0" every IPv4 interface;
-// anything else that address. A text that is no address gives a null QHostAddress.
-QHostAddress bindAddress(QvIniFile& ini, const QString& serviceIp);
+// Empty (or missing) means every interface, IPv6 included, so that a sender on the same machine
+// reaches it on 127.0.0.1 or ::1 (the "Service IP" only names the service's lock); "0.0.0.0" every
+// IPv4 interface; anything else that address. A text that is no address gives a null QHostAddress.
+QHostAddress bindAddress(QvIniFile& ini);
+
+// "Listening on " + the address ("every interface" for any of the wildcard addresses) + ", port " +
+// the port: what the window's status line and the service host say.
+QString listeningText(const QHostAddress& address, quint16 port);
 
 }  // namespace QvMllp

@@ -71,7 +71,8 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     ui.sg->setModel(&grid_);
     ui.sg->setItemDelegate(new QvValServCellDelegate(ui.sg));
     ui.sg->verticalHeader()->setVisible(false);
-    for (int i = 1; i <= 3; ++i) {
+    // Beyond the three panels: where the listener listens.
+    for (int i = 1; i <= 4; ++i) {
         auto* panel = new QLabel(ui.sbVal);
         panel->setObjectName(QStringLiteral("sbValPanel%1").arg(i));
         ui.sbVal->addWidget(panel, i == 3 ? 1 : 0);
@@ -280,6 +281,7 @@ bool TfValServ::startListener() {
     const QvValidationServiceSetup s = setup();
     if (!service_.listen(s.Port, s.Address, s.ServiceIp))
         return false;
+    panels_[3]->setText(service_.listeningText());
     Timer1->start();
     Timer1Timer();
     return true;
@@ -287,6 +289,7 @@ bool TfValServ::startListener() {
 
 void TfValServ::stopListener() {
     service_.stopListening();
+    panels_[3]->clear();
     // The icon rests on 4 once the listener stops, even when a message had just set it to 3.
     if (ServiceTrayMode && host_.SetTrayIcon) {
         host_.SetTrayIcon(4);

@@ -66,16 +66,25 @@ protected:
         }
     }
 
-    // Starts the host with profile A; false when it did not come to listen.
+    // Starts the host with profile A; false when it did not come to listen on the port. Its first
+    // line names where it listens and the session folder.
     bool startHost() {
         const QString hostProgram = QvTestPaths::program(QStringLiteral("qv_validation_service_host"));
         host.start(hostProgram, {program, profileA, QString::number(port)});
         if (!host.waitForStarted(10000))
             return false;
         waitUntil([&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }, 20000);
-        const QString line = QString::fromUtf8(host.readLine()).trimmed();
-        sessionFolder = line.section(u' ', 2);
-        return line.startsWith(QStringLiteral("listening ") + QString::number(port));
+        static const QRegularExpression first(QStringLiteral("^Listening on (.+), port (\\d+); session folder (.+)$"));
+        const QRegularExpressionMatch match = first.match(QString::fromUtf8(host.readLine()).trimmed());
+        listenedOn = match.captured(1);
+        sessionFolder = match.captured(3);
+        return match.hasMatch() && match.captured(2) == QString::number(port);
+    }
+    // mllp_send's output for the messages of a file sent to 127.0.0.1 over one connection.
+    QStringList mllpSend(const QString& path) {
+        return run(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("/usr/bin/mllp_send"), QStringLiteral("--loose"), QStringLiteral("--file"), path,
+                    QStringLiteral("--port"), QString::number(port), QStringLiteral("127.0.0.1")});
     }
     // SIGTERM, then the host's exit code.
     int stopHost() {
@@ -107,7 +116,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString program, projects, profileA, profileB, registry, sessionFolder;
+    QString program, projects, profileA, profileB, registry, sessionFolder, listenedOn;
     quint16 port = 0;
     QProcess host;
 };
@@ -123,9 +132,8 @@ TEST_F(ValidationServicePeerTest, MllpSendGetsTheServicesAcknowledgements) {
                                         serviceMessage("PP", kNoIdNoNamePid),
                                         serviceMessage("P3", kNoPatientIdPid, kProfileBId.toLower()),
                                         serviceMessage("P4", kNoPatientIdPid)});
-    const QStringList out = run(QStringLiteral("/usr/bin/python3"),
-                                {QStringLiteral("/usr/bin/mllp_send"), QStringLiteral("--loose"), QStringLiteral("--file"),
-                                 path, QStringLiteral("--port"), QString::number(port), QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(listenedOn, QStringLiteral("127.0.0.1")) << "BindAddress narrows it";
+    const QStringList out = mllpSend(path);
     const QStringList msa = out.filter(QRegularExpression(QStringLiteral("^MSA\\|")));
     ASSERT_EQ(msa.size(), 5) << out.join('\n').toStdString();
     EXPECT_EQ(msa.at(0), QStringLiteral("MSA|CA|P1"));
@@ -172,6 +180,19 @@ TEST_F(ValidationServicePeerTest, MllpSendGetsTheServicesAcknowledgements) {
     QvSettingsLists lists;
     QvSettingsFile(program, program).LoadProgramSettings(false, settings, libraries, lists);
     EXPECT_EQ(settings.ProfileDiretory, registry);
+}
+
+// The host's service address is the machine's first address, as the window chooses it: a sender on
+// the same machine reaches the service on 127.0.0.1 only when it listens on every interface.
+TEST_F(ValidationServicePeerTest, WithoutBindAddressASenderOnThisMachineReachesTheService) {
+    QvIniFile(program + QStringLiteral("QVN.ini")).writeString(QStringLiteral("fValServ"), QStringLiteral("BindAddress"),
+                                                               QString());
+    ASSERT_TRUE(startHost()) << host.readAllStandardError().toStdString();
+    EXPECT_EQ(listenedOn, QStringLiteral("every interface"));
+    const QStringList out = mllpSend(writeMessages(QStringLiteral("local.txt"), {serviceMessage("L1", kCleanPid)}));
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^MSA\\|"))), QStringList{QStringLiteral("MSA|CA|L1")})
+        << out.join('\n').toStdString();
+    EXPECT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
 }
 
 TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements) {

@@ -215,8 +215,8 @@ TEST(QvMllp, BindAddressSetting) {
         QHostAddress address;
     };
     const Case cases[] = {
-        {"no key means the service address", nullptr, QHostAddress("10.1.2.3")},
-        {"empty means the service address", "", QHostAddress("10.1.2.3")},
+        {"no key means every interface", nullptr, QHostAddress(QHostAddress::Any)},
+        {"empty means every interface", "", QHostAddress(QHostAddress::Any)},
         {"0.0.0.0 means every IPv4 interface", "0.0.0.0", QHostAddress(QHostAddress::AnyIPv4)},
         {"any other text is that address", "127.0.0.1", QHostAddress("127.0.0.1")},
         {"a text that is no address gives none", "localhost-ish", QHostAddress()},
@@ -228,7 +228,7 @@ TEST(QvMllp, BindAddressSetting) {
         if (c.stored)
             ini.writeString("fValServ", "BindAddress", c.stored);
         ini.writeString("fMain", "BindAddress", "192.0.2.99");  // another window's: ignored
-        EXPECT_EQ(QvMllp::bindAddress(ini, "10.1.2.3"), c.address);
+        EXPECT_EQ(QvMllp::bindAddress(ini), c.address);
     }
 }
 

@@ -192,6 +192,7 @@ TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) 
     EXPECT_TRUE(w.ui.jSWLis->isChecked());
     EXPECT_EQ(w.ui.lePort->text(), QString::number(port));
     ASSERT_TRUE(waitUntil([&] { return w.ui.lHL7Stat->text() == QStringLiteral("Active "); }, 2000));
+    EXPECT_EQ(w.StatusPanel(4)->text(), QStringLiteral("Listening on 127.0.0.1, port %1").arg(port));
 
     const QString path = dir.path() + QStringLiteral("/two.txt");
     QFile file(path);
@@ -695,6 +696,7 @@ TEST_F(TfValServTest, TheSwitchStopsOnlyTheListenerTheSessionAndItsNumberingGoOn
     const QString folder = w.Service().sessionFolder();
     w.ui.jSWLis->click();
     ASSERT_FALSE(w.ListenerRunning());
+    EXPECT_TRUE(w.StatusPanel(4)->text().isEmpty()) << "no listening address while stopped";
     EXPECT_EQ(w.Service().sessionFolder(), folder) << "the session outlives the listener";
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("SessionStats0.tmp"))) << "a stop saves nothing";
     peer.socket.abort();
