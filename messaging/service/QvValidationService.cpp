@@ -189,6 +189,7 @@ private:
     bool IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record);
     TMsgProcStats ParseAndValidate(QStringList lines, bool validate);
     void validateAgainstChoice(TMsgProcStats& record);
+    void showProfile(const QString& name, const TMsgStats& header);
     QvStatsRow AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record);
     void profileMessage();
     bool saveProfiles();
@@ -213,10 +214,14 @@ private:
     std::unique_ptr<QvProfileDocument> own_;
     // Registered profiles loaded by MSH-21, by identifier in upper case; loaded once, never saved.
     std::map<QString, std::unique_ptr<QvProfileDocument>> loaded_;
-    QvProfileDocument* current_ = nullptr;  // null: no profile yet (instance profiling only)
+    // The session's own profile; null: none (instance profiling only).
+    QvProfileDocument* current_ = nullptr;
     QString currentPath_;
-    // "Validation Profile": the profile's name at start, the file name once MSH-21 named a profile.
-    QString profileName_;
+    QString profileName_;  // its name, for the records
+    // The file of the registered profile MSH-21 chose for the message being processed; empty:
+    // the session's own.
+    QString usedPath_;
+    QString shownProfile_;  // the profile name the window was last told
     std::unique_ptr<QvMllpServer> server_;
     std::unique_ptr<QvValidationSession> session_;
     QvRegex syntax_;
@@ -284,6 +289,7 @@ QString QvValidationService::Worker::openSession(QString& folder) {
             return kNoProfileText + (error.isEmpty() ? QString() : u'\r' + error);
         currentPath_ = setup_.ProfilePath.isEmpty() ? setup_.ProfileFile : setup_.ProfilePath;
         profileName_ = current_->CurrentHeader()->SpecName;
+        shownProfile_ = profileName_;
     }
     capture_->Options = setup_.Walk;
     capture_->BranchFiles.projectDir = setup_.ProjectDir;
@@ -681,8 +687,7 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     const QvStatsRow row = AddStatsRow(peer, text.size(), record);
     session_->appendStatsLine(row);
     if (!record.Rejected && owner_) {
-        const QString chosen = current_ && current_ != own_.get() ? currentPath_ : QString();
-        QMetaObject::invokeMethod(owner_, [owner = owner_, text, chosen, validated = !options.NoValidation] {
+        QMetaObject::invokeMethod(owner_, [owner = owner_, text, chosen = usedPath_, validated = !options.NoValidation] {
             if (owner)
                 Q_EMIT owner->messageShown(text, chosen, validated);
         });
@@ -729,6 +734,7 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     total.start();
     record.Size = lines.join(u'\r').size();
     record.Encoding = QStringLiteral("ER7");
+    usedPath_.clear();
     capture_->ProfileTree = current_ ? &current_->MsgTree : nullptr;
     capture_->Header = current_ ? current_->CurrentHeader() : nullptr;
     capture_->parseMessage(false, true, lines);
@@ -742,55 +748,58 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     return record;
 }
 
+// The profile MSH-21 names serves this message only: the next one without MSH-21 (or naming an
+// unknown id) goes to the session's own profile again, whoever sent it.
 void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
     QElapsedTimer clock;
     clock.start();
-    const TMsgStats* header = current_ ? current_->CurrentHeader() : nullptr;
-    bool named = true;  // false when the registered profile MSH-21 names could not be loaded
+    const TMsgStats* own = current_ ? current_->CurrentHeader() : nullptr;
     const QvProfileChoice choice = SelectProfileByMsh21(*capture_->CapturedMessage(),
-                                                        header ? header->QVNProfileID : QString(), currentPath_,
+                                                        own ? own->QVNProfileID : QString(), currentPath_,
                                                         setup_.Registry);
+    QvProfileDocument* used = current_;
+    bool named = !choice.line.isEmpty();
     if (choice.registered) {
         const auto cached = loaded_.find(choice.id.toUpper());
         QString error;
-        QvProfileDocument* chosen =
-            cached != loaded_.end() ? cached->second.get() : loadProfile(choice.path(), error, false);
-        named = chosen != nullptr;
-        if (chosen) {
-            // As the program does: the profile MSH-21 named stays for later messages.
-            current_ = chosen;
-            currentPath_ = choice.path();
-            header = chosen->CurrentHeader();
-        } else {
+        used = cached != loaded_.end() ? cached->second.get() : loadProfile(choice.path(), error, false);
+        if (!used) {
             report(QStringLiteral("The profile %1 named in MSH-21 could not be loaded: %2").arg(choice.path(), error));
+            used = current_;
+            named = false;
         }
     }
-    if (!choice.line.isEmpty() && named) {
-        record.ProfileUsed = choice.line;
-        profileName_ = QFileInfo(choice.path()).fileName();
-        if (owner_)
-            QMetaObject::invokeMethod(owner_, [owner = owner_, name = profileName_, type = header->MsgType,
-                                               event = header->EventType] {
-                if (owner)
-                    Q_EMIT owner->profileChanged(name, type, event);
-            });
-    } else {
-        record.ProfileUsed = u'=' + profileName_;
-    }
-    if (!current_) {
+    usedPath_ = named && used != current_ ? choice.path() : QString();
+    const QString name = named ? QFileInfo(choice.path()).fileName() : profileName_;
+    record.ProfileUsed = named ? choice.line : u'=' + profileName_;
+    if (!used) {
         // No profile open and none named: the message is parsed (and profiled) only.
         record.Result = QStringLiteral("NA");
         return;
     }
-    status(QStringLiteral("Validating against profile: ") + profileName_);
+    showProfile(name, *used->CurrentHeader());
+    status(QStringLiteral("Validating against profile: ") + name);
+    const TMsgStats* header = used->CurrentHeader();
     record.MsgType = header->MsgType;
     record.EventType = header->EventType;
-    capture_->Header = current_->CurrentHeader();
+    capture_->Header = used->CurrentHeader();
     capture_->BranchFiles.tables = capture_->Header->HL7TableStg;
     QvFindingList walked;
-    capture_->ValidateInstance(false, &current_->MsgTree, walked, capture_->CaptureTree());
+    capture_->ValidateInstance(false, &used->MsgTree, walked, capture_->CaptureTree());
     record.Result = findings().isEmpty() ? QStringLiteral("Success") : QStringLiteral("Fail");
     record.ValidateMs = clock.elapsed();
+}
+
+// "Validation Profile", "Msg Type" and "Event Type" follow the profile of the message just
+// validated when it differs from the last one shown.
+void QvValidationService::Worker::showProfile(const QString& name, const TMsgStats& header) {
+    if (name == shownProfile_ || !owner_)
+        return;
+    shownProfile_ = name;
+    QMetaObject::invokeMethod(owner_, [owner = owner_, name, type = header.MsgType, event = header.EventType] {
+        if (owner)
+            Q_EMIT owner->profileChanged(name, type, event);
+    });
 }
 
 QvStatsRow QvValidationService::Worker::AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record) {

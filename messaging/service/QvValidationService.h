@@ -206,14 +206,14 @@ Q_SIGNALS:
     void messageProcessed(const QvStatsRow& row);
     // The text of an HL7 message just processed from the network (after its row), for the capture
     // tab to show as if it had been pasted there; one signal per message, in order. profilePath:
-    // the file of the profile it was validated against when that is not the session's own (MSH-21
-    // named it now or earlier), else empty; validated false: it was parsed only.
+    // the file of the profile it was validated against when its MSH-21 named one other than the
+    // session's own, else empty; validated false: it was parsed only.
     void messageShown(const QString& text, const QString& profilePath, bool validated);
     // The status bar's activity text; empty clears it.
     void statusChanged(const QString& text);
-    // MSH-21 named the profile a message was validated against (later messages without MSH-21 go
-    // to it too): its file name, message type and event, for "Validation Profile", "Msg Type" and
-    // "Event Type".
+    // A message was validated against another profile than the one before it (MSH-21 named one,
+    // or the next message went back to the session's own): its name (the file name when MSH-21
+    // named it), message type and event, for "Validation Profile", "Msg Type" and "Event Type".
     void profileChanged(const QString& name, const QString& msgType, const QString& eventType);
     // What went wrong with one message, or a message dropped for want of the lock: the window
     // shows it without a modal dialog, a tray run logs it. Processing goes on.

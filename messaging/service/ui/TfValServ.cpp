@@ -382,7 +382,7 @@ void TfValServ::FormActivate() {
     ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
     ui.leST->setText(QLocale().toString(SessionStart, QLocale::ShortFormat));
     // The main window keeps its profile when MSH-21 chose another: the boxes keep naming the one
-    // the session validates against.
+    // the last message was validated against.
     const bool chosen = !chosenProfile_.isEmpty();
     ui.leProf->setText(chosen ? chosenProfile_.at(0) : host_.ProfileName);
     ui.leMT->setText(chosen ? chosenProfile_.at(1) : host_.MsgType);

@@ -166,6 +166,7 @@ private:
     int timingRunsLeft_ = 0;
     qint64 timingStartMs_ = 0;
     QString timingFile_;
-    // Name, message type and event of the profile MSH-21 last chose; empty: the open profile.
+    // Name, message type and event of the profile the core last named (the one of the last
+    // validated message); empty: none named yet, the open profile.
     QStringList chosenProfile_;
 };

@@ -310,7 +310,8 @@ TEST_F(ValidationServiceTest, RepetitionDebugGivesEachSessionItsOwnDebugFolder) 
 
 // ---- the profile named in MSH-21 ----------------------------------------------------------------------
 
-TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages) {
+// Two senders, one naming B: the other's messages go on to A.
+TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21ServesThatMessageOnly) {
     const QDateTime modified = QFileInfo(profileB).lastModified();
     const QByteArray bytesBefore = fileBytes(profileB);
     QStringList changes;
@@ -322,10 +323,12 @@ TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages
     EXPECT_TRUE(send(serviceMessage("M1", kNoPatientIdPid)).contains("MSA|CE|M1")) << "validated against A";
     const QByteArray m2 = send(serviceMessage("M2", kNoPatientIdPid, kProfileBId.toLower()));
     EXPECT_TRUE(m2.contains("MSA|CA|M2")) << m2.toStdString() << errors.join('\n').toStdString();
-    EXPECT_TRUE(send(serviceMessage("M3", kNoPatientIdPid)).contains("MSA|CA|M3")) << "validated against B";
-    EXPECT_EQ(changes, QStringList{QStringLiteral("B.qvn ADT^A01")}) << "the window's profile boxes follow";
-    // A, no longer the current profile and not registered, is unknown: B stays.
-    EXPECT_TRUE(send(serviceMessage("M4", kNoPatientIdPid, kProfileAId)).contains("MSA|CA|M4"));
+    EXPECT_TRUE(send(serviceMessage("M3", kNoPatientIdPid)).contains("MSA|CE|M3")) << "validated against A again";
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("B.qvn ADT^A01"), QStringLiteral("Profile A ADT^A01")}))
+        << "the window's profile boxes follow";
+    EXPECT_TRUE(send(serviceMessage("M4", kNoPatientIdPid, QStringLiteral("F00-UNKNOWN"))).contains("MSA|CE|M4"))
+        << "an unknown id is validated against A";
+    EXPECT_TRUE(send(serviceMessage("M5", kNoPatientIdPid, kProfileAId)).contains("MSA|CE|M5")) << "A by its own id";
     service.close(true);
     EXPECT_TRUE(fileBytes(profileB) == bytesBefore) << "B was written";
     EXPECT_EQ(QFileInfo(profileB).lastModified(), modified);

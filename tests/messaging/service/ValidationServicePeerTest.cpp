@@ -140,11 +140,11 @@ TEST_F(ValidationServicePeerTest, MllpSendGetsTheServicesAcknowledgements) {
     EXPECT_EQ(msa.at(1), QStringLiteral("MSA|CE|P2"));
     EXPECT_EQ(msa.at(2), QStringLiteral("MSA|CE|PP"));
     EXPECT_EQ(msa.at(3), QStringLiteral("MSA|CA|P3")) << "validated against B, named in lower case";
-    EXPECT_EQ(msa.at(4), QStringLiteral("MSA|CA|P4")) << "B stays for a message without MSH-21";
-    // One ERR per finding: P2's one, PP's two, each with its text.
+    EXPECT_EQ(msa.at(4), QStringLiteral("MSA|CE|P4")) << "B served P3 only: P4 goes to A";
+    // One ERR per finding: P2's one, PP's two, P4's one, each with its text.
     const QStringList err = out.filter(QRegularExpression(QStringLiteral("^ERR\\|")));
-    EXPECT_EQ(err.size(), 3) << out.join('\n').toStdString();
-    EXPECT_EQ(err.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID[^|]*\\|207\\|E\\|\\|\\|.+"))).size(), 3);
+    EXPECT_EQ(err.size(), 4) << out.join('\n').toStdString();
+    EXPECT_EQ(err.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID[^|]*\\|207\\|E\\|\\|\\|.+"))).size(), 4);
 
     // Content that is no HL7 gets no reply: the first reply after it answers the message behind it.
     MllpTestPeer peer;
@@ -214,8 +214,8 @@ TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements
     EXPECT_EQ(msa.at(0), QStringLiteral("MSA|CA|S1"));
     EXPECT_TRUE(msa.at(1).startsWith(QStringLiteral("MSA|CE|S2")));
     EXPECT_EQ(msa.at(2), QStringLiteral("MSA|CA|S3"));
-    EXPECT_EQ(msa.at(3), QStringLiteral("MSA|CA|S4"));
-    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID.*\\|207\\|E\\|\\|\\|"))).size(), 1)
+    EXPECT_TRUE(msa.at(3).startsWith(QStringLiteral("MSA|CE|S4"))) << "B served S3 only";
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID.*\\|207\\|E\\|\\|\\|"))).size(), 2)
         << out.join('\n').toStdString();
     EXPECT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
 }

@@ -813,12 +813,12 @@ TEST_F(TfValServTest, EveryMessageReachesTheCaptureTabWithTheProfileItWasValidat
     ASSERT_TRUE(waitUntil([&] { return captureShown.size() >= 3; }, 5000)) << captureShown.size();
     EXPECT_EQ(captureShown, (QStringList{QString::fromLatin1(messages[0]), QString::fromLatin1(messages[1]),
                                          QString::fromLatin1(messages[2])}));
-    // B stays for the message after the one that named it.
-    EXPECT_EQ(captureProfiles, (QStringList{QString(), profileB, profileB}));
+    // B serves the message that named it only.
+    EXPECT_EQ(captureProfiles, (QStringList{QString(), profileB, QString()}));
     EXPECT_EQ(captureValidated, (QList<bool>{true, true, true}));
-    // The main window keeps its own profile: an activation still names B.
+    // An activation names the profile of the last message, A again.
     w.FormActivate();
-    EXPECT_EQ(w.ui.leProf->text(), QStringLiteral("B.qvn"));
+    EXPECT_EQ(w.ui.leProf->text(), QStringLiteral("Profile A"));
 
     // "No Validation": the tab parses only.
     w.ui.ckNoVal->click();
