@@ -187,6 +187,7 @@ private:
     void finishRelayWait(const QByteArray& reply, bool answered);
     void nextAfter();
     bool IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record);
+    QString ownAck(const QString& text, const TMsgProcStats& record);
     TMsgProcStats ParseAndValidate(QStringList lines, bool validate);
     void validateAgainstChoice(TMsgProcStats& record);
     void showProfile(const QString& name, const TMsgStats& header);
@@ -676,11 +677,7 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
             relayed = true;
         } else if (options.AckReturn) {
             status(QStringLiteral("Returning Acknowledgment ") + relayHost_);
-            THLMessage none;
-            THLMessage* message = capture_->CapturedMessage() ? capture_->CapturedMessage() : &none;
-            const QvFindingList accepted;
-            reply = QvAck::replyText(BuildAck(options.ForceAccept ? accepted : findings(), *message,
-                                              record.Encoding == QLatin1String("XML"), options.UseAppAck));
+            reply = ownAck(text, record);
             replied = true;
         }
     }
@@ -701,8 +698,17 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     capture_->clear();
     if (!relayed)
         status(QString());
-    // Our acknowledgements are Latin-1 text like the messages they answer.
-    return reply.toLatin1();
+    return QvAck::replyBytes(reply);
+}
+
+// Our acknowledgement of the message just processed: a refusal when it could not be parsed.
+QString QvValidationService::Worker::ownAck(const QString& text, const TMsgProcStats& record) {
+    const QvValidationServiceOptions& options = setup_.Options;
+    QvValidationResult* result = capture_->Captured();
+    if (!result)
+        return QvAck::replyText(QvAck::refusal(text, QStringLiteral("The message holds no line to parse"),
+                                               record.Encoding == QLatin1String("XML"), options.UseAppAck));
+    return QvAck::replyText(QvAck::ofResult(*result, options.UseAppAck, options.ForceAccept));
 }
 
 bool QvValidationService::Worker::IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record) {
@@ -740,6 +746,9 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     capture_->parseMessage(false, true, lines);
     if (const THLMessage* message = capture_->CapturedMessage())
         record.Encoding = message->MsgEncoding;
+    // A message whose header gave nothing to parse is refused: it fails whatever is checked.
+    if (!capture_->Captured() || !capture_->Captured()->HeaderUsable)
+        record.Result = QStringLiteral("Fail");
     profileMessage();
     record.ParseMs = total.elapsed();
     if (validate && !capture_->CaptureTree().isEmpty() && capture_->CapturedMessage())

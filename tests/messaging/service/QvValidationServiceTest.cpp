@@ -62,8 +62,8 @@ TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
          serviceMessage("C6", kNoPatientIdPid), true, {"MSA|AE|C6"}, {}, "Fail", "ADT", "ER7", 1, ""},
         {"No Validation gives NA and no type", [](QvValidationServiceOptions& o) { o.NoValidation = true; },
          serviceMessage("C7", kNoPatientIdPid), true, {"MSA|CA|C7"}, {"ERR|"}, "NA", "", "ER7", 0, ""},
-        {"a header cut after the encoding characters gets a well-formed ACK", none, "MSH|^~\\\r", true,
-         {"MSH|^~\\&|", "\rMSA|"}, {}, "", "", "ER7", 0, ""},
+        {"a header cut after the encoding characters gets a well-formed refusal", none, "MSH|^~\\\r", true,
+         {"MSH|^~\\&|", "\rMSA|CR|"}, {}, "Fail", "", "ER7", 1, ""},
         {"ER7 Well Formedness marks a well-formed message", [](QvValidationServiceOptions& o) { o.Er7WellFormed = true; },
          serviceMessage("W1", kCleanPid), true, {"MSA|CA|W1"}, {}, "Success", "ADT", "ER7", 0, "Yes"},
         {"ER7 Well Formedness marks a control character", [](QvValidationServiceOptions& o) { o.Er7WellFormed = true; },
@@ -99,6 +99,67 @@ TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
     }
 }
 
+
+// ---- content the parser cannot take -----------------------------------------------------------------
+
+// The segment of the reply that starts with start, empty when there is none.
+QString segmentOf(const QString& reply, const QString& start) {
+    const QStringList segments = reply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    const QStringList found = segments.filter(QRegularExpression(u'^' + QRegularExpression::escape(start)));
+    return found.isEmpty() ? QString() : found.join(u'\n');
+}
+
+struct ContentCase {
+    const char* fault;
+    std::function<void(QvValidationServiceOptions&)> options;
+    QByteArray message;
+    QString msa;  // the whole MSA segment (ER7) or the MSA element (XML)
+    QString err;  // every ERR segment (ER7) or element (XML), one a line
+};
+
+TEST_F(ValidationServiceTest, ContentThatCannotBeParsedIsNeverAccepted) {
+    const auto none = [](QvValidationServiceOptions&) {};
+    const QByteArray xmlHead = "<?xml version=\"1.0\"?>\n";
+    // An entity of 100,000 characters named 101 times: more entity text than the parser takes.
+    const QByteArray entities = "<!DOCTYPE ADT_A01 [<!ENTITY big \"" + QByteArray(100'000, 'x') + "\">]>\n";
+    const QString xmlErr = QStringLiteral("<ERR><ERR.2><ERL.1></ERL.1><ERL.2></ERL.2><ERL.3></ERL.3><ERL.4></ERL.4>"
+                                          "<ERL.5></ERL.5><ERL.6></ERL.6></ERR.2><ERR.3><CWE.1>207</CWE.1></ERR.3>"
+                                          "<ERR.4>E</ERR.4><ERR.7>XML message refused: %1</ERR.7></ERR>");
+    const std::vector<ContentCase> cases = {
+        {"a header of three letters", none, "MSH\r", "MSA|CR|",
+         "ERR|||207|E|||Encoding characters must follow the Field Separator in MSH"},
+        {"Use App Ack refuses with AR", [](QvValidationServiceOptions& o) { o.UseAppAck = true; }, "MSH\r", "MSA|AR|",
+         "ERR|||207|E|||Encoding characters must follow the Field Separator in MSH"},
+        {"Force CA/AA accepts nothing that was not parsed", [](QvValidationServiceOptions& o) { o.ForceAccept = true; },
+         "MSH\r", "MSA|CR|", "ERR|||207|E|||Encoding characters must follow the Field Separator in MSH"},
+        {"no MSH-2: MSH-10 is still read", none, serviceMessage("U2", kCleanPid).replace("|^~\\&|", "||"), "MSA|CR|U2",
+         "ERR|||207|E|||Field separator and encoding characters must be unique:    \\F\\\\F\\SND "},
+        {"XML that is not well-formed", none, xmlHead + "<ADT_A01><MSH><MSH.10>U3</MSH.10>",
+         "<MSA><MSA.1>CR</MSA.1><MSA.2>U3</MSA.2></MSA>",
+         xmlErr.arg("Premature end of data in tag MSH line 2 (line 2, column 34)")},
+        {"XML whose entities are refused", none,
+         xmlHead + entities + "<ADT_A01><MSH><MSH.10>U4</MSH.10></MSH><PID>" + QByteArray("&big;").repeated(101) +
+             "</PID></ADT_A01>",
+         "<MSA><MSA.1>CR</MSA.1><MSA.2>U4</MSA.2></MSA>",
+         xmlErr.arg("Entities expand beyond 10000000 characters at entity &apos;big&apos; (line 3, column 545)")},
+        {"parse findings alone make ERRs in their segment", none, serviceMessage("U5", "PID|1||12345||DO\\Q\\E"),
+         "MSA|CE|U5",
+         "ERR||PID|207|E|||Illegal Escape Sequence(\\E\\) detected in PID at offset 16(context= DO\\E\\Q\\E\\\n"
+         "ERR||PID|207|E|||Illegal Escape Sequence(\\E\\) detected in PID at offset 18(context= \\E\\Q\\E\\E"},
+    };
+    for (const ContentCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        setup.Options = QvValidationServiceOptions();
+        c.options(setup.Options);
+        ASSERT_TRUE(start()) << prompter.messages().join('\n').toStdString();
+        const QString reply = QString::fromLatin1(send(c.message));
+        const bool xml = c.msa.startsWith(u'<');
+        EXPECT_EQ(segmentOf(reply, xml ? QStringLiteral("<MSA>") : QStringLiteral("MSA|")), c.msa) << reply.toStdString();
+        EXPECT_EQ(segmentOf(reply, xml ? QStringLiteral("<ERR>") : QStringLiteral("ERR|")), c.err) << reply.toStdString();
+        EXPECT_EQ(lastRow().result, QStringLiteral("Fail"));
+        stop();
+    }
+}
 
 // ---- start failures -------------------------------------------------------------------------------
 
