@@ -7,6 +7,7 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/QvMasterTables.h"
+#include "engine/message/QvAck.h"
 #include "model/store/NamedLocks.h"
 #include "platform/QvPrompter.h"
 #include "tests/ProfileTestSupport.h"
@@ -159,6 +160,48 @@ TEST_F(ValidationServiceTest, ContentThatCannotBeParsedIsNeverAccepted) {
         EXPECT_EQ(lastRow().result, QStringLiteral("Fail"));
         stop();
     }
+}
+
+// ---- the size of an acknowledgement ---------------------------------------------------------------
+
+// An ADT^A01 profile of MSH and OBX whose Observation Value (OBX-5) is a plain ST and whose
+// Observation Identifier (OBX-3) is required.
+bool writeObxProfile(const QString& path) {
+    QvTestProfile profile;
+    QvTreeNode* msh = profile.messageHeader();
+    for (int i = 13; i <= 21; ++i)
+        profile.child(msh, QStringLiteral("Field %1").arg(i));
+    QvTreeNode* obx = profile.segment(QStringLiteral("OBX"));
+    profile.child(obx, QStringLiteral("Set ID"));
+    profile.child(obx, QStringLiteral("Value Type"));
+    profile.child(obx, QStringLiteral("Observation Identifier"), QStringLiteral("ST"), meRequired);
+    profile.child(obx, QStringLiteral("Observation Sub-ID"));
+    profile.child(obx, QStringLiteral("Observation Value"));
+    profile.finish();
+    return saveAdtProfile(path, profile.tree, QStringLiteral("Profile OBX"), kProfileAId);
+}
+
+// A megabyte of components in OBX-5, which the profile holds a plain value: the finding quotes the
+// value, the acknowledgement only its beginning; the row and the report keep the whole finding.
+TEST_F(ValidationServiceTest, AMegabyteValueMakesASmallAcknowledgement) {
+    setup.ProfileFile = projects + QStringLiteral("OBX.qvn");
+    ASSERT_TRUE(writeObxProfile(setup.ProfileFile));
+    ASSERT_TRUE(start()) << prompter.messages().join('\n').toStdString();
+    const QByteArray value = QByteArray("AB^").repeated(350'000).chopped(1);
+    const QByteArray message =
+        "MSH|^~\\&|SND|SF|RCV|RF|20240101120000||ADT^A01|BIG1|P|2.5.1\rOBX|1|ST|||" + value + "\r";
+    const QByteArray reply = send(message);
+    EXPECT_LT(reply.size(), 4096);
+    EXPECT_TRUE(reply.contains("\rMSA|CE|BIG1\r")) << reply.left(300).toStdString();
+    const QByteArray quoted = value.left(kAckQuoteMax).replace("^", "\\S\\");
+    EXPECT_TRUE(reply.contains("|Captured value (" + quoted + "...) more complex than specified data type (ST) "
+                               "unexpected data will be ignored\r"))
+        << reply.toStdString();
+    const QStringList findings = service.model().findings(0);
+    EXPECT_EQ(findings.filter(QString::fromLatin1(value)).size(), 1) << "the row keeps the whole value";
+    const QStringList reports = sessionFiles(QStringLiteral("ValidationRpt*.tmp"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(fileBytes(service.sessionFolder() + reports.first()).contains("Captured value (" + value + ")"));
 }
 
 // ---- start failures -------------------------------------------------------------------------------
