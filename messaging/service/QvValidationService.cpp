@@ -57,6 +57,28 @@ int findingCount(const QvFindingList& list) {
     return count;
 }
 
+// Why an ER7 message is refused before it is parsed: more field, component and repetition
+// separators than limit. The parse makes nodes for every one of them, so a frame of nothing but
+// separators would take gigabytes. Empty: it is parsed (XML, whose size the parser limits itself,
+// always is).
+QString separatorRefusal(const QString& text, const QStringList& lines, qint64 limit) {
+    if (lines.isEmpty() || QvMessageText::isXml(lines.first()))
+        return {};
+    const bool header = text.size() >= 6;
+    const QChar field = header ? text.at(3) : QChar(u'|');
+    const QChar component = header ? text.at(4) : QChar(u'^');
+    const QChar repetition = header ? text.at(5) : QChar(u'~');
+    qint64 count = 0;
+    for (const QChar c : text)
+        count += c == field || c == component || c == repetition ? 1 : 0;
+    if (count <= limit)
+        return {};
+    return QStringLiteral("Message not parsed: %1 field, component and repetition separators, more than the %2 "
+                          "the service parses")
+        .arg(count)
+        .arg(limit);
+}
+
 QString messageText(const QByteArray& bytes, QStringList& lines) {
     lines = QvMessageText::messageLines(bytes);
     QString text = lines.join(u'\r');
@@ -187,7 +209,7 @@ private:
     void finishRelayWait(const QByteArray& reply, bool answered);
     void nextAfter();
     bool IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record);
-    QString ownAck(const QString& text, const TMsgProcStats& record);
+    QString ownAck(const QString& text, const TMsgProcStats& record, const QString& refused);
     TMsgProcStats ParseAndValidate(QStringList lines, bool validate);
     void validateAgainstChoice(TMsgProcStats& record);
     void showProfile(const QString& name, const TMsgStats& header);
@@ -655,29 +677,37 @@ void QvValidationService::Worker::finishRelayWait(const QByteArray& reply, bool 
 
 // ---- one message ------------------------------------------------------------------------------
 
+// Only what the service would answer goes on to the relay's endpoint: the content is checked and
+// parsed first, and refused content gets our own answer (non-HL7 content none).
 QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, const QString& peer, bool& replied,
                                                       bool& relayed) {
     const QvValidationServiceOptions& options = setup_.Options;
     const bool relaying = relayRunning();
-    relayed = false;
-    if (relaying)
-        PassThroughSend(bytes);
+    relayed = replied = false;
     QStringList lines;
     const QString text = messageText(bytes, lines);
     TMsgProcStats record;
     QString reply;
-    replied = false;
     if (IsHL7Content(text, bytes, record)) {
         session_->addMessage(text);
-        record = ParseAndValidate(lines, !options.NoValidation);
-        checkSyntax(text, record);
-        if (relaying) {
+        const QString refused = separatorRefusal(text, lines, options.MaxSeparators);
+        if (refused.isEmpty()) {
+            record = ParseAndValidate(lines, !options.NoValidation);
+            checkSyntax(text, record);
+        } else {
+            record.Result = QStringLiteral("Fail");
+            record.Encoding = QStringLiteral("ER7");
+            record.Size = text.size();
+        }
+        const bool parsed = refused.isEmpty() && capture_->Captured() && capture_->Captured()->HeaderUsable;
+        if (relaying && parsed) {
+            PassThroughSend(bytes);
             // The endpoint's reply is awaited after the row, by the caller.
             status(QStringLiteral("Pass through ACK from endpoint ") + relayHost_);
             relayed = true;
-        } else if (options.AckReturn) {
+        } else if (options.AckReturn || relaying) {
             status(QStringLiteral("Returning Acknowledgment ") + relayHost_);
-            reply = ownAck(text, record);
+            reply = ownAck(text, record, refused);
             replied = true;
         }
     }
@@ -701,13 +731,16 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     return QvAck::replyBytes(reply);
 }
 
-// Our acknowledgement of the message just processed: a refusal when it could not be parsed.
-QString QvValidationService::Worker::ownAck(const QString& text, const TMsgProcStats& record) {
+// Our acknowledgement of the message just processed: a refusal when it was refused unparsed (for
+// the reason refused) or could not be parsed.
+QString QvValidationService::Worker::ownAck(const QString& text, const TMsgProcStats& record, const QString& refused) {
     const QvValidationServiceOptions& options = setup_.Options;
+    const bool xml = record.Encoding == QLatin1String("XML");
     QvValidationResult* result = capture_->Captured();
-    if (!result)
-        return QvAck::replyText(QvAck::refusal(text, QStringLiteral("The message holds no line to parse"),
-                                               record.Encoding == QLatin1String("XML"), options.UseAppAck));
+    if (!refused.isEmpty() || !result)
+        return QvAck::replyText(QvAck::refusal(
+            text, refused.isEmpty() ? QStringLiteral("The message holds no line to parse") : refused, xml,
+            options.UseAppAck));
     return QvAck::replyText(QvAck::ofResult(*result, options.UseAppAck, options.ForceAccept));
 }
 

@@ -231,7 +231,8 @@ void TfValServ::setLamp(QLabel* lamp, bool on) {
 // ---- the core ----------------------------------------------------------------------------------
 
 QvValidationServiceOptions TfValServ::optionsFromControls() const {
-    QvValidationServiceOptions o;
+    // The options the window does not show come from its section.
+    QvValidationServiceOptions o = QvValidationServiceOptions::read(*host_.Ini);
     o.AckReturn = ui.ckACK->isChecked();
     o.NoValidation = ui.ckNoVal->isChecked();
     o.SaveSessionFiles = ui.ckSF->isChecked();

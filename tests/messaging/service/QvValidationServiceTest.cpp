@@ -116,6 +116,7 @@ struct ContentCase {
     QByteArray message;
     QString msa;  // the whole MSA segment (ER7) or the MSA element (XML)
     QString err;  // every ERR segment (ER7) or element (XML), one a line
+    QString result = QStringLiteral("Fail");
 };
 
 TEST_F(ValidationServiceTest, ContentThatCannotBeParsedIsNeverAccepted) {
@@ -147,6 +148,13 @@ TEST_F(ValidationServiceTest, ContentThatCannotBeParsedIsNeverAccepted) {
          "MSA|CE|U5",
          "ERR||PID|207|E|||Illegal Escape Sequence(\\E\\) detected in PID at offset 16(context= DO\\E\\Q\\E\\\n"
          "ERR||PID|207|E|||Illegal Escape Sequence(\\E\\) detected in PID at offset 18(context= \\E\\Q\\E\\E"},
+        // The message holds 19 field, component and repetition separators.
+        {"more separators than the limit: refused unparsed", [](QvValidationServiceOptions& o) { o.MaxSeparators = 18; },
+         serviceMessage("U6", kCleanPid), "MSA|CR|U6",
+         "ERR|||207|E|||Message not parsed: 19 field, component and repetition separators, more than the 18 the "
+         "service parses"},
+        {"as many separators as the limit: parsed", [](QvValidationServiceOptions& o) { o.MaxSeparators = 19; },
+         serviceMessage("U7", kCleanPid), "MSA|CA|U7", "", "Success"},
     };
     for (const ContentCase& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -157,7 +165,7 @@ TEST_F(ValidationServiceTest, ContentThatCannotBeParsedIsNeverAccepted) {
         const bool xml = c.msa.startsWith(u'<');
         EXPECT_EQ(segmentOf(reply, xml ? QStringLiteral("<MSA>") : QStringLiteral("MSA|")), c.msa) << reply.toStdString();
         EXPECT_EQ(segmentOf(reply, xml ? QStringLiteral("<ERR>") : QStringLiteral("ERR|")), c.err) << reply.toStdString();
-        EXPECT_EQ(lastRow().result, QStringLiteral("Fail"));
+        EXPECT_EQ(lastRow().result, c.result);
         stop();
     }
 }
