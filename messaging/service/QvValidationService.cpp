@@ -202,6 +202,8 @@ private:
     void PassThroughSend(const QByteArray& bytes);
     void StorePassThroughReply(const QByteArray& bytes);
     void relayReceiveError(const QString& text);
+    void listenerFault(quint64 connection, const QString& text);
+    void countReceiveError();
     // The wait for the endpoint's reply, one timer step at a time; the lock stays taken and the
     // queue waits meanwhile.
     void waitForRelay(quint64 connection);
@@ -246,6 +248,8 @@ private:
     QString usedPath_;
     QString shownProfile_;  // the profile name the window was last told
     std::unique_ptr<QvMllpServer> server_;
+    std::map<quint64, QString> peers_;  // the listener's connections' peers
+    int receiveErrors_ = 0;             // of the listener and the relay, since the session opened
     std::unique_ptr<QvValidationSession> session_;
     QvRegex syntax_;
     std::deque<Arrival> queue_;
@@ -346,6 +350,14 @@ QString QvValidationService::Worker::listen(int port, const QHostAddress& addres
         return kPortRefusedText.arg(port);
     QObject::connect(server.get(), &QvMllpServer::messageArrived, this,
                      [this](quint64 id, const QByteArray& bytes, const QString& peer) { arrived(id, bytes, peer); });
+    QObject::connect(server.get(), &QvMllpServer::peerConnected, this,
+                     [this](quint64 id, const QString& peer) { peers_[id] = peer; });
+    QObject::connect(server.get(), &QvMllpServer::peerDisconnected, this,
+                     [this](quint64 id, const QString&) { peers_.erase(id); });
+    QObject::connect(server.get(), &QvMllpServer::framingFault, this,
+                     [this](quint64 id, QvMllpFault, const QString& text) { listenerFault(id, text); });
+    QObject::connect(server.get(), &QvMllpServer::receiveTimedOut, this,
+                     [this](quint64 id, const QString& text) { listenerFault(id, text); });
     server_ = std::move(server);
     actual = server_->port();
     setup_.Port = actual;
@@ -366,6 +378,7 @@ void QvValidationService::Worker::stopListening() {
     if (server_)
         server_->close();
     server_.reset();
+    peers_.clear();
 }
 
 void QvValidationService::Worker::prepareSession() {
@@ -639,7 +652,30 @@ void QvValidationService::Worker::relayReceiveError(const QString& text) {
     const QString record = QString::fromLatin1(left) + u'\r' + text + QStringLiteral("\r\r") + relayedText_;
     if (session_)
         session_->receiveErrorLog().append(record);
+    countReceiveError();
     report(kReceiveErrorText + record, true, QStringLiteral("Receive error of the pass-through client: ") + text);
+}
+
+// A framing fault of a sender's connection: its reason and byte counts go to the receive-error
+// record, never the bytes (they can be patient data); the connection goes on or was closed as the
+// listener's rules say.
+void QvValidationService::Worker::listenerFault(quint64 connection, const QString& text) {
+    const auto peer = peers_.find(connection);
+    const QString record = QStringLiteral("Listener, connection from %1: %2")
+                               .arg(peer == peers_.end() ? QStringLiteral("?") : peer->second, text);
+    qCInfo(lcValidationService, "%s", qPrintable(record));
+    if (session_)
+        session_->receiveErrorLog().append(record);
+    countReceiveError();
+}
+
+void QvValidationService::Worker::countReceiveError() {
+    ++receiveErrors_;
+    if (owner_)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, count = receiveErrors_] {
+            if (owner)
+                Q_EMIT owner->receiveErrorsCounted(count);
+        });
 }
 
 void QvValidationService::Worker::waitForRelay(quint64 connection) {

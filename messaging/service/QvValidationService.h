@@ -223,6 +223,9 @@ Q_SIGNALS:
     void relayRunningChanged(bool running);
     // "#Sent" (messages written to the endpoint) and "#Ack" (its replies returned to senders).
     void relayCountsChanged(int sent, int acked);
+    // Receive errors since the session opened: framing faults of the listener's connections and
+    // receive errors of the relay, each recorded for "SessionRcvErrors".
+    void receiveErrorsCounted(int count);
     // A relay text to show without a modal dialog: a client that cannot start or stop or is
     // unusable, or kReceiveErrorText + the receive-error record (also kept for "SessionRcvErrors").
     void relayError(const QString& text);

@@ -71,8 +71,8 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     ui.sg->setModel(&grid_);
     ui.sg->setItemDelegate(new QvValServCellDelegate(ui.sg));
     ui.sg->verticalHeader()->setVisible(false);
-    // Beyond the three panels: where the listener listens.
-    for (int i = 1; i <= 4; ++i) {
+    // Beyond the three panels: where the listener listens, and the receive errors.
+    for (int i = 1; i <= 5; ++i) {
         auto* panel = new QLabel(ui.sbVal);
         panel->setObjectName(QStringLiteral("sbValPanel%1").arg(i));
         ui.sbVal->addWidget(panel, i == 3 ? 1 : 0);
@@ -93,6 +93,8 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     connect(&service_, &QvValidationService::messageProcessed, this, &TfValServ::messageProcessed);
     connect(&service_, &QvValidationService::statusChanged, this, [this](const QString& text) { panels_[2]->setText(text); });
     connect(&service_, &QvValidationService::errorReported, this, &TfValServ::reportError);
+    connect(&service_, &QvValidationService::receiveErrorsCounted, this,
+            [this](int count) { panels_[4]->setText(QStringLiteral("Receive errors: %1").arg(count)); });
     connect(&service_, &QvValidationService::messageShown, this,
             [this](const QString& text, const QString& profilePath, bool validated) {
                 if (!closed_ && host_.ShowProcessedMessage)

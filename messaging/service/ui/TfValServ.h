@@ -102,7 +102,8 @@ public:
     QTimer* Timer1 = nullptr;  // listener lamp, 500 ms
     QTimer* Timer2 = nullptr;  // pass-through lamp, 1000 ms
     QTimer* Timer3 = nullptr;  // tray blink, 2000 ms
-    // 1 "Processed:", 2 the count, 3 the activity, 4 where the listener listens
+    // 1 "Processed:", 2 the count, 3 the activity, 4 where the listener listens, 5 the receive
+    // errors counted (empty before the first)
     QLabel* StatusPanel(int index) const;
     QMessageBox* ErrorBox() const { return errorBox_; }
 

@@ -10,6 +10,7 @@
 #include "engine/message/QvAck.h"
 #include "model/store/NamedLocks.h"
 #include "platform/QvPrompter.h"
+#include "platform/net/QvMllpFraming.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvSettingsScope.h"
 #include "tests/messaging/service/ServiceProfiles.h"
@@ -168,6 +169,50 @@ TEST_F(ValidationServiceTest, ContentThatCannotBeParsedIsNeverAccepted) {
         EXPECT_EQ(lastRow().result, c.result);
         stop();
     }
+}
+
+// ---- framing faults on the listener ----------------------------------------------------------------
+
+// Each fault is recorded with its reason and byte counts, never the bytes, and counted; the
+// frames around it are answered.
+TEST_F(ValidationServiceTest, FramingFaultsOnTheListenerLeaveATraceWithoutContent) {
+    setup.Options.ReceiveTimeoutSec = 1;
+    int counted = 0;
+    QObject::connect(&service, &QvValidationService::receiveErrorsCounted, [&](int count) { counted = count; });
+    ASSERT_TRUE(start());
+    const QByteArray secret = "MSH|^~\\&|SECRET-SENDER";
+    // The bytes as given, then the reply.
+    const auto raw = [&](const QByteArray& bytes) {
+        peer.received.clear();
+        peer.write(bytes);
+        waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 10000);
+        return peer.received;
+    };
+    EXPECT_TRUE(raw("SECRET" + framed(serviceMessage("F1", kCleanPid))).contains("MSA|CA|F1"))
+        << "bytes before the start block";
+    EXPECT_TRUE(raw('\x0B' + secret + framed(serviceMessage("F2", kCleanPid))).contains("MSA|CA|F2"))
+        << "a frame restarted by a start block";
+    peer.write('\x0B' + secret);
+    EXPECT_TRUE(waitUntil([&] { return peer.closed; }, 5000)) << "a frame timed out closes its connection";
+    peer.closed = false;
+    ASSERT_TRUE(peer.connectTo(service.port()));
+    peer.write('\x0B' + QByteArray(kMllpMaxFrameSize + 1, 'x'));
+    EXPECT_TRUE(waitUntil([&] { return peer.closed; }, 10000)) << "a frame over the cap closes its connection";
+    ASSERT_TRUE(waitUntil([&] { return counted == 4; }, 3000)) << counted;
+    const QString folder = service.sessionFolder();
+    service.close(true);
+    const QString record = QString::fromLatin1(fileBytes(folder + QStringLiteral("SessionRcvErrors0.tmp")));
+    const QStringList faults = record.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(faults.size(), 4) << record.toStdString();
+    const char* reasons[] = {"no start block (VT, 0x0B) where a frame should begin: 6 byte(s) skipped",
+                             "start block (VT, 0x0B) inside a frame", "receive time-out of 1000 ms inside a frame after 22",
+                             "frame larger than the maximum of 16777216 bytes"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(faults.at(i).startsWith(QStringLiteral("Listener, connection from 127.0.0.1: ") + reasons[i]))
+            << faults.at(i).toStdString();
+    }
+    EXPECT_FALSE(record.contains(QStringLiteral("SECRET"))) << "no content";
+    EXPECT_FALSE(record.contains(QStringLiteral("xxx"))) << "no content";
 }
 
 // ---- the size of an acknowledgement ---------------------------------------------------------------

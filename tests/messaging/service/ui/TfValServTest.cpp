@@ -238,6 +238,17 @@ TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) 
     EXPECT_GE(remediation.at(0).filter(QStringLiteral("PID")).size(), 2) << remediation.at(0).join('\n').toStdString();
 }
 
+TEST_F(TfValServTest, FramingFaultsOfTheListenerAreCountedInTheStatusBar) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    EXPECT_TRUE(w.StatusPanel(5)->text().isEmpty());
+    ASSERT_TRUE(peer.connectTo(w.Service().port()));
+    peer.write("junk\x0B" + serviceMessage("J1", kCleanPid) + "\x1C\r");
+    EXPECT_TRUE(waitUntil([&] { return peer.received.contains("MSA|CA|J1"); }, 5000)) << peer.received.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return w.StatusPanel(5)->text() == QStringLiteral("Receive errors: 1"); }, 3000))
+        << w.StatusPanel(5)->text().toStdString();
+}
+
 TEST_F(TfValServTest, PortInUseTurnsTheSwitchOffAndEmptiesThePortBox) {
     QTcpServer taken;
     ASSERT_TRUE(taken.listen(QHostAddress(QStringLiteral("127.0.0.1")), port));
