@@ -344,6 +344,7 @@ QString QvValidationService::Worker::listen(int port, const QHostAddress& addres
     auto server = std::make_unique<QvMllpServer>();
     server->setMaxConnections(setup_.Options.MultiConnect ? 32 : 1);
     server->setReceiveTimeout(setup_.Options.ReceiveTimeoutSec * 1000);
+    server->setIdleLimit(setup_.Options.IdleLimitSec * 1000);
     if (port < 0 || port > 65535 || address.isNull())
         return kPortRefusedText.arg(-1);
     if (!server->listen(address, quint16(port)))
@@ -354,6 +355,9 @@ QString QvValidationService::Worker::listen(int port, const QHostAddress& addres
                      [this](quint64 id, const QString& peer) { peers_[id] = peer; });
     QObject::connect(server.get(), &QvMllpServer::peerDisconnected, this,
                      [this](quint64 id, const QString&) { peers_.erase(id); });
+    QObject::connect(server.get(), &QvMllpServer::idleClosed, this, [](quint64, const QString& peer) {
+        qCInfo(lcValidationService, "An idle connection from %s was closed", qPrintable(peer));
+    });
     QObject::connect(server.get(), &QvMllpServer::framingFault, this,
                      [this](quint64 id, QvMllpFault, const QString& text) { listenerFault(id, text); });
     QObject::connect(server.get(), &QvMllpServer::receiveTimedOut, this,

@@ -115,8 +115,8 @@ public:
     // the calling thread's prompter (beep and kNoProfileText) and gives false, leaving nothing open.
     bool open(const QvValidationServiceSetup& setup);
     bool isOpen() const { return worker_ != nullptr; }
-    // Starts the listener of the open session; MultiConnect and ReceiveTimeoutSec of the current
-    // options apply until it stops. A port that cannot be listened on is told (beep and
+    // Starts the listener of the open session; MultiConnect, ReceiveTimeoutSec and IdleLimitSec of
+    // the current options apply until it stops. A port that cannot be listened on is told (beep and
     // kPortRefusedText) and gives false; the session stays open.
     bool listen(int port, const QHostAddress& address, const QString& serviceIp);
     // Stops the listener; the session goes on. A relayed message still awaiting its reply gets none.

@@ -18,6 +18,7 @@
 #include "tests/platform/net/MllpTestPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -169,6 +170,59 @@ TEST_F(ValidationServiceTest, ContentThatCannotBeParsedIsNeverAccepted) {
         EXPECT_EQ(lastRow().result, c.result);
         stop();
     }
+}
+
+// ---- senders and their connections -------------------------------------------------------------------
+
+// Frames message on peer and waits for the reply; the reply's MSA segment, empty when none came.
+QByteArray msaOf(MllpTestPeer& peer, const QByteArray& message) {
+    peer.received.clear();
+    peer.write(framed(message));
+    waitUntil([&] { return peer.received.endsWith("\x1C\r") || peer.closed; }, 10000);
+    const qsizetype msa = peer.received.indexOf("\rMSA|");
+    return msa < 0 ? QByteArray() : peer.received.mid(msa + 1, peer.received.indexOf('\r', msa + 1) - msa - 1);
+}
+
+// The default single connection with an idle limit of 2 s: senders that keep a connection, open
+// two, or reconnect at once are all served.
+TEST_F(ValidationServiceTest, ConnectionCasesOnTheSingleConnection) {
+    setup.Options.IdleLimitSec = 2;
+    ASSERT_TRUE(start());
+    ASSERT_FALSE(setup.Options.MultiConnect);
+    {
+        SCOPED_TRACE("an idle connection held while another sender sends");
+        MllpTestPeer other;
+        ASSERT_TRUE(other.connectTo(service.port()));
+        EXPECT_EQ(msaOf(other, serviceMessage("I1", kCleanPid)), "MSA|CA|I1");
+        EXPECT_TRUE(waitUntil([&] { return peer.closed; }, 3000)) << "the idle one is closed";
+        QElapsedTimer idle;
+        idle.start();
+        EXPECT_TRUE(waitUntil([&] { return other.closed; }, 5000)) << "idle in its turn, after the limit";
+        EXPECT_GE(idle.elapsed(), 1500);
+    }
+    {
+        SCOPED_TRACE("200 immediate reconnect cycles");
+        // From a free place: each sender's closed connection is the only one in its successor's way.
+        peer.socket.abort();
+        spin(100);
+        int answered = 0;
+        for (int i = 0; i < 200; ++i) {
+            MllpTestPeer sender;
+            if (sender.connectTo(service.port()) && msaOf(sender, serviceMessage("R" + QString::number(i), kCleanPid)) ==
+                                                        "MSA|CA|R" + QByteArray::number(i))
+                ++answered;
+            sender.socket.disconnectFromHost();
+        }
+        EXPECT_EQ(answered, 200);
+    }
+    {
+        SCOPED_TRACE("two connections opened and the second written");
+        MllpTestPeer first, second;
+        ASSERT_TRUE(first.connectTo(service.port()));
+        ASSERT_TRUE(second.connectTo(service.port()));
+        EXPECT_EQ(msaOf(second, serviceMessage("T2", kCleanPid)), "MSA|CA|T2");
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 // ---- framing faults on the listener ----------------------------------------------------------------

@@ -1,8 +1,9 @@
 // The validation service as independent senders see it: a program folder prepared as a user's
 // (settings file, "QVN.ini", a projects folder, profiles A and B registered), the test host
 // running the real core on a free port, and messages sent with python3-hl7's mllp_send and with
-// npm simple-hl7's TCP client (installed by scripts/install-bench-peer.sh into the build tree;
-// skipped with a message when absent). SIGTERM ends the host; the session folder is read back.
+// the npm packages simple-hl7 and node-hl7-client (installed by scripts/install-bench-peer.sh into
+// the build tree; a test is skipped with a message when its package is absent). SIGTERM ends the
+// host; the session folder is read back.
 
 #include "app/QvSettingsFile.h"
 #include "libraries/QvActiveLibraries.h"
@@ -106,6 +107,19 @@ protected:
             .remove(u'\x1C')
             .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     }
+    // Whether the npm package is installed at the version in the build tree's peer folder.
+    static bool npmPeerInstalled(const QString& name, const QString& version) {
+        const QString module = kPeerDir + QStringLiteral("/node_modules/") + name + QStringLiteral("/package.json");
+        return QFileInfo::exists(module) &&
+               fileBytes(module).contains(QStringLiteral("\"version\": \"%1\"").arg(version).toUtf8());
+    }
+    // Runs one of the tests' node senders to the host's port over the messages of a file.
+    QStringList runNode(const QString& script, const QString& messages) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NODE_PATH"), kPeerDir + QStringLiteral("/node_modules"));
+        const QString sender = QvTestPaths::sourceDir() + QStringLiteral("/tests/messaging/service/") + script;
+        return run(QStringLiteral("node"), {sender, QString::number(port), messages}, env);
+    }
     QString writeMessages(const QString& name, const QList<QByteArray>& messages) {
         const QString path = dir.path() + u'/' + name;
         QFile file(path);
@@ -196,8 +210,7 @@ TEST_F(ValidationServicePeerTest, WithoutBindAddressASenderOnThisMachineReachesT
 }
 
 TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements) {
-    const QString module = kPeerDir + QStringLiteral("/node_modules/simple-hl7/package.json");
-    if (!QFileInfo::exists(module) || !fileBytes(module).contains("\"version\": \"3.3.0\""))
+    if (!npmPeerInstalled(QStringLiteral("simple-hl7"), QStringLiteral("3.3.0")))
         GTEST_SKIP() << "simple-hl7 3.3.0 is not installed in " << kPeerDir.toStdString()
                      << " (scripts/install-bench-peer.sh installs it)";
     ASSERT_TRUE(startHost()) << host.readAllStandardError().toStdString();
@@ -205,10 +218,7 @@ TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements
                                        {serviceMessage("S1", kCleanPid), serviceMessage("S2", kNoPatientIdPid),
                                         serviceMessage("S3", kNoPatientIdPid, kProfileBId.toLower()),
                                         serviceMessage("S4", kNoPatientIdPid)});
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), kPeerDir + QStringLiteral("/node_modules"));
-    const QString sender = QvTestPaths::sourceDir() + QStringLiteral("/tests/messaging/service/simple_hl7_send.js");
-    const QStringList out = run(QStringLiteral("node"), {sender, QString::number(port), path}, env);
+    const QStringList out = runNode(QStringLiteral("simple_hl7_send.js"), path);
     const QStringList msa = out.filter(QRegularExpression(QStringLiteral("^MSA\\|")));
     ASSERT_EQ(msa.size(), 4) << out.join('\n').toStdString();
     EXPECT_EQ(msa.at(0), QStringLiteral("MSA|CA|S1"));
@@ -216,6 +226,22 @@ TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements
     EXPECT_EQ(msa.at(2), QStringLiteral("MSA|CA|S3"));
     EXPECT_TRUE(msa.at(3).startsWith(QStringLiteral("MSA|CE|S4"))) << "B served S3 only";
     EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID.*\\|207\\|E\\|\\|\\|"))).size(), 2)
+        << out.join('\n').toStdString();
+    EXPECT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
+}
+
+// node-hl7-client opens two connections and writes on the second: with the default single
+// connection the idle first one makes room.
+TEST_F(ValidationServicePeerTest, NodeHl7ClientGetsTheServicesAcknowledgements) {
+    if (!npmPeerInstalled(QStringLiteral("node-hl7-client"), QStringLiteral("4.0.0")))
+        GTEST_SKIP() << "node-hl7-client 4.0.0 is not installed in " << kPeerDir.toStdString()
+                     << " (scripts/install-bench-peer.sh installs it)";
+    ASSERT_TRUE(startHost()) << host.readAllStandardError().toStdString();
+    const QString path = writeMessages(QStringLiteral("node.txt"),
+                                       {serviceMessage("N1", kCleanPid), serviceMessage("N2", kNoPatientIdPid)});
+    const QStringList out = runNode(QStringLiteral("node_hl7_client_send.js"), path);
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^MSA\\|"))),
+              (QStringList{QStringLiteral("MSA|CA|N1"), QStringLiteral("MSA|CE|N2")}))
         << out.join('\n').toStdString();
     EXPECT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
 }
