@@ -724,6 +724,7 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     const QvValidationServiceOptions& options = setup_.Options;
     const bool relaying = relayRunning();
     relayed = replied = false;
+    usedPath_.clear();
     QStringList lines;
     const QString text = messageText(bytes, lines);
     TMsgProcStats record;
@@ -813,7 +814,6 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     total.start();
     record.Size = lines.join(u'\r').size();
     record.Encoding = QStringLiteral("ER7");
-    usedPath_.clear();
     capture_->ProfileTree = current_ ? &current_->MsgTree : nullptr;
     capture_->Header = current_ ? current_->CurrentHeader() : nullptr;
     capture_->parseMessage(false, true, lines);

@@ -530,11 +530,18 @@ TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21ServesThatMessageOnly
                      [&](const QString& name, const QString& type, const QString& event) {
                          changes << name + u' ' + type + u'^' + event;
                      });
+    QStringList shown;  // the profile each message reached the capture tab with
+    QObject::connect(&service, &QvValidationService::messageShown,
+                     [&](const QString&, const QString& path, bool) { shown << QFileInfo(path).fileName(); });
+    setup.Options.MaxSeparators = 30;  // MX's 39 separators are refused, M2's 28 are not
     ASSERT_TRUE(start());
     EXPECT_TRUE(send(serviceMessage("M1", kNoPatientIdPid)).contains("MSA|CE|M1")) << "validated against A";
     const QByteArray m2 = send(serviceMessage("M2", kNoPatientIdPid, kProfileBId.toLower()));
     EXPECT_TRUE(m2.contains("MSA|CA|M2")) << m2.toStdString() << errors.join('\n').toStdString();
+    EXPECT_TRUE(send(serviceMessage("MX", QStringLiteral("PID|1||12345||DOE") + QString(20, u'|'))).contains("MSA|CR|MX"))
+        << "refused unparsed, validated against nothing";
     EXPECT_TRUE(send(serviceMessage("M3", kNoPatientIdPid)).contains("MSA|CE|M3")) << "validated against A again";
+    EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("B.qvn"), QString(), QString()}));
     EXPECT_EQ(changes, (QStringList{QStringLiteral("B.qvn ADT^A01"), QStringLiteral("Profile A ADT^A01")}))
         << "the window's profile boxes follow";
     EXPECT_TRUE(send(serviceMessage("M4", kNoPatientIdPid, QStringLiteral("F00-UNKNOWN"))).contains("MSA|CE|M4"))
