@@ -9,12 +9,12 @@ HERE=$(cd "$(dirname "$0")/.." && pwd)
 PEER="$BUILD_DIR/bench-peer"
 PACKAGES=$(sed -n 's/^ *"\([^"]*\)": *"\([0-9][^"]*\)",\{0,1\}$/\1@\2/p' "$HERE/bench/peer/package.json")
 MISSING=""
-for spec in $PACKAGES; do
-  name=${spec%@*}
-  version=${spec##*@}
+for package in $PACKAGES; do
+  name=${package%@*}
+  version=${package##*@}
   if ! [ -f "$PEER/node_modules/$name/package.json" ] ||
      ! grep -q "\"version\": \"$version\"" "$PEER/node_modules/$name/package.json"; then
-    MISSING="$MISSING $spec"
+    MISSING="$MISSING $package"
   fi
 done
 [ -z "$MISSING" ] && exit 0
