@@ -16,15 +16,23 @@
 #include "engine/validation/QvFindingList.h"
 #include "model/text/QvDelimiterSet.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 class THLMessage;
+class QvValidationResult;
 
 inline const QString kAckGeneratorTag = QStringLiteral("QVNGENACK");
 inline const QString kAckErrorCode = QStringLiteral("207");
 // The repetition-format findings mark where the field repetition goes in their text.
 inline const QString kAckRepetitionMarker = QStringLiteral("\x01\x03");
+// An ERR's text quotes at most this much of a captured value, then kAckEllipsis: a value of a
+// megabyte must not come back as a megabyte of patient data (the session report keeps the whole
+// finding). A text that quotes more than its node's value is cut at kAckTextMax.
+inline constexpr qsizetype kAckQuoteMax = 200;
+inline constexpr qsizetype kAckTextMax = 2 * kAckQuoteMax;
+inline const QString kAckEllipsis = QStringLiteral("\u2026");
 
 namespace QvAck {
 
@@ -44,15 +52,31 @@ bool HasNodePairFindings(const QvFindingList& findings);
 
 // The acknowledgement of message as items: the header (MSH and MSA separated by CR LF; in XML
 // preceded by the declaration and the root's start tag), one item per ERR segment, and in XML the
-// root's end tag. useAppAck gives AA/AE, otherwise CA/CE; E when a finding carries a node pair.
-// The new control id is also stored in message.AckControlID.
-QStringList BuildAck(const QvFindingList& findings, THLMessage& message, bool asXml, bool useAppAck);
+// root's end tag. useAppAck gives AA/AE, otherwise CA/CE; E when a finding carries a node pair or
+// the parse found something. Each parse finding makes an ERR first (the segment it names, its
+// text), then each finding with a node pair one. The new control id is also stored in
+// message.AckControlID. The root of the XML form is "ACK_" + the event ("ACK" without one).
+QStringList BuildAck(const QvFindingList& findings, THLMessage& message, bool asXml, bool useAppAck,
+                     const QvFindingList& parseFindings = QvFindingList());
 
 namespace QvAck {
 
 // The reply sent for an acknowledgement: the items each followed by CR LF, every CR LF then
 // replaced by CR.
 QString replyText(const QStringList& ack);
+// Its bytes: Latin-1 like the messages answered, which has no ellipsis: "..." stands for it.
+QByteArray replyBytes(const QString& reply);
+
+// The acknowledgement of content that is not accepted (no header the parser could use, or more
+// than the service parses): CR, or AR with useAppAck, never an accept; MSA-2 the MSH-10 the text
+// shows (empty when it shows none); one ERR, without location, whose text is reason. Sender,
+// receiver and event come from the text as far as it shows them.
+QStringList refusal(const QString& text, const QString& reason, bool asXml, bool useAppAck);
+
+// The acknowledgement of a parsed message: its refusal with the parse's reason when the header
+// was unusable; otherwise BuildAck over its walk findings and its parse findings, or over none
+// with acceptAll ("Force CA/AA Response").
+QStringList ofResult(QvValidationResult& result, bool useAppAck, bool acceptAll);
 
 // Whether reply answers message (both as received, ER7 or XML): a reply without an MSA segment
 // answers any message; one with MSA answers only the message whose MSH-10 equals its MSA-2. A

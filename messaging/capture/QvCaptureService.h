@@ -78,6 +78,7 @@ public:
     THLMessage* CapturedMessage() const { return captured_ ? &captured_->Message : nullptr; }
     // Its parse and, once validated, its walk findings; null before the first parse.
     const QvValidationResult* Captured() const { return captured_.get(); }
+    QvValidationResult* Captured() { return captured_.get(); }
     QvTree& CaptureTree() { return captureTree_; }
     QvTree& ShadowTree() { return shadowTree_; }
     const QvTree& CaptureTree() const { return captureTree_; }

@@ -59,6 +59,28 @@ int findingCount(const QvFindingList& list) {
     return count;
 }
 
+// Why an ER7 message is refused before it is parsed: more field, component and repetition
+// separators than limit. The parse makes nodes for every one of them, so a frame of nothing but
+// separators would take gigabytes. Empty: it is parsed (XML, whose size the parser limits itself,
+// always is).
+QString separatorRefusal(const QString& text, const QStringList& lines, qint64 limit) {
+    if (lines.isEmpty() || QvMessageText::isXml(lines.first()))
+        return {};
+    const bool header = text.size() >= 6;
+    const QChar field = header ? text.at(3) : QChar(u'|');
+    const QChar component = header ? text.at(4) : QChar(u'^');
+    const QChar repetition = header ? text.at(5) : QChar(u'~');
+    qint64 count = 0;
+    for (const QChar c : text)
+        count += c == field || c == component || c == repetition ? 1 : 0;
+    if (count <= limit)
+        return {};
+    return QStringLiteral("Message not parsed: %1 field, component and repetition separators, more than the %2 "
+                          "the service parses")
+        .arg(count)
+        .arg(limit);
+}
+
 QString messageText(const QByteArray& bytes, QStringList& lines) {
     lines = QvMessageText::messageLines(bytes);
     QString text = lines.join(u'\r');
@@ -77,7 +99,7 @@ QvValidationServiceSetup QvValidationServiceSetup::fromProgram(TQVNSettings& set
     const int port = settings.DefValPort.trimmed().toInt(&number);
     setup.Port = number ? port : -1;
     setup.ServiceIp = serviceIp;
-    setup.Address = QvMllp::bindAddress(ini, serviceIp);
+    setup.Address = QvMllp::bindAddress(ini);
     setup.Options = QvValidationServiceOptions::read(ini);
     setup.Walk = QvWalkOptions::fromSettings(settings);
     setup.Registry = QvProfileRegistry(settings.ProfileDiretory);
@@ -182,6 +204,8 @@ private:
     void PassThroughSend(const QByteArray& bytes);
     void StorePassThroughReply(const QByteArray& bytes);
     void relayReceiveError(const QString& text);
+    void listenerFault(quint64 connection, const QString& text);
+    void countReceiveError();
     // The wait for the endpoint's reply, one timer step at a time; the lock stays taken and the
     // queue waits meanwhile.
     void waitForRelay(quint64 connection);
@@ -189,8 +213,10 @@ private:
     void finishRelayWait(const QByteArray& reply, bool answered);
     void nextAfter();
     bool IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record);
+    QString ownAck(const QString& text, const TMsgProcStats& record, const QString& refused);
     TMsgProcStats ParseAndValidate(QStringList lines, bool validate);
     void validateAgainstChoice(TMsgProcStats& record);
+    void showProfile(const QString& name, const TMsgStats& header);
     QvStatsRow AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record);
     void profileMessage();
     bool saveProfiles();
@@ -215,11 +241,17 @@ private:
     std::unique_ptr<QvProfileDocument> own_;
     // Registered profiles loaded by MSH-21, by identifier in upper case; loaded once, never saved.
     std::map<QString, std::unique_ptr<QvProfileDocument>> loaded_;
-    QvProfileDocument* current_ = nullptr;  // null: no profile yet (instance profiling only)
+    // The session's own profile; null: none (instance profiling only).
+    QvProfileDocument* current_ = nullptr;
     QString currentPath_;
-    // "Validation Profile": the profile's name at start, the file name once MSH-21 named a profile.
-    QString profileName_;
+    QString profileName_;  // its name, for the records
+    // The file of the registered profile MSH-21 chose for the message being processed; empty:
+    // the session's own.
+    QString usedPath_;
+    QString shownProfile_;  // the profile name the window was last told
     std::unique_ptr<QvMllpServer> server_;
+    std::map<quint64, QString> peers_;  // the listener's connections' peers
+    int receiveErrors_ = 0;             // of the listener and the relay, since the session opened
     std::unique_ptr<QvValidationSession> session_;
     QvRegex syntax_;
     std::deque<Arrival> queue_;
@@ -287,6 +319,7 @@ QString QvValidationService::Worker::openSession(QString& folder) {
             return kNoProfileText + (error.isEmpty() ? QString() : u'\r' + error);
         currentPath_ = setup_.ProfilePath.isEmpty() ? setup_.ProfileFile : setup_.ProfilePath;
         profileName_ = current_->CurrentHeader()->SpecName;
+        shownProfile_ = profileName_;
     }
     capture_->Options = setup_.Walk;
     capture_->BranchFiles.projectDir = setup_.ProjectDir;
@@ -321,12 +354,24 @@ QString QvValidationService::Worker::listen(int port, const QHostAddress& addres
     auto server = std::make_unique<QvMllpServer>();
     server->setMaxConnections(setup_.Options.MultiConnect ? 32 : 1);
     server->setReceiveTimeout(setup_.Options.ReceiveTimeoutSec * 1000);
+    server->setIdleLimit(setup_.Options.IdleLimitSec * 1000);
     if (port < 0 || port > 65535 || address.isNull())
         return kPortRefusedText.arg(-1);
     if (!server->listen(address, quint16(port)))
         return kPortRefusedText.arg(port);
     QObject::connect(server.get(), &QvMllpServer::messageArrived, this,
                      [this](quint64 id, const QByteArray& bytes, const QString& peer) { arrived(id, bytes, peer); });
+    QObject::connect(server.get(), &QvMllpServer::peerConnected, this,
+                     [this](quint64 id, const QString& peer) { peers_[id] = peer; });
+    QObject::connect(server.get(), &QvMllpServer::peerDisconnected, this,
+                     [this](quint64 id, const QString&) { peers_.erase(id); });
+    QObject::connect(server.get(), &QvMllpServer::idleClosed, this, [](quint64, const QString& peer) {
+        qCInfo(lcValidationService, "An idle connection from %s was closed", qPrintable(peer));
+    });
+    QObject::connect(server.get(), &QvMllpServer::framingFault, this,
+                     [this](quint64 id, QvMllpFault, const QString& text) { listenerFault(id, text); });
+    QObject::connect(server.get(), &QvMllpServer::receiveTimedOut, this,
+                     [this](quint64 id, const QString& text) { listenerFault(id, text); });
     server_ = std::move(server);
     actual = server_->port();
     setup_.Port = actual;
@@ -347,6 +392,7 @@ void QvValidationService::Worker::stopListening() {
     if (server_)
         server_->close();
     server_.reset();
+    peers_.clear();
 }
 
 void QvValidationService::Worker::prepareSession() {
@@ -622,7 +668,30 @@ void QvValidationService::Worker::relayReceiveError(const QString& text) {
     const QString record = QString::fromLatin1(left) + u'\r' + text + QStringLiteral("\r\r") + relayedText_;
     if (session_)
         session_->receiveErrorLog().append(record);
+    countReceiveError();
     report(kReceiveErrorText + record, true, QStringLiteral("Receive error of the pass-through client: ") + text);
+}
+
+// A framing fault of a sender's connection: its reason and byte counts go to the receive-error
+// record, never the bytes (they can be patient data); the connection goes on or was closed as the
+// listener's rules say.
+void QvValidationService::Worker::listenerFault(quint64 connection, const QString& text) {
+    const auto peer = peers_.find(connection);
+    const QString record = QStringLiteral("Listener, connection from %1: %2")
+                               .arg(peer == peers_.end() ? QStringLiteral("?") : peer->second, text);
+    qCInfo(lcValidationService, "%s", qPrintable(record));
+    if (session_)
+        session_->receiveErrorLog().append(record);
+    countReceiveError();
+}
+
+void QvValidationService::Worker::countReceiveError() {
+    ++receiveErrors_;
+    if (owner_)
+        QMetaObject::invokeMethod(owner_, [owner = owner_, count = receiveErrors_] {
+            if (owner)
+                Q_EMIT owner->receiveErrorsCounted(count);
+        });
 }
 
 void QvValidationService::Worker::waitForRelay(quint64 connection) {
@@ -660,41 +729,45 @@ void QvValidationService::Worker::finishRelayWait(const QByteArray& reply, bool 
 
 // ---- one message ------------------------------------------------------------------------------
 
+// Only what the service would answer goes on to the relay's endpoint: the content is checked and
+// parsed first, and refused content gets our own answer (non-HL7 content none).
 QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, const QString& peer, bool& replied,
                                                       bool& relayed) {
     const QvValidationServiceOptions& options = setup_.Options;
     const bool relaying = relayRunning();
-    relayed = false;
-    if (relaying)
-        PassThroughSend(bytes);
+    relayed = replied = false;
+    usedPath_.clear();
     QStringList lines;
     const QString text = messageText(bytes, lines);
     TMsgProcStats record;
     QString reply;
-    replied = false;
     if (IsHL7Content(text, bytes, record)) {
         session_->addMessage(text);
-        record = ParseAndValidate(lines, !options.NoValidation);
-        checkSyntax(text, record);
-        if (relaying) {
+        const QString refused = separatorRefusal(text, lines, options.MaxSeparators);
+        if (refused.isEmpty()) {
+            record = ParseAndValidate(lines, !options.NoValidation);
+            checkSyntax(text, record);
+        } else {
+            record.Result = QStringLiteral("Fail");
+            record.Encoding = QStringLiteral("ER7");
+            record.Size = text.size();
+        }
+        const bool parsed = refused.isEmpty() && capture_->Captured() && capture_->Captured()->HeaderUsable;
+        if (relaying && parsed) {
+            PassThroughSend(bytes);
             // The endpoint's reply is awaited after the row, by the caller.
             status(QStringLiteral("Pass through ACK from endpoint ") + relayHost_);
             relayed = true;
-        } else if (options.AckReturn) {
+        } else if (options.AckReturn || relaying) {
             status(QStringLiteral("Returning Acknowledgment ") + relayHost_);
-            THLMessage none;
-            THLMessage* message = capture_->CapturedMessage() ? capture_->CapturedMessage() : &none;
-            const QvFindingList accepted;
-            reply = QvAck::replyText(BuildAck(options.ForceAccept ? accepted : findings(), *message,
-                                              record.Encoding == QLatin1String("XML"), options.UseAppAck));
+            reply = ownAck(text, record, refused);
             replied = true;
         }
     }
     const QvStatsRow row = AddStatsRow(peer, text.size(), record);
     session_->appendStatsLine(row);
     if (!record.Rejected && owner_) {
-        const QString chosen = current_ && current_ != own_.get() ? currentPath_ : QString();
-        QMetaObject::invokeMethod(owner_, [owner = owner_, text, chosen, validated = !options.NoValidation] {
+        QMetaObject::invokeMethod(owner_, [owner = owner_, text, chosen = usedPath_, validated = !options.NoValidation] {
             if (owner)
                 Q_EMIT owner->messageShown(text, chosen, validated);
         });
@@ -708,8 +781,20 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     capture_->clear();
     if (!relayed)
         status(QString());
-    // Our acknowledgements are Latin-1 text like the messages they answer.
-    return reply.toLatin1();
+    return QvAck::replyBytes(reply);
+}
+
+// Our acknowledgement of the message just processed: a refusal when it was refused unparsed (for
+// the reason refused) or could not be parsed.
+QString QvValidationService::Worker::ownAck(const QString& text, const TMsgProcStats& record, const QString& refused) {
+    const QvValidationServiceOptions& options = setup_.Options;
+    const bool xml = record.Encoding == QLatin1String("XML");
+    QvValidationResult* result = capture_->Captured();
+    if (!refused.isEmpty() || !result)
+        return QvAck::replyText(QvAck::refusal(
+            text, refused.isEmpty() ? QStringLiteral("The message holds no line to parse") : refused, xml,
+            options.UseAppAck));
+    return QvAck::replyText(QvAck::ofResult(*result, options.UseAppAck, options.ForceAccept));
 }
 
 bool QvValidationService::Worker::IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record) {
@@ -746,6 +831,9 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     capture_->parseMessage(false, true, lines);
     if (const THLMessage* message = capture_->CapturedMessage())
         record.Encoding = message->MsgEncoding;
+    // A message whose header gave nothing to parse is refused: it fails whatever is checked.
+    if (!capture_->Captured() || !capture_->Captured()->HeaderUsable)
+        record.Result = QStringLiteral("Fail");
     profileMessage();
     record.ParseMs = total.elapsed();
     if (validate && !capture_->CaptureTree().isEmpty() && capture_->CapturedMessage())
@@ -754,55 +842,58 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
     return record;
 }
 
+// The profile MSH-21 names serves this message only: the next one without MSH-21 (or naming an
+// unknown id) goes to the session's own profile again, whoever sent it.
 void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
     QElapsedTimer clock;
     clock.start();
-    const TMsgStats* header = current_ ? current_->CurrentHeader() : nullptr;
-    bool named = true;  // false when the registered profile MSH-21 names could not be loaded
+    const TMsgStats* own = current_ ? current_->CurrentHeader() : nullptr;
     const QvProfileChoice choice = SelectProfileByMsh21(*capture_->CapturedMessage(),
-                                                        header ? header->QVNProfileID : QString(), currentPath_,
+                                                        own ? own->QVNProfileID : QString(), currentPath_,
                                                         setup_.Registry);
+    QvProfileDocument* used = current_;
+    bool named = !choice.line.isEmpty();
     if (choice.registered) {
         const auto cached = loaded_.find(choice.id.toUpper());
         QString error;
-        QvProfileDocument* chosen =
-            cached != loaded_.end() ? cached->second.get() : loadProfile(choice.path(), error, false);
-        named = chosen != nullptr;
-        if (chosen) {
-            // As the program does: the profile MSH-21 named stays for later messages.
-            current_ = chosen;
-            currentPath_ = choice.path();
-            header = chosen->CurrentHeader();
-        } else {
+        used = cached != loaded_.end() ? cached->second.get() : loadProfile(choice.path(), error, false);
+        if (!used) {
             report(QStringLiteral("The profile %1 named in MSH-21 could not be loaded: %2").arg(choice.path(), error));
+            used = current_;
+            named = false;
         }
     }
-    if (!choice.line.isEmpty() && named) {
-        record.ProfileUsed = choice.line;
-        profileName_ = QFileInfo(choice.path()).fileName();
-        if (owner_)
-            QMetaObject::invokeMethod(owner_, [owner = owner_, name = profileName_, type = header->MsgType,
-                                               event = header->EventType] {
-                if (owner)
-                    Q_EMIT owner->profileChanged(name, type, event);
-            });
-    } else {
-        record.ProfileUsed = u'=' + profileName_;
-    }
-    if (!current_) {
+    usedPath_ = named && used != current_ ? choice.path() : QString();
+    const QString name = named ? QFileInfo(choice.path()).fileName() : profileName_;
+    record.ProfileUsed = named ? choice.line : u'=' + profileName_;
+    if (!used) {
         // No profile open and none named: the message is parsed (and profiled) only.
         record.Result = QStringLiteral("NA");
         return;
     }
-    status(QStringLiteral("Validating against profile: ") + profileName_);
+    showProfile(name, *used->CurrentHeader());
+    status(QStringLiteral("Validating against profile: ") + name);
+    const TMsgStats* header = used->CurrentHeader();
     record.MsgType = header->MsgType;
     record.EventType = header->EventType;
-    capture_->Header = current_->CurrentHeader();
+    capture_->Header = used->CurrentHeader();
     capture_->BranchFiles.tables = capture_->Header->HL7TableStg;
     QvFindingList walked;
-    capture_->ValidateInstance(false, &current_->MsgTree, walked, capture_->CaptureTree());
+    capture_->ValidateInstance(false, &used->MsgTree, walked, capture_->CaptureTree());
     record.Result = findings().isEmpty() ? QStringLiteral("Success") : QStringLiteral("Fail");
     record.ValidateMs = clock.elapsed();
+}
+
+// "Validation Profile", "Msg Type" and "Event Type" follow the profile of the message just
+// validated when it differs from the last one shown.
+void QvValidationService::Worker::showProfile(const QString& name, const TMsgStats& header) {
+    if (name == shownProfile_ || !owner_)
+        return;
+    shownProfile_ = name;
+    QMetaObject::invokeMethod(owner_, [owner = owner_, name, type = header.MsgType, event = header.EventType] {
+        if (owner)
+            Q_EMIT owner->profileChanged(name, type, event);
+    });
 }
 
 QvStatsRow QvValidationService::Worker::AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record) {
@@ -951,7 +1042,12 @@ bool QvValidationService::listen(int port, const QHostAddress& address, const QS
         return false;
     }
     port_ = actual;
+    address_ = address;
     return true;
+}
+
+QString QvValidationService::listeningText() const {
+    return isRunning() ? QvMllp::listeningText(address_, port_) : QString();
 }
 
 void QvValidationService::stopListening() {
@@ -959,6 +1055,7 @@ void QvValidationService::stopListening() {
         return;
     const QString error = runOnWorker([&] { worker_->stopListening(); });
     port_ = 0;
+    address_.clear();
     if (!error.isEmpty())
         Q_EMIT errorReported(error);
 }
@@ -1002,6 +1099,7 @@ void QvValidationService::ended(const QString& error, bool saved) {
     thread_ = nullptr;
     worker_ = nullptr;
     port_ = 0;
+    address_.clear();
     sessionFolder_.clear();
     setRelayState(false, relaySent_, relayAcked_);
     // The profiles were saved or lost with the worker: a new session begins without them.

@@ -96,7 +96,8 @@ struct QvValidationServiceSetup {
     bool RepValidDebug = false;
 
     // The program's values: DefValPort (a text that is no number gives -1, a port that cannot be
-    // set), "BindAddress" of "QVN.ini" section "fValServ\", the window's stored options, the
+    // set), "BindAddress" of "QVN.ini" section "fValServ\" (every interface unless it narrows it),
+    // the window's stored options, the
     // registry and the walk options of settings, a copy of libraries.
     static QvValidationServiceSetup fromProgram(TQVNSettings& settings, const QvActiveLibraries& libraries, QvIniFile& ini,
                                                 const QString& serviceIp);
@@ -114,8 +115,8 @@ public:
     // the calling thread's prompter (beep and kNoProfileText) and gives false, leaving nothing open.
     bool open(const QvValidationServiceSetup& setup);
     bool isOpen() const { return worker_ != nullptr; }
-    // Starts the listener of the open session; MultiConnect and ReceiveTimeoutSec of the current
-    // options apply until it stops. A port that cannot be listened on is told (beep and
+    // Starts the listener of the open session; MultiConnect, ReceiveTimeoutSec and IdleLimitSec of
+    // the current options apply until it stops. A port that cannot be listened on is told (beep and
     // kPortRefusedText) and gives false; the session stays open.
     bool listen(int port, const QHostAddress& address, const QString& serviceIp);
     // Stops the listener; the session goes on. A relayed message still awaiting its reply gets none.
@@ -131,6 +132,10 @@ public:
     bool isRunning() const { return port_ != 0; }
     // The port listened on (the one the system chose for 0); 0 when stopped.
     quint16 port() const { return port_; }
+    // The address listened on; null when stopped.
+    QHostAddress address() const { return address_; }
+    // QvMllp::listeningText of the running listener; empty when stopped.
+    QString listeningText() const;
     // The session folder, ending with "/"; empty when no session is open.
     QString sessionFolder() const { return sessionFolder_; }
 
@@ -201,14 +206,14 @@ Q_SIGNALS:
     void messageProcessed(const QvStatsRow& row);
     // The text of an HL7 message just processed from the network (after its row), for the capture
     // tab to show as if it had been pasted there; one signal per message, in order. profilePath:
-    // the file of the profile it was validated against when that is not the session's own (MSH-21
-    // named it now or earlier), else empty; validated false: it was parsed only.
+    // the file of the profile it was validated against when its MSH-21 named one other than the
+    // session's own, else empty; validated false: it was parsed only.
     void messageShown(const QString& text, const QString& profilePath, bool validated);
     // The status bar's activity text; empty clears it.
     void statusChanged(const QString& text);
-    // MSH-21 named the profile a message was validated against (later messages without MSH-21 go
-    // to it too): its file name, message type and event, for "Validation Profile", "Msg Type" and
-    // "Event Type".
+    // A message was validated against another profile than the one before it (MSH-21 named one,
+    // or the next message went back to the session's own): its name (the file name when MSH-21
+    // named it), message type and event, for "Validation Profile", "Msg Type" and "Event Type".
     void profileChanged(const QString& name, const QString& msgType, const QString& eventType);
     // What went wrong with one message, or a message dropped for want of the lock: the window
     // shows it without a modal dialog, a tray run logs it. Processing goes on.
@@ -218,6 +223,9 @@ Q_SIGNALS:
     void relayRunningChanged(bool running);
     // "#Sent" (messages written to the endpoint) and "#Ack" (its replies returned to senders).
     void relayCountsChanged(int sent, int acked);
+    // Receive errors since the session opened: framing faults of the listener's connections and
+    // receive errors of the relay, each recorded for "SessionRcvErrors".
+    void receiveErrorsCounted(int count);
     // A relay text to show without a modal dialog: a client that cannot start or stop or is
     // unusable, or kReceiveErrorText + the receive-error record (also kept for "SessionRcvErrors").
     void relayError(const QString& text);
@@ -238,6 +246,7 @@ private:
     struct SharedOptions;
     std::shared_ptr<SharedOptions> options_;  // read by the worker at every message
     quint16 port_ = 0;
+    QHostAddress address_;
     QString sessionFolder_;
     // The relay as the owner asked for it; the worker's client follows it while running.
     bool profiling_ = false;

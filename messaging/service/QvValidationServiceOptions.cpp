@@ -21,5 +21,7 @@ QvValidationServiceOptions QvValidationServiceOptions::read(QvIniFile& ini) {
     checked("ckmulti", options.MultiConnect);
     options.ReceiveTimeoutSec = ini.readInteger(kValServSection, QStringLiteral("seRTO.Value"), options.ReceiveTimeoutSec);
     options.AckTimeoutSec = ini.readInteger(kValServSection, QStringLiteral("sePTACKTO.Value"), options.AckTimeoutSec);
+    options.IdleLimitSec = ini.readInteger(kValServSection, QStringLiteral("IdleLimit"), options.IdleLimitSec);
+    options.MaxSeparators = ini.readInteger(kValServSection, QStringLiteral("MaxSeparators"), int(options.MaxSeparators));
     return options;
 }

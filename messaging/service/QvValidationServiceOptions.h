@@ -3,6 +3,8 @@
 // from the window's form storage: "QVN.ini" section "fValServ", one key per control property.
 // "Use App Ack" and "Force CA/AA Response" are never stored and start off.
 
+#include <QtGlobal>
+
 class QvIniFile;
 
 struct QvValidationServiceOptions {
@@ -16,6 +18,9 @@ struct QvValidationServiceOptions {
     bool ForceAccept = false;      // ckSimpVal "Force CA/AA Response"
     int ReceiveTimeoutSec = 30;    // seRTO "Receive Timeout"
     int AckTimeoutSec = 30;        // sePTACKTO "ACK Timeout"
+    // Not shown in the window; keys of their own in the section.
+    int IdleLimitSec = 60;            // "IdleLimit": a connection idle between frames this long is closed
+    qint64 MaxSeparators = 1'000'000;  // "MaxSeparators": more in a message refuses it unparsed
 
     // The stored values over the defaults; a value that is no boolean or number keeps its default.
     static QvValidationServiceOptions read(QvIniFile& ini);

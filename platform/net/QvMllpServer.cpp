@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <deque>
@@ -31,6 +32,7 @@ struct QvMllpServer::Connection {
     QTimer timer;
     std::deque<QByteArray> ready;  // frames read and not yet delivered
     bool awaiting = false;         // a delivered message waits for its answer
+    QElapsedTimer active;          // since the last byte read or answer written
     explicit Connection(qsizetype maxFrame) : unframer(maxFrame) { timer.setSingleShot(true); }
 };
 
@@ -82,7 +84,7 @@ QvMllpServer::Connection* QvMllpServer::find(quint64 id) {
 void QvMllpServer::acceptPending() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         const QString peer = peerText(socket->peerAddress());
-        if (int(connections_.size()) >= maxConnections_) {
+        if (int(connections_.size()) >= maxConnections_ && !replaceIdle()) {
             // Over the limit: closed before any byte is read or written.
             socket->abort();
             socket->deleteLater();
@@ -97,7 +99,10 @@ void QvMllpServer::acceptPending() {
         connect(&c->timer, &QTimer::timeout, this, [this, id] { timedOut(id); });
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { readFrom(id); });
         connect(socket, &QTcpSocket::disconnected, this, [this, id] { dropConnection(id); });
+        c->active.start();
+        Connection& added = *c;
         connections_.emplace(id, std::move(c));
+        armTimer(added);
         Q_EMIT peerConnected(id, peer);
         readFrom(id);  // bytes that came with the connection
     }
@@ -110,6 +115,7 @@ void QvMllpServer::readFrom(quint64 id) {
     const QByteArray bytes = c->socket->read(kReadChunk);
     if (bytes.isEmpty())
         return;
+    c->active.start();
     qCDebug(lcMllpWire).noquote() << "received from" << c->peer << bytes.toHex(' ');
     bool oversize = false;
     for (QvMllpEvent& event : c->unframer.feed(bytes)) {
@@ -128,11 +134,7 @@ void QvMllpServer::readFrom(quint64 id) {
         c->socket->abort();
         return;
     }
-    // The time-out runs while a frame is open, counted from the last byte read.
-    if (c->unframer.inFrame() && receiveTimeoutMs_ > 0)
-        c->timer.start(receiveTimeoutMs_);
-    else
-        c->timer.stop();
+    armTimer(*c);
     deliverNext(id);
 }
 
@@ -148,8 +150,8 @@ void QvMllpServer::deliverNext(quint64 id) {
     QByteArray message = std::move(c->ready.front());
     c->ready.pop_front();
     c->awaiting = true;
-    // While the owner works on the message the open frame's time-out does not run: nothing is read.
-    c->timer.stop();
+    // While the owner works on the message no time-out runs: nothing is read.
+    armTimer(*c);
     Q_EMIT messageArrived(id, message, c->peer);
 }
 
@@ -174,16 +176,60 @@ void QvMllpServer::noReply(quint64 connection) {
 void QvMllpServer::answered(quint64 id) {
     Connection* c = find(id);
     c->awaiting = false;
-    if (c->unframer.inFrame() && receiveTimeoutMs_ > 0)
-        c->timer.start(receiveTimeoutMs_);
+    c->active.start();
+    armTimer(*c);
     // Queued: the owner's slot that answered returns before the next message arrives.
     QMetaObject::invokeMethod(this, [this, id] { deliverNext(id); }, Qt::QueuedConnection);
 }
 
+// The connection's one timer, counted from the last byte read or answer written: the receive
+// time-out while a frame is open, the idle limit while nothing is open, read or awaited, none
+// while the owner works on a message.
+void QvMllpServer::armTimer(Connection& c) {
+    const int ms = c.awaiting                ? 0
+                   : c.unframer.inFrame()    ? receiveTimeoutMs_
+                   : c.ready.empty()         ? idleLimitMs_
+                                             : 0;
+    if (ms > 0)
+        c.timer.start(ms);
+    else
+        c.timer.stop();
+}
+
+bool QvMllpServer::isIdle(const Connection& c) const {
+    return !c.awaiting && c.ready.empty() && !c.unframer.inFrame() && c.socket && c.socket->bytesAvailable() == 0;
+}
+
+// Room for a new connection: the one idle longest goes. False when none is idle.
+bool QvMllpServer::replaceIdle() {
+    quint64 oldest = 0;
+    qint64 longest = -1;
+    for (const auto& [id, c] : connections_)
+        if (isIdle(*c) && c->active.elapsed() > longest) {
+            oldest = id;
+            longest = c->active.elapsed();
+        }
+    if (longest < 0)
+        return false;
+    closeIdle(oldest);
+    return true;
+}
+
+void QvMllpServer::closeIdle(quint64 id) {
+    const QString peer = find(id)->peer;
+    dropConnection(id, true);
+    Q_EMIT idleClosed(id, peer);
+}
+
 void QvMllpServer::timedOut(quint64 id) {
     Connection* c = find(id);
-    if (!c || c->awaiting || !c->unframer.inFrame())
+    if (!c || c->awaiting)
         return;
+    if (!c->unframer.inFrame()) {
+        if (isIdle(*c))
+            closeIdle(id);
+        return;
+    }
     const QString text = kMllpTimedOutText.arg(receiveTimeoutMs_).arg(c->unframer.partial().size());
     c->unframer.reset();
     Q_EMIT receiveTimedOut(id, text);
@@ -191,7 +237,7 @@ void QvMllpServer::timedOut(quint64 id) {
         c->socket->abort();
 }
 
-void QvMllpServer::dropConnection(quint64 id) {
+void QvMllpServer::dropConnection(quint64 id, bool graceful) {
     const auto it = connections_.find(id);
     if (it == connections_.end())
         return;
@@ -200,7 +246,10 @@ void QvMllpServer::dropConnection(quint64 id) {
     c->timer.stop();
     if (c->socket) {
         c->socket->disconnect(this);
-        c->socket->abort();
+        if (graceful)
+            c->socket->disconnectFromHost();
+        else
+            c->socket->abort();
         c->socket->deleteLater();
     }
     // What the peer left unfinished; frames read and not delivered go with the connection.
@@ -209,11 +258,19 @@ void QvMllpServer::dropConnection(quint64 id) {
     Q_EMIT peerDisconnected(id, c->peer);
 }
 
-QHostAddress QvMllp::bindAddress(QvIniFile& ini, const QString& serviceIp) {
+QHostAddress QvMllp::bindAddress(QvIniFile& ini) {
     const QString text = ini.readString(kBindSection, kBindKey).trimmed();
     if (text.isEmpty())
-        return QHostAddress(serviceIp);
+        return QHostAddress(QHostAddress::Any);
     if (text == kEveryInterface)
         return QHostAddress(QHostAddress::AnyIPv4);
     return QHostAddress(text);
+}
+
+QString QvMllp::listeningText(const QHostAddress& address, quint16 port) {
+    const bool every = address == QHostAddress(QHostAddress::Any) || address == QHostAddress(QHostAddress::AnyIPv4) ||
+                       address == QHostAddress(QHostAddress::AnyIPv6);
+    return QStringLiteral("Listening on %1, port %2")
+        .arg(every ? QStringLiteral("every interface") : QvMllpServer::peerText(address))
+        .arg(port);
 }

@@ -6,9 +6,13 @@
 // - a frame larger than the maximum (kMllpMaxFrameSize) closes its connection; nothing of it is
 //   delivered;
 // - bytes before a start block are skipped to the next VT and reported as a framing fault;
-// - the receive time-out drops only a frame begun and not finished (the connection is closed); a
-//   connection that is idle between frames stays open however long it waits;
-// - a connection beyond the limit is accepted and closed at once, without reading or writing;
+// - the receive time-out drops only a frame begun and not finished (the connection is closed);
+// - a connection idle between frames (no frame begun, no message awaiting its answer) for longer
+//   than the idle limit is closed: a sender that keeps its connection, a port monitor or a
+//   half-dead peer must not hold a place for ever;
+// - a connection beyond the limit replaces the connection idle longest, which is closed; with none
+//   idle it is accepted and closed at once, without reading or writing. So a sender that closes
+//   and reconnects at once is served whether or not its closed connection has been noticed yet;
 // - the messages of one connection are delivered in order, one at a time: the owner answers each
 //   with reply() or noReply(), and the next frame of that connection is not delivered before then
 //   (the answer may come later, after a wait for a downstream reply). While a message waits for its
@@ -47,6 +51,8 @@ public:
     void setMaxConnections(int limit) { maxConnections_ = limit < 1 ? 1 : limit; }
     void setReceiveTimeout(int ms) { receiveTimeoutMs_ = ms; }
     void setMaxFrameSize(qsizetype bytes) { maxFrameSize_ = bytes; }
+    // 0: idle connections stay open.
+    void setIdleLimit(int ms) { idleLimitMs_ = ms; }
     int maxConnections() const { return maxConnections_; }
     int receiveTimeout() const { return receiveTimeoutMs_; }
 
@@ -76,6 +82,8 @@ Q_SIGNALS:
     void peerDisconnected(quint64 connection, const QString& peer);
     // A connection beyond the limit, closed at once.
     void connectionRefused(const QString& peer);
+    // An idle connection closed: after the idle limit, or to make room for a new one.
+    void idleClosed(quint64 connection, const QString& peer);
     void messageArrived(quint64 connection, const QByteArray& message, const QString& peer);
     void framingFault(quint64 connection, QvMllpFault fault, const QString& text);
     // A frame begun and not finished within the receive time-out (the connection is closed).
@@ -88,12 +96,18 @@ private:
     void deliverNext(quint64 id);
     void answered(quint64 id);
     void timedOut(quint64 id);
-    void dropConnection(quint64 id);
+    void armTimer(Connection& c);
+    bool isIdle(const Connection& c) const;
+    bool replaceIdle();
+    void closeIdle(quint64 id);
+    // Forgets the connection; its socket is reset, or closed in order when graceful.
+    void dropConnection(quint64 id, bool graceful = false);
     Connection* find(quint64 id);
 
     QTcpServer* server_;
     int maxConnections_ = 1;
     int receiveTimeoutMs_ = 30000;
+    int idleLimitMs_ = 0;
     qsizetype maxFrameSize_ = kMllpMaxFrameSize;
     quint64 nextId_ = 1;
     std::map<quint64, std::unique_ptr<Connection>> connections_;
@@ -102,8 +116,13 @@ private:
 namespace QvMllp {
 
 // The address the validation service listens on: "QVN.ini" section "fValServ\" key "BindAddress".
-// Empty (or missing) means the chosen service address serviceIp; "0.0.0.0" every IPv4 interface;
-// anything else that address. A text that is no address gives a null QHostAddress.
-QHostAddress bindAddress(QvIniFile& ini, const QString& serviceIp);
+// Empty (or missing) means every interface, IPv6 included, so that a sender on the same machine
+// reaches it on 127.0.0.1 or ::1 (the "Service IP" only names the service's lock); "0.0.0.0" every
+// IPv4 interface; anything else that address. A text that is no address gives a null QHostAddress.
+QHostAddress bindAddress(QvIniFile& ini);
+
+// "Listening on " + the address ("every interface" for any of the wildcard addresses) + ", port " +
+// the port: what the window's status line and the service host say.
+QString listeningText(const QHostAddress& address, quint16 port);
 
 }  // namespace QvMllp

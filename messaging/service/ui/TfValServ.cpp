@@ -71,7 +71,8 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     ui.sg->setModel(&grid_);
     ui.sg->setItemDelegate(new QvValServCellDelegate(ui.sg));
     ui.sg->verticalHeader()->setVisible(false);
-    for (int i = 1; i <= 3; ++i) {
+    // Beyond the three panels: where the listener listens, and the receive errors.
+    for (int i = 1; i <= 5; ++i) {
         auto* panel = new QLabel(ui.sbVal);
         panel->setObjectName(QStringLiteral("sbValPanel%1").arg(i));
         ui.sbVal->addWidget(panel, i == 3 ? 1 : 0);
@@ -92,6 +93,8 @@ TfValServ::TfValServ(QvValServHost host, QWidget* parent) : QDialog(parent), hos
     connect(&service_, &QvValidationService::messageProcessed, this, &TfValServ::messageProcessed);
     connect(&service_, &QvValidationService::statusChanged, this, [this](const QString& text) { panels_[2]->setText(text); });
     connect(&service_, &QvValidationService::errorReported, this, &TfValServ::reportError);
+    connect(&service_, &QvValidationService::receiveErrorsCounted, this,
+            [this](int count) { panels_[4]->setText(QStringLiteral("Receive errors: %1").arg(count)); });
     connect(&service_, &QvValidationService::messageShown, this,
             [this](const QString& text, const QString& profilePath, bool validated) {
                 if (!closed_ && host_.ShowProcessedMessage)
@@ -230,7 +233,8 @@ void TfValServ::setLamp(QLabel* lamp, bool on) {
 // ---- the core ----------------------------------------------------------------------------------
 
 QvValidationServiceOptions TfValServ::optionsFromControls() const {
-    QvValidationServiceOptions o;
+    // The options the window does not show come from its section.
+    QvValidationServiceOptions o = QvValidationServiceOptions::read(*host_.Ini);
     o.AckReturn = ui.ckACK->isChecked();
     o.NoValidation = ui.ckNoVal->isChecked();
     o.SaveSessionFiles = ui.ckSF->isChecked();
@@ -280,6 +284,7 @@ bool TfValServ::startListener() {
     const QvValidationServiceSetup s = setup();
     if (!service_.listen(s.Port, s.Address, s.ServiceIp))
         return false;
+    panels_[3]->setText(service_.listeningText());
     Timer1->start();
     Timer1Timer();
     return true;
@@ -287,6 +292,7 @@ bool TfValServ::startListener() {
 
 void TfValServ::stopListener() {
     service_.stopListening();
+    panels_[3]->clear();
     // The icon rests on 4 once the listener stops, even when a message had just set it to 3.
     if (ServiceTrayMode && host_.SetTrayIcon) {
         host_.SetTrayIcon(4);
@@ -379,7 +385,7 @@ void TfValServ::FormActivate() {
     ui.stVFldr->setText(ui.ckSF->isChecked() ? service_.sessionFolder() : QStringLiteral(" "));
     ui.leST->setText(QLocale().toString(SessionStart, QLocale::ShortFormat));
     // The main window keeps its profile when MSH-21 chose another: the boxes keep naming the one
-    // the session validates against.
+    // the last message was validated against.
     const bool chosen = !chosenProfile_.isEmpty();
     ui.leProf->setText(chosen ? chosenProfile_.at(0) : host_.ProfileName);
     ui.leMT->setText(chosen ? chosenProfile_.at(1) : host_.MsgType);

@@ -102,7 +102,9 @@ public:
     QTimer* Timer1 = nullptr;  // listener lamp, 500 ms
     QTimer* Timer2 = nullptr;  // pass-through lamp, 1000 ms
     QTimer* Timer3 = nullptr;  // tray blink, 2000 ms
-    QLabel* StatusPanel(int index) const;  // 1 "Processed:", 2 the count, 3 the activity
+    // 1 "Processed:", 2 the count, 3 the activity, 4 where the listener listens, 5 the receive
+    // errors counted (empty before the first)
+    QLabel* StatusPanel(int index) const;
     QMessageBox* ErrorBox() const { return errorBox_; }
 
     // ---- handlers ----
@@ -165,6 +167,7 @@ private:
     int timingRunsLeft_ = 0;
     qint64 timingStartMs_ = 0;
     QString timingFile_;
-    // Name, message type and event of the profile MSH-21 last chose; empty: the open profile.
+    // Name, message type and event of the profile the core last named (the one of the last
+    // validated message); empty: none named yet, the open profile.
     QStringList chosenProfile_;
 };

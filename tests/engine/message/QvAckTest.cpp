@@ -1,6 +1,7 @@
 // Acknowledgements on a one-segment profile and one-line headers: every field of the ER7 header,
-// the codes, ERR segments only for findings with node pairs, escaping with the received message's
-// own delimiters, the XML form, and the ACK read back by the ER7 parser.
+// the codes, ERR segments for findings with node pairs and for parse findings, escaping with the
+// received message's own delimiters, the XML form, the ACK read back by the ER7 parser, and the
+// refusal of a text that could not be parsed.
 
 #include "engine/message/QvAck.h"
 
@@ -268,6 +269,70 @@ TEST_F(AckBuilderTest, OurOwnAcknowledgementAnswersItsMessage) {
     const QString reply = QvAck::replyText(BuildAck(findings, received->msg, false, false));
     EXPECT_TRUE(QvAck::answers(reply, kHeader + QStringLiteral("\rPID|1")));
     EXPECT_FALSE(QvAck::answers(reply, QString(kHeader).replace(QStringLiteral("|123|"), QStringLiteral("|124|"))));
+}
+
+}  // namespace
+
+namespace {
+
+// Parse findings make ERR segments like walk findings, placed in the segment their text names.
+TEST_F(AckBuilderTest, ParseFindingsMakeErrSegmentsInTheirSegment) {
+    receive(kHeader);
+    QvFindingList parse;
+    FormatFinding(parse, nullptr, nullptr, QStringLiteral("Illegal Character(|,#124) detected in PID at offset 3"),
+                  QStringLiteral("PARSE"), true);
+    FormatFinding(parse, nullptr, nullptr, QStringLiteral("Unmatched escape sequence at - \\E"),
+                  QStringLiteral("Unmatched ESCAPE SEQUENCE"), true);
+    for (const bool appAck : {false, true}) {
+        SCOPED_TRACE(appAck);
+        const QStringList ack = BuildAck(QvFindingList(), received->msg, false, appAck, parse);
+        ASSERT_EQ(ack.size(), 3);
+        EXPECT_TRUE(ack.at(0).endsWith(appAck ? QStringLiteral("\r\nMSA|AE|123") : QStringLiteral("\r\nMSA|CE|123")));
+        EXPECT_EQ(ack.at(1), QStringLiteral("ERR||PID|207|E|||Illegal Character(\\F\\,#124) detected in PID at offset 3"));
+        EXPECT_EQ(ack.at(2), QStringLiteral("ERR|||207|E|||Unmatched escape sequence at - \\E\\E"));
+    }
+}
+
+// A refusal answers what the text shows of its header, never with an accept.
+TEST(AckRefusal, TheRefusalReadsWhatTheTextShowsOfItsHeader) {
+    struct Case {
+        const char* fault;
+        QString text;
+        bool xml;
+        QString start, msa, err, end;
+    };
+    const QString errXml = QStringLiteral("<ERR><ERR.2><ERL.1></ERL.1><ERL.2></ERL.2><ERL.3></ERL.3><ERL.4></ERL.4>"
+                                          "<ERL.5></ERL.5><ERL.6></ERL.6></ERR.2><ERR.3><CWE.1>207</CWE.1></ERR.3>"
+                                          "<ERR.4>E</ERR.4><ERR.7>why \\F\\ \\T\\ not</ERR.7></ERR>");
+    const Case cases[] = {
+        {"nothing to read: the defaults", QStringLiteral("MSH"), false, QStringLiteral("MSH|^~\\&|||||"),
+         QStringLiteral("MSA|CR|"), QStringLiteral("ERR|||207|E|||why \\F\\ \\T\\ not"), QString()},
+        {"no encoding characters: sender, receiver and control id all the same",
+         QStringLiteral("MSH||LAB|MAIN|HIS|ICU|2024||ADT^A01|77|P|2.5"), false,
+         QStringLiteral("MSH|^~\\&|HIS|ICU|LAB|MAIN|"), QStringLiteral("MSA|CR|77"),
+         QStringLiteral("ERR|||207|E|||why \\F\\ \\T\\ not"), QString()},
+        {"its own delimiters", QStringLiteral("MSH#@*\\&#LAB#MAIN#HIS#ICU#2024##ADT@A04#78#P#2.5\rPID"), false,
+         QStringLiteral("MSH#@*\\&#HIS#ICU#LAB#MAIN#"), QStringLiteral("MSA#CR#78"),
+         QStringLiteral("ERR###207#E###why | \\T\\ not"), QString()},
+        {"XML without an event has the root ACK",
+         QStringLiteral("<?xml version=\"1.0\"?>\n<ADT_A01><MSH><MSH.10>79</MSH.10>"), true,
+         QStringLiteral("<?xml version="), QStringLiteral("<MSA><MSA.1>CR</MSA.1><MSA.2>79</MSA.2></MSA>"), errXml,
+         QStringLiteral("</ACK>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const QStringList ack = QvAck::refusal(c.text, QStringLiteral("why | & not"), c.xml, false);
+        ASSERT_EQ(ack.size(), c.xml ? 3 : 2);
+        EXPECT_TRUE(ack.at(0).startsWith(c.start)) << ack.at(0).toStdString();
+        EXPECT_TRUE(ack.at(0).endsWith(c.msa)) << ack.at(0).toStdString();
+        EXPECT_EQ(ack.at(1), c.err);
+        if (c.xml) {
+            EXPECT_TRUE(ack.at(0).contains(QStringLiteral("\r\n<ACK>\r\n")));
+            EXPECT_EQ(ack.at(2), c.end);
+        }
+    }
+    EXPECT_TRUE(QvAck::refusal(QStringLiteral("MSH"), QStringLiteral("why"), false, true).at(0).endsWith(
+        QStringLiteral("MSA|AR|")));
 }
 
 }  // namespace

@@ -140,7 +140,8 @@ TEST_F(OneRoadTest, EverySampleAndItsXmlGiveTheSameFindingsOnEveryRoad) {
             const bool asXml = result.Message.MsgEncoding == u"XML";
             EXPECT_EQ(asXml, bytes == xml);
             // Our acknowledgements are Latin-1 text.
-            const QStringList expectedErr = errSegments(BuildAck(findings, result.Message, asXml, false).join(u'\r'));
+            const QStringList expectedErr = errSegments(
+                QString::fromLatin1(QvAck::replyBytes(QvAck::replyText(QvAck::ofResult(result, false, false)))));
             if (bytes == undeclared) {
                 // ER7 text that does not start with a header is no HL7 content to the service.
                 EXPECT_TRUE(send(bytes, false).isEmpty());

@@ -20,6 +20,8 @@ TEST(QvValidationServiceOptions, DefaultsWithoutStoredValues) {
     EXPECT_FALSE(options.ForceAccept);
     EXPECT_EQ(options.ReceiveTimeoutSec, 30);
     EXPECT_EQ(options.AckTimeoutSec, 30);
+    EXPECT_EQ(options.IdleLimitSec, 60);
+    EXPECT_EQ(options.MaxSeparators, 1'000'000);
 }
 
 TEST(QvValidationServiceOptions, StoredValuesOfTheWindowsFormStorage) {
@@ -33,6 +35,8 @@ TEST(QvValidationServiceOptions, StoredValuesOfTheWindowsFormStorage) {
     ini.writeString("fValServ", "ckmulti.Checked", "Y");
     ini.writeString("fValServ", "seRTO.Value", "5");
     ini.writeString("fValServ", "sePTACKTO.Value", "seven");  // no number: the default stays
+    ini.writeString("fValServ", "IdleLimit", "2");
+    ini.writeString("fValServ", "MaxSeparators", "500");
     // Never stored by the window: a value planted in the file is not taken.
     ini.writeString("fValServ", "ckAppAck.Checked", "TRUE");
     ini.writeString("fValServ", "ckSimpVal.Checked", "TRUE");
@@ -45,6 +49,8 @@ TEST(QvValidationServiceOptions, StoredValuesOfTheWindowsFormStorage) {
     EXPECT_TRUE(options.MultiConnect);
     EXPECT_EQ(options.ReceiveTimeoutSec, 5);
     EXPECT_EQ(options.AckTimeoutSec, 30);
+    EXPECT_EQ(options.IdleLimitSec, 2);
+    EXPECT_EQ(options.MaxSeparators, 500);
     EXPECT_FALSE(options.UseAppAck);
     EXPECT_FALSE(options.ForceAccept);
 }

@@ -155,7 +155,8 @@ TEST_F(ValidationServiceProfilingTest, ProfilingRunsWithoutAProfileWhenNoneIsReq
     EXPECT_EQ(lastRow().result, QStringLiteral("NA")) << "nothing to validate against";
     EXPECT_TRUE(send(serviceMessage("N1", kNoPatientIdPid, kProfileBId)).contains("MSA|CA|N1"));
     EXPECT_EQ(lastRow().result, QStringLiteral("Success")) << "validated against B, which MSH-21 names";
-    EXPECT_TRUE(send(serviceMessage("N2", kNoIdNoNamePid)).contains("MSA|CE|N2")) << "B stays";
+    EXPECT_TRUE(send(serviceMessage("N2", kNoIdNoNamePid)).contains("MSA|CA|N2")) << "B served N1 only";
+    EXPECT_EQ(lastRow().result, QStringLiteral("NA"));
     const QString folder = service.sessionFolder();
     service.close(false);
     EXPECT_EQ(savedMessages(folder, QStringLiteral("ADT_A01:2.5")), 2);

@@ -111,15 +111,39 @@ TEST_F(ValidationServiceRelayTest, TheMessageIsRelayedTrimmedWithOneCarriageRetu
     ASSERT_TRUE(downstream->listen());
     ASSERT_TRUE(startRelaying(downstream->server.serverPort()));
     const QByteArray message = serviceMessage("T1", kCleanPid);
-    // The content check still sees the blank: no HL7, no reply (the endpoint's is dropped).
-    EXPECT_EQ(send(' ' + message + '\r', false), QByteArray());
-    ASSERT_TRUE(waitUntil([&] { return downstream->frames.size() == 1; }, 3000));
+    EXPECT_EQ(send(message + " \r\r"), RelayDownstream::ackFor(message));
+    ASSERT_EQ(downstream->frames.size(), 1);
     EXPECT_EQ(downstream->frames.first(), '\x0B' + message + "\x1C\r");
-    EXPECT_EQ(lastRow().encoding, QStringLiteral("Unk"));
-    EXPECT_TRUE(waitUntil([&] { return service.relaySent() == 1; }, 3000));
-    EXPECT_EQ(service.relayAcked(), 0);
+    EXPECT_TRUE(waitUntil([&] { return service.relaySent() == 1 && service.relayAcked() == 1; }, 3000));
+}
+
+// What the service refuses never reaches the endpoint: no HL7 content (no reply), content that
+// cannot be parsed and content refused unparsed (our refusal).
+TEST_F(ValidationServiceRelayTest, TheRelayForwardsOnlyWhatTheServiceWouldAnswer) {
+    ASSERT_TRUE(downstream->listen());
+    setup.Options.MaxSeparators = 25;
+    ASSERT_TRUE(startRelaying(downstream->server.serverPort()));
+    const struct {
+        const char* fault;
+        QByteArray message;
+        QByteArray msa;  // empty: no reply
+    } refused[] = {
+        {"a leading blank is no HL7 content", ' ' + serviceMessage("R1", kCleanPid), ""},
+        {"a header of three letters", "MSH\r", "\rMSA|CR|\r"},
+        {"more separators than the limit", serviceMessage("R3", QStringLiteral("PID|1||12345||DOE|||||||||")),
+         "\rMSA|CR|R3\r"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.fault);
+        const QByteArray reply = send(r.message, !r.msa.isEmpty());
+        EXPECT_EQ(reply.isEmpty(), r.msa.isEmpty()) << reply.toStdString();
+        EXPECT_TRUE(reply.contains(r.msa)) << reply.toStdString();
+        EXPECT_TRUE(downstream->frames.isEmpty()) << downstream->frames.first().toStdString();
+    }
+    EXPECT_EQ(service.relaySent(), 0);
+    const QByteArray message = serviceMessage("R4", kCleanPid);
     EXPECT_EQ(send(message), RelayDownstream::ackFor(message));
-    EXPECT_TRUE(waitUntil([&] { return service.relaySent() == 2 && service.relayAcked() == 1; }, 3000));
+    EXPECT_EQ(downstream->frames.size(), 1);
 }
 
 TEST_F(ValidationServiceRelayTest, AReceiveErrorIsRecordedAndSavedWithTheSession) {

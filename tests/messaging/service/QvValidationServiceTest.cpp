@@ -7,8 +7,10 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvActiveProfileLibraries.h"
 #include "libraries/QvMasterTables.h"
+#include "engine/message/QvAck.h"
 #include "model/store/NamedLocks.h"
 #include "platform/QvPrompter.h"
+#include "platform/net/QvMllpFraming.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/QvSettingsScope.h"
 #include "tests/messaging/service/ServiceProfiles.h"
@@ -16,6 +18,7 @@
 #include "tests/platform/net/MllpTestPeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
@@ -62,8 +65,8 @@ TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
          serviceMessage("C6", kNoPatientIdPid), true, {"MSA|AE|C6"}, {}, "Fail", "ADT", "ER7", 1, ""},
         {"No Validation gives NA and no type", [](QvValidationServiceOptions& o) { o.NoValidation = true; },
          serviceMessage("C7", kNoPatientIdPid), true, {"MSA|CA|C7"}, {"ERR|"}, "NA", "", "ER7", 0, ""},
-        {"a header cut after the encoding characters gets a well-formed ACK", none, "MSH|^~\\\r", true,
-         {"MSH|^~\\&|", "\rMSA|"}, {}, "", "", "ER7", 0, ""},
+        {"a header cut after the encoding characters gets a well-formed refusal", none, "MSH|^~\\\r", true,
+         {"MSH|^~\\&|", "\rMSA|CR|"}, {}, "Fail", "", "ER7", 1, ""},
         {"ER7 Well Formedness marks a well-formed message", [](QvValidationServiceOptions& o) { o.Er7WellFormed = true; },
          serviceMessage("W1", kCleanPid), true, {"MSA|CA|W1"}, {}, "Success", "ADT", "ER7", 0, "Yes"},
         {"ER7 Well Formedness marks a control character", [](QvValidationServiceOptions& o) { o.Er7WellFormed = true; },
@@ -99,6 +102,214 @@ TEST_F(ValidationServiceTest, RepliesAndRowsFollowTheOptions) {
     }
 }
 
+
+// ---- content the parser cannot take -----------------------------------------------------------------
+
+// The segment of the reply that starts with start, empty when there is none.
+QString segmentOf(const QString& reply, const QString& start) {
+    const QStringList segments = reply.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    const QStringList found = segments.filter(QRegularExpression(u'^' + QRegularExpression::escape(start)));
+    return found.isEmpty() ? QString() : found.join(u'\n');
+}
+
+struct ContentCase {
+    const char* fault;
+    std::function<void(QvValidationServiceOptions&)> options;
+    QByteArray message;
+    QString msa;  // the whole MSA segment (ER7) or the MSA element (XML)
+    QString err;  // every ERR segment (ER7) or element (XML), one a line
+    QString result = QStringLiteral("Fail");
+};
+
+TEST_F(ValidationServiceTest, ContentThatCannotBeParsedIsNeverAccepted) {
+    const auto none = [](QvValidationServiceOptions&) {};
+    const QByteArray xmlHead = "<?xml version=\"1.0\"?>\n";
+    // An entity of 100,000 characters named 101 times: more entity text than the parser takes.
+    const QByteArray entities = "<!DOCTYPE ADT_A01 [<!ENTITY big \"" + QByteArray(100'000, 'x') + "\">]>\n";
+    const QString xmlErr = QStringLiteral("<ERR><ERR.2><ERL.1></ERL.1><ERL.2></ERL.2><ERL.3></ERL.3><ERL.4></ERL.4>"
+                                          "<ERL.5></ERL.5><ERL.6></ERL.6></ERR.2><ERR.3><CWE.1>207</CWE.1></ERR.3>"
+                                          "<ERR.4>E</ERR.4><ERR.7>XML message refused: %1</ERR.7></ERR>");
+    const std::vector<ContentCase> cases = {
+        {"a header of three letters", none, "MSH\r", "MSA|CR|",
+         "ERR|||207|E|||Encoding characters must follow the Field Separator in MSH"},
+        {"Use App Ack refuses with AR", [](QvValidationServiceOptions& o) { o.UseAppAck = true; }, "MSH\r", "MSA|AR|",
+         "ERR|||207|E|||Encoding characters must follow the Field Separator in MSH"},
+        {"Force CA/AA accepts nothing that was not parsed", [](QvValidationServiceOptions& o) { o.ForceAccept = true; },
+         "MSH\r", "MSA|CR|", "ERR|||207|E|||Encoding characters must follow the Field Separator in MSH"},
+        {"no MSH-2: MSH-10 is still read", none, serviceMessage("U2", kCleanPid).replace("|^~\\&|", "||"), "MSA|CR|U2",
+         "ERR|||207|E|||Field separator and encoding characters must be unique:    \\F\\\\F\\SND "},
+        {"XML that is not well-formed", none, xmlHead + "<ADT_A01><MSH><MSH.10>U3</MSH.10>",
+         "<MSA><MSA.1>CR</MSA.1><MSA.2>U3</MSA.2></MSA>",
+         xmlErr.arg("Premature end of data in tag MSH line 2 (line 2, column 34)")},
+        {"XML whose entities are refused", none,
+         xmlHead + entities + "<ADT_A01><MSH><MSH.10>U4</MSH.10></MSH><PID>" + QByteArray("&big;").repeated(101) +
+             "</PID></ADT_A01>",
+         "<MSA><MSA.1>CR</MSA.1><MSA.2>U4</MSA.2></MSA>",
+         xmlErr.arg("Entities expand beyond 10000000 characters at entity &apos;big&apos; (line 3, column 545)")},
+        {"parse findings alone make ERRs in their segment", none, serviceMessage("U5", "PID|1||12345||DO\\Q\\E"),
+         "MSA|CE|U5",
+         "ERR||PID|207|E|||Illegal Escape Sequence(\\E\\) detected in PID at offset 16(context= DO\\E\\Q\\E\\\n"
+         "ERR||PID|207|E|||Illegal Escape Sequence(\\E\\) detected in PID at offset 18(context= \\E\\Q\\E\\E"},
+        // The message holds 19 field, component and repetition separators.
+        {"more separators than the limit: refused unparsed", [](QvValidationServiceOptions& o) { o.MaxSeparators = 18; },
+         serviceMessage("U6", kCleanPid), "MSA|CR|U6",
+         "ERR|||207|E|||Message not parsed: 19 field, component and repetition separators, more than the 18 the "
+         "service parses"},
+        {"as many separators as the limit: parsed", [](QvValidationServiceOptions& o) { o.MaxSeparators = 19; },
+         serviceMessage("U7", kCleanPid), "MSA|CA|U7", "", "Success"},
+    };
+    for (const ContentCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        setup.Options = QvValidationServiceOptions();
+        c.options(setup.Options);
+        ASSERT_TRUE(start()) << prompter.messages().join('\n').toStdString();
+        const QString reply = QString::fromLatin1(send(c.message));
+        const bool xml = c.msa.startsWith(u'<');
+        EXPECT_EQ(segmentOf(reply, xml ? QStringLiteral("<MSA>") : QStringLiteral("MSA|")), c.msa) << reply.toStdString();
+        EXPECT_EQ(segmentOf(reply, xml ? QStringLiteral("<ERR>") : QStringLiteral("ERR|")), c.err) << reply.toStdString();
+        EXPECT_EQ(lastRow().result, c.result);
+        stop();
+    }
+}
+
+// ---- senders and their connections -------------------------------------------------------------------
+
+// Frames message on peer and waits for the reply; the reply's MSA segment, empty when none came.
+QByteArray msaOf(MllpTestPeer& peer, const QByteArray& message) {
+    peer.received.clear();
+    peer.write(framed(message));
+    waitUntil([&] { return peer.received.endsWith("\x1C\r") || peer.closed; }, 10000);
+    const qsizetype msa = peer.received.indexOf("\rMSA|");
+    return msa < 0 ? QByteArray() : peer.received.mid(msa + 1, peer.received.indexOf('\r', msa + 1) - msa - 1);
+}
+
+// The default single connection with an idle limit of 2 s: senders that keep a connection, open
+// two, or reconnect at once are all served.
+TEST_F(ValidationServiceTest, ConnectionCasesOnTheSingleConnection) {
+    setup.Options.IdleLimitSec = 2;
+    ASSERT_TRUE(start());
+    ASSERT_FALSE(setup.Options.MultiConnect);
+    {
+        SCOPED_TRACE("an idle connection held while another sender sends");
+        MllpTestPeer other;
+        ASSERT_TRUE(other.connectTo(service.port()));
+        EXPECT_EQ(msaOf(other, serviceMessage("I1", kCleanPid)), "MSA|CA|I1");
+        EXPECT_TRUE(waitUntil([&] { return peer.closed; }, 3000)) << "the idle one is closed";
+        QElapsedTimer idle;
+        idle.start();
+        EXPECT_TRUE(waitUntil([&] { return other.closed; }, 5000)) << "idle in its turn, after the limit";
+        EXPECT_GE(idle.elapsed(), 1500);
+    }
+    {
+        SCOPED_TRACE("200 immediate reconnect cycles");
+        // From a free place: each sender's closed connection is the only one in its successor's way.
+        peer.socket.abort();
+        spin(100);
+        int answered = 0;
+        for (int i = 0; i < 200; ++i) {
+            MllpTestPeer sender;
+            if (sender.connectTo(service.port()) && msaOf(sender, serviceMessage("R" + QString::number(i), kCleanPid)) ==
+                                                        "MSA|CA|R" + QByteArray::number(i))
+                ++answered;
+            sender.socket.disconnectFromHost();
+        }
+        EXPECT_EQ(answered, 200);
+    }
+    {
+        SCOPED_TRACE("two connections opened and the second written");
+        MllpTestPeer first, second;
+        ASSERT_TRUE(first.connectTo(service.port()));
+        ASSERT_TRUE(second.connectTo(service.port()));
+        EXPECT_EQ(msaOf(second, serviceMessage("T2", kCleanPid)), "MSA|CA|T2");
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// ---- framing faults on the listener ----------------------------------------------------------------
+
+// Each fault is recorded with its reason and byte counts, never the bytes, and counted; the
+// frames around it are answered.
+TEST_F(ValidationServiceTest, FramingFaultsOnTheListenerLeaveATraceWithoutContent) {
+    setup.Options.ReceiveTimeoutSec = 1;
+    int counted = 0;
+    QObject::connect(&service, &QvValidationService::receiveErrorsCounted, [&](int count) { counted = count; });
+    ASSERT_TRUE(start());
+    const QByteArray secret = "MSH|^~\\&|SECRET-SENDER";
+    // The bytes as given, then the reply.
+    const auto raw = [&](const QByteArray& bytes) {
+        peer.received.clear();
+        peer.write(bytes);
+        waitUntil([&] { return peer.received.endsWith("\x1C\r"); }, 10000);
+        return peer.received;
+    };
+    EXPECT_TRUE(raw("SECRET" + framed(serviceMessage("F1", kCleanPid))).contains("MSA|CA|F1"))
+        << "bytes before the start block";
+    EXPECT_TRUE(raw('\x0B' + secret + framed(serviceMessage("F2", kCleanPid))).contains("MSA|CA|F2"))
+        << "a frame restarted by a start block";
+    peer.write('\x0B' + secret);
+    EXPECT_TRUE(waitUntil([&] { return peer.closed; }, 5000)) << "a frame timed out closes its connection";
+    peer.closed = false;
+    ASSERT_TRUE(peer.connectTo(service.port()));
+    peer.write('\x0B' + QByteArray(kMllpMaxFrameSize + 1, 'x'));
+    EXPECT_TRUE(waitUntil([&] { return peer.closed; }, 10000)) << "a frame over the cap closes its connection";
+    ASSERT_TRUE(waitUntil([&] { return counted == 4; }, 3000)) << counted;
+    const QString folder = service.sessionFolder();
+    service.close(true);
+    const QString record = QString::fromLatin1(fileBytes(folder + QStringLiteral("SessionRcvErrors0.tmp")));
+    const QStringList faults = record.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(faults.size(), 4) << record.toStdString();
+    const char* reasons[] = {"no start block (VT, 0x0B) where a frame should begin: 6 byte(s) skipped",
+                             "start block (VT, 0x0B) inside a frame", "receive time-out of 1000 ms inside a frame after 22",
+                             "frame larger than the maximum of 16777216 bytes"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(faults.at(i).startsWith(QStringLiteral("Listener, connection from 127.0.0.1: ") + reasons[i]))
+            << faults.at(i).toStdString();
+    }
+    EXPECT_FALSE(record.contains(QStringLiteral("SECRET"))) << "no content";
+    EXPECT_FALSE(record.contains(QStringLiteral("xxx"))) << "no content";
+}
+
+// ---- the size of an acknowledgement ---------------------------------------------------------------
+
+// An ADT^A01 profile of MSH and OBX whose Observation Value (OBX-5) is a plain ST and whose
+// Observation Identifier (OBX-3) is required.
+bool writeObxProfile(const QString& path) {
+    QvTestProfile profile;
+    QvTreeNode* msh = profile.messageHeader();
+    for (int i = 13; i <= 21; ++i)
+        profile.child(msh, QStringLiteral("Field %1").arg(i));
+    QvTreeNode* obx = profile.segment(QStringLiteral("OBX"));
+    profile.child(obx, QStringLiteral("Set ID"));
+    profile.child(obx, QStringLiteral("Value Type"));
+    profile.child(obx, QStringLiteral("Observation Identifier"), QStringLiteral("ST"), meRequired);
+    profile.child(obx, QStringLiteral("Observation Sub-ID"));
+    profile.child(obx, QStringLiteral("Observation Value"));
+    profile.finish();
+    return saveAdtProfile(path, profile.tree, QStringLiteral("Profile OBX"), kProfileAId);
+}
+
+// A megabyte of components in OBX-5, which the profile holds a plain value: the finding quotes the
+// value, the acknowledgement only its beginning; the row and the report keep the whole finding.
+TEST_F(ValidationServiceTest, AMegabyteValueMakesASmallAcknowledgement) {
+    setup.ProfileFile = projects + QStringLiteral("OBX.qvn");
+    ASSERT_TRUE(writeObxProfile(setup.ProfileFile));
+    ASSERT_TRUE(start()) << prompter.messages().join('\n').toStdString();
+    const QByteArray value = QByteArray("AB^").repeated(350'000).chopped(1);
+    const QByteArray message =
+        "MSH|^~\\&|SND|SF|RCV|RF|20240101120000||ADT^A01|BIG1|P|2.5.1\rOBX|1|ST|||" + value + "\r";
+    const QByteArray reply = send(message);
+    EXPECT_LT(reply.size(), 4096);
+    EXPECT_TRUE(reply.contains("\rMSA|CE|BIG1\r")) << reply.left(300).toStdString();
+    const QByteArray quoted = value.left(kAckQuoteMax).replace("^", "\\S\\");
+    EXPECT_TRUE(reply.contains("|Captured value (" + quoted + "...) more complex than specified data type (ST) "
+                               "unexpected data will be ignored\r"))
+        << reply.toStdString();
+    const QStringList findings = service.model().findings(0);
+    EXPECT_EQ(findings.filter(QString::fromLatin1(value)).size(), 1) << "the row keeps the whole value";
+    const QStringList reports = sessionFiles(QStringLiteral("ValidationRpt*.tmp"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(fileBytes(service.sessionFolder() + reports.first()).contains("Captured value (" + value + ")"));
+}
 
 // ---- start failures -------------------------------------------------------------------------------
 
@@ -314,7 +525,8 @@ TEST_F(ValidationServiceTest, RepetitionDebugGivesEachSessionItsOwnDebugFolder) 
 
 // ---- the profile named in MSH-21 ----------------------------------------------------------------------
 
-TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages) {
+// Two senders, one naming B: the other's messages go on to A.
+TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21ServesThatMessageOnly) {
     const QDateTime modified = QFileInfo(profileB).lastModified();
     const QByteArray bytesBefore = fileBytes(profileB);
     QStringList changes;
@@ -322,14 +534,23 @@ TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21StaysForLaterMessages
                      [&](const QString& name, const QString& type, const QString& event) {
                          changes << name + u' ' + type + u'^' + event;
                      });
+    QStringList shown;  // the profile each message reached the capture tab with
+    QObject::connect(&service, &QvValidationService::messageShown,
+                     [&](const QString&, const QString& path, bool) { shown << QFileInfo(path).fileName(); });
+    setup.Options.MaxSeparators = 30;  // MX's 39 separators are refused, M2's 28 are not
     ASSERT_TRUE(start());
     EXPECT_TRUE(send(serviceMessage("M1", kNoPatientIdPid)).contains("MSA|CE|M1")) << "validated against A";
     const QByteArray m2 = send(serviceMessage("M2", kNoPatientIdPid, kProfileBId.toLower()));
     EXPECT_TRUE(m2.contains("MSA|CA|M2")) << m2.toStdString() << errors.join('\n').toStdString();
-    EXPECT_TRUE(send(serviceMessage("M3", kNoPatientIdPid)).contains("MSA|CA|M3")) << "validated against B";
-    EXPECT_EQ(changes, QStringList{QStringLiteral("B.qvn ADT^A01")}) << "the window's profile boxes follow";
-    // A, no longer the current profile and not registered, is unknown: B stays.
-    EXPECT_TRUE(send(serviceMessage("M4", kNoPatientIdPid, kProfileAId)).contains("MSA|CA|M4"));
+    EXPECT_TRUE(send(serviceMessage("MX", QStringLiteral("PID|1||12345||DOE") + QString(20, u'|'))).contains("MSA|CR|MX"))
+        << "refused unparsed, validated against nothing";
+    EXPECT_TRUE(send(serviceMessage("M3", kNoPatientIdPid)).contains("MSA|CE|M3")) << "validated against A again";
+    EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("B.qvn"), QString(), QString()}));
+    EXPECT_EQ(changes, (QStringList{QStringLiteral("B.qvn ADT^A01"), QStringLiteral("Profile A ADT^A01")}))
+        << "the window's profile boxes follow";
+    EXPECT_TRUE(send(serviceMessage("M4", kNoPatientIdPid, QStringLiteral("F00-UNKNOWN"))).contains("MSA|CE|M4"))
+        << "an unknown id is validated against A";
+    EXPECT_TRUE(send(serviceMessage("M5", kNoPatientIdPid, kProfileAId)).contains("MSA|CE|M5")) << "A by its own id";
     service.close(true);
     EXPECT_TRUE(fileBytes(profileB) == bytesBefore) << "B was written";
     EXPECT_EQ(QFileInfo(profileB).lastModified(), modified);

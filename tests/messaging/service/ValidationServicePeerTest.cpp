@@ -1,8 +1,9 @@
 // The validation service as independent senders see it: a program folder prepared as a user's
 // (settings file, "QVN.ini", a projects folder, profiles A and B registered), the test host
 // running the real core on a free port, and messages sent with python3-hl7's mllp_send and with
-// npm simple-hl7's TCP client (installed by scripts/install-bench-peer.sh into the build tree;
-// skipped with a message when absent). SIGTERM ends the host; the session folder is read back.
+// the npm packages simple-hl7 and node-hl7-client (installed by scripts/install-bench-peer.sh into
+// the build tree; a test is skipped with a message when its package is absent). SIGTERM ends the
+// host; the session folder is read back.
 
 #include "app/QvSettingsFile.h"
 #include "libraries/QvActiveLibraries.h"
@@ -66,16 +67,25 @@ protected:
         }
     }
 
-    // Starts the host with profile A (or the one given); false when it did not come to listen.
+    // Starts the host with profile A (or the one given); false when it did not come to listen on the
+    // port. Its first line names where it listens and the session folder.
     bool startHost(const QString& profile = QString()) {
         const QString hostProgram = QvTestPaths::program(QStringLiteral("qv_validation_service_host"));
         host.start(hostProgram, {program, profile.isEmpty() ? profileA : profile, QString::number(port)});
         if (!host.waitForStarted(10000))
             return false;
         waitUntil([&] { return host.canReadLine() || host.state() == QProcess::NotRunning; }, 20000);
-        const QString line = QString::fromUtf8(host.readLine()).trimmed();
-        sessionFolder = line.section(u' ', 2);
-        return line.startsWith(QStringLiteral("listening ") + QString::number(port));
+        static const QRegularExpression first(QStringLiteral("^Listening on (.+), port (\\d+); session folder (.+)$"));
+        const QRegularExpressionMatch match = first.match(QString::fromUtf8(host.readLine()).trimmed());
+        listenedOn = match.captured(1);
+        sessionFolder = match.captured(3);
+        return match.hasMatch() && match.captured(2) == QString::number(port);
+    }
+    // mllp_send's output for the messages of a file sent to 127.0.0.1 over one connection.
+    QStringList mllpSend(const QString& path) {
+        return run(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("/usr/bin/mllp_send"), QStringLiteral("--loose"), QStringLiteral("--file"), path,
+                    QStringLiteral("--port"), QString::number(port), QStringLiteral("127.0.0.1")});
     }
     // SIGTERM, then the host's exit code.
     int stopHost() {
@@ -97,6 +107,19 @@ protected:
             .remove(u'\x1C')
             .split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
     }
+    // Whether the npm package is installed at the version in the build tree's peer folder.
+    static bool npmPeerInstalled(const QString& name, const QString& version) {
+        const QString module = kPeerDir + QStringLiteral("/node_modules/") + name + QStringLiteral("/package.json");
+        return QFileInfo::exists(module) &&
+               fileBytes(module).contains(QStringLiteral("\"version\": \"%1\"").arg(version).toUtf8());
+    }
+    // Runs one of the tests' node senders to the host's port over the messages of a file.
+    QStringList runNode(const QString& script, const QString& messages) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NODE_PATH"), kPeerDir + QStringLiteral("/node_modules"));
+        const QString sender = QvTestPaths::sourceDir() + QStringLiteral("/tests/messaging/service/") + script;
+        return run(QStringLiteral("node"), {sender, QString::number(port), messages}, env);
+    }
     QString writeMessages(const QString& name, const QList<QByteArray>& messages) {
         const QString path = dir.path() + u'/' + name;
         QFile file(path);
@@ -107,7 +130,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString program, projects, profileA, profileB, registry, sessionFolder;
+    QString program, projects, profileA, profileB, registry, sessionFolder, listenedOn;
     quint16 port = 0;
     QProcess host;
 };
@@ -123,20 +146,19 @@ TEST_F(ValidationServicePeerTest, MllpSendGetsTheServicesAcknowledgements) {
                                         serviceMessage("PP", kNoIdNoNamePid),
                                         serviceMessage("P3", kNoPatientIdPid, kProfileBId.toLower()),
                                         serviceMessage("P4", kNoPatientIdPid)});
-    const QStringList out = run(QStringLiteral("/usr/bin/python3"),
-                                {QStringLiteral("/usr/bin/mllp_send"), QStringLiteral("--loose"), QStringLiteral("--file"),
-                                 path, QStringLiteral("--port"), QString::number(port), QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(listenedOn, QStringLiteral("127.0.0.1")) << "BindAddress narrows it";
+    const QStringList out = mllpSend(path);
     const QStringList msa = out.filter(QRegularExpression(QStringLiteral("^MSA\\|")));
     ASSERT_EQ(msa.size(), 5) << out.join('\n').toStdString();
     EXPECT_EQ(msa.at(0), QStringLiteral("MSA|CA|P1"));
     EXPECT_EQ(msa.at(1), QStringLiteral("MSA|CE|P2"));
     EXPECT_EQ(msa.at(2), QStringLiteral("MSA|CE|PP"));
     EXPECT_EQ(msa.at(3), QStringLiteral("MSA|CA|P3")) << "validated against B, named in lower case";
-    EXPECT_EQ(msa.at(4), QStringLiteral("MSA|CA|P4")) << "B stays for a message without MSH-21";
-    // One ERR per finding: P2's one, PP's two, each with its text.
+    EXPECT_EQ(msa.at(4), QStringLiteral("MSA|CE|P4")) << "B served P3 only: P4 goes to A";
+    // One ERR per finding: P2's one, PP's two, P4's one, each with its text.
     const QStringList err = out.filter(QRegularExpression(QStringLiteral("^ERR\\|")));
-    EXPECT_EQ(err.size(), 3) << out.join('\n').toStdString();
-    EXPECT_EQ(err.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID[^|]*\\|207\\|E\\|\\|\\|.+"))).size(), 3);
+    EXPECT_EQ(err.size(), 4) << out.join('\n').toStdString();
+    EXPECT_EQ(err.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID[^|]*\\|207\\|E\\|\\|\\|.+"))).size(), 4);
 
     // Content that is no HL7 gets no reply: the first reply after it answers the message behind it.
     MllpTestPeer peer;
@@ -206,9 +228,21 @@ TEST_F(ValidationServicePeerTest, AKilledServiceLeavesARecordOfEveryMessageItAns
     EXPECT_EQ(logged, kAnswered) << "the message log holds every answered message";
 }
 
+// The host's service address is the machine's first address, as the window chooses it: a sender on
+// the same machine reaches the service on 127.0.0.1 only when it listens on every interface.
+TEST_F(ValidationServicePeerTest, WithoutBindAddressASenderOnThisMachineReachesTheService) {
+    QvIniFile(program + QStringLiteral("QVN.ini")).writeString(QStringLiteral("fValServ"), QStringLiteral("BindAddress"),
+                                                               QString());
+    ASSERT_TRUE(startHost()) << host.readAllStandardError().toStdString();
+    EXPECT_EQ(listenedOn, QStringLiteral("every interface"));
+    const QStringList out = mllpSend(writeMessages(QStringLiteral("local.txt"), {serviceMessage("L1", kCleanPid)}));
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^MSA\\|"))), QStringList{QStringLiteral("MSA|CA|L1")})
+        << out.join('\n').toStdString();
+    EXPECT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
+}
+
 TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements) {
-    const QString module = kPeerDir + QStringLiteral("/node_modules/simple-hl7/package.json");
-    if (!QFileInfo::exists(module) || !fileBytes(module).contains("\"version\": \"3.3.0\""))
+    if (!npmPeerInstalled(QStringLiteral("simple-hl7"), QStringLiteral("3.3.0")))
         GTEST_SKIP() << "simple-hl7 3.3.0 is not installed in " << kPeerDir.toStdString()
                      << " (scripts/install-bench-peer.sh installs it)";
     ASSERT_TRUE(startHost()) << host.readAllStandardError().toStdString();
@@ -216,17 +250,30 @@ TEST_F(ValidationServicePeerTest, SimpleHl7ClientGetsTheServicesAcknowledgements
                                        {serviceMessage("S1", kCleanPid), serviceMessage("S2", kNoPatientIdPid),
                                         serviceMessage("S3", kNoPatientIdPid, kProfileBId.toLower()),
                                         serviceMessage("S4", kNoPatientIdPid)});
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), kPeerDir + QStringLiteral("/node_modules"));
-    const QString sender = QvTestPaths::sourceDir() + QStringLiteral("/tests/messaging/service/simple_hl7_send.js");
-    const QStringList out = run(QStringLiteral("node"), {sender, QString::number(port), path}, env);
+    const QStringList out = runNode(QStringLiteral("simple_hl7_send.js"), path);
     const QStringList msa = out.filter(QRegularExpression(QStringLiteral("^MSA\\|")));
     ASSERT_EQ(msa.size(), 4) << out.join('\n').toStdString();
     EXPECT_EQ(msa.at(0), QStringLiteral("MSA|CA|S1"));
     EXPECT_TRUE(msa.at(1).startsWith(QStringLiteral("MSA|CE|S2")));
     EXPECT_EQ(msa.at(2), QStringLiteral("MSA|CA|S3"));
-    EXPECT_EQ(msa.at(3), QStringLiteral("MSA|CA|S4"));
-    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID.*\\|207\\|E\\|\\|\\|"))).size(), 1)
+    EXPECT_TRUE(msa.at(3).startsWith(QStringLiteral("MSA|CE|S4"))) << "B served S3 only";
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^ERR\\|\\|PID.*\\|207\\|E\\|\\|\\|"))).size(), 2)
+        << out.join('\n').toStdString();
+    EXPECT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
+}
+
+// node-hl7-client opens two connections and writes on the second: with the default single
+// connection the idle first one makes room.
+TEST_F(ValidationServicePeerTest, NodeHl7ClientGetsTheServicesAcknowledgements) {
+    if (!npmPeerInstalled(QStringLiteral("node-hl7-client"), QStringLiteral("4.0.0")))
+        GTEST_SKIP() << "node-hl7-client 4.0.0 is not installed in " << kPeerDir.toStdString()
+                     << " (scripts/install-bench-peer.sh installs it)";
+    ASSERT_TRUE(startHost()) << host.readAllStandardError().toStdString();
+    const QString path = writeMessages(QStringLiteral("node.txt"),
+                                       {serviceMessage("N1", kCleanPid), serviceMessage("N2", kNoPatientIdPid)});
+    const QStringList out = runNode(QStringLiteral("node_hl7_client_send.js"), path);
+    EXPECT_EQ(out.filter(QRegularExpression(QStringLiteral("^MSA\\|"))),
+              (QStringList{QStringLiteral("MSA|CA|N1"), QStringLiteral("MSA|CE|N2")}))
         << out.join('\n').toStdString();
     EXPECT_EQ(stopHost(), 0) << host.readAllStandardError().toStdString();
 }

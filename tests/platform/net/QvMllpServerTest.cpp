@@ -7,6 +7,7 @@
 #include "platform/QvIniFile.h"
 #include "tests/platform/net/MllpTestPeer.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,29 +130,67 @@ TEST(QvMllpServer, ReceiveTimeOutDropsAPartialFrameOnly) {
     ASSERT_TRUE(waitUntil([&] { return idle.received == frame("ACK MSH|2"); }, 2000));
 }
 
-TEST(QvMllpServer, ConnectionsBeyondTheLimitAreClosedAtOnce) {
-    Listener listener(1);
-    ASSERT_TRUE(listener.listening);
-    auto first = std::make_unique<MllpTestPeer>();
-    ASSERT_TRUE(first->connectTo(listener.server.port()));
-    MllpTestPeer second;
-    second.connectTo(listener.server.port());
-    second.socket.write(frame("MSH|2"));
-    ASSERT_TRUE(waitUntil([&] { return second.closed; }, 2000));
-    EXPECT_TRUE(second.received.isEmpty());
-    EXPECT_EQ(listener.refused, 1);
-    EXPECT_TRUE(listener.messages.empty());
+// One connection allowed: what the first does when a second comes decides which one is served.
+TEST(QvMllpServer, AConnectionBeyondTheLimitReplacesAnIdleOneOrIsClosedAtOnce) {
+    struct Case {
+        const char* fault;
+        QByteArray firstWrites;   // before the second connects
+        bool firstAwaits;         // the owner holds the first's message unanswered
+        bool secondServed;
+    };
+    const Case cases[] = {
+        {"a first connection inside a frame keeps its place", kVt + "MSH|1", false, false},
+        {"a first connection awaiting its answer keeps its place", frame("MSH|1"), true, false},
+        {"an idle first connection makes room", "", false, true},
+        {"a first connection answered and idle makes room", frame("MSH|1"), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Listener listener(1);
+        ASSERT_TRUE(listener.listening);
+        listener.autoReply = !c.firstAwaits;
+        int idleClosed = 0;
+        QObject::connect(&listener.server, &QvMllpServer::idleClosed, [&] { ++idleClosed; });
+        MllpTestPeer first;
+        ASSERT_TRUE(first.connectTo(listener.server.port()));
+        if (!c.firstWrites.isEmpty())
+            first.write(c.firstWrites);
+        waitUntil([&] { return c.firstWrites.endsWith('\r') ? !first.received.isEmpty() || c.firstAwaits : true; },
+                  2000);
+        spin(50);
+        listener.autoReply = true;
+        MllpTestPeer second;
+        second.connectTo(listener.server.port());
+        second.socket.write(frame("MSH|2"));
+        waitUntil([&] { return second.closed || second.received == frame("ACK MSH|2"); }, 2000);
+        EXPECT_EQ(second.received == frame("ACK MSH|2"), c.secondServed) << second.received.toStdString();
+        EXPECT_EQ(second.closed, !c.secondServed);
+        EXPECT_EQ(listener.refused, c.secondServed ? 0 : 1);
+        EXPECT_EQ(idleClosed, c.secondServed ? 1 : 0);
+        EXPECT_EQ(waitUntil([&] { return first.closed; }, c.secondServed ? 2000 : 200), c.secondServed)
+            << "the idle one is closed, the busy one kept";
+    }
+}
 
-    // The first still works; once it has gone, a third is served.
-    first->write(frame("MSH|1"));
-    ASSERT_TRUE(waitUntil([&] { return first->received == frame("ACK MSH|1"); }, 2000));
-    first->socket.disconnectFromHost();
-    ASSERT_TRUE(waitUntil([&] { return listener.disconnects == 1; }, 2000));
-    MllpTestPeer third;
-    ASSERT_TRUE(third.connectTo(listener.server.port()));
-    third.write(frame("MSH|3"));
-    ASSERT_TRUE(waitUntil([&] { return third.received == frame("ACK MSH|3"); }, 2000));
-    EXPECT_FALSE(third.closed);
+TEST(QvMllpServer, AConnectionIdleLongerThanTheLimitIsClosed) {
+    Listener listener(2);
+    ASSERT_TRUE(listener.listening);
+    listener.server.setIdleLimit(400);
+    MllpTestPeer idle, busy;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(idle.connectTo(listener.server.port()));
+    ASSERT_TRUE(busy.connectTo(listener.server.port()));
+    // A frame every 200 ms keeps the busy one open.
+    for (int i = 0; i < 5; ++i) {
+        busy.write(frame("MSH|" + QByteArray::number(i)));
+        spin(200);
+    }
+    EXPECT_TRUE(idle.closed);
+    EXPECT_FALSE(busy.closed);
+    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_EQ(listener.messages.size(), 5u);
+    EXPECT_TRUE(waitUntil([&] { return busy.closed; }, 2000)) << "once it stops sending";
 }
 
 TEST(QvMllpServer, NextFrameWaitsForTheAnswer) {
@@ -215,8 +254,8 @@ TEST(QvMllp, BindAddressSetting) {
         QHostAddress address;
     };
     const Case cases[] = {
-        {"no key means the service address", nullptr, QHostAddress("10.1.2.3")},
-        {"empty means the service address", "", QHostAddress("10.1.2.3")},
+        {"no key means every interface", nullptr, QHostAddress(QHostAddress::Any)},
+        {"empty means every interface", "", QHostAddress(QHostAddress::Any)},
         {"0.0.0.0 means every IPv4 interface", "0.0.0.0", QHostAddress(QHostAddress::AnyIPv4)},
         {"any other text is that address", "127.0.0.1", QHostAddress("127.0.0.1")},
         {"a text that is no address gives none", "localhost-ish", QHostAddress()},
@@ -228,7 +267,7 @@ TEST(QvMllp, BindAddressSetting) {
         if (c.stored)
             ini.writeString("fValServ", "BindAddress", c.stored);
         ini.writeString("fMain", "BindAddress", "192.0.2.99");  // another window's: ignored
-        EXPECT_EQ(QvMllp::bindAddress(ini, "10.1.2.3"), c.address);
+        EXPECT_EQ(QvMllp::bindAddress(ini), c.address);
     }
 }
 

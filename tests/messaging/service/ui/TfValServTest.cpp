@@ -192,6 +192,7 @@ TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) 
     EXPECT_TRUE(w.ui.jSWLis->isChecked());
     EXPECT_EQ(w.ui.lePort->text(), QString::number(port));
     ASSERT_TRUE(waitUntil([&] { return w.ui.lHL7Stat->text() == QStringLiteral("Active "); }, 2000));
+    EXPECT_EQ(w.StatusPanel(4)->text(), QStringLiteral("Listening on 127.0.0.1, port %1").arg(port));
 
     const QString path = dir.path() + QStringLiteral("/two.txt");
     QFile file(path);
@@ -235,6 +236,17 @@ TEST_F(TfValServTest, ShowStartsTheListenerOnTheDefaultPortAndMllpSendGetsRows) 
     w.sgDblClick();
     ASSERT_EQ(remediation.size(), 1);
     EXPECT_GE(remediation.at(0).filter(QStringLiteral("PID")).size(), 2) << remediation.at(0).join('\n').toStdString();
+}
+
+TEST_F(TfValServTest, FramingFaultsOfTheListenerAreCountedInTheStatusBar) {
+    TfValServ& w = open();
+    ASSERT_TRUE(w.ListenerRunning());
+    EXPECT_TRUE(w.StatusPanel(5)->text().isEmpty());
+    ASSERT_TRUE(peer.connectTo(w.Service().port()));
+    peer.write("junk\x0B" + serviceMessage("J1", kCleanPid) + "\x1C\r");
+    EXPECT_TRUE(waitUntil([&] { return peer.received.contains("MSA|CA|J1"); }, 5000)) << peer.received.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return w.StatusPanel(5)->text() == QStringLiteral("Receive errors: 1"); }, 3000))
+        << w.StatusPanel(5)->text().toStdString();
 }
 
 TEST_F(TfValServTest, PortInUseTurnsTheSwitchOffAndEmptiesThePortBox) {
@@ -695,6 +707,7 @@ TEST_F(TfValServTest, TheSwitchStopsOnlyTheListenerTheSessionAndItsNumberingGoOn
     const QString folder = w.Service().sessionFolder();
     w.ui.jSWLis->click();
     ASSERT_FALSE(w.ListenerRunning());
+    EXPECT_TRUE(w.StatusPanel(4)->text().isEmpty()) << "no listening address while stopped";
     EXPECT_EQ(w.Service().sessionFolder(), folder) << "the session outlives the listener";
     EXPECT_FALSE(fileBytes(folder + QStringLiteral("SessionStats0.tmp")).contains("End time="))
         << "a stop saves nothing: the statistics kept as they come have no end lines";
@@ -812,12 +825,12 @@ TEST_F(TfValServTest, EveryMessageReachesTheCaptureTabWithTheProfileItWasValidat
     ASSERT_TRUE(waitUntil([&] { return captureShown.size() >= 3; }, 5000)) << captureShown.size();
     EXPECT_EQ(captureShown, (QStringList{QString::fromLatin1(messages[0]), QString::fromLatin1(messages[1]),
                                          QString::fromLatin1(messages[2])}));
-    // B stays for the message after the one that named it.
-    EXPECT_EQ(captureProfiles, (QStringList{QString(), profileB, profileB}));
+    // B serves the message that named it only.
+    EXPECT_EQ(captureProfiles, (QStringList{QString(), profileB, QString()}));
     EXPECT_EQ(captureValidated, (QList<bool>{true, true, true}));
-    // The main window keeps its own profile: an activation still names B.
+    // An activation names the profile of the last message, A again.
     w.FormActivate();
-    EXPECT_EQ(w.ui.leProf->text(), QStringLiteral("B.qvn"));
+    EXPECT_EQ(w.ui.leProf->text(), QStringLiteral("Profile A"));
 
     // "No Validation": the tab parses only.
     w.ui.ckNoVal->click();
