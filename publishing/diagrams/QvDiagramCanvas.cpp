@@ -102,6 +102,13 @@ qint32 QvDiagramCanvas::CreatePicture(QPoint at, QSize size) {
     return addObject(std::move(picture));
 }
 
+qint32 QvDiagramCanvas::CreatePictureAt(QPoint at, const QString& caption) {
+    const qint32 picture = CreatePicture(at, kPictureSize);
+    if (!caption.isEmpty())
+        SetPictureCaption(picture, caption, toolFont());
+    return picture;
+}
+
 qint32 QvDiagramCanvas::CreateTextLabel(QPoint at, const QString& text) {
     QvCanvasObject label;
     label.kind = QvCanvasObject::Label;
@@ -368,9 +375,7 @@ QvCanvasOutcome QvDiagramCanvas::PlaceTool(QPoint point, bool pinned, std::optio
     if (tool >= 1 && tool <= 7) {
         outcome.created = CreateShape(tool, point, caption);
     } else if (tool == kPictureTool) {
-        outcome.created = CreatePicture(point, kPictureSize);
-        if (!caption.isEmpty())
-            SetPictureCaption(outcome.created, caption, toolFont());
+        outcome.created = CreatePictureAt(point, caption);
     } else if (tool == kTextTool) {
         outcome.created = CreateTextLabel(point, caption);
         if (caption.isEmpty())

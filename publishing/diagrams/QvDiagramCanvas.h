@@ -117,6 +117,8 @@ public:
     // Objects and lines.
     qint32 CreateShape(int toolCode, QPoint at, const QString& caption);
     qint32 CreatePicture(QPoint at, QSize size);  // records its width as its help context
+    // A picture of a new picture control's size with a caption in the tool font when not empty.
+    qint32 CreatePictureAt(QPoint at, const QString& caption);
     qint32 CreateTextLabel(QPoint at, const QString& text);
     qint32 CreateJunction(QPoint at, int size);
     TLineObject* CreateLine(QPoint start, QPoint end);

@@ -1,0 +1,281 @@
+// The canvas window over a fake bench: real mouse events and drops, the menus through their hook,
+// closing, and rendering to images, files and a PDF printer.
+#include "publishing/diagrams/ui/QvBenchContext.h"
+#include "publishing/diagrams/ui/TfDraw.h"
+
+#include "platform/QvPrompter.h"
+
+#include "DiagramPixels.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeBench : QvBenchContext {
+    int tool = 0;
+    bool pin = false, paint = false, closing = false;
+    std::optional<QvVocabularyEntry> entry;
+    int vocabularyTaken = 0, toolsCleared = 0;
+    TfDraw* current = nullptr;
+    bool newDrawForm = false;
+    std::optional<QvTextEditResult> edit;
+
+    int toolCode() const override { return tool; }
+    bool pinDown() const override { return pin; }
+    bool paintDown() const override { return paint; }
+    quint32 shapeColor() const override { return 0xFFFFFF; }
+    std::optional<QvVocabularyEntry> vocabularyEntry() const override { return entry; }
+    bool closingAll() const override { return closing; }
+    QRect geometry() const override { return {0, 0, 200, 100}; }
+    void clearTool() override {
+        tool = 0;
+        ++toolsCleared;
+    }
+    void releasePin() override { pin = false; }
+    void releasePaint() override { paint = false; }
+    void takeVocabularyWindow() override {
+        entry.reset();
+        ++vocabularyTaken;
+    }
+    void setCurrentCanvas(TfDraw* canvas) override { current = canvas; }
+    void enableNewDrawForm(bool enabled) override { newDrawForm = enabled; }
+    void placeAt(QPoint) override {}
+    std::optional<QvTextEditResult> editText(const QString&, const QvFontRecord&) override { return edit; }
+    std::optional<QImage> choosePicture() override { return std::nullopt; }
+};
+
+struct Window {
+    FakeBench bench;
+    TfDraw* draw = new TfDraw(bench);
+    QList<QMenu*> popups;
+    Window() {
+        draw->popupMenu = [this](QMenu& menu, QPoint) { popups.append(&menu); };
+        draw->resize(400, 300);
+    }
+    ~Window() { delete draw; }
+    QvDiagramCanvas& canvas() { return draw->canvas(); }
+    QWidget* surface() { return draw->surface(); }
+};
+
+QAction* item(QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void drop(QWidget* target, const QString& format, const QByteArray& data) {
+    QMimeData mime;
+    mime.setData(format, data);
+    const QPoint at(2, 2);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent event(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QByteArray head(const QString& path, int n) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
+}
+
+}  // namespace
+
+TEST(DrawWindow, TheFormAsDesigned) {
+    Window w;
+    EXPECT_EQ(w.draw->windowTitle(), "fDraw");
+    EXPECT_TRUE(w.draw->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w.surface()->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(w.draw->ui.saDoc->widget(), w.surface());
+    QStringList line;
+    for (QAction* action : w.draw->pmLine->actions())
+        line.append(action->text());
+    EXPECT_EQ(line, QStringList({"Arrows...", "Dots...", "Lines", "Delete"}));
+    EXPECT_NE(item(w.draw->pmShape, "Caption Enter/Edit"), nullptr);
+    EXPECT_NE(item(w.draw->pmImg, "Load Image"), nullptr);
+    EXPECT_NE(item(w.draw->pmTxt, "Enter/Edit text"), nullptr);
+}
+
+TEST(DrawWindow, DraggingALineEndWithTheMouse) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    w.bench.tool = QvDiagramCanvas::kLineTool;
+    QTest::mouseClick(w.surface(), Qt::LeftButton, {}, {20, 20});
+    ASSERT_EQ(w.canvas().Lines.size(), 1u);
+    EXPECT_EQ(w.bench.tool, 0);
+    QTest::mousePress(w.surface(), Qt::LeftButton, {}, {40, 20});
+    EXPECT_EQ(w.canvas().EditState, 2);
+    QTest::mouseMove(w.surface(), {90, 70});
+    QTest::mouseRelease(w.surface(), Qt::LeftButton, {}, {90, 70});
+    EXPECT_EQ(w.canvas().Lines[0]->StartPoint, QPoint(20, 20));
+    EXPECT_EQ(w.canvas().Lines[0]->EndPoint, QPoint(90, 70));
+    EXPECT_EQ(w.canvas().EditState, 0);
+}
+
+TEST(DrawWindow, RightClickingALineOpensItsMenuWithItsEndsChecked) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    w.canvas().LineDefaults = {2, 0, 1};
+    w.canvas().CreateLine({10, 50}, {110, 50});
+    w.canvas().FormMouseUp({0, 0});
+    w.canvas().CreateLine({10, 100}, {110, 100});
+    w.canvas().FormMouseUp({0, 0});
+    QTest::mousePress(w.surface(), Qt::RightButton, {}, {60, 100});
+    ASSERT_EQ(w.popups.size(), 1);
+    EXPECT_EQ(w.popups[0], w.draw->pmLine);
+    EXPECT_EQ(w.canvas().CurrentLine, w.canvas().Lines[1].get());
+    EXPECT_EQ(w.canvas().EditState, 0);
+    QMenu* arrows = item(w.draw->pmLine, "Arrows...")->menu();
+    EXPECT_TRUE(item(arrows, "End Point")->isChecked());
+    item(item(w.draw->pmLine, "Dots...")->menu(), "Both")->trigger();
+    EXPECT_EQ(w.canvas().Lines[1]->Ends, 3);
+    item(w.draw->pmLine, "Delete")->trigger();
+    EXPECT_EQ(w.canvas().CurrentLine, nullptr);
+    EXPECT_EQ(w.canvas().Lines.size(), 1u);
+}
+
+TEST(DrawWindow, AVocabularyEntryDroppedOnAShapeBindsIt) {
+    Window w;
+    w.bench.entry = QvVocabularyEntry{0, "ADT", "Admit"};
+    const qint32 shape = w.draw->CreateShape(3, {10, 10}, "");
+    drop(w.draw->objectWidget(shape), QvDiagramMime::kVocabulary, "0\nADT\nAdmit a patient");
+    const QvCanvasObject& o = *w.canvas().object(shape);
+    EXPECT_EQ(o.HelpKeyword, "PADT");
+    EXPECT_EQ(o.Props.Caption, "Admit a patient");
+    EXPECT_TRUE(w.canvas().VocabularyUsed);
+    EXPECT_EQ(w.bench.vocabularyTaken, 1);
+    EXPECT_EQ(w.draw->objectWidget(shape)->geometry(), o.Rect);
+}
+
+TEST(DrawWindow, AShapeDroppedOnAShapeConnectsThem) {
+    Window w;
+    const qint32 a = w.draw->CreateShape(3, {10, 10}, "a");
+    const qint32 b = w.draw->CreateShape(3, {200, 10}, "b");
+    drop(w.draw->objectWidget(b), QvDiagramMime::kObject, QByteArray::number(a));
+    ASSERT_EQ(w.canvas().Lines.size(), 1u);
+    EXPECT_EQ(w.canvas().Lines[0]->StartShape, a);
+    EXPECT_EQ(w.canvas().Lines[0]->EndShape, b);
+}
+
+TEST(DrawWindow, ShapeMenuColourCancelledStillSendsBack) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    w.draw->CreateShape(3, {10, 10}, "a");
+    const qint32 b = w.draw->CreateShape(3, {10, 100}, "b");
+    w.canvas().object(b)->HelpKeyword = "MADT";
+    w.draw->chooseColor = [](QColor) { return std::nullopt; };
+    QTest::mousePress(w.draw->objectWidget(b), Qt::RightButton, {}, {3, 3});
+    ASSERT_EQ(w.popups.size(), 1);
+    ASSERT_EQ(w.popups[0], w.draw->pmShape);
+    QAction* voc = w.draw->pmShape->findChild<QAction*>("mushpVoc");
+    EXPECT_TRUE(voc->isVisible());
+    EXPECT_EQ(voc->text(), "ADT");
+    item(w.draw->pmShape, "Color")->trigger();
+    EXPECT_EQ(w.canvas().Objects[0].Tag, b);
+}
+
+TEST(DrawWindow, ClosingAfterAnActivationAsksAndNoKeepsTheWindow) {
+    QvRecordingPrompter prompter;
+    QvPrompterScope scope(&prompter);
+    Window w;
+    w.canvas().Title = "Admit";
+    w.canvas().StorageName = "Dgm1";
+    w.draw->show();
+    w.draw->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.draw));
+    EXPECT_EQ(w.bench.current, w.draw);
+    prompter.queueAnswer(QvPrompter::Answer::No);
+    EXPECT_FALSE(w.draw->close());
+    EXPECT_EQ(prompter.messages(), QStringList{"Abandon Admit Diagram changes?"});
+    EXPECT_TRUE(w.draw->isVisible());
+}
+
+TEST(DrawWindow, TheUsersCloseHidesAndTheBenchsCloseFrees) {
+    QvRecordingPrompter prompter;
+    prompter.setDefaultAnswer(QvPrompter::Answer::Yes);
+    QvPrompterScope scope(&prompter);
+    FakeBench bench;
+    QPointer<TfDraw> draw = new TfDraw(bench);
+    draw->show();
+    bench.current = draw;
+    EXPECT_TRUE(draw->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(draw.isNull());
+    EXPECT_FALSE(draw->isVisible());
+    EXPECT_TRUE(bench.newDrawForm);
+    EXPECT_EQ(bench.current, nullptr);
+    draw->show();
+    draw->closeFromBench();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(draw.isNull());
+}
+
+TEST(DrawWindow, TheSnapshotCoversTheViewportAndTheExtent) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const QSize viewport = w.draw->ui.saDoc->viewport()->size();
+    EXPECT_EQ(w.draw->RenderToBitmap().size(), viewport);
+    w.draw->CreateShape(3, {900, 700}, "far");
+    EXPECT_EQ(w.draw->RenderToBitmap().size(), w.canvas().SnapshotSize(viewport));
+    EXPECT_GT(w.draw->RenderToBitmap().width(), 900);
+    EXPECT_GT(w.draw->RenderToBitmap().height(), 700);
+}
+
+TEST(DrawWindow, WhenScrolledALinesMidpointIsDarkInTheSnapshot) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 a = w.draw->CreateShape(3, {10, 10}, "a");
+    const qint32 b = w.draw->CreateShape(3, {700, 10}, "b");
+    w.canvas().ConnectObjects(a, b);
+    w.draw->sync();
+    w.draw->ui.saDoc->horizontalScrollBar()->setValue(300);
+    const TLineObject& line = *w.canvas().Lines[0];
+    const QPoint middle = (line.StartPoint + line.EndPoint) / 2;
+    const QImage snapshot = w.draw->RenderToBitmap();
+    EXPECT_EQ(snapshot.pixel(middle), DiagramPixels::kBlack);
+    EXPECT_EQ(line.EndPoint.x(), w.canvas().object(b)->Rect.left());
+}
+
+TEST(DrawWindow, SavingTheImageByExtension) {
+    QTemporaryDir dir;
+    Window w;
+    w.draw->CreateShape(3, {10, 10}, "a");
+    const struct {
+        const char* name;
+        QByteArray magic;
+    } cases[] = {{"a.bmp", "BM"}, {"a.BMP", "\xFF\xD8"}, {"a.jpg", "\xFF\xD8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(w.draw->SaveCanvasImage(path));
+        EXPECT_EQ(head(path, 2), c.magic);
+    }
+    EXPECT_TRUE(w.draw->SnapshotJpeg().startsWith("\xFF\xD8"));
+}
+
+TEST(DrawWindow, PrintingToAPdfPrinter) {
+    QTemporaryDir dir;
+    Window w;
+    w.draw->CreateShape(3, {10, 10}, "a");
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("a.pdf"));
+    w.draw->PrintCanvas(printer);
+    EXPECT_EQ(head(dir.filePath("a.pdf"), 4), "%PDF");
+}
