@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 namespace {
 
 struct FakeBench : QvBenchContext {
@@ -83,6 +86,26 @@ void drop(QWidget* target, const QString& format, const QByteArray& data) {
     QApplication::sendEvent(target, &enter);
     QDropEvent event(at, Qt::CopyAction | Qt::LinkAction, &mime, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
+}
+
+// Width and height from libjpeg's own decompressor, reading the whole image.
+QSize decodedJpegSize(const QByteArray& jpeg) {
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    std::vector<unsigned char> row(size_t(info.output_width) * info.output_components);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    const QSize size(int(info.output_width), int(info.output_height));
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return size;
 }
 
 QByteArray head(const QString& path, int n) {
@@ -266,7 +289,15 @@ TEST(DrawWindow, SavingTheImageByExtension) {
         ASSERT_TRUE(w.draw->SaveCanvasImage(path));
         EXPECT_EQ(head(path, 2), c.magic);
     }
-    EXPECT_TRUE(w.draw->SnapshotJpeg().startsWith("\xFF\xD8"));
+}
+
+TEST(DrawWindow, TheJpegSnapshotDecodesToTheSnapshotSize) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    w.draw->CreateShape(3, {600, 500}, "far");
+    const QSize expected = w.canvas().SnapshotSize(w.draw->ui.saDoc->viewport()->size());
+    EXPECT_EQ(decodedJpegSize(w.draw->SnapshotJpeg()), expected);
 }
 
 TEST(DrawWindow, PrintingToAPdfPrinter) {
