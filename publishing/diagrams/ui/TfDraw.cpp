@@ -4,6 +4,7 @@
 #include "publishing/diagrams/ui/QvBenchContext.h"
 #include "publishing/diagrams/ui/QvDiagramPaint.h"
 #include "publishing/diagrams/ui/QvLinePaintState.h"
+#include "publishing/diagrams/ui/TfDiagPic.h"
 #include "publishing/diagrams/ui/TjvShapeO.h"
 
 #include <QActionGroup>
@@ -26,6 +27,7 @@ namespace {
 const char* const kTagProperty = "qvTag";
 constexpr quint8 kArrow = 1;
 constexpr quint8 kDot = 2;
+constexpr int kPictureFormArrow = 10;
 
 QvMouseButton buttonOf(const QMouseEvent* event) {
     if (event->button() == Qt::RightButton)
@@ -127,6 +129,9 @@ TfDraw::~TfDraw() = default;
 // --- menus ---
 
 void TfDraw::buildMenus() {
+    pmfrm = new QMenu(this);
+    pmfrm->setObjectName(QStringLiteral("pmfrm"));
+    connect(pmfrm->addAction(QStringLiteral("Create Picture Form")), &QAction::triggered, this, &TfDraw::muPFCreateClick);
     pmLine = lineMenu();
     objectMenus();
 }
@@ -417,6 +422,8 @@ void TfDraw::surfaceEvent(QEvent* event) {
         if (outcome.menu == QvCanvasMenu::Line) {
             pmLinePopup();
             popupMenu(*pmLine, mouse->globalPosition().toPoint());
+        } else if (mouse->button() == Qt::RightButton) {
+            popupMenu(*pmfrm, mouse->globalPosition().toPoint());
         }
         break;
     }
@@ -560,6 +567,35 @@ QByteArray TfDraw::SnapshotJpeg() {
 
 bool TfDraw::SaveCanvasImage(const QString& fileName) {
     return RenderToBitmap().save(fileName, fileName.endsWith(QStringLiteral(".bmp")) ? "BMP" : "JPEG");
+}
+
+QImage TfDraw::pictureFormBitmap() {
+    sync();
+    const QSize extent = canvas_.Extent().expandedTo(QSize(1, 1));
+    QImage bitmap(extent, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    overlay_->hide();
+    surface_->render(&bitmap, QPoint(), QRegion(QRect(QPoint(), extent)));
+    overlay_->show();
+    QPainter painter(&bitmap);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::black);
+    for (const auto& line : canvas_.Lines) {
+        const QPoint s = line->StartPoint;
+        const QPoint e = line->EndPoint;
+        painter.drawLine(s, e);
+        if (line->Ends == 1 || line->Ends == 3)
+            DrawArrowHead(painter, s, kPictureFormArrow, 0, LineAngle(s, e));
+        if (line->Ends == 2 || line->Ends == 3)
+            DrawArrowHead(painter, e, kPictureFormArrow, 0, LineAngle(e, s));
+    }
+    return bitmap;
+}
+
+TfDiagPic* TfDraw::muPFCreateClick() {
+    auto* picture = new TfDiagPic(pictureFormBitmap());
+    picture->show();
+    return picture;
 }
 
 void TfDraw::PrintCanvas(QPrinter& printer) {

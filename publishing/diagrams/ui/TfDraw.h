@@ -20,6 +20,7 @@
 class QMenu;
 class QPrinter;
 class QvBenchContext;
+class TfDiagPic;
 
 // The drag formats of our own: a vocabulary entry (kind, key, value) and a diagram object.
 namespace QvDiagramMime {
@@ -60,9 +61,14 @@ public:
     bool SaveCanvasImage(const QString& fileName);
     void PrintCanvas(QPrinter& printer);
 
+    // "Create Picture Form": the diagram as one picture in a new picture window, each line a plain
+    // segment with a filled arrow head at each end that carries a decoration, whatever its kind.
+    TfDiagPic* muPFCreateClick();
+
     // The bench closes the window for good; the user's close only hides it.
     void closeFromBench();
 
+    QMenu* pmfrm = nullptr;
     QMenu* pmLine = nullptr;
     QMenu* pmShape = nullptr;
     QMenu* pmImg = nullptr;
@@ -92,6 +98,7 @@ private:
     void muLoadImgClick(qint32 tag);
     void Delete1Click();
     void startObjectDrag(qint32 tag);
+    QImage pictureFormBitmap();
     QWidget* makeWidget(const QvCanvasObject& object);
     void updateWidget(QWidget* widget, const QvCanvasObject& object);
 

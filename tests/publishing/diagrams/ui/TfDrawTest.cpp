@@ -1,6 +1,7 @@
 // The canvas window over a fake bench: real mouse events and drops, the menus through their hook,
 // closing, and rendering to images, files and a PDF printer.
 #include "publishing/diagrams/ui/QvBenchContext.h"
+#include "publishing/diagrams/ui/TfDiagPic.h"
 #include "publishing/diagrams/ui/TfDraw.h"
 
 #include "platform/QvPrompter.h"
@@ -309,4 +310,41 @@ TEST(DrawWindow, PrintingToAPdfPrinter) {
     printer.setOutputFileName(dir.filePath("a.pdf"));
     w.draw->PrintCanvas(printer);
     EXPECT_EQ(head(dir.filePath("a.pdf"), 4), "%PDF");
+}
+
+TEST(DrawWindow, ARightClickOffEveryLineOpensTheFormMenu) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    QTest::mousePress(w.surface(), Qt::RightButton, {}, {60, 100});
+    ASSERT_EQ(w.popups.size(), 1);
+    EXPECT_EQ(w.popups[0], w.draw->pmfrm);
+    EXPECT_NE(item(w.draw->pmfrm, "Create Picture Form"), nullptr);
+}
+
+TEST(DrawWindow, ThePictureFormShowsArrowHeadsWhereALineHasDots) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 a = w.draw->CreateShape(3, {10, 10}, "a");
+    const qint32 b = w.draw->CreateShape(3, {300, 10}, "b");
+    TLineObject* line = w.canvas().ConnectObjects(a, b);
+    line->StartDecoration = 2;
+    line->EndDecoration = 2;
+    line->Ends = 3;
+    // Inside an arrow head at the end, outside the dot of radius 4 drawn there otherwise.
+    const QPoint inHead = line->EndPoint + QPoint(-5, 2);
+    EXPECT_EQ(w.draw->RenderToBitmap().pixel(inHead), DiagramPixels::kWhite);
+    QPointer<TfDiagPic> picture = w.draw->muPFCreateClick();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture->windowTitle(), "QVN Diagram Picture");
+    EXPECT_EQ(picture->size(), QSize(677, 489));
+    EXPECT_EQ(picture->ui.imDiag->size(), QSize(533, 393));
+    EXPECT_TRUE(picture->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(picture->picture().size(), w.canvas().Extent());
+    EXPECT_EQ(picture->picture().pixel(inHead), DiagramPixels::kBlack);
+    EXPECT_EQ(picture->picture().pixel(line->StartPoint + QPoint(5, 2)), DiagramPixels::kBlack);
+    picture->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(picture.isNull());
 }
