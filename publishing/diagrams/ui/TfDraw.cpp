@@ -4,6 +4,7 @@
 #include "publishing/diagrams/ui/QvBenchContext.h"
 #include "publishing/diagrams/ui/QvDiagramPaint.h"
 #include "publishing/diagrams/ui/QvLinePaintState.h"
+#include "publishing/diagrams/ui/QvStretchHandle.h"
 #include "publishing/diagrams/ui/TfDiagPic.h"
 #include "publishing/diagrams/ui/TjvShapeO.h"
 
@@ -114,6 +115,17 @@ TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     surface_->installEventFilter(this);
     ui.saDoc->setWidget(surface_);
     overlay_ = new QvLineOverlay(canvas_, surface_);
+    sh = new QvStretchHandle(surface_);
+    connect(sh, &QvStretchHandle::changed, this, [this](QRect rect) {
+        QvCanvasObject* held = canvas_.object(canvas_.HandleObject);
+        if (!held)
+            return;
+        held->Rect = rect;
+        if (QWidget* widget = widgets_.value(held->Tag))
+            widget->setGeometry(rect);
+        overlay_->update();
+    });
+    connect(sh, &QvStretchHandle::released, this, &TfDraw::shMouseUp);
     popupMenu = [](QMenu& menu, QPoint at) { menu.exec(at); };
     chooseColor = [this](QColor initial) -> std::optional<QColor> {
         const QColor chosen = QColorDialog::getColor(initial, this);
@@ -372,6 +384,8 @@ void TfDraw::sync() {
     overlay_->setGeometry(surface_->rect());
     overlay_->raise();
     overlay_->update();
+    const QvCanvasObject* held = canvas_.object(canvas_.HandleObject);
+    sh->attach(held ? std::optional<QRect>(held->Rect) : std::nullopt);
     static const Qt::CursorShape cursors[] = {Qt::ArrowCursor, Qt::SizeAllCursor, Qt::PointingHandCursor};
     surface_->setCursor(cursors[int(canvas_.Cursor)]);
 }
@@ -400,6 +414,10 @@ bool TfDraw::eventFilter(QObject* watched, QEvent* event) {
     if (!tag.isValid())
         return false;
     switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        objectDrag(tag.toInt(), event);
+        return true;
     case QEvent::MouseButtonPress:
     case QEvent::DragEnter:
     case QEvent::DragMove:
@@ -453,6 +471,9 @@ void TfDraw::objectEvent(qint32 tag, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         syncToolState();
         apply(canvas_.ObjectMouseDown(tag, buttonOf(mouse), shiftOf(mouse)), mouse->globalPosition().toPoint(), tag);
+        movePress_ = mouse->globalPosition().toPoint();
+        moved_ = false;
+        sh->beginMove();
         return;
     }
     auto* drop = static_cast<QDropEvent*>(event);
@@ -472,6 +493,26 @@ void TfDraw::objectEvent(qint32 tag, QEvent* event) {
     } else {
         canvas_.DropObject(data->data(QvDiagramMime::kObject).toInt(), tag);
     }
+    sync();
+}
+
+// Dragging the object that the grab handle holds moves it; letting go ends the move as letting go
+// of the handle does.
+void TfDraw::objectDrag(qint32 tag, QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (canvas_.HandleObject != tag)
+        return;
+    if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton)) {
+        moved_ = true;
+        sh->moveBy(mouse->globalPosition().toPoint() - movePress_);
+    } else if (event->type() == QEvent::MouseButtonRelease && moved_) {
+        moved_ = false;
+        shMouseUp(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    }
+}
+
+void TfDraw::shMouseUp(bool modifiers) {
+    canvas_.HandleMouseUp(modifiers);
     sync();
 }
 

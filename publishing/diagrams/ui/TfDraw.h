@@ -20,6 +20,7 @@
 class QMenu;
 class QPrinter;
 class QvBenchContext;
+class QvStretchHandle;
 class TfDiagPic;
 
 // The drag formats of our own: a vocabulary entry (kind, key, value) and a diagram object.
@@ -68,6 +69,7 @@ public:
     // The bench closes the window for good; the user's close only hides it.
     void closeFromBench();
 
+    QvStretchHandle* sh = nullptr;
     QMenu* pmfrm = nullptr;
     QMenu* pmLine = nullptr;
     QMenu* pmShape = nullptr;
@@ -86,6 +88,8 @@ private:
     void objectMenus();
     void surfaceEvent(QEvent* event);
     void objectEvent(qint32 tag, QEvent* event);
+    void objectDrag(qint32 tag, QEvent* event);
+    void shMouseUp(bool modifiers);
     void apply(const QvCanvasOutcome& outcome, QPoint globalPos, qint32 tag);
     void syncToolState();
     std::optional<QString> takeVocabulary();
@@ -110,5 +114,7 @@ private:
     QHash<qint32, QImage> pictures_;
     QList<QAction*> arrowItems_;
     qint32 menuTarget_ = 0;
+    QPoint movePress_;  // where a press on the held object began, for moving it
+    bool moved_ = false;
     bool benchClose_ = false;
 };

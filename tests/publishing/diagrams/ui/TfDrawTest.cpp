@@ -1,6 +1,7 @@
 // The canvas window over a fake bench: real mouse events and drops, the menus through their hook,
 // closing, and rendering to images, files and a PDF printer.
 #include "publishing/diagrams/ui/QvBenchContext.h"
+#include "publishing/diagrams/ui/QvStretchHandle.h"
 #include "publishing/diagrams/ui/TfDiagPic.h"
 #include "publishing/diagrams/ui/TfDraw.h"
 
@@ -347,4 +348,33 @@ TEST(DrawWindow, ThePictureFormShowsArrowHeadsWhereALineHasDots) {
     picture->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(picture.isNull());
+}
+
+TEST(DrawWindow, TheGrabHandleMovesAndSizesAnObjectAndItsLinesFollow) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 a = w.draw->CreateShape(3, {10, 10}, "a");
+    const qint32 b = w.draw->CreateShape(3, {300, 10}, "b");
+    const TLineObject* line = w.canvas().ConnectObjects(a, b);
+    w.draw->sync();
+    QWidget* shape = w.draw->objectWidget(b);
+    QTest::mousePress(shape, Qt::LeftButton, {}, {5, 5});
+    ASSERT_EQ(w.canvas().HandleObject, b);
+    EXPECT_TRUE(w.draw->sh->isVisible());
+    EXPECT_EQ(w.draw->sh->geometry(), w.canvas().object(b)->Rect.adjusted(-6, -6, 6, 6));
+    QTest::mouseMove(shape, {25, 205});
+    QTest::mouseRelease(shape, Qt::LeftButton, {}, {25, 205});
+    EXPECT_EQ(w.canvas().object(b)->Rect.topLeft(), QPoint(320, 210));
+    EXPECT_EQ(line->EndPoint, w.canvas().ConnectionPoints(a, b).second);
+    EXPECT_EQ(line->EndPoint.y(), 210);
+    // The bottom right square widens and heightens it.
+    QTest::mousePress(shape, Qt::LeftButton, {}, {5, 5});
+    const QRect before = w.canvas().object(b)->Rect;
+    const QPoint grip = w.draw->sh->geometry().bottomRight() - w.draw->sh->geometry().topLeft() - QPoint(2, 2);
+    QTest::mousePress(w.draw->sh, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(w.draw->sh, grip + QPoint(10, 20));
+    QTest::mouseRelease(w.draw->sh, Qt::LeftButton, {}, grip + QPoint(10, 20));
+    EXPECT_EQ(w.canvas().object(b)->Rect, before.adjusted(0, 0, 10, 20));
+    EXPECT_EQ(w.draw->objectWidget(b)->geometry(), before.adjusted(0, 0, 10, 20));
 }
