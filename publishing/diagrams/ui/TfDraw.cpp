@@ -407,8 +407,13 @@ std::optional<QString> TfDraw::takeVocabulary() {
 
 bool TfDraw::eventFilter(QObject* watched, QEvent* event) {
     if (watched == surface_) {
-        surfaceEvent(event);
-        return false;
+        const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+            || event->type() == QEvent::Drop;
+        if (drag)
+            backgroundDrop(static_cast<QDropEvent*>(event));
+        else
+            surfaceEvent(event);
+        return drag;
     }
     const QVariant tag = watched->property(kTagProperty);
     if (!tag.isValid())
@@ -464,6 +469,23 @@ void TfDraw::surfaceEvent(QEvent* event) {
     default:
         break;
     }
+}
+
+// Only a picture-library item is taken on the background, and nothing in PictureMode.
+void TfDraw::backgroundDrop(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (canvas_.PictureMode || !data->hasFormat(QvDiagramMime::kPicture) || !data->hasImage()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (event->type() != QEvent::Drop)
+        return;
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    const QString caption = QString::fromUtf8(data->data(QvDiagramMime::kPicture));
+    const qint32 tag = canvas_.DropPicture(event->position().toPoint(), picture.size(), caption);
+    pictures_[tag] = picture;
+    sync();
 }
 
 void TfDraw::objectEvent(qint32 tag, QEvent* event) {

@@ -27,6 +27,8 @@ class TfDiagPic;
 namespace QvDiagramMime {
 inline const QString kVocabulary = QStringLiteral("application/x-qvn-vocabulary-entry");
 inline const QString kObject = QStringLiteral("application/x-qvn-diagram-object");
+// A picture-library item: its caption here, its picture as the drag's image data.
+inline const QString kPicture = QStringLiteral("application/x-qvn-picture-library-item");
 }  // namespace QvDiagramMime
 
 class TfDraw : public QWidget {
@@ -87,6 +89,7 @@ private:
     QMenu* lineMenu();
     void objectMenus();
     void surfaceEvent(QEvent* event);
+    void backgroundDrop(QDropEvent* event);
     void objectEvent(qint32 tag, QEvent* event);
     void objectDrag(qint32 tag, QEvent* event);
     void shMouseUp(bool modifiers);

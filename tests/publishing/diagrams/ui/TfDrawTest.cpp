@@ -378,3 +378,32 @@ TEST(DrawWindow, TheGrabHandleMovesAndSizesAnObjectAndItsLinesFollow) {
     EXPECT_EQ(w.canvas().object(b)->Rect, before.adjusted(0, 0, 10, 20));
     EXPECT_EQ(w.draw->objectWidget(b)->geometry(), before.adjusted(0, 0, 10, 20));
 }
+
+TEST(DrawWindow, APictureLibraryItemDroppedOnTheBackgroundBecomesAPicture) {
+    for (const bool pictureMode : {false, true}) {
+        SCOPED_TRACE(pictureMode);
+        Window w;
+        w.canvas().PictureMode = pictureMode;
+        QImage picture(64, 64, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QMimeData mime;
+        mime.setData(QvDiagramMime::kPicture, "Doctor");
+        mime.setImageData(picture);
+        const QPoint at(30, 40);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.surface(), &enter);
+        EXPECT_EQ(enter.isAccepted(), !pictureMode);
+        QDropEvent event(at, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w.surface(), &event);
+        ASSERT_EQ(w.canvas().Objects.size(), pictureMode ? 0 : 1);
+        if (pictureMode)
+            continue;
+        const QvCanvasObject& o = w.canvas().Objects[0];
+        EXPECT_EQ(o.kind, QvCanvasObject::Picture);
+        EXPECT_EQ(o.Rect.topLeft(), at);
+        EXPECT_EQ(o.HelpContext, 64);
+        EXPECT_EQ(o.Text, "Doctor");
+        EXPECT_GT(o.Rect.height(), 64);
+        EXPECT_EQ(w.draw->RenderToBitmap().pixel(at + QPoint(32, 20)), DiagramPixels::kRed);
+    }
+}
