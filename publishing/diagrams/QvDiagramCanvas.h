@@ -111,6 +111,8 @@ public:
     static const QString& kindLetters();
     static const QStringList& kindNames();
 
+    // The tool state's font, or a new tool state's before the window is shown.
+    const QvFontRecord& toolFont() const;
     QvCanvasObject* object(qint32 tag);
     const QvCanvasObject* object(qint32 tag) const;
 
@@ -188,7 +190,6 @@ public:
 
 private:
     qint32 addObject(QvCanvasObject object);
-    const QvFontRecord& toolFont() const;
     void release(QPoint point);
     int indexOf(qint32 tag) const;
     void grabLine(QPoint point, bool shift);

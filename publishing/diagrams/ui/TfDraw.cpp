@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSet>
+#include <QShowEvent>
 
 namespace {
 
@@ -132,7 +133,6 @@ TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
         return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
     };
     buildMenus();
-    canvas_.Show();
     sync();
 }
 
@@ -254,7 +254,7 @@ void TfDraw::muSCapClick() {
     const qint32 tag = menuTarget_;
     if (!canvas_.object(tag))
         return;
-    const auto edit = bench_.editText(canvas_.GetObjectText(tag), canvas_.ToolState->ToolFont);
+    const auto edit = bench_.editText(canvas_.GetObjectText(tag), canvas_.toolFont());
     if (edit)
         canvas_.ApplyShapeCaption(tag, *edit);
     sync();
@@ -274,7 +274,7 @@ void TfDraw::muCaptionClick() {
     const qint32 tag = menuTarget_;
     if (!canvas_.object(tag))
         return;
-    const auto edit = bench_.editText(canvas_.GetObjectText(tag), canvas_.ToolState->ToolFont);
+    const auto edit = bench_.editText(canvas_.GetObjectText(tag), canvas_.toolFont());
     if (edit)
         canvas_.ApplyPictureCaption(tag, *edit);
     sync();
@@ -315,11 +315,6 @@ qint32 TfDraw::CreateTextLabel(QPoint at, const QString& text) {
     if (!bench_.pinDown())
         bench_.clearTool();
     return tag;
-}
-
-void TfDraw::setPicture(qint32 tag, const QImage& picture) {
-    pictures_[tag] = picture;
-    sync();
 }
 
 void TfDraw::SetObjectText(qint32 tag, const QString& text, bool fit) {
@@ -393,6 +388,8 @@ void TfDraw::sync() {
 // --- events ---
 
 void TfDraw::syncToolState() {
+    if (!canvas_.ToolState)
+        return;
     TToolState& tools = *canvas_.ToolState;
     tools.ToolCode = quint8(bench_.toolCode());
     tools.Pinned = bench_.pinDown();
@@ -577,6 +574,15 @@ void TfDraw::startObjectDrag(qint32 tag) {
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
     drag->exec(Qt::LinkAction | Qt::CopyAction);
+}
+
+// Each showing starts a new tool state and puts every line back on its objects.
+void TfDraw::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    canvas_.Show();
+    sync();
 }
 
 void TfDraw::changeEvent(QEvent* event) {

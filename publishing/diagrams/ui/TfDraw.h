@@ -52,7 +52,6 @@ public:
     qint32 CreateShape(int toolCode, QPoint at, const QString& caption);
     qint32 CreatePictureAt(QPoint at, const QString& caption);
     qint32 CreateTextLabel(QPoint at, const QString& text);
-    void setPicture(qint32 tag, const QImage& picture);
 
     // Captions and rendering.
     void SetObjectText(qint32 tag, const QString& text, bool fit);
@@ -81,6 +80,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
