@@ -55,7 +55,8 @@ struct FakeBench : QvBenchContext {
     }
     void setCurrentCanvas(TfDraw* canvas) override { current = canvas; }
     void enableNewDrawForm(bool enabled) override { newDrawForm = enabled; }
-    void placeAt(QPoint) override {}
+    std::optional<QPoint> placed;
+    void placeAt(QPoint topLeft) override { placed = topLeft; }
     std::optional<QvTextEditResult> editText(const QString&, const QvFontRecord&) override { return edit; }
     std::optional<QImage> choosePicture() override { return std::nullopt; }
 };
@@ -406,4 +407,60 @@ TEST(DrawWindow, APictureLibraryItemDroppedOnTheBackgroundBecomesAPicture) {
         EXPECT_GT(o.Rect.height(), 64);
         EXPECT_EQ(w.draw->RenderToBitmap().pixel(at + QPoint(32, 20)), DiagramPixels::kRed);
     }
+}
+
+TEST(DrawWindow, ALabelBoundThroughTheEditorIsDeletedWithItsLinesFromItsMenu) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 label = w.draw->CreateTextLabel({10, 10}, "Nurse");
+    const qint32 shape = w.draw->CreateShape(3, {300, 10}, "b");
+    w.canvas().ConnectObjects(label, shape);
+    w.draw->sync();
+    QTest::mousePress(w.draw->objectWidget(label), Qt::RightButton, {}, {2, 2});
+    ASSERT_EQ(w.popups.size(), 1);
+    ASSERT_EQ(w.popups[0], w.draw->pmTxt);
+    EXPECT_FALSE(w.draw->pmTxt->findChild<QAction*>("mutxtVoc")->isVisible());
+    w.bench.edit = QvTextEditResult{"Nurse", {}, false, "PNUR"};
+    item(w.draw->pmTxt, "Enter/Edit text")->trigger();
+    EXPECT_EQ(w.canvas().object(label)->HelpKeyword, "PNUR");
+    item(w.draw->pmTxt, "Delete")->trigger();
+    EXPECT_EQ(w.canvas().object(label), nullptr);
+    EXPECT_TRUE(w.canvas().Lines.empty());
+}
+
+TEST(DrawWindow, AnEmptiedLabelIsDeletedAndThePinReleased) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    w.bench.pin = true;
+    w.bench.tool = QvDiagramCanvas::kTextTool;
+    w.bench.edit = QvTextEditResult{"", {}, false, {}};
+    QTest::mouseClick(w.surface(), Qt::LeftButton, {}, {50, 50});
+    EXPECT_TRUE(w.canvas().Objects.isEmpty());
+    EXPECT_FALSE(w.bench.pin);
+}
+
+TEST(DrawWindow, PlacingTakesTheOpenVocabularyEntryAsCaption) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    w.bench.tool = 3;
+    w.bench.entry = QvVocabularyEntry{1, "ADT", "Admit"};
+    QTest::mouseClick(w.surface(), Qt::LeftButton, {}, {50, 50});
+    ASSERT_EQ(w.canvas().Objects.size(), 1);
+    EXPECT_EQ(w.canvas().Objects[0].Props.Caption, "Admit");
+    EXPECT_EQ(w.bench.vocabularyTaken, 1);
+    EXPECT_EQ(w.bench.tool, 0);
+    EXPECT_TRUE(w.canvas().VocabularyUsed);
+}
+
+TEST(DrawWindow, ADoubleClickOnTheBackgroundPlacesTheBench) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    QTest::mouseDClick(w.surface(), Qt::LeftButton, {}, {50, 50});
+    ASSERT_TRUE(w.bench.placed.has_value());
+    const QRect frame = w.draw->frameGeometry();
+    EXPECT_EQ(w.bench.placed->x(), frame.left() + frame.width() / 4);
 }
