@@ -64,6 +64,11 @@ QFont cellFont(const QvFontRecord& record, int cellHeight) {
     return f;
 }
 
+QSize textExtent(const QvFontRecord& record, const QString& text) {
+    const QFontMetrics metrics(font(record));
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
 QRectF area(QPoint a, QPoint b) { return QRectF(a, b); }
 
 QRectF outline(QPoint a, QPoint b) { return QRectF(a.x(), a.y(), b.x() - a.x() - 1, b.y() - a.y() - 1); }

@@ -10,6 +10,8 @@
 #include <QFont>
 #include <QPen>
 #include <QRectF>
+#include <QSize>
+#include <QString>
 
 namespace QvDiagramPaint {
 
@@ -26,6 +28,10 @@ QFont font(const QvFontRecord& record);
 // The font with a cell height (QFontMetrics::height()) of at most cellHeight pixels, as near as
 // the face's sizes allow; never struck out.
 QFont cellFont(const QvFontRecord& record, int cellHeight);
+
+// Width and height of text in the record's font, as a drawing surface measures it: the canvas's
+// measure for fitting shapes, labels and picture captions to their text.
+QSize textExtent(const QvFontRecord& record, const QString& text);
 
 // The area of a box whose second corner is exclusive: from a up to b - 1 in each direction.
 QRectF area(QPoint a, QPoint b);
