@@ -17,16 +17,8 @@ const QString kNoSuggestedValues = QStringLiteral("No suggested values=");
 QString dateText(double dayNumber) { return FloatToDotStr(dayNumber); }
 
 
-// A date that is missing, "0" or no number is no date: one bad entry must not stop a table loading.
 double readDate(const QvText::QvNameValueIndex& keys, const QString& key) {
-    const QString text = QvText::trim(keys.value(key));
-    if (text.isEmpty() || text == u"0")
-        return 0;
-    try {
-        return DotStrToFloat(text);
-    } catch (const QvFormatError&) {
-        return 0;
-    }
+    return QvDayNumbers::fromText(QvText::trim(keys.value(key)));
 }
 
 

@@ -207,6 +207,16 @@ double QvDayNumbers::fromDateTime(const QDateTime& dateTime) {
     return days >= 0 ? days + fraction : days - fraction;
 }
 
+double QvDayNumbers::fromText(const QString& text) {
+    if (text.isEmpty() || text == u"0")
+        return 0;
+    try {
+        return DotStrToFloat(text);
+    } catch (const QvFormatError&) {
+        return 0;
+    }
+}
+
 // QString::number always writes the C locale. Its "1e+20" and "1e-05" become "1E20" and "1E-5",
 // the form stored records already hold.
 QString FloatToDotStr(double value) {

@@ -53,6 +53,9 @@ namespace QvDayNumbers {
 // date: an invalid QDateTime, and back.
 QDateTime toDateTime(double dayNumber);
 double fromDateTime(const QDateTime& dateTime);
+// A stored day number; missing, "0" or no number is no date (0): one bad entry must not stop a
+// record loading.
+double fromText(const QString& text);
 
 }  // namespace QvDayNumbers
 

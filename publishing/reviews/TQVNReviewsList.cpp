@@ -36,17 +36,6 @@ QStringList reviewLines(const TQVNReview& review) {
             QStringLiteral("fFileDate=") + review.FileDate};
 }
 
-// A missing, zero or unreadable date is no date.
-double reviewDate(const QString& text) {
-    if (text.isEmpty() || text == u"0")
-        return 0;
-    try {
-        return DotStrToFloat(text);
-    } catch (const QvFormatError&) {
-        return 0;
-    }
-}
-
 QvText::QvNameValueIndex streamKeys(const QvStorageRef& storage, const QString& name) {
     const TOleStreamPtr stream = storage->openStream(name, QvStorage::Access::ReadOnly);
     return QvStorageLayer::readStreamKeys(*stream);
@@ -152,7 +141,7 @@ void TQVNReviewsList::loadReview(const QvStorageRef& reviews, const QString& id)
         QvPrompter::current().showMessage(QStringLiteral("Unable to read review note ") + noteName);
     const QvText::QvNameValueIndex keys = streamKeys(reviews, id);
     review.ReviewedBy = keys.value(u"fReviewedBy");
-    review.DateTimeReview = reviewDate(QvText::trim(keys.value(u"fDateTimeReview")));
+    review.DateTimeReview = QvDayNumbers::fromText(QvText::trim(keys.value(u"fDateTimeReview")));
     review.SubmittedBy = keys.value(u"fSubMittedBy");
     review.SubmitFileNameAs = keys.value(u"fSubmitFileNameAs");
     review.ApprovedBy = keys.value(u"fApprovedBy");
