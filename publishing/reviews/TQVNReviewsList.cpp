@@ -2,7 +2,6 @@
 
 #include "model/store/Checksums.h"
 #include "model/text/TextRoutines.h"
-#include "platform/QvError.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 
