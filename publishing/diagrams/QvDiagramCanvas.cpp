@@ -276,28 +276,15 @@ QvCanvasOutcome QvDiagramCanvas::FormMouseDown(QvMouseButton button, bool shift,
 }
 
 void QvDiagramCanvas::grabLine(QPoint point, bool shift) {
-    for (const auto& line : Lines) {
-        if (IsPointNear(line->StartPoint, HitTolerance, point))
-            EditState = 1;
-        else if (IsPointNear(line->EndPoint, HitTolerance, point))
-            EditState = 2;
-        else
-            continue;
-        CurrentLine = line.get();
-        Cursor = QvCanvasCursor::Drag;
+    TLineObject* line = HitTestLines(point);
+    if (!line)
         return;
-    }
-    for (const auto& line : Lines) {
-        if (!IsPointOnLine(point, line->StartPoint, line->EndPoint))
-            continue;
-        EditState = 3;
-        CurrentLine = line.get();
-        Cursor = QvCanvasCursor::Drag;
-        BodyGrabPoint = point;
-        if (IsLineAttached(*line) && shift)
-            ToggleLineJunctions(*line);
+    Cursor = QvCanvasCursor::Drag;
+    if (EditState != 3)
         return;
-    }
+    BodyGrabPoint = point;
+    if (IsLineAttached(*line) && shift)
+        ToggleLineJunctions(*line);
 }
 
 void QvDiagramCanvas::FormMouseMove(QPoint point, bool shift) {
