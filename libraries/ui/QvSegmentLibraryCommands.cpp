@@ -14,6 +14,7 @@
 #include "platform/widgets/QvMainFrame.h"
 #include "platform/widgets/QvWidgetHelpers.h"
 
+#include <QFileDialog>
 #include <QAction>
 #include <QMenu>
 
@@ -141,10 +142,11 @@ void QvSegmentLibraryCommands::tbSegVuClick() {
     TfSegSelect dialog(libraryFolder(), true, frame_.dialogParent());
     dialog.selector().LibraryFiles = libraries_.ActiveLibraryList;
     dialog.RunDialog = [this](QDialog& search) { return frame_.execDialog(search); };
+    // Open adds a tab for each library chosen: several at once.
     dialog.OpenDialog = [this](const QString& folder) {
-        const QString file = frame_.askFile(QString(), folder, QStringLiteral("QVN Segment Library (*.mcf)"), false,
-                                            QStringLiteral("mcf"));
-        return file.isEmpty() ? QStringList() : QStringList{file};
+        QFileDialog open(frame_.dialogParent(), QString(), folder, QStringLiteral("QVN Segment Library (*.mcf)"));
+        open.setFileMode(QFileDialog::ExistingFiles);
+        return frame_.execDialog(open) == QDialog::Accepted ? open.selectedFiles() : QStringList();
     };
     frame_.execDialog(dialog);
 }

@@ -25,6 +25,7 @@
 #include "model/store/StorageLayer.h"
 #include "platform/QvPaths.h"
 
+#include <QFileDialog>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -225,6 +226,31 @@ TEST_F(SegmentLibraryCommandsTest, ViewModeShowsTabsAndOnlyTheNotesASegmentHas) 
     });
     commands->tbSegVu->trigger();
     EXPECT_EQ(frame.dialogClasses, QStringList{"TfSegSelect"});
+}
+
+TEST_F(SegmentLibraryCommandsTest, ViewModeOpensSeveralLibrariesAtOnce) {
+    int tabsBefore = -1;
+    int tabsAfter = -1;
+    frame.runDialog = [&](QDialog& dialog) {
+        if (auto* open = qobject_cast<QFileDialog*>(&dialog)) {
+            EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFiles);
+            EXPECT_EQ(QDir(open->directory()).canonicalPath(), QDir(lib()).canonicalPath());
+            open->selectFile(QStringLiteral("\"HL7 2-3.mcf\" \"HL7 2-4.mcf\""));
+            return int(QDialog::Accepted);
+        }
+        auto* window = qobject_cast<TfSegSelect*>(&dialog);
+        EXPECT_TRUE(window);
+        if (!window)
+            return int(QDialog::Rejected);
+        window->show();
+        tabsBefore = window->ui.pcLibs->count();
+        window->miOpen->trigger();
+        tabsAfter = window->ui.pcLibs->count();
+        return int(QDialog::Accepted);
+    };
+    commands->tbSegVu->trigger();
+    EXPECT_EQ(frame.dialogClasses, QStringList({"TfSegSelect", "QFileDialog"}));
+    EXPECT_EQ(tabsAfter, tabsBefore + 2);
 }
 
 TEST_F(SegmentLibraryCommandsTest, SearchWindowUpperCasesAndSearchesOnEnter) {
