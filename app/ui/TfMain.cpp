@@ -746,8 +746,8 @@ bool TfMain::closeQuery() {
         QFile::remove(Settings().ValidationSnapshotFile);
         Settings().ValidationSnapshotFile.clear();
     }
-    if (batchSelection() && !editPart_->LeaveBatchSelection())
-        return false;
+    if (batchSelection())
+        editPart_->LeaveBatchSelection();
     if (BatchMode || !ui.tbSave->isEnabled())
         return true;
     switch (QvPrompter::current().messageDialog(QStringLiteral("Save specification before exiting?"),

@@ -351,8 +351,8 @@ bool TfMain::LoadProfile(const QString& path) {
 }
 
 void TfMain::OpenDocExecute() {
-    if (batchSelection() && !editPart_->LeaveBatchSelection())
-        return;
+    if (batchSelection())
+        editPart_->LeaveBatchSelection();
     CloseDocExecute();
     if (!DocClosed)
         return;
@@ -458,8 +458,8 @@ bool TfMain::ConfirmSaveBeforeClose() {
 }
 
 void TfMain::CloseDocExecute() {
-    if (batchSelection() && !editPart_->LeaveBatchSelection())
-        return;
+    if (batchSelection())
+        editPart_->LeaveBatchSelection();
     DocClosed = false;
     if (ui.tbSave->isEnabled() && !Document().ProfilePath.isEmpty() && !ConfirmSaveBeforeClose())
         return;

@@ -101,7 +101,7 @@ void TfMain::makeEditorParts() {
     elementEditing_ = std::make_unique<QvElementEditing>(QvElementEditing{
         [this] { return CurrentNode.get(); }, [this] { return batchSelection(); }, [this] { return EditorsFilling; },
         [this](bool filling) { EditorsFilling = filling; },
-        [this](bool on) { on ? editPart_->EnterBatchSelection() : void(editPart_->LeaveBatchSelection()); }});
+        [this](bool on) { on ? editPart_->EnterBatchSelection() : editPart_->LeaveBatchSelection(); }});
     frame_->offer(elementEditing_.get());
     const QString wordList = QFileInfo(SettingsPath()).dir().filePath(QStringLiteral("QVNWords.txt"));
     notesPart_ = new QvNotesPart(*frame_, Document(), Settings(), Ini(), program_.activeLibraries(), wordList,

@@ -726,7 +726,6 @@ void QvEditPart::EnterBatchSelection() {
         editor->setEnabled(false);
         setBaseColour(editor, buttonFace);
     }
-    setBaseColour(w_.cbDT, buttonFace);
     for (QWidget* editor : std::initializer_list<QWidget*>{w_.ebLen, w_.cbDT, w_.ckFV, w_.ckUse})
         editor->setEnabled(true);
     setBaseColour(w_.ebLen, QColor());
@@ -736,7 +735,7 @@ void QvEditPart::EnterBatchSelection() {
     frame_.prompter().setStatus(QStringLiteral("Batch Selection Mode"));
 }
 
-bool QvEditPart::LeaveBatchSelection() {
+void QvEditPart::LeaveBatchSelection() {
     for (QWidget* editor : std::initializer_list<QWidget*>{w_.ebName, w_.ebDesc, w_.ebItem, w_.ebTable, w_.ebDLink,
                                                            w_.ebExample, w_.memImp, w_.memHL7, w_.cbDT})
         editor->setEnabled(true);
@@ -755,7 +754,6 @@ bool QvEditPart::LeaveBatchSelection() {
     setEditorsFilling(false);
     TreeRefreshExecute();
     frame_.prompter().setStatus(QString());
-    return true;
 }
 
 bool QvEditPart::ApplyBatchParameters() {

@@ -77,8 +77,7 @@ public:
     bool ApplyBatchParameters();
     void tbBatchSelClick();
     void EnterBatchSelection();
-    // Always succeeds: true.
-    bool LeaveBatchSelection();
+    void LeaveBatchSelection();
     // Releasing the mouse with several nodes selected and batch values given applies them.
     void tvMsgMouseUp(QMouseEvent* event);
     // Several nodes are selected: the editors collect batch values instead of editing one element.

@@ -75,7 +75,8 @@ void PaintLines(const QvLinePaintState& window, QPainter& target) {
         target.drawLine(s, e);
         target.setBrush(QvDiagramPaint::color(kBlack));
         drawDecorations(target, *line, s, e, window.tolerance);
-        target.setBrush(QvDiagramPaint::color(kWhite));
-        drawHighlight(target, window);
     }
+    target.setBrush(QvDiagramPaint::color(kWhite));
+    if (!window.lines.isEmpty())
+        drawHighlight(target, window);
 }

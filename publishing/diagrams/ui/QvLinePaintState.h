@@ -26,7 +26,7 @@ void DrawArrowHead(QPainter& painter, QPoint tip, int length, int style, double 
 // A circle from (c - r) up to (c + r) exclusive, filled with the painter's brush.
 void DrawEndDot(QPainter& painter, QPoint centre, int radius);
 // Every line with its decorations (outlined in the line's pen, filled black whatever its colour),
-// each followed by the highlight of the held line when that line is not attached: red and 3 pixels
-// wide, a yellow square on its start and a lime one on its end, so the highlight ends on top.
+// then, on top of them all, the highlight of the held line when that line is not attached: red and
+// 3 pixels wide, a yellow square on its start and a lime one on its end.
 // Leaves the painter's brush white.
 void PaintLines(const QvLinePaintState& window, QPainter& target);

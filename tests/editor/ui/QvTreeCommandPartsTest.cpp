@@ -74,7 +74,7 @@ protected:
         // Batch selection is the edit part's, as the window hands it on.
         world.editing().batchSelection = [this] { return edit->BatchSelection; };
         world.editing().setBatchSelection = [this](bool on) {
-            on ? edit->EnterBatchSelection() : void(edit->LeaveBatchSelection());
+            on ? edit->EnterBatchSelection() : edit->LeaveBatchSelection();
         };
         world.page.ebStruct->setText(StructureTextFromTree(tree().first()));
         world.host.resize(600, 900);
