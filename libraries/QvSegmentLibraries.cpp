@@ -20,12 +20,6 @@ namespace {
 
 QString libFileName(const QString& path) { return QFileInfo(path).fileName(); }
 
-// The line's halves at its first "="; a line without "=" is all name.
-std::pair<QString, QString> splitEntry(const QString& line) {
-    const qsizetype eq = line.indexOf(u'=');
-    return eq < 0 ? std::pair{line, QString()} : std::pair{line.left(eq), line.mid(eq + 1)};
-}
-
 QStringList libFileNames(const QList<TMsgLib>& items) {
     QStringList out;
     for (const TMsgLib& item : items)
@@ -52,14 +46,12 @@ bool isSegmentNode(const QvTreeNode* node) {
 void QvConfSelLists::fill(const QStringList& available, const QStringList& chosen) {
     left_.clear();
     right_.clear();
-    for (const QString& entry : available) {
-        const auto [name, id] = splitEntry(entry);
-        addLeft({name, id});
-    }
+    for (const QString& entry : available)
+        addLeft({QvLibraryFiles::libraryLinePath(entry), QvLibraryFiles::libraryLineIdentity(entry)});
     for (const QString& line : chosen) {
-        const auto [path, id] = splitEntry(line);
+        const QString path = QvLibraryFiles::libraryLinePath(line);
         if (!path.isEmpty())
-            right_.append({path, id});
+            right_.append({path, QvLibraryFiles::libraryLineIdentity(line)});
     }
 }
 
@@ -161,7 +153,7 @@ QList<int> QvSegmentSearch::search(const QString& text) {
     if (text.isEmpty())
         return added;
     for (const QString& entry : std::as_const(Libraries)) {
-        const QString name = splitEntry(entry).first;
+        const QString name = QvLibraryFiles::libraryLinePath(entry);
         QvStorageRef root;
         try {
             root = QvCompoundFile::openSnapshot(LibraryFolder + name);
