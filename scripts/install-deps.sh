@@ -12,10 +12,11 @@ libhunspell-dev hunspell-en-us libcurl4-openssl-dev fonts-liberation"
 # client, python3 also runs the layer check; xmllint (libxml2-utils) checks exported DTDs and
 # schemas apart from our own libxml2 calls; python3-xlrd reads the viewer's spreadsheet export;
 # unrtf reads the report tab's RTF files back; unzip tests the zip packages; postgresql gives the database tests a server of their own
-# (initdb and pg_ctl, run in a temporary folder).
+# (initdb and pg_ctl, run in a temporary folder); default-jdk-headless parses the generated Java classes.
 PACKAGES="$PACKAGES
 libgtest-dev libgmock-dev libbenchmark-dev
-libgsf-1-dev python3 python3-olefile python3-hl7 python3-xlrd libxml2-utils unrtf unzip postgresql"
+libgsf-1-dev python3 python3-olefile python3-hl7 python3-xlrd libxml2-utils unrtf unzip postgresql
+default-jdk-headless"
 
 missing=""
 for p in $PACKAGES; do
