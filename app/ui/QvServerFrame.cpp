@@ -167,7 +167,7 @@ void QvServerFrame::quit() { end(); }
 
 QvShownHeader QvServerFrame::shownHeader() const {
     const TMsgStats* header = document_.CurrentHeader();
-    return header ? QvShownHeader{header->SpecName, header->MsgType, header->EventType, header->MsgStruct} : QvShownHeader{};
+    return header ? QvShownHeader{header->SpecName, header->MsgType, header->EventType, header->MsgStruct, header->Version} : QvShownHeader{};
 }
 
 QString QvServerFrame::askProfileToOpen() {

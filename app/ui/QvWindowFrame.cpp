@@ -184,7 +184,7 @@ void QvWindowFrame::quit() {
 
 QvShownHeader QvWindowFrame::shownHeader() const {
     const Ui::fMain& ui = window_.ui;
-    return {ui.ebSpecname->text(), ui.ebMT->text(), ui.ebET->text(), ui.ebStruct->text()};
+    return {ui.ebSpecname->text(), ui.ebMT->text(), ui.ebET->text(), ui.ebStruct->text(), ui.ebVer->text()};
 }
 
 QString QvWindowFrame::askProfileToOpen() {

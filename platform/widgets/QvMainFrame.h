@@ -31,6 +31,7 @@ struct QvShownHeader {
     QString messageType;
     QString eventType;
     QString structure;
+    QString version = {};  // the HL7 version; a default, as initialisers may end before it
 };
 
 class QvMainFrame : public QObject {

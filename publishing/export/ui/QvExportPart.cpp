@@ -16,6 +16,7 @@
 #include "platform/widgets/QvWidgetHelpers.h"
 #include "publishing/export/QvPackageReports.h"
 #include "publishing/export/QvProfilePackage.h"
+#include "publishing/export/ui/QvCodeGenCommands.h"
 
 #include "ui_fHAPIScratch.h"
 #include "ui_fRegistryOptionsPage.h"
@@ -64,6 +65,7 @@ QvExportPart::QvExportPart(QvMainFrame& frame, QvProfileDocument& document, TQVN
     makeFileCommands();
     Ui::fHAPIScratch form;
     form.setupUi(reHAPI_.get());
+    codeGen_ = new QvCodeGenCommands(frame, document, settings, *reHAPI_, this);
     frame.addOptionsPage(&QvExportPart::makeOptionsPage);
     // A reset view offers the exports, a dropped document takes them away again (Close ends
     // with them disabled, New and Open with them enabled).

@@ -3,8 +3,9 @@
 // Profile", "Export Profile Package ...", "Export Prof Pkg to Zip Archive ..." and "Save to Zip
 // Archive" (after "Import XML Conformance Profile"); "Send Profile..." and "Change Profile ID" of
 // the Tools menu, each shown by its switch ("Send Profile..." disabled with its reason until its
-// window comes); the "Code Gen" menu; and reHAPI, the hidden rich edit the code generation writes
-// one segment's XML into and reads back as lines. It contributes the options dialog's registry page.
+// window comes); the "Code Gen" menu and its commands (QvCodeGenCommands); and reHAPI, the hidden
+// rich edit the code generation writes one segment's XML into. It contributes the options
+// dialog's registry page.
 // The packages run the report tab's reports through the QvPackageReports the frame offers.
 
 #include <QObject>
@@ -14,6 +15,7 @@
 class QAction;
 class QTextEdit;
 class QvActiveLibraries;
+class QvCodeGenCommands;
 class QvMainFrame;
 class QvProfileDocument;
 class QvProgramSwitches;
@@ -54,6 +56,7 @@ public:
     QAction* SaveZip() const { return SaveZip_; }
     // Never shown: it belongs to no page.
     QTextEdit* reHAPI() const { return reHAPI_.get(); }
+    QvCodeGenCommands* codeGen() const { return codeGen_; }
 
 private:
     void makeFileCommands();
@@ -81,4 +84,5 @@ private:
     QAction* miExpZipPkg_ = nullptr;
     QAction* SaveZip_ = nullptr;
     std::unique_ptr<QTextEdit> reHAPI_;
+    QvCodeGenCommands* codeGen_ = nullptr;
 };
