@@ -205,7 +205,7 @@ private:
     void StorePassThroughReply(const QByteArray& bytes);
     void relayReceiveError(const QString& text);
     void listenerFault(quint64 connection, const QString& text);
-    void countReceiveError();
+    void recordReceiveError(const QString& record);
     // The wait for the endpoint's reply, one timer step at a time; the lock stays taken and the
     // queue waits meanwhile.
     void waitForRelay(quint64 connection);
@@ -666,9 +666,7 @@ void QvValidationService::Worker::relayReceiveError(const QString& text) {
     }
     const QByteArray left = relay_ ? relay_->lastReceived().left(kReceiveErrorRecordMax) : QByteArray();
     const QString record = QString::fromLatin1(left) + u'\r' + text + QStringLiteral("\r\r") + relayedText_;
-    if (session_)
-        session_->receiveErrorLog().append(record);
-    countReceiveError();
+    recordReceiveError(record);
     report(kReceiveErrorText + record, true, QStringLiteral("Receive error of the pass-through client: ") + text);
 }
 
@@ -680,12 +678,20 @@ void QvValidationService::Worker::listenerFault(quint64 connection, const QStrin
     const QString record = QStringLiteral("Listener, connection from %1: %2")
                                .arg(peer == peers_.end() ? QStringLiteral("?") : peer->second, text);
     qCInfo(lcValidationService, "%s", qPrintable(record));
-    if (session_)
-        session_->receiveErrorLog().append(record);
-    countReceiveError();
+    recordReceiveError(record);
 }
 
-void QvValidationService::Worker::countReceiveError() {
+// The record goes to the session's receive-error log at once (its file synced with the next batch);
+// a file that cannot be written is told, and the error is counted all the same.
+void QvValidationService::Worker::recordReceiveError(const QString& record) {
+    try {
+        if (session_)
+            session_->addReceiveError(record);
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8(e.what()));
+    }
+    if (syncTimer_ && !syncTimer_->isActive())
+        syncTimer_->start();
     ++receiveErrors_;
     if (owner_)
         QMetaObject::invokeMethod(owner_, [owner = owner_, count = receiveErrors_] {
