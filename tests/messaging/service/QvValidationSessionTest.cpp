@@ -195,7 +195,8 @@ TEST_F(QvValidationSessionTest, SavingRecordsEachReceiveErrorAsItHappens) {
     session.SaveFiles = true;
     session.activate(start, "2575", "a.qvn", "ADT", "A01");
     session.addReceiveError("Listener, connection from 127.0.0.1: one");
-    EXPECT_EQ(read(session.folder() + "SessionRcvErrors0.tmp"), QByteArray("Listener, connection from 127.0.0.1: one\r\n"));
+    EXPECT_EQ(read(session.folder() + "SessionRcvErrors0.tmp"),
+              QByteArray("Listener, connection from 127.0.0.1: one\r\n"));
     session.addMessage("MSH|1\r");
     session.appendStatsLine(row(1, "ADT", "A01", "127.0.0.1"));
     session.addReceiveError("two");
