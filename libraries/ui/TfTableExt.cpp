@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -51,10 +52,13 @@ TfTableExt::TfTableExt(Mode mode, TQVNSettings& settings, QWidget* parent)
     connect(ui.bbDelAll, &QPushButton::clicked, this, &TfTableExt::bbDelAllClick);
     connect(ui.bbRestAll, &QPushButton::clicked, this, &TfTableExt::bbRestAllClick);
     connect(ui.bbClose, &QPushButton::clicked, this, &TfTableExt::reject);
-    connect(ui.sgTable, &QTableWidget::cellChanged, this, [this](int row) {
+    connect(ui.sgTable, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (column == 0)
+            giveHint(row);
         if (!panelFilling_ && row == ui.sgTable->currentRow())
             checkElementPanel(row, false);
     });
+    setupGridEntry();
     setupElementPanel();
 }
 
@@ -139,9 +143,31 @@ void TfTableExt::cellClicked(int row) {
         ui.ebTID->setFocus();
         return;
     }
-    if (rowHasText(ui.sgTable->rowCount() - 1))
-        ui.sgTable->setRowCount(ui.sgTable->rowCount() + 1);
     checkElementPanel(row, true);
+}
+
+bool TfTableExt::inGrid(const QWidget* widget) const {
+    return widget && (widget == ui.sgTable || ui.sgTable->isAncestorOf(widget));
+}
+
+// Entering the grid from another control of the editor (a click, Tab) adds a row when the last one
+// has text; moving between the grid and its cell editors, or coming back to the window, is no entry.
+void TfTableExt::setupGridEntry() {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (!inGrid(now) || inGrid(old) || !old || old->window() != this || indexView())
+            return;
+        if (rowHasText(ui.sgTable->rowCount() - 1))
+            ui.sgTable->setRowCount(ui.sgTable->rowCount() + 1);
+    });
+}
+
+// The editor's hint over a description is the description itself, also for rows typed or added.
+void TfTableExt::giveHint(int row) {
+    QTableWidgetItem* item = ui.sgTable->item(row, 0);
+    if (!item || item->toolTip() == item->text())
+        return;
+    const QSignalBlocker quiet(ui.sgTable);
+    item->setToolTip(item->text());
 }
 
 void TfTableExt::checkElementPanel(int row, bool reset) {

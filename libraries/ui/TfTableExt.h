@@ -53,7 +53,9 @@ protected:
 private:
     void activate();
     void setupElementPanel();
-    void setupEqualsRule();
+    void setupGridEntry();
+    bool inGrid(const QWidget* widget) const;
+    void giveHint(int row);
     // The element panel for a code row; reset: the new-code values first.
     void checkElementPanel(int row, bool reset);
     void showElement(const THL7TableElement& element);

@@ -205,7 +205,7 @@ private:
     void StorePassThroughReply(const QByteArray& bytes);
     void relayReceiveError(const QString& text);
     void listenerFault(quint64 connection, const QString& text);
-    void countReceiveError();
+    void recordReceiveError(const QString& record);
     // The wait for the endpoint's reply, one timer step at a time; the lock stays taken and the
     // queue waits meanwhile.
     void waitForRelay(quint64 connection);
@@ -214,7 +214,9 @@ private:
     void nextAfter();
     bool IsHL7Content(const QString& text, const QByteArray& bytes, TMsgProcStats& record);
     QString ownAck(const QString& text, const TMsgProcStats& record, const QString& refused);
-    TMsgProcStats ParseAndValidate(QStringList lines, bool validate);
+    // A message with more separators than MaxSeparators is refused unparsed: refused then holds
+    // why, and the record fails.
+    TMsgProcStats ParseAndValidate(QStringList lines, bool validate, QString& refused);
     void validateAgainstChoice(TMsgProcStats& record);
     void showProfile(const QString& name, const TMsgStats& header);
     QvStatsRow AddStatsRow(const QString& client, qint64 size, const TMsgProcStats& record);
@@ -666,9 +668,7 @@ void QvValidationService::Worker::relayReceiveError(const QString& text) {
     }
     const QByteArray left = relay_ ? relay_->lastReceived().left(kReceiveErrorRecordMax) : QByteArray();
     const QString record = QString::fromLatin1(left) + u'\r' + text + QStringLiteral("\r\r") + relayedText_;
-    if (session_)
-        session_->receiveErrorLog().append(record);
-    countReceiveError();
+    recordReceiveError(record);
     report(kReceiveErrorText + record, true, QStringLiteral("Receive error of the pass-through client: ") + text);
 }
 
@@ -680,12 +680,20 @@ void QvValidationService::Worker::listenerFault(quint64 connection, const QStrin
     const QString record = QStringLiteral("Listener, connection from %1: %2")
                                .arg(peer == peers_.end() ? QStringLiteral("?") : peer->second, text);
     qCInfo(lcValidationService, "%s", qPrintable(record));
-    if (session_)
-        session_->receiveErrorLog().append(record);
-    countReceiveError();
+    recordReceiveError(record);
 }
 
-void QvValidationService::Worker::countReceiveError() {
+// The record goes to the session's receive-error log at once (its file synced with the next batch);
+// a file that cannot be written is told, and the error is counted all the same.
+void QvValidationService::Worker::recordReceiveError(const QString& record) {
+    try {
+        if (session_)
+            session_->addReceiveError(record);
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8(e.what()));
+    }
+    if (syncTimer_ && !syncTimer_->isActive())
+        syncTimer_->start();
     ++receiveErrors_;
     if (owner_)
         QMetaObject::invokeMethod(owner_, [owner = owner_, count = receiveErrors_] {
@@ -741,17 +749,12 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     const QString text = messageText(bytes, lines);
     TMsgProcStats record;
     QString reply;
+    QString refused;
     if (IsHL7Content(text, bytes, record)) {
         session_->addMessage(text);
-        const QString refused = separatorRefusal(text, lines, options.MaxSeparators);
-        if (refused.isEmpty()) {
-            record = ParseAndValidate(lines, !options.NoValidation);
+        record = ParseAndValidate(lines, !options.NoValidation, refused);
+        if (refused.isEmpty())
             checkSyntax(text, record);
-        } else {
-            record.Result = QStringLiteral("Fail");
-            record.Encoding = QStringLiteral("ER7");
-            record.Size = text.size();
-        }
         const bool parsed = refused.isEmpty() && capture_->Captured() && capture_->Captured()->HeaderUsable;
         if (relaying && parsed) {
             PassThroughSend(bytes);
@@ -820,12 +823,18 @@ void QvValidationService::Worker::checkSyntax(const QString& text, TMsgProcStats
     record.WellFormed = message->SyntaxValid;
 }
 
-TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, bool validate) {
+TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, bool validate, QString& refused) {
     TMsgProcStats record;
     QElapsedTimer total;
     total.start();
-    record.Size = lines.join(u'\r').size();
+    const QString text = lines.join(u'\r');
+    record.Size = text.size();
     record.Encoding = QStringLiteral("ER7");
+    refused = separatorRefusal(text, lines, setup_.Options.MaxSeparators);
+    if (!refused.isEmpty()) {
+        record.Result = QStringLiteral("Fail");
+        return record;
+    }
     capture_->ProfileTree = current_ ? &current_->MsgTree : nullptr;
     capture_->Header = current_ ? current_->CurrentHeader() : nullptr;
     capture_->parseMessage(false, true, lines);
@@ -953,8 +962,12 @@ void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, in
         refreshOptions();
         session_->addMessage(text);
         ++messages;
-        TMsgProcStats record = ParseAndValidate(block, !setup_.Options.NoValidation);
-        checkSyntax(text.trimmed() + u'\r', record);
+        QString refused;
+        TMsgProcStats record = ParseAndValidate(block, !setup_.Options.NoValidation, refused);
+        if (refused.isEmpty())
+            checkSyntax(text.trimmed() + u'\r', record);
+        else
+            report(QStringLiteral("Message %1 of %2: ").arg(messages).arg(path) + refused);
         const QvStatsRow row = AddStatsRow(QStringLiteral("NA"), text.size(), record);
         session_->appendStatsLine(row);
         if (const QvFindingList found = findings(); setup_.Options.SaveSessionFiles && findingCount(found) >= 2)

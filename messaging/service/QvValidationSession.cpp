@@ -78,6 +78,43 @@ bool QvSessionLogFile::sync() {
     return ::fdatasync(fd_) == 0;
 }
 
+void QvSessionLineLog::append(const QString& folder, qint64& next, const QStringList& lines, bool toFile) {
+    count_ += lines.size();
+    if (!toFile) {
+        file_.end();  // saved again, the log goes on in a new file holding all of it
+        held_ << lines;
+        if (held_.size() > QvValidationSession::kStatsLogLimit)
+            held_.remove(0, held_.size() - QvValidationSession::kStatsLogLimit);
+        return;
+    }
+    QByteArray bytes;
+    if (!file_.isOpen()) {
+        const QString unread = start(bytes);
+        if (!unread.isEmpty())
+            throw QvIoError(unread);
+    }
+    file_.write(folder, next, bytes, linesBytes(lines));
+    held_.clear();
+    carried_.clear();
+}
+
+QString QvSessionLineLog::start(QByteArray& bytes) const {
+    bytes = carried_;
+    const QString unread = file_.path().isEmpty() ? QString() : readFile(file_.path(), bytes);
+    bytes += linesBytes(held_);
+    return unread;
+}
+
+void QvSessionLineLog::carry() {
+    if (!file_.path().isEmpty()) {
+        // What cannot be read any more (its folder went) is not carried.
+        file_.end();
+        start(carried_);
+        held_.clear();
+    }
+    file_.forget();
+}
+
 QvValidationSession::QvValidationSession(const QString& projectDir)
     : projectDir_(projectDir), folder_(withSlash(NewValidationSessionFolder(projectDir))) {}
 
@@ -119,38 +156,24 @@ void QvValidationSession::writeMessages(const QByteArray& entry) {
 
 void QvValidationSession::statsLines(const QStringList& lines, bool toFile) {
     // The statistics file begins with the first logged message: rejected content alone makes none.
-    if (!toFile || messageCount_ == 0) {
-        stats_.end();  // saved again, the log goes on in a new file holding all of it
-        statsHeld_ << lines;
-        if (statsHeld_.size() > kStatsLogLimit)
-            statsHeld_.remove(0, statsHeld_.size() - kStatsLogLimit);
-        return;
-    }
-    QByteArray start;
-    if (!stats_.isOpen()) {
-        const QString unread = statsStart(start);
-        if (!unread.isEmpty())
-            throw QvIoError(unread);
-    }
-    stats_.write(folder_, next_[QStringLiteral("SessionStats")], start, linesBytes(lines));
-    statsHeld_.clear();
-    statsCarried_.clear();
-    unsynced_ = true;
+    const bool write = toFile && messageCount_ > 0;
+    stats_.append(folder_, next_[QStringLiteral("SessionStats")], lines, write);
+    unsynced_ = unsynced_ || write;
 }
 
-QString QvValidationSession::statsStart(QByteArray& start) const {
-    start = statsCarried_;
-    const QString unread = stats_.path().isEmpty() ? QString() : readFile(stats_.path(), start);
-    start += linesBytes(statsHeld_);
-    return unread;
+void QvValidationSession::addReceiveError(const QString& record) {
+    receiveErrors_.append(folder_, next_[QStringLiteral("SessionRcvErrors")], {record}, SaveFiles);
+    unsynced_ = unsynced_ || SaveFiles;
 }
 
 bool QvValidationSession::sync() {
     if (!unsynced_)
         return true;
     unsynced_ = false;
-    const bool logs = messages_.sync() && stats_.sync();
-    return QvFiles::syncFolder(folder_) && logs;
+    const bool messages = messages_.sync();
+    const bool stats = stats_.sync();
+    const bool errors = receiveErrors_.sync();
+    return QvFiles::syncFolder(folder_) && messages && stats && errors;
 }
 
 QString QvValidationSession::statsLine(const QvStatsRow& row) {
@@ -222,8 +245,10 @@ bool QvValidationSession::SaveSessionFiles(const QDateTime& now) {
     messages_.end();
     statsLines({QString(), QStringLiteral("End time=") + dateTimeText(now), durationLine(start_, now)}, true);
     stats_.end();
-    if (!receiveErrors_.isEmpty())
-        writeNew(QStringLiteral("SessionRcvErrors"), linesBytes(receiveErrors_));
+    if (!receiveErrors_.isEmpty()) {
+        receiveErrors_.append(folder_, next_[QStringLiteral("SessionRcvErrors")], {}, true);
+        receiveErrors_.end();
+    }
     sync();
     return true;
 }
@@ -232,20 +257,16 @@ void QvValidationSession::close(bool keep, const QDateTime& now) {
     if (keep) {
         SaveSessionFiles(now);
     } else {
-        // The log's text outlives its folder: a New Session writes it into the next one.
-        if (!stats_.path().isEmpty()) {
-            // What cannot be read any more (its folder went) is not carried.
-            stats_.end();
-            statsStart(statsCarried_);
-            statsHeld_.clear();
-        }
+        // The logs' text outlives their folder: a New Session writes it into the next one.
+        stats_.carry();
+        receiveErrors_.carry();
         messages_.forget();
-        stats_.forget();
         if (!KeepFolder)
             recycleFolder();
     }
     messages_.end();
     stats_.end();
+    receiveErrors_.end();
 }
 
 void QvValidationSession::recycleFolder() {

@@ -6,15 +6,16 @@
 // last number taken: naming a file costs the same however many the folder holds.
 //
 // With SaveFiles, the message log and the statistics log go to their files as each message is
-// processed ("SessionMessages", "SessionStats"): written at once, so a crash loses at most the
-// message being processed. A save ends those files; what comes after goes to new ones, which
-// begin with what the log held, as a save of the whole log would. Files are written without an
-// fsync of their own; sync() makes what was written durable in one batch.
+// processed ("SessionMessages", "SessionStats"), and each receive error as it happens
+// ("SessionRcvErrors"): written at once, so a crash loses at most the message being processed. A
+// save ends those files; what comes after goes to new ones, which begin with what the log held, as
+// a save of the whole log would. Files are written without an fsync of their own; sync() makes
+// what was written durable in one batch.
 //
 // Memory stays bounded: the message log keeps at most its part since the last file it filled
 // (its last kMessageLogLimit characters while files are not saved), and while files are not saved
-// the statistics log keeps only its last kStatsLogLimit lines. File failures raise QvIoError to
-// the caller. Used on one thread.
+// the statistics log and the receive-error log keep only their last kStatsLogLimit lines. File
+// failures raise QvIoError to the caller. Used on one thread.
 
 #include <QDateTime>
 #include <QString>
@@ -58,6 +59,33 @@ private:
     int fd_ = -1;
 };
 
+// A log of lines in numbered session files: with toFile its lines go to its open file at once,
+// else they are held in memory, the last kStatsLogLimit of them. A new file begins with the whole
+// log so far: the text of the last file (or the text carried from a folder that went), then the
+// lines held since.
+class QvSessionLineLog {
+public:
+    explicit QvSessionLineLog(QString prefix) : file_(std::move(prefix)) {}
+
+    bool isEmpty() const { return count_ == 0; }
+    const QString& path() const { return file_.path(); }
+    void append(const QString& folder, qint64& next, const QStringList& lines, bool toFile);
+    void end() { file_.end(); }
+    bool sync() { return file_.sync(); }
+    // The log's folder goes away: its text is kept in memory, for the next file to begin with.
+    void carry();
+
+private:
+    // The whole log so far; the reason when the last file could not be read (start then lacks its
+    // text).
+    QString start(QByteArray& bytes) const;
+
+    QvSessionLogFile file_;
+    QStringList held_;     // lines not yet in a file
+    QByteArray carried_;   // the log's text from a folder that went to the trash
+    qint64 count_ = 0;     // lines ever appended
+};
+
 class QvValidationSession {
 public:
     static constexpr qsizetype kMessageLogLimit = 64000;
@@ -76,7 +104,9 @@ public:
     const QString& folder() const { return folder_; }
     // The message log's part since the last "SessionMessages" file it filled.
     const QString& messageLog() const { return messageLog_; }
-    QStringList& receiveErrorLog() { return receiveErrors_; }
+    // One receive error (of the listener or the relay): to the "SessionRcvErrors" file at once
+    // with SaveFiles, else held.
+    void addReceiveError(const QString& record);
     bool hasMessages() const { return messageCount_ > 0; }
 
     // The session start and the header block of the statistics log (at every activation).
@@ -102,9 +132,9 @@ public:
     // A "Non-HL7 Message" file holding bytes as received.
     QString saveRejected(const QByteArray& bytes);
 
-    // Nothing while no message was logged; else the "SessionMessages" and "SessionStats" files
-    // ended (the statistics log with its end lines), written first when open none, and
-    // "SessionRcvErrors" when receive errors were logged. False when nothing was written.
+    // Nothing while no message was logged; else the "SessionMessages", "SessionStats" and (when
+    // receive errors were logged) "SessionRcvErrors" files ended, the statistics log with its end
+    // lines; each written first when none is open. False when nothing was written.
     bool SaveSessionFiles(const QDateTime& now);
     // The end of the session: SaveSessionFiles when keep, otherwise the folder goes to the trash
     // (RecyclePath, or where no trash can be used, the folder "--Recycled" beside it).
@@ -132,9 +162,6 @@ private:
     void writeMessages(const QByteArray& entry);
     // To the statistics file when toFile, else held in memory.
     void statsLines(const QStringList& lines, bool toFile);
-    // The statistics log up to now: the last file's text, then the lines held since; the reason
-    // when the last file could not be read (start then lacks its text).
-    QString statsStart(QByteArray& start) const;
     void recycleFolder();
 
     QString projectDir_;
@@ -142,11 +169,9 @@ private:
     QDateTime start_;
     QString messageLog_;
     int messageCount_ = 0;
-    QStringList statsHeld_;      // lines not yet in a file
-    QByteArray statsCarried_;    // the log's text from a folder that went to the trash
-    QStringList receiveErrors_;
     QvSessionLogFile messages_{QStringLiteral("SessionMessages")};
-    QvSessionLogFile stats_{QStringLiteral("SessionStats")};
+    QvSessionLineLog stats_{QStringLiteral("SessionStats")};
+    QvSessionLineLog receiveErrors_{QStringLiteral("SessionRcvErrors")};
     // The next number of each fixed prefix; a discrete message's prefix is its own.
     std::map<QString, qint64> next_;
     bool unsynced_ = false;

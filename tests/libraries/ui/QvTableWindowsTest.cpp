@@ -9,6 +9,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -16,6 +17,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,58 @@ TEST_F(TableWindowsTest, EqualsSignTypedInTheGridIsDropped) {
     EXPECT_EQ(prompter.messages(), QStringList({"Equals sign (\"=\") not allowed in description or code"}));
 }
 
+TEST_F(TableWindowsTest, ARowTypedIntoTheEditorHasItsHintAtOnce) {
+    auto window = editor(TfTableExt::Add);
+    window->ui.sgTable->setCurrentCell(1, 0);
+    window->ui.sgTable->edit(window->ui.sgTable->model()->index(1, 0));
+    auto* cell = window->ui.sgTable->findChild<QLineEdit*>();
+    ASSERT_TRUE(cell);
+    QTest::keyClicks(cell, QStringLiteral("Other"));
+    QTest::keyClick(cell, Qt::Key_Return);  // committed from the event loop
+    const auto typed = [&] { return window->ui.sgTable->item(1, 0); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed() && typed()->text() == QStringLiteral("Other"); }, 2000));
+    const QTableWidgetItem* item = typed();
+    EXPECT_EQ(item->text(), QStringLiteral("Other"));
+    EXPECT_EQ(item->toolTip(), QStringLiteral("Other"));
+}
+
+// Entering the grid from another control, by Tab or by a click, adds a row when the last row has
+// text; a click inside the grid it is already in adds none.
+TEST_F(TableWindowsTest, EnteringTheGridAddsARowWhenTheLastHasText) {
+    auto window = editor(TfTableExt::Add);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTableWidget* grid = window->ui.sgTable;
+    // Rows enough that choosing row 1 does not grow the grid.
+    grid->setRowCount(40);
+    grid->setCurrentCell(1, 0);
+    const auto clickRow1 = [grid] {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    };
+    const struct {
+        const char* name;
+        bool fromOutside;
+        bool lastHasText;
+        std::function<void()> enter;
+        int added;
+    } cases[] = {
+        {"Tab into the grid, the last row has text", true, true, [grid] { grid->setFocus(Qt::TabFocusReason); }, 1},
+        {"Tab into the grid, the last row is empty", true, false, [grid] { grid->setFocus(Qt::TabFocusReason); }, 0},
+        {"a click into the grid, the last row has text", true, true, clickRow1, 1},
+        {"a click inside the grid already entered", false, true, clickRow1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fromOutside)
+            window->ui.ebName->setFocus(Qt::OtherFocusReason);
+        const int last = grid->rowCount() - 1;
+        grid->setItem(last, 0, new QTableWidgetItem(c.lastHasText ? QStringLiteral("Other") : QString()));
+        c.enter();
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(grid->rowCount(), last + 1 + c.added);
+    }
+}
+
 TEST_F(TableWindowsTest, EditModeSaveRenamesTheTableAndItsIndexLine) {
     auto window = editor(TfTableExt::Edit);
     window->ui.ebTID->setText(QStringLiteral("1"));
@@ -229,6 +284,7 @@ TEST_F(TableWindowsTest, BatchFillsRowsAfterTheLastDescription) {
     ASSERT_GT(other, 0);
     EXPECT_EQ(rowOf(*window, QStringLiteral("Unknown")), other + 1);
     EXPECT_EQ(window->ui.sgTable->item(other, 1)->text(), QStringLiteral("O"));
+    EXPECT_EQ(window->ui.sgTable->item(other, 0)->toolTip(), QStringLiteral("Other"));
     prompter.queueAnswer(QvPrompter::Answer::No);
     window->ui.bbSelect->click();
     std::unique_ptr<THL7Table> table;
@@ -249,6 +305,51 @@ TEST_F(TableWindowsTest, BatchRefusalKeepsTheInputAndTheDialogOpen) {
     EXPECT_TRUE(batch.ui.leOther->isEnabled());
     batch.bbOKClick();
     EXPECT_EQ(prompter.messages(), QStringList({"Specify a separator"}));
+}
+
+// A press on the grid's bottom row, cut by the grid's edge, chooses the row above it once released;
+// a row shown whole is chosen itself.
+TEST_F(TableWindowsTest, LookupPressOnThePartlyShownRowChoosesTheRowAbove) {
+    QvStorageRef file = QvTableFiles::open(path("tables.qvt"));
+    THL7Table many;
+    many.TID = QStringLiteral("0009");
+    many.Name = QStringLiteral("Many");
+    for (int i = 10; i < 70; ++i) {
+        auto element = std::make_unique<THL7TableElement>();
+        element->Description = QStringLiteral("Code %1").arg(i);
+        element->Code = QString::number(i);
+        const QString line = element->Description + u'=' + element->Code;
+        many.AddElement(line, std::move(element));
+    }
+    many.SaveToStorage(file, many.TID);
+    TfTableLk lookup({[&] { return file; }, [] { return QString(); }});
+    lookup.setTableId(QStringLiteral("0009"));
+    lookup.resize(600, 400);
+    lookup.show();
+    QTableWidget* grid = lookup.ui.sgTable;
+    QWidget* view = grid->viewport();
+    // The grid's height is made to cut its bottom row in half.
+    const int bottom = grid->rowAt(view->height() - 1);
+    ASSERT_GT(bottom, 2);
+    const int cut = grid->rowViewportPosition(bottom) + grid->rowHeight(bottom) / 2;
+    lookup.resize(lookup.width(), lookup.height() - (view->height() - cut));
+    QCoreApplication::processEvents();
+    const int partly = grid->rowAt(view->height() - 1);
+    ASSERT_GT(grid->rowViewportPosition(partly) + grid->rowHeight(partly), view->height());
+    const struct {
+        const char* name;
+        int pressed;
+        int chosen;
+    } cases[] = {{"a row shown whole", partly - 2, partly - 2}, {"the partly shown row", partly, partly - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at(20, c.pressed == partly ? view->height() - 2 : grid->rowViewportPosition(c.pressed) + 2);
+        QTest::mousePress(view, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at);
+        EXPECT_EQ(grid->currentRow(), c.chosen);
+        EXPECT_EQ(lookup.chosenCode(), grid->item(c.chosen, 1)->text());
+    }
+    lookup.close();
 }
 
 TEST_F(TableWindowsTest, IndexViewFiltersByType) {

@@ -410,6 +410,26 @@ TEST_F(ValidationServiceTest, FileValidationOfThreeMessagesGivesThreeRows) {
     EXPECT_EQ(stats.filter(QRegularExpression(QStringLiteral("^[123]\tADT\tA01\tNA\t"))).size(), 3) << stats.join('\n').toStdString();
 }
 
+// The separator limit holds for messages read from a file as for those received: refused unparsed,
+// and the reason told.
+TEST_F(ValidationServiceTest, FileValidationRefusesAMessageOverTheSeparatorLimit) {
+    setup.Options.MaxSeparators = 18;  // the message holds 19 field, component and repetition separators
+    ASSERT_TRUE(start());
+    const QString path = dir.path() + QStringLiteral("/dense.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(serviceMessage("D1", kCleanPid));
+    file.close();
+    service.validateFile(path);
+    ASSERT_TRUE(waitUntil([&] { return fileMessages >= 0; }, 10000));
+    ASSERT_EQ(service.model().rowCount(), 1);
+    EXPECT_EQ(service.model().row(0).result, QStringLiteral("Fail"));
+    EXPECT_EQ(service.model().row(0).msgType, QString()) << "not parsed";
+    EXPECT_EQ(errors, QStringList({QStringLiteral("Message 1 of %1: Message not parsed: 19 field, component and "
+                                                  "repetition separators, more than the 18 the service parses")
+                                       .arg(path)}));
+}
+
 // The session lives without its listener: file validation needs none.
 TEST_F(ValidationServiceTest, AnOpenSessionValidatesAFileWithoutListening) {
     ASSERT_TRUE(service.open(setup)) << prompter.messages().join('\n').toStdString();

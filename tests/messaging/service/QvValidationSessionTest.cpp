@@ -118,7 +118,7 @@ TEST_F(QvValidationSessionTest, TwoSavesWriteNumberedFilesWithTwoPairsOfEndLines
     session.addMessage("MSH|^~\\&|A\rPID|1\r");
     session.appendStatsLine(row(1, "ADT", "A01", "127.0.0.1"));
     ASSERT_TRUE(session.SaveSessionFiles(start.addSecs(1800)));
-    session.receiveErrorLog() << "lost";
+    session.addReceiveError("lost");
     ASSERT_TRUE(session.SaveSessionFiles(start.addSecs(3600)));
     EXPECT_EQ(files(session), QStringList({"SessionMessages0.tmp", "SessionMessages1.tmp", "SessionRcvErrors0.tmp",
                                            "SessionStats0.tmp", "SessionStats1.tmp"}));
@@ -186,6 +186,44 @@ TEST_F(QvValidationSessionTest, SavingRecordsEachMessageAsItComes) {
     ASSERT_EQ(again.size(), 14);
     EXPECT_TRUE(again.at(11).startsWith("4\t"));
     EXPECT_TRUE(again.at(12).startsWith("5\t"));
+}
+
+// Receive errors are in their file as they happen, not only at a save; a save ends the file and a
+// later error goes to a new one that begins with the errors before it.
+TEST_F(QvValidationSessionTest, SavingRecordsEachReceiveErrorAsItHappens) {
+    QvValidationSession session(projectDir());
+    session.SaveFiles = true;
+    session.activate(start, "2575", "a.qvn", "ADT", "A01");
+    session.addReceiveError("Listener, connection from 127.0.0.1: one");
+    EXPECT_EQ(read(session.folder() + "SessionRcvErrors0.tmp"),
+              QByteArray("Listener, connection from 127.0.0.1: one\r\n"));
+    session.addMessage("MSH|1\r");
+    session.appendStatsLine(row(1, "ADT", "A01", "127.0.0.1"));
+    session.addReceiveError("two");
+    ASSERT_TRUE(session.SaveSessionFiles(start.addSecs(60)));
+    EXPECT_EQ(files(session).filter("SessionRcvErrors"), QStringList({"SessionRcvErrors0.tmp"}));
+    EXPECT_EQ(read(session.folder() + "SessionRcvErrors0.tmp"),
+              QByteArray("Listener, connection from 127.0.0.1: one\r\ntwo\r\n"));
+    session.addReceiveError("three");
+    EXPECT_EQ(read(session.folder() + "SessionRcvErrors1.tmp"),
+              QByteArray("Listener, connection from 127.0.0.1: one\r\ntwo\r\nthree\r\n"));
+}
+
+// Unsaved, the receive-error log keeps only its last lines, as the statistics log does.
+TEST_F(QvValidationSessionTest, UnsavedReceiveErrorsKeepTheirLastLines) {
+    QvValidationSession session(projectDir());
+    session.activate(start, "2575", "a.qvn", "ADT", "A01");
+    session.addMessage("MSH|1\r");
+    const qsizetype count = QvValidationSession::kStatsLogLimit + 5;
+    for (qsizetype i = 0; i < count; ++i)
+        session.addReceiveError(QStringLiteral("fault %1").arg(i));
+    EXPECT_TRUE(files(session).filter("SessionRcvErrors").isEmpty());
+    ASSERT_TRUE(session.SaveSessionFiles(start.addSecs(60)));
+    const QStringList lines =
+        QString::fromUtf8(read(session.folder() + "SessionRcvErrors0.tmp")).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), QvValidationSession::kStatsLogLimit);
+    EXPECT_EQ(lines.first(), "fault 5");
+    EXPECT_EQ(lines.last(), QStringLiteral("fault %1").arg(count - 1));
 }
 
 // The session never deletes its files: each name pattern counts on from its last number, so the
