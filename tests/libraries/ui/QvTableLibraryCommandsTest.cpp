@@ -8,12 +8,15 @@
 #include "libraries/QvMasterTables.h"
 #include "libraries/ui/QvLibrariesPart.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
+#include "libraries/ui/QvTableCommands.h"
 #include "libraries/ui/QvTableFileCommands.h"
+#include "libraries/ui/TfTableLk.h"
 #include "libraries/ui/TfImpLocTblLib.h"
 #include "libraries/ui/TfTblBatch.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
+#include "tests/PythonScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,6 +156,73 @@ TEST_F(TableLibraryCommandsTest, MenuToTabDragBatchAndSave) {
     EXPECT_FALSE(frame.pageVisible(&page));
     EXPECT_EQ(tables().storage, installed);
     EXPECT_EQ(program.document()->CurrentHeader()->LocalTableStg, installed);
+}
+
+// "Tables" of the saved profile as python3-olefile reads it, and its line of the inventory.
+QStringList savedTables(const QString& profile) {
+    const QString script = QStringLiteral(
+        "import olefile,sys\n"
+        "o=olefile.OleFileIO(sys.argv[1])\n"
+        "ids=o.openstream('StreamIDList').read().decode('cp1252').split('\\r\\n')\n"
+        "print([l for l in ids if l.startswith('Tables=')][0])\n"
+        "if o.exists('Tables'):\n"
+        "  print(o.openstream('Tables/index').read().decode('cp1252').replace('\\r\\n','|'))\n"
+        "  print(o.openstream('Tables/0001/Elements').read().decode('cp1252').replace('\\r\\n','|'))\n");
+    const PythonRun python = runPython(script, {profile});
+    EXPECT_TRUE(python.finished);
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
+    return python.out.trimmed().split(u'\n');
+}
+
+TEST_F(TableLibraryCommandsTest, TheLibraryTravelsWithTheSavedProfile) {
+    constraint().SetCompileMessageEnabled(false);
+    constraint().muConstTblLibClick();
+    QvTreeNode* sex = nullptr;
+    for (int i = 0; i < session().master.topLevelCount(); ++i)
+        if (session().master.topLevel(i)->text().startsWith(QStringLiteral("0001 - ")))
+            sex = session().master.topLevel(i);
+    ASSERT_NE(sex, nullptr);
+    QvTreeNode* male = nullptr;
+    for (int i = 0; i < sex->childCount(); ++i)
+        if (sex->child(i)->text().startsWith(QStringLiteral("M - ")))
+            male = sex->child(i);
+    ASSERT_NE(male, nullptr);
+    session().CopyMasterTableElements({male});
+    for (int i = 0; i < session().local.topLevelCount(); ++i)
+        session().setTableName(session().local.topLevel(i), QStringLiteral("Named"));
+    part.tableConstraintForm().ui.bbOK->click();
+    ASSERT_TRUE(tables().localTablesInUse);
+
+    const QString saved = folder.startPath() + QStringLiteral("constrained.qvn");
+    ASSERT_TRUE(program.document()->saveAs(saved, false));
+    QStringList out = savedTables(saved);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_TRUE(out.at(0).size() > int(qstrlen("Tables="))) << out.at(0).toStdString();
+    EXPECT_TRUE(out.at(1).contains(QStringLiteral("=0001|")));
+    EXPECT_EQ(out.at(2), QStringLiteral("Male=M|"));
+
+    // Opened again: the label is highlighted and the lookup lists M only.
+    frame.setTableLabel(QColor(), QString());
+    ASSERT_TRUE(program.document()->LoadProfile(saved));
+    Q_EMIT frame.documentOpened();
+    EXPECT_EQ(frame.tableLabelHint, QStringLiteral("Localized Table Library in Use"));
+    part.tableCommands()->ShowTableLookup(QStringLiteral("0001"));
+    const QTableWidget* grid = part.tableCommands()->tableLookup()->ui.sgTable;
+    QStringList listed;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->item(row, 0) && !grid->item(row, 0)->text().isEmpty())
+            listed << grid->item(row, 0)->text();
+    EXPECT_EQ(listed, QStringList{"Male"});
+
+    // Removed and saved: the file keeps no tables.
+    constraint().SetCompileMessageEnabled(false);
+    constraint().showTableState();
+    ASSERT_TRUE(constraint().muRemConTblLib->isEnabled());
+    constraint().muRemConTblLib->trigger();
+    EXPECT_TRUE(frame.tableLabelHint.isEmpty());
+    ASSERT_TRUE(program.document()->save());
+    out = savedTables(saved);
+    EXPECT_EQ(out, QStringList{"Tables="});
 }
 
 TEST_F(TableLibraryCommandsTest, TheImportDialogKeepsItsChoiceWhenAFileIsRefused) {
