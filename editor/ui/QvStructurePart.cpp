@@ -60,6 +60,8 @@ QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document
     makeTreeMenuActions();
     makeToolActions();
     connectCompiling();
+    if (auto* tables = frame_.find<QvTableLibraryItems>(); tables && page_.sbDisc)
+        tables->resetDiscrepancyLog = [this] { page_.sbDisc->setEnabled(false); };
 }
 
 // The form's compile, listing and reshaping commands; the structure box's keys.

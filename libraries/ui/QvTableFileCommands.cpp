@@ -1,6 +1,7 @@
 #include "libraries/ui/QvTableFileCommands.h"
 
 #include "engine/profile/QvProfileDocument.h"
+#include "libraries/QvTableLibraryItems.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/widgets/QvMainFrame.h"
 
@@ -113,6 +114,8 @@ void QvTableFileCommands::finish() {
     frame_.setPageVisible(&page_, false);
     frame_.showProfilePage();
     frame_.progressBar()->setValue(0);
+    if (auto* items = frame_.find<QvTableLibraryItems>(); items && items->resetDiscrepancyLog)
+        items->resetDiscrepancyLog();
 }
 
 void QvTableFileCommands::show() {

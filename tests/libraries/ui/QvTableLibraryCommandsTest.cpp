@@ -6,6 +6,7 @@
 #include "app/QvProgram.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "libraries/QvMasterTables.h"
+#include "libraries/QvTableLibraryItems.h"
 #include "libraries/ui/QvLibrariesPart.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
 #include "libraries/ui/QvTableCommands.h"
@@ -263,6 +264,8 @@ TEST_F(TableLibraryCommandsTest, TableFileMaintMainPath) {
         ASSERT_TRUE(QvTableFiles::save(subject, one));
         QvTableFiles::clearTableTree(one);
     }
+    int logResets = 0;
+    frame.find<QvTableLibraryItems>()->resetDiscrepancyLog = [&logResets] { ++logResets; };
     frame.documentShown = false;
     commands.mutbFileMnt->trigger();
     EXPECT_TRUE(frame.asked.contains(QStringLiteral("newDocument")));
@@ -283,6 +286,8 @@ TEST_F(TableLibraryCommandsTest, TableFileMaintMainPath) {
     EXPECT_FALSE(frame.pageVisible(&page));
     EXPECT_EQ(page.ui.lbObInd->count(), 0);
     EXPECT_TRUE(page.ui.cbOW->isChecked());
+    EXPECT_EQ(logResets, 1);
+    EXPECT_EQ(frame.profilePageShown, 1);
     EXPECT_TRUE(TableExists(OpenStorageFile(object), QStringLiteral("ZZ01")));
 }
 
