@@ -79,7 +79,8 @@ QString newLocalLibName(TQVNSettings* settings, const TMsgStats* current) {
     return path;
 }
 
-bool isProfileFile(const QString& path) { return path.endsWith(QStringLiteral(".qvn")); }
+// The file dialog lists "x.QVN" as a profile too, so it must be read as one.
+bool isProfileFile(const QString& path) { return path.endsWith(QStringLiteral(".qvn"), Qt::CaseInsensitive); }
 
 // The hourglass for the length of a scope.
 class BusyScope {
@@ -209,6 +210,18 @@ void QvTableFiles::loadTableTree(const QvStorageRef& file, QvTree& tree) {
     tree.endUpdate();
 }
 
+bool AllLocalTablesNamed(const QvTree& tree, QvTreeNode** unnamed) {
+    for (int i = 0; i < tree.topLevelCount(); ++i) {
+        auto* data = dynamic_cast<QvTableNodeData*>(tree.topLevel(i)->data());
+        if (data && !data->mainLibMember && data->table().Name == QvTableFiles::placeholderTableName()) {
+            if (unnamed)
+                *unnamed = tree.topLevel(i);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SaveTableTree(const QvTree& tree, const QvStorageRef& storage) {
     if (tree.isEmpty())
         return true;
@@ -305,6 +318,10 @@ void QvMasterTables::AttachMasterTables(TMsgStats* current, TMsgStats* compariso
         current->DeafaultTableStg = storage;
         current->MasterTableLib = StripPath(master);
     }
+    // No constrained library is left installed: the menu items and the label must not say so.
+    removeLibEnabled = false;
+    importLibEnabled = true;
+    localTablesInUse = false;
 }
 
 bool QvMasterTables::RefreshMasterTableCopy(QString& path, TMsgStats* current, TMsgStats* comparison) {
@@ -400,14 +417,9 @@ bool QvMasterTables::SaveLocalTableLibrary(const QvTree& tree, TMsgStats* curren
         refuse(QStringLiteral("No Localized tables to save"));
         return false;
     }
-    for (int i = 0; i < tree.topLevelCount(); ++i) {
-        auto* data = dynamic_cast<QvTableNodeData*>(tree.topLevel(i)->data());
-        if (data && !data->mainLibMember && data->table().Name == QvTableFiles::placeholderTableName()) {
-            if (unnamed)
-                *unnamed = tree.topLevel(i);
-            refuse(QStringLiteral("All Local Tables must be named"));
-            return false;
-        }
+    if (!AllLocalTablesNamed(tree, unnamed)) {
+        refuse(QStringLiteral("All Local Tables must be named"));
+        return false;
     }
     // Released before the files are deleted; a copy the default storage still reads stays for the purge.
     if (current) {
@@ -443,9 +455,6 @@ bool QvMasterTables::SaveLocalTableLibrary(const QvTree& tree, TMsgStats* curren
 
 void QvMasterTables::RemoveLocalTableLib(TMsgStats* current, TMsgStats* comparison) {
     AttachMasterTables(current, comparison);
-    removeLibEnabled = false;
-    importLibEnabled = true;
-    localTablesInUse = false;
 }
 
 // The specification name comes from the profile: only letters, digits, "-" and "_" reach the name.

@@ -112,6 +112,10 @@ void loadTableTree(const QvStorageRef& file, QvTree& tree);
 // layer raises (QvStorageError, already shown) is raised on.
 bool SaveTableTree(const QvTree& tree, const QvStorageRef& storage);
 
+// False, with unnamed (when given) set to its node, when a table of the tree that is not a
+// main-library member is still named "?????".
+bool AllLocalTablesNamed(const QvTree& tree, QvTreeNode** unnamed = nullptr);
+
 namespace QvTableFiles {
 
 // Creates the file (replacing one of that name) and writes the tree into it. When the file cannot
@@ -164,7 +168,7 @@ public:
     // Re-attaches the master tables to freshly made headers (either may be null): a new working
     // copy when the master file exists (else storage is null and copyPath stays); HL7TableStg of
     // both and DeafaultTableStg of current become storage; current loses its LocalTableStg and
-    // gets the master file's name as MasterTableLib.
+    // gets the master file's name as MasterTableLib. Import enabled, removal disabled, label normal.
     void AttachMasterTables(TMsgStats* current, TMsgStats* comparison);
     // Replaces the working copy after the master file changed; copyPath in, the new path out.
     // When the new copy does not open, the master file's name in the library folder is tried; when
@@ -185,7 +189,7 @@ public:
     // name, when the copy cannot be made (the storage layer has shown why).
     bool InstallLocalTableLib(const QvStorageRef& library, TMsgStats* current);
     // The import: refuses, with a beep and "Unable to access table library within file", a file
-    // that is no compound file or cannot be opened, and a ".qvn" file without "Tables".
+    // that is no compound file or cannot be opened, and a ".qvn" file (in any case) without "Tables".
     static bool CanImportTableLibrary(const QString& path);
     // Opens the file with messages and installs its root, or for a ".qvn" profile file its
     // "Tables" storage; MasterTableLib becomes the master file's name.
@@ -198,7 +202,7 @@ public:
     // editing copy that becomes storage, LocalTableStg and HL7TableStg; MasterTableLib becomes the
     // master file's name; removal enabled, import disabled, label highlighted.
     bool SaveLocalTableLibrary(const QvTree& tree, TMsgStats* current, QvTreeNode** unnamed = nullptr);
-    // AttachMasterTables, then import enabled, removal disabled, label normal.
+    // AttachMasterTables.
     void RemoveLocalTableLib(TMsgStats* current, TMsgStats* comparison);
     // True when path names the master table file (HL7Table): both are compared as canonical absolute
     // paths, so a relative setting or a link still matches. False without settings.

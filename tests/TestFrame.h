@@ -10,6 +10,7 @@
 #include "platform/widgets/QvMainFrame.h"
 #include "platform/widgets/QvWidgetHelpers.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QHash>
 #include <QMenu>
@@ -240,6 +241,11 @@ public:
     void showDocument(int mode, const QString& path) override { documents << QString::number(mode) + u'|' + path; }
     void markModified() override { ++modifiedMarks; }
     void applyFixedValue() override { asked << QStringLiteral("applyFixedValue"); }
+    bool pagesShown() const override { return documentShown; }
+    void setTableLabel(const QColor& colour, const QString& hint) override {
+        tableLabelColour = colour;
+        tableLabelHint = hint;
+    }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -257,6 +263,9 @@ public:
     QList<int> trayPictures;
     QvShownHeader shownHeaderTexts;
     bool saveCommandEnabled = false;
+    bool documentShown = true;
+    QColor tableLabelColour;  // the "Table" label as last drawn
+    QString tableLabelHint;
     // Each does the window's work of its hook; unset, the hook is only recorded (an open fails).
     std::function<bool(const QString& path)> onOpenProfile;
     std::function<void()> onSaveSnapshot;

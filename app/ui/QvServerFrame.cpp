@@ -248,6 +248,11 @@ void QvServerFrame::refillConstantNodes() {}
 
 void QvServerFrame::applyFixedValue() {}
 
+// Server mode shows no window: no pages, no label.
+bool QvServerFrame::pagesShown() const { return false; }
+
+void QvServerFrame::setTableLabel(const QColor&, const QString&) {}
+
 void QvServerFrame::showUtilityText(const QString&, const QString&) {}
 
 bool QvServerFrame::internalReviewOpen() { return false; }

@@ -104,6 +104,8 @@ public:
     void leaveTray(int mode) override;
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
+    bool pagesShown() const override;
+    void setTableLabel(const QColor& colour, const QString& hint) override;
 
 private:
     void end();

@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -285,4 +286,14 @@ void QvWindowFrame::markModified() { window_.ebSpecnameEnter(); }
 void QvWindowFrame::applyFixedValue() {
     if (QvEditCommands* commands = find<QvEditCommands>())
         commands->changeFixedValue();
+}
+
+bool QvWindowFrame::pagesShown() const { return !window_.ui.pc1->isHidden(); }
+
+void QvWindowFrame::setTableLabel(const QColor& colour, const QString& hint) {
+    QPalette palette;
+    if (colour.isValid())
+        palette.setColor(QPalette::WindowText, colour);
+    window_.ui.stTable->setPalette(palette);
+    window_.ui.stTable->setToolTip(hint);
 }

@@ -85,6 +85,8 @@ public:
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
     void applyFixedValue() override;
+    bool pagesShown() const override;
+    void setTableLabel(const QColor& colour, const QString& hint) override;
 
 private:
     TfMain& window_;

@@ -11,6 +11,7 @@
 #include "engine/validation/QvFindingList.h"
 #include "engine/validation/QvUsageCheck.h"
 #include "libraries/QvActiveLibraries.h"
+#include "libraries/QvTableLibraryItems.h"
 #include "model/element/ElementPaths.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
@@ -59,6 +60,8 @@ QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document
     makeTreeMenuActions();
     makeToolActions();
     connectCompiling();
+    if (auto* tables = frame_.find<QvTableLibraryItems>(); tables && page_.sbDisc)
+        tables->resetDiscrepancyLog = [this] { page_.sbDisc->setEnabled(false); };
 }
 
 // The form's compile, listing and reshaping commands; the structure box's keys.
@@ -386,7 +389,11 @@ void QvStructurePart::tbMsgCompileClick() {
     Q_EMIT messageCompiled();
 }
 
-void QvStructurePart::SetCompileMessageEnabled(bool enabled) { page_.CompileMessage1->setEnabled(enabled); }
+void QvStructurePart::SetCompileMessageEnabled(bool enabled) {
+    page_.CompileMessage1->setEnabled(enabled);
+    if (auto* tables = frame_.find<QvTableLibraryItems>(); tables && tables->SetCompileMessageEnabled)
+        tables->SetCompileMessageEnabled(enabled);
+}
 
 void QvStructurePart::sbStructClick() {
     // Unwrapped whatever the settings say: the listing's columns need the lines as they are.

@@ -2,14 +2,14 @@
 
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
+#include "libraries/ui/QvTableConstraintCommands.h"
+#include "libraries/ui/QvTableFileCommands.h"
 
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
 #include "ui_fDTImportPage.h"
 #include "ui_fSegImportPage.h"
-#include "ui_fTableConstraintPage.h"
-#include "ui_fTableFilePage.h"
 #include "ui_fTableImportPage.h"
 
 #include <QWidget>
@@ -30,21 +30,37 @@ QWidget* makePage() {
 QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(parent), frame_(frame) {
     segmentImport_ = makePage<Ui::fSegImportPage>();
     datatypeImport_ = makePage<Ui::fDTImportPage>();
-    tableFile_ = makePage<Ui::fTableFilePage>();
+    tableFile_ = new QvTableFilePage;
     tableImport_ = makePage<Ui::fTableImportPage>();
-    tableConstraint_ = makePage<Ui::fTableConstraintPage>();
-    for (QWidget* page : {segmentImport_, datatypeImport_, tableFile_, tableImport_})
+    tableConstraint_ = new QvTableConstraintPage;
+    for (QWidget* page : std::initializer_list<QWidget*>{segmentImport_, datatypeImport_, tableFile_, tableImport_})
         frame.addPage(page, page->windowTitle(), false);
     frame.addPage(tableConstraint_, tableConstraint_->windowTitle(), false, [this] { return mayLeaveTableConstraint(); });
     frame.offer(&tableHooks_);
+    frame.offer(&tableLibraryItems_);
 }
+
+QWidget* QvLibrariesPart::tableFilePage() const { return tableFile_; }
+
+QWidget* QvLibrariesPart::tableConstraintPage() const { return tableConstraint_; }
 
 void QvLibrariesPart::makeTableCommands(const QvTableCommandsContext& context) {
     tableCommands_ = new QvTableCommands(frame_, tableHooks_, context, this);
+    constraintCommands_ = new QvTableConstraintCommands(frame_, context, *tableConstraint_, this);
+    tableFileCommands_ = new QvTableFileCommands(frame_, context, *tableFile_, this);
+    tableLibraryItems_.SetCompileMessageEnabled = [this](bool enabled) {
+        constraintCommands_->SetCompileMessageEnabled(enabled);
+    };
 }
 
 bool QvLibrariesPart::mayLeaveTableConstraint() {
-    return frame_.prompter().askYesNo(QStringLiteral("Abandon changes from this table constraint session?"));
+    if (constraintCommands_ && constraintCommands_->closing())
+        return true;
+    if (!frame_.prompter().askYesNo(QStringLiteral("Abandon changes from this table constraint session?")))
+        return false;
+    if (constraintCommands_)
+        constraintCommands_->abandon();
+    return true;
 }
 
 QvSegmentLibraryCommands* QvLibrariesPart::addSegmentLibraryCommands(const QvSegmentLibraryContext& context) {

@@ -2,6 +2,7 @@
 // The libraries' share of the main window: the pages of segment, data type and table maintenance
 // and import. They stay hidden until their commands show them.
 
+#include "libraries/QvTableLibraryItems.h"
 #include "libraries/QvTableValueHooks.h"
 
 #include <QObject>
@@ -9,6 +10,10 @@
 class QWidget;
 class QvMainFrame;
 class QvTableCommands;
+class QvTableConstraintCommands;
+class QvTableConstraintPage;
+class QvTableFileCommands;
+class QvTableFilePage;
 struct QvTableCommandsContext;
 class QvSegmentLibraryCommands;
 struct QvSegmentLibraryContext;
@@ -20,25 +25,33 @@ public:
 
     QWidget* segmentImportPage() const { return segmentImport_; }
     QWidget* datatypeImportPage() const { return datatypeImport_; }
-    QWidget* tableFilePage() const { return tableFile_; }
+    QWidget* tableFilePage() const;
     QWidget* tableImportPage() const { return tableImport_; }
-    QWidget* tableConstraintPage() const { return tableConstraint_; }
+    QWidget* tableConstraintPage() const;
+    QvTableFilePage& tableFileForm() const { return *tableFile_; }
+    QvTableConstraintPage& tableConstraintForm() const { return *tableConstraint_; }
     // The table windows' commands, made once the program's tables and document are there.
     void makeTableCommands(const QvTableCommandsContext& context);
     QvTableCommands* tableCommands() const { return tableCommands_; }
+    QvTableConstraintCommands* constraintCommands() const { return constraintCommands_; }
+    QvTableFileCommands* tableFileCommands() const { return tableFileCommands_; }
     // The segment library commands, made once the program's library state exists.
     QvSegmentLibraryCommands* addSegmentLibraryCommands(const QvSegmentLibraryContext& context);
 
 private:
-    // Leaving the table constraint page abandons its session: the user is asked first.
+    // Leaving the table constraint page abandons its session: the user is asked first (not when
+    // the page closes itself).
     bool mayLeaveTableConstraint();
 
     QvMainFrame& frame_;
     QWidget* segmentImport_ = nullptr;
     QWidget* datatypeImport_ = nullptr;
-    QWidget* tableFile_ = nullptr;
+    QvTableFilePage* tableFile_ = nullptr;
     QWidget* tableImport_ = nullptr;
-    QWidget* tableConstraint_ = nullptr;
+    QvTableConstraintPage* tableConstraint_ = nullptr;
     QvTableValueHooks tableHooks_;  // offered to the parts that fill its steps
     QvTableCommands* tableCommands_ = nullptr;
+    QvTableLibraryItems tableLibraryItems_;  // offered to the part of the compile command
+    QvTableConstraintCommands* constraintCommands_ = nullptr;
+    QvTableFileCommands* tableFileCommands_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <typeindex>
 
 class QAction;
+class QColor;
 class QDialog;
 class QMenu;
 class QProgressBar;
@@ -180,6 +181,10 @@ public:
     virtual void markModified() = 0;
     // The fixed-value box's state goes into the element being edited, as a click on the box.
     virtual void applyFixedValue() = 0;
+    // False while no document is shown (the window's page control is hidden).
+    virtual bool pagesShown() const = 0;
+    // The profile page's "Table" label in colour with hint; an invalid colour: normal, no hint.
+    virtual void setTableLabel(const QColor& colour, const QString& hint) = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>

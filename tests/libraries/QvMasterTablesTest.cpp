@@ -359,3 +359,41 @@ TEST_F(TableFilesTest, SavedAndImportedLibrariesBecomeTheProfilesTables) {
 }
 
 }  // namespace
+
+TEST_F(TableFilesTest, ImportRefusesEveryFileWithoutATableLibrary) {
+    TableTree local;
+    local.add("1", "Administrative Sex", {{"M", "Male"}});
+    ASSERT_TRUE(QvTableFiles::save(path("lib.qvt"), local.tree));
+    QFile library(path("lib.qvt"));
+    ASSERT_TRUE(library.open(QIODevice::ReadOnly));
+    const QByteArray bytes = library.readAll();
+    library.close();
+    const auto write = [&](const char* name, const QByteArray& content) {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    CreateStorageFile(path("bare.qvn"));
+    // Listed by the dialog's case-blind filter, so it must be read as a profile too.
+    CreateStorageFile(path("bare.QVN"));
+    write("notes.qvt", "plain text\r\n");
+    write("cut.qvt", bytes.left(bytes.size() / 2));
+    for (const char* name : {"bare.qvn", "bare.QVN", "notes.qvt", "cut.qvt"}) {
+        SCOPED_TRACE(name);
+        prompter.clear();
+        EXPECT_FALSE(QvMasterTables::CanImportTableLibrary(path(name)));
+        EXPECT_EQ(prompter.messages(), QStringList{"Unable to access table library within file"});
+        EXPECT_EQ(prompter.beeps(), 1);
+    }
+}
+
+TEST_F(TableFilesTest, SavingIntoAFolderThatCannotBeMadeIsRefused) {
+    QFile blocker(path("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TableTree t;
+    t.add("1", "Administrative Sex", {{"M", "Male"}});
+    EXPECT_FALSE(QvTableFiles::save(path("blocker") + QStringLiteral("/lib.qvt"), t.tree));
+    EXPECT_EQ(prompter.messages(), QStringList{"Unable to create storage file"});
+    EXPECT_EQ(prompter.beeps(), 1);
+}
