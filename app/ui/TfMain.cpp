@@ -7,6 +7,7 @@
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
 #include "libraries/ui/QvLibrariesPart.h"
+#include "libraries/ui/QvLibrarySetCommands.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 #include "publishing/export/ui/QvExportPart.h"
@@ -356,6 +357,7 @@ void TfMain::makeTreeParts() {
     structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(), Settings(),
                                          QvEngine::programContext().DiscrepancyList, profilePage(), this);
     librariesPart_->addSegmentLibraryCommands({Document(), Settings(), program_.activeLibraries(), program_.masterTables()});
+    librariesPart_->addLibrarySetCommands({Settings(), Ini(), program_.activeLibraries()});
     connect(structurePart_, &QvStructurePart::messageCompiled, headerPart_, &QvHeaderPart::ckQryMsgClick);
 }
 

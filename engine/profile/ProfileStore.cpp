@@ -449,16 +449,6 @@ QString failedNodePath(QvTreeNode* node) {
     return parent ? parent->GetPath(QStringLiteral("."), false) + u'.' + node->text() : node->text();
 }
 
-// Every line of a node's stream ends with a line end, the last one too: a stream whose last line
-// has none was cut short, by a copy or a disk that lost its end, and what it lost cannot be told.
-void requireWholeLines(const QByteArray& bytes, int index) {
-    if (bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r'))
-        return;
-    const qsizetype start = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r')) + 1;
-    throw QvFormatError(QStringLiteral("Nodes stream %1 is cut short: its last line \"%2\" has no line end")
-                            .arg(QString::number(index), QvText::sample(QvText::fromWin1252(bytes.mid(start)))));
-}
-
 // Typographic apostrophes of older files (0x92 and 0xB4 in their code page).
 void plainApostrophes(TMsgElement& element) {
     QString name = element.Name();
@@ -469,6 +459,14 @@ void plainApostrophes(TMsgElement& element) {
 }
 
 }  // namespace
+
+void QvProfileFile::requireWholeLines(const QByteArray& bytes, int index) {
+    if (bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r'))
+        return;
+    const qsizetype start = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r')) + 1;
+    throw QvFormatError(QStringLiteral("Nodes stream %1 is cut short: its last line \"%2\" has no line end")
+                            .arg(QString::number(index), QvText::sample(QvText::fromWin1252(bytes.mid(start)))));
+}
 
 QvProfileFile::QvTreeSums QvProfileFile::writeTreeParts(const QvStorageRef& root, const QvTree& tree,
                                                         const std::function<void(int index)>& beforeNode) {

@@ -266,6 +266,11 @@ struct QvTreeSums {
 QvTreeSums writeTreeParts(const QvStorageRef& root, const QvTree& tree,
                           const std::function<void(int index)>& beforeNode = {});
 
+// Every line of a node's stream ends with a line end, the last one too: a stream whose last line
+// has none was cut short, by a copy or a disk that lost its end, and what it lost cannot be told.
+// Throws QvFormatError naming the stream (index) and its last line.
+void requireWholeLines(const QByteArray& bytes, int index);
+
 enum class QvTreeRead { Read, NoTree, Failed };
 // Why a read failed: the reader's reason, and where it stopped ("Tree", or the element's path,
 // " Node#: ", its index, " of " and the number of nodes).

@@ -1,5 +1,6 @@
 #include "libraries/ui/QvLibrariesPart.h"
 
+#include "libraries/ui/QvLibrarySetCommands.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
@@ -65,4 +66,8 @@ bool QvLibrariesPart::mayLeaveTableConstraint() {
 
 QvSegmentLibraryCommands* QvLibrariesPart::addSegmentLibraryCommands(const QvSegmentLibraryContext& context) {
     return new QvSegmentLibraryCommands(frame_, context, this);
+}
+
+QvLibrarySetCommands* QvLibrariesPart::addLibrarySetCommands(const QvLibrarySetContext& context) {
+    return new QvLibrarySetCommands(frame_, context, this);
 }

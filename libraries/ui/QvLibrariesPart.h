@@ -17,6 +17,8 @@ class QvTableFilePage;
 struct QvTableCommandsContext;
 class QvSegmentLibraryCommands;
 struct QvSegmentLibraryContext;
+class QvLibrarySetCommands;
+struct QvLibrarySetContext;
 
 class QvLibrariesPart : public QObject {
     Q_OBJECT
@@ -37,6 +39,8 @@ public:
     QvTableFileCommands* tableFileCommands() const { return tableFileCommands_; }
     // The segment library commands, made once the program's library state exists.
     QvSegmentLibraryCommands* addSegmentLibraryCommands(const QvSegmentLibraryContext& context);
+    // The library set commands, placed after the segment library commands.
+    QvLibrarySetCommands* addLibrarySetCommands(const QvLibrarySetContext& context);
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first (not when

@@ -1,25 +1,22 @@
 #pragma once
-// Reconciliation: attribute values carried from a source profile tree into a target tree, segment
-// by segment and element by element (UpdateFromLibrary), with the fields the target lacks added;
+// Reconciliation of profile files: the batch run over the segment steps (SegmentReconciliation),
 // and the rewrite of a reconciled batch profile beside its ".qvr" backup.
 //
-// Every step is reported as a line of report. Nothing here raises for a profile's content; a
-// failed rewrite or backup is a report line and leaves the file as it was. Messages go through the
+// Every step is reported as a line of report. A failed rewrite or backup is a report line and
+// leaves the file as it was. Messages go through the
 // calling thread's prompter. Used on one thread, like the trees.
+
+#include "engine/profile/SegmentReconciliation.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class QvTree;
-class QvTreeNode;
 class TMsgStats;
 
-inline const QString kNoDatatypeAttribute =
-    QStringLiteral("Data Type not on attribute list, so reconcilliation can't go below the field level");
 inline const QString kUnableToSetupComparison = QStringLiteral("*** Unable to setup profile comparison ***");
 inline const QString kBackupFailed = QStringLiteral("*** Backup failed, profile not changed ***");
 inline const QString kUnableToSaveReconciled = QStringLiteral("*** Unable to save reconciled profile: ");
@@ -28,36 +25,6 @@ inline const QString kUnableToSaveReconciled = QStringLiteral("*** Unable to sav
 inline const QString kDefaultReconcileKeys = QStringLiteral(
     "fName,fSequence,fDatatype,fLength,fOptionality,fTable,fRepeatable,fQuantity,fQuantityMin,fDescription,"
     "fPredicate,fUsageNote,fVSExample,fHL7Usage,fSegLib");
-
-// What one reconciliation run carries over and how.
-struct QvReconcileOptions {
-    bool reportOnly = false;
-    bool addMissingFields = false;
-    // 0 unconditional; 1 every source value that is not empty (a "0" is a value); 2 the source's
-    // set values (neither empty nor "0") where the target's is not set
-    int method = 0;
-    // Attribute names without their "f" ("Name", "Datatype"), matched without case; nullopt: all.
-    std::optional<QStringList> attributes;
-    QStringList knownDataTypes;  // the names of the active data type library
-    QString datatypeFile;        // the active data type library
-    // The scratch tree a data type change builds components in; null: such a change is reported,
-    // not made.
-    QvTree* workTree = nullptr;
-};
-
-// Every segment of source, in tree order, reconciled into its partner in target: the n-th segment
-// of its name at its tree level pairs with the n-th of that name at that level in target. A source
-// segment without a partner gets the line path + " - Segment -" + name + "- *** NOT IN ***
-// specification". An attribute list without "datatype" leaves components alone and heads the
-// report with kNoDatatypeAttribute.
-void ReconcileSegments(QvTree& target, QvTree& source, const QvReconcileOptions& options, QStringList& report);
-// The steps of ReconcileSegments, for the library sets and tests.
-void ReconcileSegment(QvTreeNode* source, QvTreeNode* target, bool components, const QvReconcileOptions& options,
-                      QStringList& report);
-void ReconcileSubtree(QvTreeNode* source, QvTreeNode* target, const QvReconcileOptions& options, QStringList& report);
-// The source field added as the target segment's last field; null when the field cannot be built.
-QvTreeNode* AddMissingField(QvTreeNode* targetSegment, QvTreeNode* sourceField, const QvReconcileOptions& options,
-                            QStringList& report);
 
 // The reconciled profile written back into the file at profilePath: first a byte copy of the file
 // as title + ".qvr" beside it; then, under the file's lock, "Tree", "Nodes" and "MsgStats" replaced
