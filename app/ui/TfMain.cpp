@@ -6,6 +6,7 @@
 #include "platform/widgets/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
+#include "libraries/ui/QvDataTypeCommands.h"
 #include "libraries/ui/QvLibrariesPart.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
@@ -356,6 +357,8 @@ void TfMain::makeTreeParts() {
     structurePart_ = new QvStructurePart(*frame_, Document(), program_.activeLibraries(), Settings(),
                                          QvEngine::programContext().DiscrepancyList, profilePage(), this);
     librariesPart_->addSegmentLibraryCommands({Document(), Settings(), program_.activeLibraries(), program_.masterTables()});
+    librariesPart_->addDataTypeCommands({Document(), Settings(), Ini(), program_.activeLibraries(), program_.masterTables(),
+                                         QvEngine::programContext().DiscrepancyList});
     connect(structurePart_, &QvStructurePart::messageCompiled, headerPart_, &QvHeaderPart::ckQryMsgClick);
 }
 

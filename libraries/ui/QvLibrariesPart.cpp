@@ -1,5 +1,6 @@
 #include "libraries/ui/QvLibrariesPart.h"
 
+#include "libraries/ui/QvDataTypeCommands.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 
@@ -49,4 +50,8 @@ bool QvLibrariesPart::mayLeaveTableConstraint() {
 
 QvSegmentLibraryCommands* QvLibrariesPart::addSegmentLibraryCommands(const QvSegmentLibraryContext& context) {
     return new QvSegmentLibraryCommands(frame_, context, this);
+}
+
+QvDataTypeCommands* QvLibrariesPart::addDataTypeCommands(const QvDataTypeContext& context) {
+    return new QvDataTypeCommands(frame_, context, this);
 }

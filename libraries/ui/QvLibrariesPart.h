@@ -12,6 +12,8 @@ class QvTableCommands;
 struct QvTableCommandsContext;
 class QvSegmentLibraryCommands;
 struct QvSegmentLibraryContext;
+class QvDataTypeCommands;
+struct QvDataTypeContext;
 
 class QvLibrariesPart : public QObject {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     QvTableCommands* tableCommands() const { return tableCommands_; }
     // The segment library commands, made once the program's library state exists.
     QvSegmentLibraryCommands* addSegmentLibraryCommands(const QvSegmentLibraryContext& context);
+    // The data type commands, made once the program's library state and document exist.
+    QvDataTypeCommands* addDataTypeCommands(const QvDataTypeContext& context);
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first.
