@@ -8,6 +8,7 @@
 #include "libraries/QvMasterTables.h"
 #include "libraries/QvTableEditing.h"
 #include "libraries/ui/TfChngDT.h"
+#include "libraries/ui/TfDTMaint.h"
 #include "libraries/ui/TfDTVu.h"
 #include "libraries/ui/TfTable.h"
 #include "model/program/TQVNSettings.h"
@@ -27,10 +28,33 @@ QvDataTypeCommands::QvDataTypeCommands(QvMainFrame& frame, const QvDataTypeConte
         viewer->setToolTip(QString());
         connect(viewer, &QAction::triggered, this, &QvDataTypeCommands::tbDTVuClick);
     }
+    miDTMaint = new QAction(QStringLiteral("Add/Edit Datatype File"), this);
+    miDTMaint->setObjectName(QStringLiteral("miDTMaint"));
+    connect(miDTMaint, &QAction::triggered, this, &QvDataTypeCommands::miDTMaintClick);
     miSwapDT = new QAction(QStringLiteral("Swap Datatype"), this);
     miSwapDT->setObjectName(QStringLiteral("miSwapDT"));
     connect(miSwapDT, &QAction::triggered, this, &QvDataTypeCommands::miSwapDTClick);
-    frame_.menu(QStringLiteral("Maint/Datatypes"))->addAction(miSwapDT);
+    frame_.menu(QStringLiteral("Maint/Datatypes"))->addActions({miDTMaint, miSwapDT});
+}
+
+void QvDataTypeCommands::miDTMaintClick() {
+    {
+        const TQVNSettings& settings = context_.settings;
+        TfDTMaint editor({LibraryFolder(settings), settings.AllowDTExpunge, settings.HiliteColor, settings.EditorWordWrap},
+                         frame_.dialogParent());
+        QvFormStorage::keepPlacement(context_.ini, &editor, QStringLiteral("fDTMaint\\"),
+                                     QvFormStorage::Keep::Size | QvFormStorage::Keep::Position);
+        editor.askFile = [this](const QString& caption, const QString& filter, bool save, const QString& suffix,
+                                const QString& proposed) {
+            const QString folder = proposed.isEmpty() ? LibraryFolder(context_.settings) : proposed;
+            return frame_.askFile(caption, folder, filter, save, suffix);
+        };
+        editor.runDialog = [this](QDialog& dialog) { return frame_.execDialog(dialog); };
+        editor.showTable = [this](const QString& tableId) { showTable(tableId); };
+        frame_.execDialog(editor);
+    }
+    QvLibraries::listDatatypeNames(context_.libraries);
+    frame_.refillDataTypes();
 }
 
 void QvDataTypeCommands::tbDTVuClick() {

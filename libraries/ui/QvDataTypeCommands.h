@@ -1,6 +1,7 @@
 #pragma once
-// The data type commands of the main window: the data type viewer ("View Data type definition")
-// and "Swap Datatype" in "Maint" > "Datatypes", with the check for unknown data types that follows
+// The data type commands of the main window: the data type viewer ("View Data type definition"),
+// and in "Maint" > "Datatypes" the library editor ("Add/Edit Datatype File"), after which the data
+// type list is read again, and "Swap Datatype", with the check for unknown data types that follows
 // a swap. Made by the libraries' part.
 //
 // Used on the user-interface thread.
@@ -31,8 +32,11 @@ class QvDataTypeCommands : public QObject {
 public:
     QvDataTypeCommands(QvMainFrame& frame, const QvDataTypeContext& context, QObject* parent = nullptr);
 
-    QAction* miSwapDT = nullptr;  // "Swap Datatype"
+    QAction* miDTMaint = nullptr;  // "Add/Edit Datatype File"
+    QAction* miSwapDT = nullptr;   // "Swap Datatype"
 
+    // The library editor, modal; then the active library's types are listed again.
+    void miDTMaintClick();
     // The viewer on the setting DatatypeFile, modal.
     void tbDTVuClick();
     // The swap dialog, modal; then the profile is checked for unknown data types again.

@@ -11,12 +11,15 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/ui/QvDataTypeCommands.h"
 #include "libraries/ui/TfChngDT.h"
+#include "libraries/ui/TfDTMaint.h"
 #include "libraries/ui/TfDTLibSel.h"
+#include "libraries/ui/TfDTMne.h"
 #include "libraries/ui/TfDTVu.h"
 #include "libraries/ui/TfTable.h"
 #include "model/element/TMEField.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
+#include "platform/QvPrompter.h"
 
 #include <QAction>
 #include <QFile>
@@ -118,7 +121,9 @@ protected:
 }  // namespace
 
 TEST_F(DataTypeCommandsTest, CommandsSitInTheirMenus) {
-    EXPECT_EQ(frame.menu(QStringLiteral("Maint/Datatypes"))->actions(), QList<QAction*>{commands->miSwapDT});
+    EXPECT_EQ(frame.menu(QStringLiteral("Maint/Datatypes"))->actions(),
+              QList<QAction*>({commands->miDTMaint, commands->miSwapDT}));
+    EXPECT_EQ(commands->miDTMaint->text(), QStringLiteral("Add/Edit Datatype File"));
     EXPECT_EQ(commands->miSwapDT->text(), QStringLiteral("Swap Datatype"));
     EXPECT_TRUE(frame.action("Tools", "tbDTVu")->isEnabled());
 }
@@ -222,6 +227,51 @@ TEST_F(DataTypeCommandsTest, UnknownTypesLeftAfterASwapAreListedOncePerElement) 
     EXPECT_EQ(frame.report.toPlainText(), discrepancies.lines().join(u'\n'));
 }
 
+TEST_F(DataTypeCommandsTest, TheEditorOpensTablesRefusesUnknownTypesAndItsCloseRelistsTheTypes) {
+    const QString path = writeLibrary("edit.mdf");
+    frame.fileAnswers.push_back(path);
+    libraries().DatatypeNames = QStringList{"stale"};
+    QStringList tables;
+    frame.runDialog = [&](QDialog& dialog) {
+        if (auto* table = qobject_cast<TfTable*>(&dialog)) {
+            tables << table->tableId();
+            return int(QDialog::Rejected);
+        }
+        auto* editor = qobject_cast<TfDTMaint*>(&dialog);
+        EXPECT_TRUE(editor);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->show();
+        EXPECT_EQ(editor->windowTitle(), QStringLiteral("QVN Datatype Maintenance"));
+        EXPECT_FALSE(editor->ui.pEdit->isVisible());
+        editor->FileOpen->trigger();
+        EXPECT_EQ(editor->editor().path(), path);
+        EXPECT_TRUE(editor->ui.pEdit->isVisible());
+        EXPECT_EQ(editor->ui.cbDT->currentText(), QStringLiteral("ST"));
+        QStringList items;
+        for (QAction* item : editor->muEdit->actions())
+            items << item->text() + (item->isChecked() ? QStringLiteral("*") : QString());
+        EXPECT_EQ(items, QStringList({"CE", "ST"}));
+        editor->muEdit->actions().value(0)->trigger();
+        EXPECT_EQ(editor->ui.stTop->text(), QStringLiteral("CE"));
+        EXPECT_EQ(editor->ui.eTable->text(), QStringLiteral("0396"));  // the first row is shown
+        QTest::mouseDClick(editor->ui.eTable, Qt::LeftButton);
+        frame.recorder.clear();
+        editor->ui.cbDT->lineEdit()->clear();
+        QTest::keyClicks(editor->ui.cbDT->lineEdit(), QStringLiteral("xx"));
+        QTest::keyClick(editor->ui.cbDT->lineEdit(), Qt::Key_Return);
+        EXPECT_EQ(frame.recorder.messages(), QStringList{"XX is not a valid datatype"});
+        EXPECT_EQ(editor->ui.cbDT->currentText(), QStringLiteral("ST"));
+        EXPECT_TRUE(editor->close());
+        return int(QDialog::Accepted);
+    };
+    commands->miDTMaint->trigger();
+    EXPECT_EQ(tables, QStringList{"0396"});
+    EXPECT_TRUE(frame.asked.contains(QStringLiteral("refillDataTypes")));
+    EXPECT_FALSE(libraries().DatatypeNames.contains(QStringLiteral("stale")));
+    EXPECT_TRUE(libraries().DatatypeNames.contains(QStringLiteral("ST")));
+}
+
 TEST(TfDTLibSel, TheCallerReadsTheProposalOrTheBrowsedPath) {
     const struct {
         const char* proposed;
@@ -251,5 +301,35 @@ TEST(TfDTLibSel, TheCallerReadsTheProposalOrTheBrowsedPath) {
         QTest::mouseClick(c.ok ? dialog.ui.bbOK : dialog.ui.bbCancel, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), *c.path ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_EQ(dialog.path(), QString::fromLatin1(c.path));
+    }
+}
+
+TEST(TfDTMne, OkRefusesATakenMnemonicAndACloneWithoutSource) {
+    QvRecordingPrompter prompter;
+    QvPrompterScope scope{&prompter};
+    const struct {
+        bool clone;
+        const char* typed;
+        int source;  // row of the clone list, -1 for none
+        const char* message;
+    } cases[] = {{false, "st", -1, "ST is an exisiting data type mnemonic"},
+                 {true, "zz", -1, "Select a data type to clone."},
+                 {true, "zz", 1, ""},
+                 {false, "zz", -1, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prompter.clear();
+        TfDTMne prompt({"CE", "ST"}, c.clone);
+        prompt.show();
+        EXPECT_EQ(prompt.windowTitle(), QStringLiteral("QVN Get Data Type Mnemonic"));
+        EXPECT_EQ(prompt.ui.lbClone->isEnabled(), c.clone);
+        QTest::keyClicks(prompt.ui.eMne, QString::fromLatin1(c.typed));
+        if (c.source >= 0)
+            prompt.ui.lbClone->setCurrentRow(c.source);
+        QTest::mouseClick(prompt.ui.bbOK, Qt::LeftButton);
+        EXPECT_EQ(prompter.messages(), *c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(prompt.isVisible(), *c.message != 0);
+        EXPECT_EQ(prompt.mnemonic(), QString::fromLatin1(c.typed).toUpper());
+        EXPECT_EQ(prompt.cloneSource(), c.source >= 0 ? QStringLiteral("ST") : QString());
     }
 }
