@@ -105,7 +105,6 @@ bool QvDataTypeEditor::fileNew() {
     backupPath_.clear();
     isNew_ = true;
     identity_ = TDTFileID();
-    identity_.SetID(QString());
     return true;
 }
 

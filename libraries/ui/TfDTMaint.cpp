@@ -96,7 +96,6 @@ void TfDTMaint::makeMenus() {
         editor_.expungeType();
         refresh();
     });
-    DTExpunge->setVisible(options_.allowExpunge);
     DTInitRegex = type->addAction(QStringLiteral("Init Regex"), this, &TfDTMaint::DTInitRegexClick);
     DTInitRegex->setToolTip(QStringLiteral("Initialize Regex for data types"));
 }

@@ -339,3 +339,45 @@ TEST_F(DataTypeEditorTest, OpeningWhatIsNoLibraryChangesNothing) {
         EXPECT_EQ(bytesOf(path), c.bytes);
     }
 }
+
+TEST_F(DataTypeEditorTest, ARowThatCannotBeReadEndsTheDefinitionThere) {
+    {
+        const QvStorageRef root = OpenStorageFile(lib);
+        ASSERT_TRUE(root);
+        const QvStorageRef rows = OpenSubStorage(OpenSubStorage(root, QStringLiteral("Components")), QStringLiteral("CE"));
+        WriteStreamString(rows, QStringLiteral("1"), QStringLiteral("fName=Text\r\nfOrder=x\r\nfOptionality=1\r\nfQty=1\r\n"));
+        root->commit();
+    }
+    auto editor = opened();
+    prompter.clear();
+    editor->openType(QStringLiteral("CE"));
+    EXPECT_EQ(prompter.messages(), QStringList{"1 - Identifier"});
+    ASSERT_EQ(editor->definition().count(), 1);
+    EXPECT_EQ(editor->definition().first()->text(), QStringLiteral("Identifier"));
+}
+
+TEST_F(DataTypeEditorTest, RowsAreStoredMovedAndRemovedAListedTypesRowsAtOnceInTheFile) {
+    auto editor = opened();
+    editor->openType(QStringLiteral("CE"));
+    QvTree& rows = editor->definition();
+    QvComponentFields named;
+    named.name = QStringLiteral("  Code ");
+    named.length = 12;
+    ASSERT_TRUE(editor->storeRow(rows.first(), named));
+    EXPECT_EQ(rows.first()->text(), QStringLiteral("Code"));
+    editor->moveRow(rows.first(), 1);
+    editor->moveRow(rows.topLevel(2), 1);  // the last row stays where it is
+    QStringList order;
+    for (int i = 0; i < rows.topLevelCount(); ++i)
+        order << rows.topLevel(i)->text();
+    EXPECT_EQ(order, QStringList({"Text", "Code", "Other"}));
+    EXPECT_EQ(storedPatterns(QStringLiteral("CE")).size(), 3);  // nothing written yet
+    ASSERT_TRUE(editor->removeRow(rows.topLevel(0)));
+    EXPECT_EQ(storedPatterns(QStringLiteral("CE")), QStringList({"Code=", "Other=^z$"}));
+    EXPECT_EQ(editor->fields.maxLength, 12 + 30);
+
+    ASSERT_TRUE(editor->newType(QStringLiteral("ZZ")));
+    ASSERT_TRUE(editor->addComponent(QStringLiteral("ST")));
+    ASSERT_TRUE(editor->removeRow(editor->definition().first()));  // a type not yet saved: the editor only
+    EXPECT_FALSE(stored(QStringLiteral("ZZ")));
+}
