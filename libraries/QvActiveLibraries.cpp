@@ -24,8 +24,20 @@ QString lastFolderName(const QString& folder) {
     return f.section(u'/', -1);
 }
 
-// Lists the data types of the active data type library, sorted by name without case.
-void listDatatypeNames(QvActiveLibraries& state) {
+}  // namespace
+
+QvActiveLibraries& QvActiveLibraries::program() {
+    static QvActiveLibraries state;
+    return state;
+}
+
+QString LibraryFolder(const TQVNSettings& settings) { return QvPaths::withTrailingSlash(settings.LibDir); }
+
+QString QvLibraries::fallbackDatatypeFile(const TQVNSettings& settings) {
+    return LibraryFolder(settings) + QStringLiteral("HL7 Datatypes.mdf");
+}
+
+void QvLibraries::listDatatypeNames(QvActiveLibraries& state) {
     QvNamedObjects<TDataTypes> types;
     TDTFileID read;
     LoadDataTypeLibrary(state.ActiveDatatypeFile, types, read, false);
@@ -42,19 +54,6 @@ void listDatatypeNames(QvActiveLibraries& state) {
     }
 }
 
-}  // namespace
-
-QvActiveLibraries& QvActiveLibraries::program() {
-    static QvActiveLibraries state;
-    return state;
-}
-
-QString LibraryFolder(const TQVNSettings& settings) { return QvPaths::withTrailingSlash(settings.LibDir); }
-
-QString QvLibraries::fallbackDatatypeFile(const TQVNSettings& settings) {
-    return LibraryFolder(settings) + QStringLiteral("HL7 Datatypes.mdf");
-}
-
 QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry, const TQVNSettings& settings) {
     const auto identity = ReadLibraryDatatypeFile(libraryEntry, settings.LibDir);
     const QString doc = identity->DocPath(settings.LibDir);
@@ -62,7 +61,7 @@ QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& librar
     state.ActiveDatatypeFile = !identity->FilePath().isEmpty() && QFileInfo(identity->FilePath()).isFile()
                                    ? identity->FilePath()
                                    : QvLibraries::fallbackDatatypeFile(settings);
-    listDatatypeNames(state);
+    QvLibraries::listDatatypeNames(state);
     return state.ActiveDatatypeFile;
 }
 
@@ -162,6 +161,6 @@ void QvLibraries::applySelection(QvActiveLibraries& state, TQVNSettings& setting
     const auto identity = ReadLibraryDatatypeFile(chosenLines.first(), settings.LibDir);
     state.ActiveDatatypeFile = identity->FilePath();
     state.HL7DocFolder = identity->DocPath(settings.LibDir);
-    listDatatypeNames(state);
+    QvLibraries::listDatatypeNames(state);
     settings.DatatypeFile = state.ActiveDatatypeFile;
 }

@@ -180,9 +180,10 @@ public:
         asked << (compilable ? QStringLiteral("clearProfileTrees") : QStringLiteral("clearProfileTrees, not compilable"));
     }
     void showHeaderTexts(const QList<QPair<QString, QString>>& texts) override { headerTexts << texts; }
+    // Answered by onChangeElementDataType when set, else with the node itself.
     QvTreeNode* changeElementDataType(QvTreeNode* node, const QString& dataType) override {
         asked << QStringLiteral("changeElementDataType ") + dataType;
-        return node;
+        return onChangeElementDataType ? onChangeElementDataType(node, dataType) : node;
     }
     void correctLengths(bool elements) override {
         asked << (elements ? QStringLiteral("correctLengths of elements") : QStringLiteral("correctLengths"));
@@ -271,6 +272,7 @@ public:
     std::function<void()> onSaveSnapshot;
     std::function<void()> onRestoreSnapshot;
     std::function<void()> onNewDocument;
+    std::function<QvTreeNode*(QvTreeNode*, const QString&)> onChangeElementDataType;
     QHash<QWidget*, QMenu*> pageMenus;
     QStringList captions;   // the paths the window's caption was asked to name
     QString shownName;      // what documentName() answers

@@ -6,6 +6,7 @@
 #include "platform/widgets/QvFormStorage.h"
 #include "app/ui/MainMenus.h"
 #include "app/ui/QvWindowFrame.h"
+#include "libraries/ui/QvDataTypeCommands.h"
 #include "libraries/ui/QvLibrariesPart.h"
 #include "libraries/ui/QvLibrarySetCommands.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
@@ -358,6 +359,8 @@ void TfMain::makeTreeParts() {
                                          QvEngine::programContext().DiscrepancyList, profilePage(), this);
     librariesPart_->addSegmentLibraryCommands({Document(), Settings(), program_.activeLibraries(), program_.masterTables()});
     librariesPart_->addLibrarySetCommands({Settings(), Ini(), program_.activeLibraries()});
+    librariesPart_->addDataTypeCommands({Document(), Settings(), Ini(), program_.activeLibraries(), program_.masterTables(),
+                                         QvEngine::programContext().DiscrepancyList});
     connect(structurePart_, &QvStructurePart::messageCompiled, headerPart_, &QvHeaderPart::ckQryMsgClick);
 }
 

@@ -162,9 +162,6 @@ void TfMain::setupProfileTree() {
 
 // The form's tree commands in the tree's pop-up; the parts connect them and add theirs around them.
 void TfMain::setupTreeMenus() {
-    // The data type viewer is not built: the command says so.
-    ui.tbDTVu->setEnabled(false);
-    ui.tbDTVu->setToolTip(QStringLiteral("Not available in this version: the data type viewer"));
     pmTree->addSeparator();
     pmTree->addActions({ui.miMarkSgSegasRep, ui.muTblCld, ui.tbBatchSel, ui.tbBatchApply});
     pmTree->addSeparator();

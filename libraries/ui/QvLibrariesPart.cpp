@@ -1,6 +1,7 @@
 #include "libraries/ui/QvLibrariesPart.h"
 
 #include "libraries/ui/QvLibrarySetCommands.h"
+#include "libraries/ui/QvDataTypeCommands.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
@@ -70,4 +71,8 @@ QvSegmentLibraryCommands* QvLibrariesPart::addSegmentLibraryCommands(const QvSeg
 
 QvLibrarySetCommands* QvLibrariesPart::addLibrarySetCommands(const QvLibrarySetContext& context) {
     return new QvLibrarySetCommands(frame_, context, this);
+}
+
+QvDataTypeCommands* QvLibrariesPart::addDataTypeCommands(const QvDataTypeContext& context) {
+    return new QvDataTypeCommands(frame_, context, this);
 }

@@ -19,6 +19,8 @@ class QvSegmentLibraryCommands;
 struct QvSegmentLibraryContext;
 class QvLibrarySetCommands;
 struct QvLibrarySetContext;
+class QvDataTypeCommands;
+struct QvDataTypeContext;
 
 class QvLibrariesPart : public QObject {
     Q_OBJECT
@@ -41,6 +43,8 @@ public:
     QvSegmentLibraryCommands* addSegmentLibraryCommands(const QvSegmentLibraryContext& context);
     // The library set commands, placed after the segment library commands.
     QvLibrarySetCommands* addLibrarySetCommands(const QvLibrarySetContext& context);
+    // The data type commands, made once the program's library state and document exist.
+    QvDataTypeCommands* addDataTypeCommands(const QvDataTypeContext& context);
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first (not when

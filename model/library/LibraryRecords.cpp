@@ -195,7 +195,8 @@ void TDataTypes::LoadFromStream(QIODevice& stream) {
     MaxLength = keys.number(QStringLiteral("fMaxLength"));
     Deleted = flag(keys, QStringLiteral("fDeleted"));
     Regexp = keys.value(QStringLiteral("fRegexp"));
-    DocLink = keys.value(QStringLiteral("fFDocLink"));
+    // Other writers spell the link key with one F.
+    DocLink = keys.value(keys.contains(u"fFDocLink") ? QStringLiteral("fFDocLink") : QStringLiteral("fDocLink"));
     ExValue = keys.value(QStringLiteral("fExValue"));
 }
 

@@ -119,7 +119,7 @@ public:
     int MaxLength = 0;
     bool Deleted = false;
     QString Regexp = kDefaultValuePattern;
-    QString DocLink;  // key "fFDocLink"
+    QString DocLink;  // key "fFDocLink"; read from "fDocLink" when that is missing
     QString ExValue;
 
     // Keys in order: fDT fName fComposite fUsage fComment fMaxLength fDeleted fRegexp fFDocLink fExValue.

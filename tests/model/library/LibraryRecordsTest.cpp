@@ -176,14 +176,21 @@ TEST_F(LibraryRecordsTest, DataTypeRecordKeysOrderAndReadDefaults) {
     EXPECT_EQ(bytesOf(copy), bytesOf(cx));
 
     TDataTypes read;
-    // Keys without case, the first line winning; only "1" is true; the link key holds the doubled F.
+    // Keys without case, the first line winning; only "1" is true; the link key holds the doubled F,
+    // the single-F key is read when it is missing.
     readInto(read, "FDT=ST\r\nfdt=XX\r\nfComposite=yes\r\nfMaxLength=abc\r\nfDeleted=1\r\nfDocLink=single\r\n");
     EXPECT_EQ(read.DT, QStringLiteral("ST"));
     EXPECT_FALSE(read.Composite);
     EXPECT_TRUE(read.Deleted);
     EXPECT_EQ(read.MaxLength, 0);
     EXPECT_EQ(read.Regexp, QString());  // a missing key is the empty text
-    EXPECT_EQ(read.DocLink, QString());
+    EXPECT_EQ(read.DocLink, QStringLiteral("single"));
+    TDataTypes both;
+    readInto(both, "fDocLink=single\r\nfFDocLink=doubled\r\n");
+    EXPECT_EQ(both.DocLink, QStringLiteral("doubled"));
+    TDataTypes none;
+    readInto(none, "fDT=ST\r\n");
+    EXPECT_EQ(none.DocLink, QString());
 }
 
 TEST_F(LibraryRecordsTest, ComponentRowKeysAndRequiredNumbers) {
