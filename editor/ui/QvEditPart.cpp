@@ -23,6 +23,8 @@
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "profileview/ui/QvProfileTreeView.h"
 
+#include "ui_fRegexOptionsSection.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -47,6 +49,13 @@ void onKeyPress(QWidget* widget, QObject* owner, std::function<bool(QKeyEvent*)>
 
 }  // namespace
 
+QWidget* QvEditPart::makeOptionsSection() {
+    auto* section = new QWidget;
+    Ui::fRegexOptionsSection form;
+    form.setupUi(section);
+    return section;
+}
+
 QvEditPart::QvEditPart(QvMainFrame& frame, QvProfileDocument& document, const TQVNSettings& settings,
                        const QvActiveLibraries& libraries, const QvProgramSwitches& switches,
                        QvElementEditorPanel& panel, const QvProfilePageWidgets& page, QObject* parent)
@@ -58,6 +67,7 @@ QvEditPart::QvEditPart(QvMainFrame& frame, QvProfileDocument& document, const TQ
     connectReferences();
     connectPopUps();
     addCardinalitySwitch();
+    frame.addOptionsSection(QStringLiteral("tsConst"), &QvEditPart::makeOptionsSection);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         onFocusChanged(old);
         onEditorEntered(now);

@@ -26,6 +26,7 @@ class QLabel;
 class QMouseEvent;
 class QLineEdit;
 class QTimer;
+class QWidget;
 class QvElementEditorPanel;
 class QvMainFrame;
 class QvProfileDocument;
@@ -46,6 +47,9 @@ public:
     ~QvEditPart() override;
 
     static constexpr int kDataTypeHintInterval = 500;
+    // The regular-expression library's section of the options dialog's "Constants" page: its grid
+    // and delete button, which the dialog binds by name.
+    static QWidget* makeOptionsSection();
 
     void cbETEnter(QWidget* box);
     void ClearNoteEditors();

@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,17 @@ protected:
     QvProgramSwitches switches;
     std::unique_ptr<QvEditPart> part;
 };
+
+// The regular-expression library's grid joins the options dialog's "Constants" page, made anew each
+// time.
+TEST_F(EditPartTest, TheRegexSectionGoesToTheConstantsPage) {
+    ASSERT_EQ(world.frame.optionsSections.size(), 1);
+    EXPECT_EQ(world.frame.optionsSections.first().first, "tsConst");
+    const std::unique_ptr<QWidget> section(world.frame.optionsSections.first().second());
+    EXPECT_EQ(section->findChild<QLabel*>("Label35")->text(), "Regular Expression Library");
+    EXPECT_TRUE(section->findChild<QTableWidget*>("sgRegex"));
+    EXPECT_EQ(section->findChild<QPushButton*>("sbDelRegex")->text(), "Delete Regex");
+}
 
 TEST_F(EditPartTest, ARenameReachesTheElementAndCountsAsAnEdit) {
     QvTreeNode* evn = at("EVN");
