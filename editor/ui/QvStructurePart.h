@@ -33,6 +33,10 @@ public:
                     TQVNSettings& settings, QvFindingList& discrepancies, const QvProfilePageWidgets& page,
                     QObject* parent = nullptr);
 
+    QAction* CompileMessage1 = nullptr;
+    QAction* miMarkSgSegasRep = nullptr;
+    QAction* muTblCld = nullptr;
+    QAction* aQIP = nullptr;
     QAction* tbClone = nullptr;
     QAction* DelElem = nullptr;
     QAction* EMovUp = nullptr;
@@ -83,6 +87,7 @@ Q_SIGNALS:
     void messageCompiled();
 
 private:
+    void makeFormActions();
     void makeReshapingActions();
     void makeTreeMenuActions();
     void makeToolActions();

@@ -216,6 +216,18 @@ TEST_F(EditPartTest, AttributeReferenceInBatchModeNamesTheValue) {
     EXPECT_EQ(prompter().messages(), QStringList{"Data Type for Patient Identifier List = CX"});
 }
 
+// The batch and refresh commands are the part's: in the tree's pop-up and, "Refresh Tree View",
+// in Tools/Tree Manipulation.
+TEST_F(EditPartTest, ItMakesTheBatchAndRefreshCommands) {
+    EXPECT_EQ(world.frame.action("Tree", "tbBatchSel"), part->tbBatchSel);
+    EXPECT_EQ(part->tbBatchSel->text(), "Mark Batch");
+    EXPECT_EQ(world.frame.action("Tree", "tbBatchApply"), part->tbBatchApply);
+    EXPECT_EQ(part->tbBatchApply->text(), "Apply Batch Mods");
+    EXPECT_EQ(world.frame.action("Tree", "TreeRefresh"), part->TreeRefresh);
+    EXPECT_EQ(world.frame.action("Tools/Tree Manipulation", "TreeRefresh"), part->TreeRefresh);
+    EXPECT_EQ(part->TreeRefresh->text(), "Refresh Tree View");
+}
+
 TEST_F(EditPartTest, ToolsMenuNamesTheCardinalitySwitch) {
     QMenu* tools = world.frame.menu("Tools");
     EXPECT_EQ(world.frame.action("Tools", "ApplyCardRules1"), part->ApplyCardRules1);
