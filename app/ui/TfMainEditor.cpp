@@ -125,15 +125,6 @@ void TfMain::setupProfileTree() {
     pmTree->setObjectName(QStringLiteral("pmTree"));
     pmDV = new QMenu(this);
     pmDV->setObjectName(QStringLiteral("pmDV"));
-    ui.ebExample->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui.ebExample, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmDV->popup(ui.ebExample->mapToGlobal(pos)); });
-
-    // The tree's other events are the tree and edit parts'; this one deletes an element.
-    ui.tvMsg->events.keyUp = [this](QKeyEvent* e) {
-        if (e->key() == Qt::Key_Delete && TMsgElement::Of(Document().MsgTree.selected()))
-            structurePart_->DelElemExecute();
-    };
 
     currentPage_ = ui.pc1->currentWidget();
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);

@@ -207,9 +207,12 @@ void QvNotesPart::setupToolsMenu() {
     tools->addAction(QStringLiteral("Text Search"), this, &QvNotesPart::openTextSearch);
 }
 
-// pmDV, the example value's pop-up menu.
+// pmDV, the example value's pop-up menu, shown over ebExample.
 void QvNotesPart::setupExampleMenu() {
     QMenu* pmDV = frame_.menu(QStringLiteral("Example"));
+    page_.ebExample->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page_.ebExample, &QWidget::customContextMenuRequested, pmDV,
+            [this, pmDV](const QPoint& pos) { pmDV->popup(page_.ebExample->mapToGlobal(pos)); });
     QAction* aGetText = pmDV->addAction(QStringLiteral("Get/Set large text value"), this, &QvNotesPart::aGetTextExecute);
     aGetText->setObjectName(QStringLiteral("aGetText"));
     QAction* miAltCS = pmDV->addAction(QStringLiteral("Assign Alt Encoding to Value"), this, &QvNotesPart::miAltCSClick);

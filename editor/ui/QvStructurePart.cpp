@@ -22,6 +22,7 @@
 #include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvWidgetHelpers.h"
 #include "platform/widgets/TfUseCase.h"
+#include "profileview/ui/QvProfileTreeView.h"
 #include "engine/profile/QvValueIndex.h"
 #include "libraries/DataTypeLibrary.h"
 #include "model/program/TQVNSettings.h"
@@ -55,7 +56,14 @@ QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document
     makeTreeMenuActions();
     makeToolActions();
     connectCompiling();
+    // Delete in the tree deletes the selected element.
+    page_.tvMsg->events.keyUp = [this](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Delete && TMsgElement::Of(document_.MsgTree.selected()))
+            DelElemExecute();
+    };
 }
+
+QvStructurePart::~QvStructurePart() { page_.tvMsg->events.keyUp = nullptr; }
 
 // "Compile Message" last in Tools/Tree Manipulation and before the window's last command on the
 // tool bar; "Table to Child" first in Tools/Tree Manipulation; "Add QIP Value" after "HL7 Lookup",

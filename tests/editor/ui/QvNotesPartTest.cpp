@@ -70,6 +70,17 @@ TEST_F(NotesPartTest, TheLookupFollowsTheShownElementsState) {
     world.editing().shownState = nullptr;
 }
 
+// The example value's pop-up shows where ebExample asks for its context menu.
+TEST_F(NotesPartTest, TheExampleBoxAsksForTheExamplePopUp) {
+    EXPECT_EQ(world.page.ebExample->contextMenuPolicy(), Qt::CustomContextMenu);
+    QMenu* pmDV = world.frame.menu(QStringLiteral("Example"));
+    QSignalSpy shown(pmDV, &QMenu::aboutToShow);
+    world.select(pid);
+    Q_EMIT world.page.ebExample->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(shown.count(), 1);
+    pmDV->hide();
+}
+
 TEST_F(NotesPartTest, LeavingAnElementCommitsThePredicateOnlyForConditionalUsage) {
     struct Case {
         const char* label;

@@ -4,6 +4,7 @@
 
 #include "editor/ui/QvCondensedView.h"
 #include "editor/ui/QvStructurePart.h"
+#include "profileview/ui/QvProfileTreeView.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -137,6 +139,21 @@ TEST_F(StructurePartTest, DeletingAPrincipalSelectsTheNodeAfterItsRepetitions) {
     EXPECT_TRUE(world.frame.saveCommandEnabled);
     EXPECT_EQ(world.page.ebStruct->text(), StructureTextFromTree(world.tree().first()));
     EXPECT_FALSE(FindNodeByElementPath("PID", world.tree()));
+}
+
+// Delete released in the tree deletes the selected element, as "Delete Element" does; other keys
+// and a selection without an element do nothing.
+TEST_F(StructurePartTest, TheDeleteKeyInTheTreeDeletesTheSelectedElement) {
+    world.select(at("EVN"));
+    QTest::keyRelease(world.page.tvMsg, Qt::Key_Insert);
+    ASSERT_TRUE(FindNodeByElementPath("EVN", world.tree()));
+    QTest::keyRelease(world.page.tvMsg, Qt::Key_Delete);
+    EXPECT_FALSE(FindNodeByElementPath("EVN", world.tree()));
+    EXPECT_TRUE(world.document().ProfileModified);
+    const int nodes = world.tree().count();
+    world.tree().setSelected(nullptr);
+    QTest::keyRelease(world.page.tvMsg, Qt::Key_Delete);
+    EXPECT_EQ(world.tree().count(), nodes);
 }
 
 // The commands of the window's form are the part's own, with their texts and states.
