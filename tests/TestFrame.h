@@ -146,6 +146,9 @@ public:
     void setDocumentCaption(const QString& path) override { captions << path; }
     QString documentName() const override { return shownName; }
     void addOptionsPage(std::function<QWidget*()> make) override { optionsPages.append(std::move(make)); }
+    void addOptionsSection(const QString& page, std::function<QWidget*()> make) override {
+        optionsSections.append({page, std::move(make)});
+    }
 
     void addMenu(QMenu* menu) override {
         menu->setParent(&menuBar_, menu->windowFlags());
@@ -277,6 +280,7 @@ public:
     QStringList captions;   // the paths the window's caption was asked to name
     QString shownName;      // what documentName() answers
     QList<std::function<QWidget*()>> optionsPages;
+    QList<QPair<QString, std::function<QWidget*()>>> optionsSections;
     QList<QMenu*> barMenus;
     QStatusBar statusBar;
     QProgressBar progress;

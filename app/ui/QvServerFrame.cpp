@@ -59,6 +59,8 @@ void QvServerFrame::addTool(QAction*, const QString&) {}
 
 void QvServerFrame::addOptionsPage(std::function<QWidget*()>) {}
 
+void QvServerFrame::addOptionsSection(const QString&, std::function<QWidget*()>) {}
+
 QProgressBar* QvServerFrame::progressBar() { return &progress_; }
 
 QTextEdit* QvServerFrame::reportEditor() { return &report_; }

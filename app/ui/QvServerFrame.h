@@ -70,6 +70,7 @@ public:
     void setDocumentCaption(const QString& path) override;
     QString documentName() const override;
     void addOptionsPage(std::function<QWidget*()> make) override;
+    void addOptionsSection(const QString& page, std::function<QWidget*()> make) override;
     void addMenu(QMenu* menu) override;
     void addStatusPanel(QWidget* panel) override;
     QProgressBar* progressBar() override;

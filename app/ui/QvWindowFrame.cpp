@@ -114,6 +114,10 @@ QString QvWindowFrame::documentName() const { return window_.ReportName; }
 
 void QvWindowFrame::addOptionsPage(std::function<QWidget*()> make) { optionsPages_.append(std::move(make)); }
 
+void QvWindowFrame::addOptionsSection(const QString& page, std::function<QWidget*()> make) {
+    optionsSections_.append({page, std::move(make)});
+}
+
 void QvWindowFrame::showHelp(const QString& page) {
     window_.showHelpPage(QUrl::fromLocalFile(QvPaths::findNoCase(window_.Settings().HomeDir, QStringLiteral("Help/") + page)));
 }

@@ -51,6 +51,9 @@ public:
     void addOptionsPage(std::function<QWidget*()> make) override;
     // The options pages of the parts, in the order they were added.
     const QList<std::function<QWidget*()>>& optionsPages() const { return optionsPages_; }
+    void addOptionsSection(const QString& page, std::function<QWidget*()> make) override;
+    // The sections the parts add to the options pages, by page object name, in the order added.
+    const QList<QPair<QString, std::function<QWidget*()>>>& optionsSections() const { return optionsSections_; }
     void addMenu(QMenu* menu) override;
     void addStatusPanel(QWidget* panel) override;
     QProgressBar* progressBar() override;
@@ -94,4 +97,5 @@ private:
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
     QHash<QWidget*, QMenu*> pageMenus_;
     QList<std::function<QWidget*()>> optionsPages_;
+    QList<QPair<QString, std::function<QWidget*()>>> optionsSections_;
 };

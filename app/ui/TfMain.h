@@ -289,7 +289,8 @@ public:
     // The settings' highlight colour (HiliteColor, 0x00BBGGRR; pure red when none is chosen).
     QColor HighlightColour() const;
     QvNodeRef CurrentNode;                // the node whose details were shown last
-    // The frame's "Tree" and "Example" menu groups: the tree's and the example value's pop-ups.
+    // The frame's "Tree" and "Example" menu groups: the tree's and the example value's pop-ups, which
+    // the parts fill and show.
     QMenu* pmTree = nullptr;
     QMenu* pmDV = nullptr;
     // The tree's events, pop-up, expansion and drag and drop.
@@ -407,7 +408,7 @@ private:
     void bindProfileTree();
     void onPageChanged(int index);
     void mergeMenu(QMenu* menu, bool merged);
-    // The form's tree commands in the tree's pop-up.
+    // The tree pop-up's groups, and the data type viewer's reason.
     void setupTreeMenus();
     // Batch selection is on (the edit part's mode).
     bool batchSelection() const;
@@ -424,6 +425,8 @@ private:
     // The profile tree's add, reshaping and check commands, made with the document.
     void makeTreeParts();
     std::unique_ptr<QvElementEditing> elementEditing_;
+    // What the editors show of the node shown last; the parts read its commands' states.
+    std::optional<QvEditorState> shownState_;
 
     TfMain(std::unique_ptr<QvProgram> program, QWidget* parent);
     TfMain(QvProgram* program, std::unique_ptr<QvProgram>&& own, QWidget* parent);

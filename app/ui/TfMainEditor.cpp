@@ -70,7 +70,7 @@ QvProfilePageWidgets TfMain::profilePage() const {
     page.stExVal = ui.stExVal;
     page.lblRef = ui.lblRef;
     page.ControlBar1 = ui.ControlBar1;
-    page.ControlBar1Last = ui.aCondTree;
+    page.ControlBar1Last = ui.tbDTVu;
     page.tbSave = ui.tbSave;
     page.cbDT = ui.cbDT;
     page.ckNORep = ui.ckNORep;
@@ -83,16 +83,6 @@ QvProfilePageWidgets TfMain::profilePage() const {
     page.sbDisc = ui.sbDisc;
     page.sbLegend = ui.sbLegend;
     page.Label132 = ui.Label132;
-    page.CompileMessage1 = ui.CompileMessage1;
-    page.Expand = ui.Expand;
-    page.Collapse = ui.Collapse;
-    page.TreeRefresh = ui.TreeRefresh;
-    page.aCondTree = ui.aCondTree;
-    page.miMarkSgSegasRep = ui.miMarkSgSegasRep;
-    page.muTblCld = ui.muTblCld;
-    page.tbBatchSel = ui.tbBatchSel;
-    page.tbBatchApply = ui.tbBatchApply;
-    page.aQIP = ui.aQIP;
     return page;
 }
 
@@ -101,7 +91,8 @@ void TfMain::makeEditorParts() {
     elementEditing_ = std::make_unique<QvElementEditing>(QvElementEditing{
         [this] { return CurrentNode.get(); }, [this] { return batchSelection(); }, [this] { return EditorsFilling; },
         [this](bool filling) { EditorsFilling = filling; },
-        [this](bool on) { on ? editPart_->EnterBatchSelection() : editPart_->LeaveBatchSelection(); }});
+        [this](bool on) { on ? editPart_->EnterBatchSelection() : editPart_->LeaveBatchSelection(); },
+        [this] { return shownState_ ? &*shownState_ : nullptr; }});
     frame_->offer(elementEditing_.get());
     const QString wordList = QFileInfo(SettingsPath()).dir().filePath(QStringLiteral("QVNWords.txt"));
     notesPart_ = new QvNotesPart(*frame_, Document(), Settings(), Ini(), program_.activeLibraries(), wordList,
@@ -132,20 +123,8 @@ void TfMain::setupProfileTree() {
 
     pmTree = new QMenu(this);
     pmTree->setObjectName(QStringLiteral("pmTree"));
-    pmTree->addAction(ui.muDoc);
-    pmTree->addAction(ui.aQIP);
     pmDV = new QMenu(this);
     pmDV->setObjectName(QStringLiteral("pmDV"));
-    ui.ebExample->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui.ebExample, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmDV->popup(ui.ebExample->mapToGlobal(pos)); });
-    connect(ui.muDoc, &QAction::triggered, this, [this] { notesPart_->muDocClick(); });
-
-    // The tree's other events are the tree and edit parts'; this one deletes an element.
-    ui.tvMsg->events.keyUp = [this](QKeyEvent* e) {
-        if (e->key() == Qt::Key_Delete && TMsgElement::Of(Document().MsgTree.selected()))
-            structurePart_->DelElemExecute();
-    };
 
     currentPage_ = ui.pc1->currentWidget();
     connect(ui.pc1, &QTabWidget::currentChanged, this, &TfMain::onPageChanged);
@@ -160,12 +139,11 @@ void TfMain::setupProfileTree() {
     setupTreeMenus();
 }
 
-// The form's tree commands in the tree's pop-up; the parts connect them and add theirs around them.
+// The tree pop-up's two separators, which the editor's parts put their commands around: the
+// marking and batch commands follow "sepTreeMarks", the counts and view commands "sepTreeView".
 void TfMain::setupTreeMenus() {
-    pmTree->addSeparator();
-    pmTree->addActions({ui.miMarkSgSegasRep, ui.muTblCld, ui.tbBatchSel, ui.tbBatchApply});
-    pmTree->addSeparator();
-    pmTree->addActions({ui.Expand, ui.Collapse, ui.TreeRefresh, ui.aCondTree});
+    for (const char* name : {"sepTreeMarks", "sepTreeView"})
+        pmTree->addSeparator()->setObjectName(QString::fromLatin1(name));
 }
 
 // Called once the document's tree has its binder.
@@ -221,8 +199,7 @@ void TfMain::ShowElementDetails(QvTreeNode* node) {
     CurrentNode = QvNodeRef(node);
     elementPanel_->apply(state, HighlightColour());
     notesPart_->refreshNoteWindows();
-    ui.muDoc->setEnabled(state.hl7LookupEnabled);
-    ui.aQIP->setEnabled(state.addQipEnabled);
+    shownState_ = state;
     if (auto* field = dynamic_cast<TMEField*>(TMsgElement::Of(node))) {
         TValueSource& source = field->ValueSource();
         if (source.VSLinkIndex() != state.linkIndex)

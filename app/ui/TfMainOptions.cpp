@@ -99,7 +99,8 @@ void TfMain::DirSetExecute() {
         if (*structures)
             (*structures)->apply(settings);
     };
-    auto* dialog = new TfOptSet(Settings(), host, program_.settingsPath(), frame_->optionsPages(), this);
+    auto* dialog = new TfOptSet(Settings(), host, program_.settingsPath(), frame_->optionsPages(),
+                                frame_->optionsSections(), this);
     auto* page = new QvMsgStructsPage(dialog->ui.tsMStruct);
     dialog->ui.tsMStructLayout->addWidget(page);
     page->load(Settings(), program_.settingsPath(), QvMasterTables::program().storage);

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -97,10 +98,12 @@ QPointer<TfOptSet>& TfOptSet::Global() {
 }
 
 TfOptSet::TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QString& settingsFile,
-                   const QList<std::function<QWidget*()>>& pages, QWidget* parent)
+                   const QList<std::function<QWidget*()>>& pages,
+                   const QList<QPair<QString, std::function<QWidget*()>>>& sections, QWidget* parent)
     : QDialog(parent), settings_(settings), host_(host), settingsFile_(settingsFile) {
     ui.setupUi(this);
     addPages(pages);
+    addSections(sections);
     bindPageControls();
     QvFormFont::apply(this);
     if (!Global())
@@ -113,10 +116,10 @@ TfOptSet::TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QStr
     connect(timer_, &QTimer::timeout, this, &TfOptSet::Timer1Timer);
     timer_->start();
     network_ = new QNetworkAccessManager(this);
-    ui.sgConst->verticalHeader()->setSectionsMovable(true);
-    ui.sgConst->installEventFilter(this);
-    ui.sgConst->viewport()->installEventFilter(this);
-    ui.sgRegex->installEventFilter(this);
+    cst.sgConst->verticalHeader()->setSectionsMovable(true);
+    cst.sgConst->installEventFilter(this);
+    cst.sgConst->viewport()->installEventFilter(this);
+    rgx.sgRegex->installEventFilter(this);
     ui.ebColor->setFlat(true);
     connectHandlers();
 }
@@ -134,6 +137,14 @@ void TfOptSet::addPages(const QList<std::function<QWidget*()>>& pages) {
         while (at < ui.pcOpts->count() && rank(ui.pcOpts->widget(at)) < rank(page))
             ++at;
         ui.pcOpts->insertTab(at, page, page->windowTitle());
+    }
+}
+
+void TfOptSet::addSections(const QList<QPair<QString, std::function<QWidget*()>>>& sections) {
+    for (const auto& [name, make] : sections) {
+        auto* page = ui.pcOpts->findChild<QWidget*>(name);
+        Q_ASSERT_X(page && page->layout(), "TfOptSet", qPrintable(name));
+        page->layout()->addWidget(make());
     }
 }
 
@@ -182,6 +193,10 @@ void TfOptSet::bindPageControls() {
     cmp.sbDef = pageControl<QPushButton>("sbDef");
     use.sgExtUse = pageControl<QTableWidget>("sgExtUse");
     use.sbUseDel = pageControl<QPushButton>("sbUseDel");
+    cst.sgConst = pageControl<QTableWidget>("sgConst");
+    cst.sbDel = pageControl<QPushButton>("sbDel");
+    rgx.sgRegex = pageControl<QTableWidget>("sgRegex");
+    rgx.sbDelRegex = pageControl<QPushButton>("sbDelRegex");
 }
 
 void TfOptSet::connectHandlers() {
@@ -237,8 +252,8 @@ void TfOptSet::connectHandlers() {
     click(ui.sbDelRESL, &TfOptSet::sbDelRESLClick);
     click(ui.sbRELup, &TfOptSet::sbRELupClick);
     click(ui.sbRELDwn, &TfOptSet::sbRELDwnClick);
-    click(ui.sbDel, &TfOptSet::sbDelClick);
-    click(ui.sbDelRegex, &TfOptSet::sbDelRegexClick);
+    click(cst.sbDel, &TfOptSet::sbDelClick);
+    click(rgx.sbDelRegex, &TfOptSet::sbDelRegexClick);
 }
 
 void TfOptSet::showEvent(QShowEvent* event) {
@@ -247,10 +262,10 @@ void TfOptSet::showEvent(QShowEvent* event) {
 }
 
 bool TfOptSet::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && (watched == ui.sgConst || watched == ui.sgRegex))
+    if (event->type() == QEvent::FocusIn && (watched == cst.sgConst || watched == rgx.sgRegex))
         sgConstEnter(static_cast<QTableWidget*>(watched));
-    else if (event->type() == QEvent::MouseButtonRelease && watched == ui.sgConst->viewport())
-        sgConstEnter(ui.sgConst);
+    else if (event->type() == QEvent::MouseButtonRelease && watched == cst.sgConst->viewport())
+        sgConstEnter(cst.sgConst);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -294,10 +309,10 @@ void TfOptSet::fillControls() {
     rep.rbUnderscore->setChecked(Model.pathDelim.choice == PathDelimShown::Underscore);
     rep.ebOther->setText(Model.pathDelim.other);
 
-    fillGrid(ui.sgConst, Model.constantRows,
+    fillGrid(cst.sgConst, Model.constantRows,
              Model.constantRows.isEmpty() ? kConstantRows : int(Model.constantRows.size()) + kGrowBy,
              {QStringLiteral("Name"), QStringLiteral("Value")});
-    fillGrid(ui.sgRegex, Model.regexRows, int(Model.regexRows.size()) + kGrowBy,
+    fillGrid(rgx.sgRegex, Model.regexRows, int(Model.regexRows.size()) + kGrowBy,
              {QStringLiteral("Regex ID"), QStringLiteral("Pearl Compatible Regular Expression")});
     fillGrid(use.sgExtUse, Model.usageRows, kUsageRows, {QStringLiteral("Use Code"), QStringLiteral("Description")});
 
@@ -373,8 +388,8 @@ void TfOptSet::readControls() {
                              : rep.rbUnderscore->isChecked() ? PathDelimShown::Underscore
                                                             : PathDelimShown::Other;
     Model.pathDelim.other = rep.ebOther->text();
-    Model.constantRows = gridRows(ui.sgConst);
-    Model.regexRows = gridRows(ui.sgRegex);
+    Model.constantRows = gridRows(cst.sgConst);
+    Model.regexRows = gridRows(rgx.sgRegex);
     Model.usageRows = gridRows(use.sgExtUse);
     Model.registryFields = listTexts(reg.lbFrmFlds);
     Model.localRegistry = reg.rbLocReg->isChecked();
@@ -643,9 +658,9 @@ void TfOptSet::sgConstEnter(QTableWidget* grid) {
         grid->setRowCount(grid->rowCount() + kGrowBy);
 }
 
-void TfOptSet::sbDelClick() { hideCurrentRow(ui.sgConst); }
+void TfOptSet::sbDelClick() { hideCurrentRow(cst.sgConst); }
 
-void TfOptSet::sbDelRegexClick() { hideCurrentRow(ui.sgRegex); }
+void TfOptSet::sbDelRegexClick() { hideCurrentRow(rgx.sgRegex); }
 
 // ---- Auto Reg -------------------------------------------------------------------------------------
 

@@ -3,9 +3,10 @@
 // QvOptionsModel's; this window fills its controls from the model when it opens, reads them back
 // on OK and runs the model's check and apply step. The "Msg Structs" page is hosted in
 // tsMStructLayout by whoever builds it; the "Reports" and "Auto Reg" pages come from the
-// publishing parts, the "Fld Comp" page from the comparison part and the "Usage Ext" page from the
-// editor's conformance part, and the dialog binds their controls by name. Used on the user-interface
-// thread.
+// publishing parts, the "Fld Comp" page from the comparison part, the "Usage Ext" page from the
+// editor's conformance part and the "Constants" page from the data links' part, with the editor's
+// regular-expression section below its grid; the dialog binds their controls by name. Used on the
+// user-interface thread.
 
 #include "app/QvOptionsModel.h"
 #include "publishing/reports/QvReportCatalogue.h"
@@ -34,10 +35,12 @@ class TfOptSet : public QDialog {
     Q_OBJECT
 public:
     // settingsFile: the settings file, whose "CustReports" the dialog reads and, on OK, rewrites.
-    // pages: the parts' pages, made here; the "Reports", "Auto Reg", "Fld Comp" and "Usage Ext"
-    // pages must be among them.
+    // pages: the parts' pages, made here; the "Reports", "Auto Reg", "Fld Comp", "Usage Ext" and
+    // "Constants" pages must be among them. sections: by page object name, what the parts add
+    // below a page's own controls; the regular-expression section of "Constants" must be among them.
     TfOptSet(TQVNSettings& settings, const QvOptionsHost& host, const QString& settingsFile,
-             const QList<std::function<QWidget*()>>& pages, QWidget* parent = nullptr);
+             const QList<std::function<QWidget*()>>& pages,
+             const QList<QPair<QString, std::function<QWidget*()>>>& sections, QWidget* parent = nullptr);
     ~TfOptSet() override;
 
     // The program's one options dialog while one exists (the first made); the custom report
@@ -73,6 +76,15 @@ public:
         QTableWidget* sgExtUse = nullptr;
         QPushButton* sbUseDel = nullptr;
     } use;
+    // The controls of the "Constants" page and of its regular-expression section.
+    struct ConstantControls {
+        QTableWidget* sgConst = nullptr;
+        QPushButton* sbDel = nullptr;
+    } cst;
+    struct RegexControls {
+        QTableWidget* sgRegex = nullptr;
+        QPushButton* sbDelRegex = nullptr;
+    } rgx;
     QvOptionsModel Model;
 
     // What the main window hands over before the dialog opens.
@@ -163,6 +175,8 @@ protected:
 private:
     // Puts each page among the dialog's own in the order of the dialog's pages.
     void addPages(const QList<std::function<QWidget*()>>& pages);
+    // Puts each section at the foot of its page.
+    void addSections(const QList<QPair<QString, std::function<QWidget*()>>>& sections);
     void bindPageControls();
     // A control of a contributed page by its name; a missing one is our own bug.
     template <typename Control>

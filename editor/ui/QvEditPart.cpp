@@ -20,8 +20,11 @@
 #include "platform/widgets/QvHighlightColour.h"
 #include "platform/widgets/QvMainFrame.h"
 #include "platform/widgets/QvNotesService.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 #include "profileview/ui/QvElementEditorPanel.h"
 #include "profileview/ui/QvProfileTreeView.h"
+
+#include "ui_fRegexOptionsSection.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -47,17 +50,26 @@ void onKeyPress(QWidget* widget, QObject* owner, std::function<bool(QKeyEvent*)>
 
 }  // namespace
 
+QWidget* QvEditPart::makeOptionsSection() {
+    auto* section = new QWidget;
+    Ui::fRegexOptionsSection form;
+    form.setupUi(section);
+    return section;
+}
+
 QvEditPart::QvEditPart(QvMainFrame& frame, QvProfileDocument& document, const TQVNSettings& settings,
                        const QvActiveLibraries& libraries, const QvProgramSwitches& switches,
                        QvElementEditorPanel& panel, const QvProfilePageWidgets& page, QObject* parent)
     : QObject(parent), frame_(frame), document_(document), settings_(settings), libraries_(libraries),
       switches_(switches), panel_(panel), w_(panel.widgets()), page_(page) {
+    makeTreeActions();
     // Before the editors' own handlers: a batch is applied before they see the change.
     connectBatchEditors();
     connectEditors();
     connectReferences();
     connectPopUps();
     addCardinalitySwitch();
+    frame.addOptionsSection(QStringLiteral("tsConst"), &QvEditPart::makeOptionsSection);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         onFocusChanged(old);
         onEditorEntered(now);
@@ -115,14 +127,26 @@ void QvEditPart::takeTableValue(const QString& table, const QString& example) {
         w_.ckFV->setEnabled(true);
 }
 
+// "Mark Batch" and "Apply Batch Mods" before the tree pop-up's separator "sepTreeView", "Refresh Tree
+// View" first after it and last in Tools/Tree Manipulation.
+void QvEditPart::makeTreeActions() {
+    tbBatchSel = QvWindows::namedAction(QStringLiteral("tbBatchSel"), QStringLiteral("Mark Batch"), this);
+    tbBatchApply = QvWindows::namedAction(QStringLiteral("tbBatchApply"), QStringLiteral("Apply Batch Mods"), this);
+    TreeRefresh = QvWindows::namedAction(QStringLiteral("TreeRefresh"), QStringLiteral("Refresh Tree View"), this);
+    // "Apply Batch Mods" has no action of its own: the batch is applied by the editors.
+    tbBatchApply->setEnabled(false);
+    tbBatchApply->setToolTip(QStringLiteral("Batch changes apply as the element editors are edited"));
+    connect(TreeRefresh, &QAction::triggered, this, &QvEditPart::TreeRefreshExecute);
+    QMenu* tree = frame_.menu(QStringLiteral("Tree"));
+    tree->insertActions(QvWindows::findAction(tree, QStringLiteral("sepTreeView")), {tbBatchSel, tbBatchApply});
+    tree->insertAction(QvWindows::actionAfter(tree, QStringLiteral("sepTreeView")), TreeRefresh);
+    frame_.menu(QStringLiteral("Tools/Tree Manipulation"))->addAction(TreeRefresh);
+}
+
 // Batch selection: each pair of boxes excludes itself; the boxes, the lists, Enter in the length,
 // reference and pattern boxes and a double click there apply the batch.
 void QvEditPart::connectBatchEditors() {
-    connect(page_.tbBatchSel, &QAction::triggered, this, &QvEditPart::tbBatchSelClick);
-    connect(page_.TreeRefresh, &QAction::triggered, this, &QvEditPart::TreeRefreshExecute);
-    // "Apply Batch Mods" has no action of its own: the batch is applied by the editors.
-    page_.tbBatchApply->setEnabled(false);
-    page_.tbBatchApply->setToolTip(QStringLiteral("Batch changes apply as the element editors are edited"));
+    connect(tbBatchSel, &QAction::triggered, this, &QvEditPart::tbBatchSelClick);
     const auto pair = [this](QAbstractButton* box, QAbstractButton* partner, bool whileFilling) {
         connect(box, &QAbstractButton::clicked, this, [this, box, partner, whileFilling] {
             if (box->isChecked())

@@ -2,7 +2,7 @@
 // The element editors of the profile page: their change handlers (through QvElementEditService),
 // the enter handlers that mark the profile modified, the segment name's key rule, the data type
 // change and its hint, replicates, the regular expression's pop-up, the attribute references, the
-// cardinality-rules switch ("Tools"), the tree's "Refresh", and batch selection: while several nodes
+// cardinality-rules switch ("Tools"), the tree's "Refresh", "Mark Batch", and batch selection: while several nodes
 // are selected the editors collect values that are applied to every selected element. The editors
 // belong to the window; the part reaches them through the element editor panel and the profile
 // page's widgets.
@@ -26,6 +26,7 @@ class QLabel;
 class QMouseEvent;
 class QLineEdit;
 class QTimer;
+class QWidget;
 class QvElementEditorPanel;
 class QvMainFrame;
 class QvProfileDocument;
@@ -46,6 +47,9 @@ public:
     ~QvEditPart() override;
 
     static constexpr int kDataTypeHintInterval = 500;
+    // The regular-expression library's section of the options dialog's "Constants" page: its grid
+    // and delete button, which the dialog binds by name.
+    static QWidget* makeOptionsSection();
 
     void cbETEnter(QWidget* box);
     void ClearNoteEditors();
@@ -84,10 +88,15 @@ public:
     bool BatchSelection = false;
 
     QAction* ApplyCardRules1 = nullptr;
+    // "Mark Batch", "Apply Batch Mods" (disabled: the editors apply the batch) and "Refresh Tree View".
+    QAction* tbBatchSel = nullptr;
+    QAction* tbBatchApply = nullptr;
+    QAction* TreeRefresh = nullptr;
     QLabel* stDT = nullptr;                // the data type hint beside the open data type list
     QPointer<QLineEdit> LastEditBox;       // the element edit box that lost the focus last
 
 private:
+    void makeTreeActions();
     void connectBatchEditors();
     void connectEditors();
     void hookTableLookup();

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QvTreeNode;
+struct QvEditorState;
 
 struct QvElementEditing {
     // The node whose details were shown last; null when none.
@@ -18,4 +19,7 @@ struct QvElementEditing {
     std::function<void(bool)> setFilling;
     // Enters batch-selection mode (true) or leaves it.
     std::function<void(bool)> setBatchSelection;
+    // What the editors show of the node shown last, its commands' states among it; null before a
+    // node was shown. Read when the frame says an element is shown.
+    std::function<const QvEditorState*()> shownState;
 };

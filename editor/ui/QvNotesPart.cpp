@@ -12,6 +12,7 @@
 #include "editor/ui/TfRNIndex.h"
 #include "editor/ui/TfRefVu.h"
 #include "editor/ui/TfTxtSrch.h"
+#include "engine/profile/QvEditorState.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvHL7Lookup.h"
@@ -122,10 +123,7 @@ QvNotesPart::QvNotesPart(QvMainFrame& frame, QvProfileDocument& document, TQVNSe
     setupNoteBoxes();
     setupToolButtons();
     setupToolsMenu();
-    QMenu* tree = frame.menu(QStringLiteral("Tree"));
-    QAction* docLinks = new QAction(QStringLiteral("View/Add/Edit Doc Links"), tree);
-    tree->insertAction(firstSeparator(tree), docLinks);
-    connect(docLinks, &QAction::triggered, this, &QvNotesPart::openDocLinks);
+    setupTreeMenu();
     setupExampleMenu();
     setupCellDrops();
     service_.openNotesEditor = [this](const QString& kind) { OpenNotesEditor(kind); };
@@ -183,6 +181,22 @@ void QvNotesPart::setupToolButtons() {
     connect(tbTxSrch, &QToolButton::clicked, this, &QvNotesPart::openTextSearch);
 }
 
+void QvNotesPart::setupTreeMenu() {
+    QMenu* tree = frame_.menu(QStringLiteral("Tree"));
+    muDoc = new QAction(QStringLiteral("HL7 Lookup"), this);
+    muDoc->setObjectName(QStringLiteral("muDoc"));
+    tree->insertAction(tree->actions().value(0), muDoc);
+    connect(muDoc, &QAction::triggered, this, &QvNotesPart::muDocClick);
+    connect(&frame_, &QvMainFrame::elementShown, this, [this] {
+        const QvElementEditing* editing = frame_.find<QvElementEditing>();
+        if (const QvEditorState* state = editing && editing->shownState ? editing->shownState() : nullptr)
+            muDoc->setEnabled(state->hl7LookupEnabled);
+    });
+    QAction* docLinks = new QAction(QStringLiteral("View/Add/Edit Doc Links"), tree);
+    tree->insertAction(firstSeparator(tree), docLinks);
+    connect(docLinks, &QAction::triggered, this, &QvNotesPart::openDocLinks);
+}
+
 void QvNotesPart::setupToolsMenu() {
     QMenu* tools = frame_.menu(QStringLiteral("Tools"));
     tools->addSeparator();
@@ -193,9 +207,12 @@ void QvNotesPart::setupToolsMenu() {
     tools->addAction(QStringLiteral("Text Search"), this, &QvNotesPart::openTextSearch);
 }
 
-// pmDV, the example value's pop-up menu.
+// pmDV, the example value's pop-up menu, shown over ebExample.
 void QvNotesPart::setupExampleMenu() {
     QMenu* pmDV = frame_.menu(QStringLiteral("Example"));
+    page_.ebExample->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page_.ebExample, &QWidget::customContextMenuRequested, pmDV,
+            [this, pmDV](const QPoint& pos) { pmDV->popup(page_.ebExample->mapToGlobal(pos)); });
     QAction* aGetText = pmDV->addAction(QStringLiteral("Get/Set large text value"), this, &QvNotesPart::aGetTextExecute);
     aGetText->setObjectName(QStringLiteral("aGetText"));
     QAction* miAltCS = pmDV->addAction(QStringLiteral("Assign Alt Encoding to Value"), this, &QvNotesPart::miAltCSClick);

@@ -73,6 +73,8 @@ public:
     void tbNoteDelClick();
     void EnableReviewNotes();
     // The tree pop-up's "HL7 Lookup" (and F1 in the tree): the element's page of the HL7 documents.
+    // First in the pop-up; enabled as the element shown allows.
+    QAction* muDoc = nullptr;
     void muDocClick();
     void ShowAttributeIndex(int kind);
     // A spreadsheet row dropped at pos of the tree's viewport.
@@ -96,6 +98,8 @@ private:
 
     void setupNoteBoxes();
     void setupToolButtons();
+    // "HL7 Lookup" first in the tree pop-up, the document links before its first separator.
+    void setupTreeMenu();
     void setupToolsMenu();
     void setupExampleMenu();
     void setupCellDrops();

@@ -68,21 +68,10 @@ struct QvProfilePageWidgets {
     // The tree's legend button and the label that switches the condensed view.
     QAbstractButton* sbLegend = nullptr;
     QLabel* Label132 = nullptr;
-    // The tool bar of the profile's commands, and its last command: the parts' buttons follow it.
+    // The tool bar of the profile's commands, and the window's last command on it: "Compile Message"
+    // goes before it, the condensed view's command and the notes' buttons after it.
     QToolBar* ControlBar1 = nullptr;
     QAction* ControlBar1Last = nullptr;
     // Save on that tool bar: the add commands follow it.
     QAction* tbSave = nullptr;
-    // The tree commands of the window's form, in its Tools menu, on that tool bar and in the tree's
-    // pop-up; the parts connect them.
-    QAction* CompileMessage1 = nullptr;
-    QAction* Expand = nullptr;
-    QAction* Collapse = nullptr;
-    QAction* TreeRefresh = nullptr;
-    QAction* aCondTree = nullptr;
-    QAction* miMarkSgSegasRep = nullptr;
-    QAction* muTblCld = nullptr;
-    QAction* tbBatchSel = nullptr;
-    QAction* tbBatchApply = nullptr;
-    QAction* aQIP = nullptr;
 };

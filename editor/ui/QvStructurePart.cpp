@@ -5,6 +5,8 @@
 #include "engine/profile/ElementInsertion.h"
 #include "engine/generation/TRuleProduction.h"
 #include "engine/profile/CompactProfiles.h"
+#include "editor/ui/QvElementEditing.h"
+#include "engine/profile/QvEditorState.h"
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/StructureGrammar.h"
@@ -21,6 +23,7 @@
 #include "platform/widgets/QvEventFilter.h"
 #include "platform/widgets/QvWidgetHelpers.h"
 #include "platform/widgets/TfUseCase.h"
+#include "profileview/ui/QvProfileTreeView.h"
 #include "engine/profile/QvValueIndex.h"
 #include "libraries/DataTypeLibrary.h"
 #include "model/program/TQVNSettings.h"
@@ -42,13 +45,6 @@ QAction* makeAction(QObject* owner, const char* name, const QString& text) {
     return action;
 }
 
-QAction* toolNamed(const QToolBar* bar, const QString& name) {
-    for (QAction* action : bar->actions())
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
-}
-
 }  // namespace
 
 QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, QvActiveLibraries& libraries,
@@ -56,22 +52,54 @@ QvStructurePart::QvStructurePart(QvMainFrame& frame, QvProfileDocument& document
                                  const QvProfilePageWidgets& page, QObject* parent)
     : QObject(parent), frame_(frame), document_(document), libraries_(libraries), settings_(settings),
       discrepancies_(discrepancies), page_(page) {
+    makeFormActions();
     makeReshapingActions();
     makeTreeMenuActions();
     makeToolActions();
     connectCompiling();
     if (auto* tables = frame_.find<QvTableLibraryItems>(); tables && page_.sbDisc)
         tables->resetDiscrepancyLog = [this] { page_.sbDisc->setEnabled(false); };
+    // Delete in the tree deletes the selected element.
+    page_.tvMsg->events.keyUp = [this](QKeyEvent* e) {
+        if (e->key() == Qt::Key_Delete && TMsgElement::Of(document_.MsgTree.selected()))
+            DelElemExecute();
+    };
 }
 
-// The form's compile, listing and reshaping commands; the structure box's keys.
+QvStructurePart::~QvStructurePart() { page_.tvMsg->events.keyUp = nullptr; }
+
+// "Compile Message" last in Tools/Tree Manipulation and before the window's last command on the
+// tool bar; "Table to Child" first in Tools/Tree Manipulation; "Add QIP Value" after "HL7 Lookup",
+// and the marking commands after the separator "sepTreeMarks", in the tree's pop-up.
+void QvStructurePart::makeFormActions() {
+    CompileMessage1 = makeAction(this, "CompileMessage1", QStringLiteral("Compile Message"));
+    miMarkSgSegasRep = makeAction(this, "miMarkSgSegasRep", QStringLiteral("Mark Sg/Seg as Rep"));
+    muTblCld = makeAction(this, "muTblCld", QStringLiteral("Table to Child"));
+    muTblCld->setToolTip(QStringLiteral("Assign Field Table reference to first child element"));
+    aQIP = makeAction(this, "aQIP", QStringLiteral("Add QIP Value"));
+    // Enabled for an element that can take a query input value, once it is shown.
+    aQIP->setEnabled(false);
+    QMenu* manipulation = frame_.menu(QStringLiteral("Tools/Tree Manipulation"));
+    manipulation->insertAction(manipulation->actions().value(0), muTblCld);
+    manipulation->addAction(CompileMessage1);
+    page_.ControlBar1->insertAction(page_.ControlBar1Last, CompileMessage1);
+    page_.ControlBar1->widgetForAction(CompileMessage1)->setObjectName(QStringLiteral("tbMsgCompile"));
+    QMenu* tree = frame_.menu(QStringLiteral("Tree"));
+    tree->insertAction(QvWindows::actionAfter(tree, QStringLiteral("muDoc")), aQIP);
+    tree->insertActions(QvWindows::actionAfter(tree, QStringLiteral("sepTreeMarks")), {miMarkSgSegasRep, muTblCld});
+    connect(&frame_, &QvMainFrame::elementShown, this, [this] {
+        const QvElementEditing* editing = frame_.find<QvElementEditing>();
+        if (const QvEditorState* state = editing && editing->shownState ? editing->shownState() : nullptr)
+            aQIP->setEnabled(state->addQipEnabled);
+    });
+}
+
+// The compile, listing and marking commands; the structure box's keys.
 void QvStructurePart::connectCompiling() {
-    if (QWidget* button = page_.ControlBar1->widgetForAction(page_.CompileMessage1))
-        button->setObjectName(QStringLiteral("tbMsgCompile"));
-    connect(page_.CompileMessage1, &QAction::triggered, this, &QvStructurePart::tbMsgCompileClick);
-    connect(page_.miMarkSgSegasRep, &QAction::triggered, this, &QvStructurePart::miMarkSgSegasRepClick);
-    connect(page_.muTblCld, &QAction::triggered, this, &QvStructurePart::muTblCldClick);
-    connect(page_.aQIP, &QAction::triggered, this, &QvStructurePart::aQIPExecute);
+    connect(CompileMessage1, &QAction::triggered, this, &QvStructurePart::tbMsgCompileClick);
+    connect(miMarkSgSegasRep, &QAction::triggered, this, &QvStructurePart::miMarkSgSegasRepClick);
+    connect(muTblCld, &QAction::triggered, this, &QvStructurePart::muTblCldClick);
+    connect(aQIP, &QAction::triggered, this, &QvStructurePart::aQIPExecute);
     connect(page_.sbStruct, &QAbstractButton::clicked, this, &QvStructurePart::sbStructClick);
     page_.ebStruct->installEventFilter(new QvEventFilter(this, [this](QEvent* event) {
         if (event->type() != QEvent::KeyPress)
@@ -94,23 +122,22 @@ void QvStructurePart::makeReshapingActions() {
     connect(EMoveDwn, &QAction::triggered, this, &QvStructurePart::EMoveDwnExecute);
     connect(ConsolidateSegGroups1, &QAction::triggered, this, &QvStructurePart::ConsolidateSegGroups1Click);
     QMenu* menu = frame_.menu(QStringLiteral("Tools/Tree Manipulation"));
-    QAction* tableToChild = QvWindows::findAction(menu, QStringLiteral("muTblCld"));
     QToolBar* bar = page_.ControlBar1;
-    QAction* compile = toolNamed(bar, QStringLiteral("CompileMessage1"));
     const std::pair<QAction*, const char*> tools[] = {{tbClone, ""},
                                                       {DelElem, "tbMove"},
                                                       {EMovUp, "tbUp"},
                                                       {EMoveDwn, "tbDown"},
                                                       {ConsolidateSegGroups1, "tbSGConsol"}};
     for (const auto& [action, button] : tools) {
-        menu->insertAction(tableToChild, action);
-        bar->insertAction(compile, action);
+        menu->insertAction(muTblCld, action);
+        bar->insertAction(CompileMessage1, action);
         if (*button)
             bar->widgetForAction(action)->setObjectName(QString::fromLatin1(button));
     }
 }
 
-// The counts and lengths: a group of their own before the tree's expand commands.
+// The counts and lengths: a group of their own first after the separator "sepTreeView", before the
+// tree's view commands.
 void QvStructurePart::makeTreeMenuActions() {
     muTNC = makeAction(this, "muTNC", QStringLiteral("Tree Node Count"));
     muSNC = makeAction(this, "muSNC", QStringLiteral("Structure Node Count"));
@@ -125,7 +152,7 @@ void QvStructurePart::makeTreeMenuActions() {
     connect(muShowANode, &QAction::triggered, this, &QvStructurePart::muShowANodeClick);
     connect(muCNDiffs, &QAction::triggered, this, &QvStructurePart::muCNDiffsClick);
     QMenu* tree = frame_.menu(QStringLiteral("Tree"));
-    QAction* before = QvWindows::findAction(tree, QStringLiteral("Expand"));
+    QAction* before = QvWindows::actionAfter(tree, QStringLiteral("sepTreeView"));
     for (QAction* action : {muTNC, muSNC, muMsgLen, muStructLen, muShowANode, muCNDiffs})
         tree->insertAction(before, action);
     tree->insertSeparator(before);
@@ -390,7 +417,7 @@ void QvStructurePart::tbMsgCompileClick() {
 }
 
 void QvStructurePart::SetCompileMessageEnabled(bool enabled) {
-    page_.CompileMessage1->setEnabled(enabled);
+    CompileMessage1->setEnabled(enabled);
     if (auto* tables = frame_.find<QvTableLibraryItems>(); tables && tables->SetCompileMessageEnabled)
         tables->SetCompileMessageEnabled(enabled);
 }

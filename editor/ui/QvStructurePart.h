@@ -7,7 +7,8 @@
 // taken again from the data type library. The counts and lengths sit in the tree's pop-up menu, the
 // usage check in Tools and on the profile tool bar, the pattern update in Maint/Profiles. Also
 // compiling the structure text (ebStruct) into the tree, the structure listing (sbStruct), marking a
-// group or segment as a repetition, "Table to Child" and adding a QIP value element.
+// group or segment as a repetition, "Table to Child", adding a QIP value element, and the Delete key
+// in the tree.
 //
 // Used on the user-interface thread.
 
@@ -32,7 +33,12 @@ public:
     QvStructurePart(QvMainFrame& frame, QvProfileDocument& document, QvActiveLibraries& libraries,
                     TQVNSettings& settings, QvFindingList& discrepancies, const QvProfilePageWidgets& page,
                     QObject* parent = nullptr);
+    ~QvStructurePart() override;
 
+    QAction* CompileMessage1 = nullptr;
+    QAction* miMarkSgSegasRep = nullptr;
+    QAction* muTblCld = nullptr;
+    QAction* aQIP = nullptr;
     QAction* tbClone = nullptr;
     QAction* DelElem = nullptr;
     QAction* EMovUp = nullptr;
@@ -83,6 +89,7 @@ Q_SIGNALS:
     void messageCompiled();
 
 private:
+    void makeFormActions();
     void makeReshapingActions();
     void makeTreeMenuActions();
     void makeToolActions();

@@ -17,6 +17,7 @@
 #include "platform/widgets/QvNotesService.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "platform/widgets/QvTreeViewBinder.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 #include "profileview/ui/QvCondensedTreeModel.h"
 #include "profileview/ui/QvProfileTreeView.h"
 #include "editor/ui/TfLegend.h"
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QTableWidget>
+#include <QToolBar>
 
 namespace {
 
@@ -76,6 +78,7 @@ QvTreePart::QvTreePart(QvMainFrame& frame, QvProfileDocument& document, const TQ
     connect(page.tvMsg, &QTreeView::expanded, this, &QvTreePart::tvMsgExpanded);
     connect(page.tvMsg, &QAbstractItemView::clicked, this, [this] { tvMsgClick(); });
     hidePathWhenStale();
+    makeActions();
     connectCommands();
     // The condensed view shares the elements: their data type is not changed through it.
     connect(&frame_, &QvMainFrame::elementShown, this, [this] {
@@ -87,18 +90,40 @@ QvTreePart::QvTreePart(QvMainFrame& frame, QvProfileDocument& document, const TQ
     frame_.offer(&condensedView_);
 }
 
-// The commands of the window's form and the pop-up of the condensed tree, which offers the tree
-// commands that work on it.
+// "Expand Tree" and "Collapse Tree" before "Refresh Tree View" in the tree's pop-up and in Tools/Tree
+// Manipulation; "Condensed Tree View" after it in the pop-up, before "Reset Cursor Icon" in Tools and
+// after the window's last command on the tool bar.
+void QvTreePart::makeActions() {
+    Expand = QvWindows::namedAction(QStringLiteral("Expand"), QStringLiteral("Expand Tree"), this);
+    Collapse = QvWindows::namedAction(QStringLiteral("Collapse"), QStringLiteral("Collapse Tree"), this);
+    aCondTree = QvWindows::namedAction(QStringLiteral("aCondTree"), QStringLiteral("Condensed Tree View"), this);
+    QMenu* tree = frame_.menu(QStringLiteral("Tree"));
+    QAction* refresh = QvWindows::findAction(tree, QStringLiteral("TreeRefresh"));
+    tree->insertActions(refresh, {Expand, Collapse});
+    tree->insertAction(QvWindows::actionAfter(tree, QStringLiteral("TreeRefresh")), aCondTree);
+    QMenu* manipulation = frame_.menu(QStringLiteral("Tools/Tree Manipulation"));
+    manipulation->insertActions(QvWindows::findAction(manipulation, QStringLiteral("TreeRefresh")), {Expand, Collapse});
+    QMenu* tools = frame_.menu(QStringLiteral("Tools"));
+    tools->insertAction(QvWindows::findAction(tools, QStringLiteral("aResetCursor")), aCondTree);
+    const QList<QAction*> bar = page_.ControlBar1->actions();
+    page_.ControlBar1->insertAction(bar.value(bar.indexOf(page_.ControlBar1Last) + 1), aCondTree);
+}
+
+// The tree commands and the pop-up of the condensed tree, which offers those that work on it (the
+// marking commands when the structure part put them in the tree's pop-up).
 void QvTreePart::connectCommands() {
-    connect(page_.Expand, &QAction::triggered, this, &QvTreePart::ExpandExecute);
-    connect(page_.Collapse, &QAction::triggered, this, &QvTreePart::CollapseExecute);
-    connect(page_.aCondTree, &QAction::triggered, this, &QvTreePart::aCondTreeExecute);
+    connect(Expand, &QAction::triggered, this, &QvTreePart::ExpandExecute);
+    connect(Collapse, &QAction::triggered, this, &QvTreePart::CollapseExecute);
+    connect(aCondTree, &QAction::triggered, this, &QvTreePart::aCondTreeExecute);
     connect(page_.sbLegend, &QAbstractButton::clicked, this, &QvTreePart::sbLegendClick);
     page_.tvNoNS->setToolTip(QStringLiteral("Condensed Message Tree"));
     auto* condensedMenu = new QMenu(page_.tvNoNS);
     condensedMenu->setObjectName(QStringLiteral("pmNoNS"));
-    condensedMenu->addActions({page_.aCondTree, page_.Expand, page_.Collapse, page_.TreeRefresh,
-                               page_.miMarkSgSegasRep, page_.muTblCld});
+    condensedMenu->addActions({aCondTree, Expand, Collapse});
+    const QMenu* tree = frame_.menu(QStringLiteral("Tree"));
+    for (const char* name : {"TreeRefresh", "miMarkSgSegasRep", "muTblCld"})
+        if (QAction* command = QvWindows::findAction(tree, QString::fromLatin1(name)))
+            condensedMenu->addAction(command);
     page_.tvNoNS->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(page_.tvNoNS, &QWidget::customContextMenuRequested, this, [this, condensedMenu](const QPoint& pos) {
         condensedMenu->popup(page_.tvNoNS->viewport()->mapToGlobal(pos));

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QAction;
 class QKeyEvent;
 class QMimeData;
 class QModelIndex;
@@ -59,6 +60,10 @@ public:
     void tvMsgDragDrop(const QPoint& pos, QObject* source);
     void tvMsgEndDrag();
 
+    // "Expand Tree", "Collapse Tree", "Condensed Tree View".
+    QAction* Expand = nullptr;
+    QAction* Collapse = nullptr;
+    QAction* aCondTree = nullptr;
     // Expand and Collapse act on the focused tree view (the profile tree in one update).
     void ExpandExecute();
     void CollapseExecute();
@@ -76,6 +81,7 @@ private:
     void connectEvents();
     bool batchSelection() const;
     void startReferenceDrag();
+    void makeActions();
     void connectCommands();
     void expandFocusedTree(bool expand);
 

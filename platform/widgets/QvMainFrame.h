@@ -104,6 +104,9 @@ public:
     // page's object name gives its place among the dialog's pages; its controls' names bind them to
     // the values the dialog keeps.
     virtual void addOptionsPage(std::function<QWidget*()> make) = 0;
+    // A section for the options dialog's page of that object name, made anew with the page and put
+    // below what the page holds, so that two parts share one page without knowing each other.
+    virtual void addOptionsSection(const QString& page, std::function<QWidget*()> make) = 0;
 
     // Puts a part's own menu on the menu bar, after the window's menus.
     virtual void addMenu(QMenu* menu) = 0;

@@ -51,6 +51,14 @@ QAction* QvWindows::namedAction(const QString& name, const QString& text, QObjec
     return action;
 }
 
+QAction* QvWindows::actionAfter(const QWidget* owner, const QString& name) {
+    const QList<QAction*> actions = owner->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        if (actions.at(i)->objectName() == name)
+            return actions.value(i + 1);
+    return nullptr;
+}
+
 QAction* QvWindows::findAction(const QMenu* menu, const QString& name) {
     for (QAction* action : menu->actions())
         if (action->objectName() == name)

@@ -8,6 +8,7 @@ class QMenu;
 class QObject;
 class QString;
 class QTableWidget;
+class QWidget;
 
 // Deletes the row; when rows remain the current row becomes the same index, or the last row when
 // that index is gone.
@@ -26,5 +27,8 @@ void setRadioIndex(QGroupBox* group, int index);
 QAction* namedAction(const QString& name, const QString& text, QObject* parent);
 // The action of the menu with this object name, or null (to insert a command before it).
 QAction* findAction(const QMenu* menu, const QString& name);
+// The action after the one of the menu or tool bar with this object name (to insert a command
+// after it); null when that one is the last or there is none (the command then goes last).
+QAction* actionAfter(const QWidget* owner, const QString& name);
 
 }  // namespace QvWindows

@@ -14,6 +14,7 @@
 #include "platform/widgets/QvMainFrame.h"
 #include "platform/widgets/QvNotesService.h"
 
+#include "ui_fConstantsOptionsPage.h"
 #include "ui_fDataPage.h"
 
 #include <QAction>
@@ -40,6 +41,14 @@ QvDataLinksPart::QvDataLinksPart(QvMainFrame& frame, const QvDataLinksPartContex
     hookTableLookup();
     connect(&frame, &QvMainFrame::pageLeaving, this, &QvDataLinksPart::copyDataTreeLeaving);
     connect(&frame, &QvMainFrame::pageChanged, this, &QvDataLinksPart::pageEntered);
+    frame.addOptionsPage(&QvDataLinksPart::makeOptionsPage);
+}
+
+QWidget* QvDataLinksPart::makeOptionsPage() {
+    auto* page = new QWidget;
+    Ui::fConstantsOptionsPage form;
+    form.setupUi(page);
+    return page;
 }
 
 // The page and the data-link window show the data links' trees: they go with the part, before the

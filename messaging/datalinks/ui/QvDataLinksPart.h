@@ -53,6 +53,9 @@ public:
     ~QvDataLinksPart() override;
 
     QWidget* page() const { return page_; }
+    // The options dialog's "Constants" page (tsConst): the program constants' grid and its delete
+    // button, which the dialog binds by name; other parts add their sections below.
+    static QWidget* makeOptionsPage();
     // The page's working copy of the data-source tree, and the data-link window over the master.
     QvDataSourcesTab* DataSourcesTab = nullptr;
     TfData* fData = nullptr;

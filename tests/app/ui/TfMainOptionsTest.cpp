@@ -9,6 +9,7 @@
 #include "messaging/datalinks/QvDataLinks.h"
 #include "model/program/TQVNSettings.h"
 
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -93,13 +94,16 @@ TEST_F(TfMainOptionsTest, TheStructurePageIsPartOfTheDialog) {
 }
 
 // The "Reports" and "Auto Reg" pages come from the publishing parts through the window's frame, the
-// "Fld Comp" page from the comparison part, the "Usage Ext" page from the editor's conformance part.
+// "Fld Comp" page from the comparison part, the "Usage Ext" page from the editor's conformance part,
+// the "Constants" page from the data links' part with the editor's regular-expression section.
 TEST_F(TfMainOptionsTest, ThePublishingPagesArePartOfTheDialog) {
     runOptions([](TfOptSet& d) {
         EXPECT_TRUE(d.ui.pcOpts->findChild<QWidget*>(QStringLiteral("tsReps")));
         EXPECT_TRUE(d.ui.pcOpts->findChild<QWidget*>(QStringLiteral("tsAreg")));
         EXPECT_TRUE(d.use.sgExtUse);
         EXPECT_TRUE(d.cmp.clComp);
+        EXPECT_TRUE(d.cst.sgConst);
+        EXPECT_TRUE(d.rgx.sgRegex);
         EXPECT_GT(d.rep.cLBRep->count(), 0);
         EXPECT_EQ(d.reg.rbLocReg->isChecked(), d.Model.localRegistry);
     });
@@ -116,10 +120,10 @@ TEST_F(TfMainOptionsTest, ConstantsReachTheDataSourceTree) {
     const QStringList before = constantNodes();
     ASSERT_FALSE(before.isEmpty());
     runOptions([](TfOptSet& d) {
-        d.ui.sgConst->setItem(0, 0, new QTableWidgetItem(QStringLiteral("City")));
-        d.ui.sgConst->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Rome")));
-        for (int r = 1; r < d.ui.sgConst->rowCount(); ++r)
-            d.ui.sgConst->setRowHidden(r, true);
+        d.cst.sgConst->setItem(0, 0, new QTableWidgetItem(QStringLiteral("City")));
+        d.cst.sgConst->setItem(0, 1, new QTableWidgetItem(QStringLiteral("Rome")));
+        for (int r = 1; r < d.cst.sgConst->rowCount(); ++r)
+            d.cst.sgConst->setRowHidden(r, true);
     });
     EXPECT_EQ(main().Lists.ConstantsList, QStringList{QStringLiteral("City=Rome")});
     EXPECT_EQ(main().Lists.ConstantNames, QStringList{QStringLiteral("CITY")});

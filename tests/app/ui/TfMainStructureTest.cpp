@@ -17,6 +17,8 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,41 @@ protected:
     QStringList dialogs;  // the titles of the modal dialogs the commands ran
 };
 
+QStringList textsOf(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+// ---- where the commands sit ---------------------------------------------------------------------------------
+
+// The editor's parts make the tree commands the window's form held; each sits where the form had it,
+// among the commands the other parts add.
+TEST_F(MainStructureTest, TheTreeCommandsSitWhereTheFormHadThem) {
+    EXPECT_EQ(textsOf(program->pmTree->actions()).mid(0, 22),
+              QStringList({"HL7 Lookup", "Set HL7 Lookup Lib", "Add QIP Value", "View/Add/Edit Doc Links", "-",
+                           "Mark Sg/Seg as Rep", "Table to Child", "Mark Batch", "Apply Batch Mods", "-",
+                           "Tree Node Count", "Structure Node Count", "Message Length", "Structure Length",
+                           "Show Absolute Node", "Compact Node Differences", "-", "Expand Tree", "Collapse Tree",
+                           "Refresh Tree View", "Condensed Tree View", "-"}));
+    EXPECT_EQ(textsOf(ui().muTreeManip->actions()),
+              QStringList({"Clone Seg/Grp", "Delete Element", "Move Element Up", "Move Element Down",
+                           "Consolidate Seg Groups", "Table to Child", "-", "Expand Tree", "Collapse Tree",
+                           "Refresh Tree View", "Compile Message"}));
+    const QStringList tools = textsOf(ui().Tools->actions());
+    EXPECT_EQ(tools.indexOf("Condensed Tree View") + 1, tools.indexOf("Reset Cursor Icon"));
+    EXPECT_LT(tools.indexOf("View Data type definition"), tools.indexOf("Condensed Tree View"));
+    QStringList bar;
+    for (QAction* action : ui().ControlBar1->actions())
+        bar << action->objectName() + u'=' + ui().ControlBar1->widgetForAction(action)->objectName();
+    const qsizetype from = bar.indexOf("ConsolidateSegGroups1=tbSGConsol");
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(bar.mid(from, 6), QStringList({"ConsolidateSegGroups1=tbSGConsol", "CompileMessage1=tbMsgCompile",
+                                             "muCheckUsageValidity=tbUsageChk", "tbDTVu=", "aCondTree=",
+                                             "=sbSpecImpNote"}));
+}
+
 // ---- tree commands ----------------------------------------------------------------------------------------
 
 TEST_F(MainStructureTest, EveryTreeChangingCommandMarksTheProfileModified) {
@@ -81,13 +118,13 @@ TEST_F(MainStructureTest, EveryTreeChangingCommandMarksTheProfileModified) {
         {"Move Up", [&] { select(at("PID")); program->StructurePart().EMovUp->trigger(); }},
         {"Move Down", [&] { select(at("PID")); program->StructurePart().EMoveDwn->trigger(); }},
         {"Clone", [&] { select(at("PV1")); program->StructurePart().tbClone->trigger(); }},
-        {"Mark", [&] { select(at("PV1")->nextSibling()); ui().miMarkSgSegasRep->trigger(); }},
+        {"Mark", [&] { select(at("PV1")->nextSibling()); program->StructurePart().miMarkSgSegasRep->trigger(); }},
         {"Consolidate", [&] { program->StructurePart().ConsolidateSegGroups1->trigger(); }},
         {"Table to Child",
          [&] {
              element(at("PID.3")).SetTable(QStringLiteral("0203"));
              element(at("PID.3.1")).SetTable(QString());
-             ui().muTblCld->trigger();
+             program->StructurePart().muTblCld->trigger();
          }},
     };
     for (const auto& [name, run] : commands) {
@@ -101,23 +138,23 @@ TEST_F(MainStructureTest, EveryTreeChangingCommandMarksTheProfileModified) {
 }
 
 TEST_F(MainStructureTest, CompileRefusesAnEmptyTextAndBuildsADT_A01) {
-    EXPECT_FALSE(ui().CompileMessage1->isEnabled()) << "a loaded tree is not compiled again";
+    EXPECT_FALSE(program->StructurePart().CompileMessage1->isEnabled()) << "a loaded tree is not compiled again";
     program->CloseDocExecute();
     ASSERT_TRUE(tree().isEmpty());
     program->NewDocExecute();
-    EXPECT_TRUE(ui().CompileMessage1->isEnabled());
+    EXPECT_TRUE(program->StructurePart().CompileMessage1->isEnabled());
     ui().ebStruct->clear();
     program.prompter.clear();
-    ui().CompileMessage1->trigger();
+    program->StructurePart().CompileMessage1->trigger();
     EXPECT_EQ(program.prompter.messages(), QStringList{"Enter a message structure to parse"});
     EXPECT_EQ(program.prompter.beeps(), 1);
     EXPECT_TRUE(tree().isEmpty());
 
     ui().ebStruct->setText(QStringLiteral("MSH,EVN,PID,[PD1],[{NK1}],PV1"));
-    ui().CompileMessage1->trigger();
+    program->StructurePart().CompileMessage1->trigger();
     EXPECT_TRUE(FindNodeByElementPath("NK1", tree()));
     EXPECT_EQ(program->CurrentNode.get(), tree().first());
-    EXPECT_FALSE(ui().CompileMessage1->isEnabled());
+    EXPECT_FALSE(program->StructurePart().CompileMessage1->isEnabled());
     EXPECT_FALSE(ui().sbDisc->isEnabled());
 }
 
@@ -155,7 +192,7 @@ TEST_F(MainStructureTest, LengthFindingsFillTheDiscrepancyListOnlyAfterYes) {
 }
 
 TEST_F(MainStructureTest, ClosingWithTheCondensedViewShownFreesEachElementOnce) {
-    ui().aCondTree->trigger();
+    program->TreePart().aCondTree->trigger();
     ASSERT_TRUE(condensed());
     program->CloseDocExecute();
     EXPECT_FALSE(condensed());

@@ -6,6 +6,7 @@
 #include "tests/messaging/datalinks/ConstantLines.h"
 
 #include "messaging/sending/ui/QvMsgGenTab.h"
+#include "editor/ui/QvStructurePart.h"
 #include "messaging/sending/ui/QvSendingPart.h"
 
 #include "app/ui/QvApplication.h"
@@ -621,7 +622,7 @@ TEST(DeriveSpecification, TheMessageBecomesTheOpenProfile) {
     EXPECT_EQ(program->ui.ebET->text(), "R01");
     EXPECT_EQ(program->ui.ebEDesc->text(), "Unsolicited transmission of an observation message");
     EXPECT_EQ(program->ui.pc1->currentWidget(), program->ui.tsDef);
-    EXPECT_FALSE(program->ui.CompileMessage1->isEnabled());
+    EXPECT_FALSE(program->StructurePart().CompileMessage1->isEnabled());
     EXPECT_EQ(program->Document().ProfilePath, "NewMsgSpec.qvn");
     const TMsgElement* obx5 = TMsgElement::Of(FindNodeByPosition(*TMsgElement::Of(program->Document().MsgTree.first()), "OBX.5"));
     ASSERT_TRUE(obx5);

@@ -3,7 +3,9 @@
 #include "app/ui/TfOptSet.h"
 
 #include "editor/ui/QvConformancePart.h"
+#include "editor/ui/QvEditPart.h"
 #include "messaging/compare/ui/QvComparePart.h"
+#include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
@@ -15,8 +17,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -26,9 +30,12 @@
 
 namespace {
 
-// The pages the parts contribute, as the main window hands them over.
+// The pages and sections the parts contribute, as the main window hands them over.
 const QList<std::function<QWidget*()>> kPartsPages{&QvExportPart::makeOptionsPage, &QvReportsPart::makeOptionsPage,
-                                                   &QvComparePart::makeOptionsPage, &QvConformancePart::makeOptionsPage};
+                                                   &QvComparePart::makeOptionsPage, &QvConformancePart::makeOptionsPage,
+                                                   &QvDataLinksPart::makeOptionsPage};
+const QList<QPair<QString, std::function<QWidget*()>>> kPartsSections{
+    {QStringLiteral("tsConst"), &QvEditPart::makeOptionsSection}};
 
 class OptionsDialog : public ::testing::Test {
 protected:
@@ -46,7 +53,7 @@ protected:
         host.DiffColor = &diffColor;
     }
     std::unique_ptr<TfOptSet> open() {
-        auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages);
+        auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages, kPartsSections);
         dialog->FormActivate();
         return dialog;
     }
@@ -77,6 +84,19 @@ TEST_F(OptionsDialog, ThePartsPagesTakeTheirPlacesAmongTheDialogsOwn) {
     EXPECT_EQ(pages, QStringList({"tsGen|General", "tsDir|Directories", "tsConst|Constants", "tsReps|Reports",
                                   "tsComp|Fld Comp", "tsMStruct|Msg Structs", "tsUsage|Usage Ext", "tsAreg|Auto Reg",
                                   "tsMisc|Misc"}));
+}
+
+// The regular-expression section sits on the "Constants" page, below the constants' delete button.
+TEST_F(OptionsDialog, TheRegexSectionFollowsTheConstantsOnTheirPage) {
+    auto dialog = open();
+    QWidget* page = dialog->ui.pcOpts->findChild<QWidget*>(QStringLiteral("tsConst"));
+    ASSERT_TRUE(page);
+    QStringList order;
+    for (int i = 0; i < page->layout()->count(); ++i)
+        if (QWidget* item = page->layout()->itemAt(i)->widget())
+            order << item->objectName();
+    EXPECT_EQ(order, QStringList({"Label31", "sgConst", "sbDel", "pnRegex"}));
+    EXPECT_TRUE(page->isAncestorOf(dialog->rgx.sgRegex));
 }
 
 TEST_F(OptionsDialog, TypingTwentyRecentFilesShowsTwelve) {
@@ -224,16 +244,16 @@ TEST_F(OptionsDialog, EmptiedCustomListDeletesTheStorage) {
 TEST_F(OptionsDialog, ConstantGridChecks) {
     constants = {QStringLiteral("ZIP=1")};
     auto dialog = open();
-    QTableWidget* grid = dialog->ui.sgConst;
+    QTableWidget* grid = dialog->cst.sgConst;
     EXPECT_EQ(grid->rowCount(), 11);
     grid->setItem(1, 0, new QTableWidgetItem(QStringLiteral("zip")));
     grid->setItem(1, 1, new QTableWidgetItem(QStringLiteral("2")));
-    dialog->ui.sgRegex->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Id")));
+    dialog->rgx.sgRegex->setItem(0, 0, new QTableWidgetItem(QStringLiteral("Id")));
     ok(*dialog);
     EXPECT_EQ(prompter.messages(), (QStringList{QStringLiteral("Removing replicate Constant name: zip in row 2"), kRegexCheckFailed}));
     EXPECT_NE(dialog->result(), QDialog::Accepted);
     EXPECT_TRUE(settings.RegexLib.isEmpty());
-    dialog->ui.sgRegex->setRowHidden(0, true);
+    dialog->rgx.sgRegex->setRowHidden(0, true);
     prompter.clear();
     ok(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -242,7 +262,7 @@ TEST_F(OptionsDialog, ConstantGridChecks) {
 
 TEST_F(OptionsDialog, EnteringTheConstantsGridWithANamedLastRowAddsTen) {
     auto dialog = open();
-    QTableWidget* grid = dialog->ui.sgConst;
+    QTableWidget* grid = dialog->cst.sgConst;
     ASSERT_EQ(grid->rowCount(), 12);
     dialog->sgConstEnter(grid);
     EXPECT_EQ(grid->rowCount(), 12) << "an empty last row leaves room";
@@ -258,7 +278,7 @@ TEST_F(OptionsDialog, FontDialogPreviewsAndChoosesThePlainFont) {
     settings.FontSize = start.pointSize();
     QString chosenName = settings.FontName;
     int chosenSize = settings.FontSize;
-    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages);
+    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages, kPartsSections);
     dialog->FontTarget = &mainWindow;
     dialog->ChosenFontName = &chosenName;
     dialog->ChosenFontSize = &chosenSize;
@@ -302,7 +322,7 @@ TEST_F(OptionsDialog, CheckBoxesThatEnableOthers) {
 TEST_F(OptionsDialog, NotebookTabsAndVersionLibrariesMove) {
     settings.DocSetList = QStringLiteral("Regex=Regex,Predicate=Predicate");
     settings.VerLibAssoc = QStringLiteral("\"2.5=a.mcf,b.mcf\"");
-    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages);
+    auto dialog = std::make_unique<TfOptSet>(settings, host, settingsFile, kPartsPages, kPartsSections);
     dialog->TableVersions = {QStringLiteral("2.4"), QStringLiteral("2.5")};
     dialog->FormActivate();
     dialog->ui.cklAnnot->setCurrentRow(1);

@@ -111,21 +111,6 @@ void ProfilePageFixture::makeWidgets() {
     page.sbDisc = make<QToolButton>(&host, "sbDisc");
     page.sbLegend = make<QToolButton>(&host, "sbLegend");
     page.Label132 = make<QLabel>(&host, "Label132");
-    const auto action = [this](const char* name) {
-        auto* made = new QAction(QString::fromLatin1(name), &host);
-        made->setObjectName(QString::fromLatin1(name));
-        return made;
-    };
-    page.CompileMessage1 = action("CompileMessage1");
-    page.Expand = action("Expand");
-    page.Collapse = action("Collapse");
-    page.TreeRefresh = action("TreeRefresh");
-    page.aCondTree = page.ControlBar1Last;
-    page.miMarkSgSegasRep = action("miMarkSgSegasRep");
-    page.muTblCld = action("muTblCld");
-    page.tbBatchSel = action("tbBatchSel");
-    page.tbBatchApply = action("tbBatchApply");
-    page.aQIP = action("aQIP");
     panel_ = std::make_unique<QvElementEditorPanel>(editors);
 }
 

@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,17 @@ protected:
     QvProgramSwitches switches;
     std::unique_ptr<QvEditPart> part;
 };
+
+// The regular-expression library's grid joins the options dialog's "Constants" page, made anew each
+// time.
+TEST_F(EditPartTest, TheRegexSectionGoesToTheConstantsPage) {
+    ASSERT_EQ(world.frame.optionsSections.size(), 1);
+    EXPECT_EQ(world.frame.optionsSections.first().first, "tsConst");
+    const std::unique_ptr<QWidget> section(world.frame.optionsSections.first().second());
+    EXPECT_EQ(section->findChild<QLabel*>("Label35")->text(), "Regular Expression Library");
+    EXPECT_TRUE(section->findChild<QTableWidget*>("sgRegex"));
+    EXPECT_EQ(section->findChild<QPushButton*>("sbDelRegex")->text(), "Delete Regex");
+}
 
 TEST_F(EditPartTest, ARenameReachesTheElementAndCountsAsAnEdit) {
     QvTreeNode* evn = at("EVN");
@@ -201,6 +214,18 @@ TEST_F(EditPartTest, AttributeReferenceInBatchModeNamesTheValue) {
     part->ShowAttributeReference("Data Type", "CX");
     part->BatchSelection = false;
     EXPECT_EQ(prompter().messages(), QStringList{"Data Type for Patient Identifier List = CX"});
+}
+
+// The batch and refresh commands are the part's: in the tree's pop-up and, "Refresh Tree View",
+// in Tools/Tree Manipulation.
+TEST_F(EditPartTest, ItMakesTheBatchAndRefreshCommands) {
+    EXPECT_EQ(world.frame.action("Tree", "tbBatchSel"), part->tbBatchSel);
+    EXPECT_EQ(part->tbBatchSel->text(), "Mark Batch");
+    EXPECT_EQ(world.frame.action("Tree", "tbBatchApply"), part->tbBatchApply);
+    EXPECT_EQ(part->tbBatchApply->text(), "Apply Batch Mods");
+    EXPECT_EQ(world.frame.action("Tree", "TreeRefresh"), part->TreeRefresh);
+    EXPECT_EQ(world.frame.action("Tools/Tree Manipulation", "TreeRefresh"), part->TreeRefresh);
+    EXPECT_EQ(part->TreeRefresh->text(), "Refresh Tree View");
 }
 
 TEST_F(EditPartTest, ToolsMenuNamesTheCardinalitySwitch) {

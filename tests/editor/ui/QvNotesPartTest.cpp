@@ -7,6 +7,7 @@
 #include "editor/ui/TfAIR.h"
 #include "editor/ui/TfDocEd.h"
 #include "editor/ui/TfEraseNotes.h"
+#include "engine/profile/QvEditorState.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
@@ -55,6 +56,30 @@ protected:
     QvTreeNode* pid = nullptr;
     QvTreeNode* evn = nullptr;
 };
+
+// "HL7 Lookup" is enabled as the state of the element shown says, and opens its page.
+TEST_F(NotesPartTest, TheLookupFollowsTheShownElementsState) {
+    EXPECT_EQ(part->muDoc->text(), "HL7 Lookup");
+    QvEditorState state;
+    world.editing().shownState = [&state] { return &state; };
+    for (const bool enabled : {false, true, false}) {
+        state.hl7LookupEnabled = enabled;
+        world.select(pid);
+        EXPECT_EQ(part->muDoc->isEnabled(), enabled);
+    }
+    world.editing().shownState = nullptr;
+}
+
+// The example value's pop-up shows where ebExample asks for its context menu.
+TEST_F(NotesPartTest, TheExampleBoxAsksForTheExamplePopUp) {
+    EXPECT_EQ(world.page.ebExample->contextMenuPolicy(), Qt::CustomContextMenu);
+    QMenu* pmDV = world.frame.menu(QStringLiteral("Example"));
+    QSignalSpy shown(pmDV, &QMenu::aboutToShow);
+    world.select(pid);
+    Q_EMIT world.page.ebExample->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(shown.count(), 1);
+    pmDV->hide();
+}
 
 TEST_F(NotesPartTest, LeavingAnElementCommitsThePredicateOnlyForConditionalUsage) {
     struct Case {
@@ -294,7 +319,8 @@ TEST_F(NotesPartTest, ItsCommandsGoToTheToolsMenuTheTreeMenuAndTheToolBar) {
         if (!action->isSeparator())
             texts << action->text();
     EXPECT_EQ(texts, tools);
-    EXPECT_EQ(world.frame.menu(QStringLiteral("Tree"))->actions().value(0)->text(), QStringLiteral("View/Add/Edit Doc Links"));
+    EXPECT_EQ(world.frame.menu(QStringLiteral("Tree"))->actions().value(0), part->muDoc);
+    EXPECT_EQ(world.frame.menu(QStringLiteral("Tree"))->actions().value(1)->text(), QStringLiteral("View/Add/Edit Doc Links"));
     // The buttons follow the bar's last profile command; the review buttons wait for "Enable Review Notes".
     QToolBar* bar = page().ControlBar1;
     QStringList buttons;

@@ -4,6 +4,7 @@
 
 #include "editor/ui/QvCondensedView.h"
 #include "editor/ui/QvStructurePart.h"
+#include "profileview/ui/QvProfileTreeView.h"
 #include "engine/profile/QvProfileTree.h"
 #include "engine/profile/QvValueIndex.h"
 #include "engine/profile/StructureGrammar.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -35,17 +37,18 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(world.loaded());
         world.frame.offer(&condensedView);
-        // The window's commands the part's are placed among.
-        named(world.frame.menu("Tree"), "aQIP");
-        world.frame.menu("Tree")->addSeparator();
-        named(world.frame.menu("Tree"), "Expand");
+        // The window's commands and the other parts' made before, which the part's are placed among.
+        QMenu* tree = world.frame.menu("Tree");
+        named(tree, "muDoc");
+        tree->addSeparator()->setObjectName(QStringLiteral("sepTreeMarks"));
+        tree->addSeparator()->setObjectName(QStringLiteral("sepTreeView"));
+        named(tree, "TreeRefresh");
         named(world.frame.menu("Tools"), "muTreeManip");
+        // The data type viewer is the window's last command on the tool bar.
         QAction* viewer = named(world.frame.menu("Tools"), "tbDTVu");
         world.page.ControlBar1->insertAction(world.page.ControlBar1Last, viewer);
+        world.page.ControlBar1Last = viewer;
         named(world.frame.menu("Maint/Profiles"), "muLibraries");
-        world.frame.menu("Tools/Tree Manipulation")->addAction(world.page.muTblCld);
-        world.frame.menu("Tools/Tree Manipulation")->addAction(world.page.CompileMessage1);
-        world.page.ControlBar1->insertAction(viewer, world.page.CompileMessage1);
         part = std::make_unique<QvStructurePart>(world.frame, world.document(), world.program.activeLibraries(),
                                                  world.program.settings(), discrepancies, world.page);
         world.frame.recorder.clear();
@@ -66,8 +69,9 @@ protected:
 };
 
 TEST_F(StructurePartTest, TheCommandsSitWhereTheWindowShowedThem) {
-    EXPECT_EQ(namesOf(world.frame.menu("Tree")), QStringList({"aQIP", "-", "muTNC", "muSNC", "muMsgLen", "muStructLen",
-                                                              "muShowANode", "muCNDiffs", "-", "Expand"}));
+    EXPECT_EQ(namesOf(world.frame.menu("Tree")),
+              QStringList({"muDoc", "aQIP", "-", "miMarkSgSegasRep", "muTblCld", "-", "muTNC", "muSNC", "muMsgLen",
+                           "muStructLen", "muShowANode", "muCNDiffs", "-", "TreeRefresh"}));
     EXPECT_EQ(namesOf(world.frame.menu("Tools")), QStringList({"muTreeManip", "muCheckUsageValidity", "muMER", "tbDTVu"}));
     EXPECT_EQ(namesOf(world.frame.menu("Maint/Profiles")), QStringList({"muRegexUpd", "muLibraries"}));
     EXPECT_EQ(world.page.ControlBar1->widgetForAction(part->muCheckUsageValidity)->objectName(), "tbUsageChk");
@@ -135,6 +139,31 @@ TEST_F(StructurePartTest, DeletingAPrincipalSelectsTheNodeAfterItsRepetitions) {
     EXPECT_TRUE(world.frame.saveCommandEnabled);
     EXPECT_EQ(world.page.ebStruct->text(), StructureTextFromTree(world.tree().first()));
     EXPECT_FALSE(FindNodeByElementPath("PID", world.tree()));
+}
+
+// Delete released in the tree deletes the selected element, as "Delete Element" does; other keys
+// and a selection without an element do nothing.
+TEST_F(StructurePartTest, TheDeleteKeyInTheTreeDeletesTheSelectedElement) {
+    world.select(at("EVN"));
+    QTest::keyRelease(world.page.tvMsg, Qt::Key_Insert);
+    ASSERT_TRUE(FindNodeByElementPath("EVN", world.tree()));
+    QTest::keyRelease(world.page.tvMsg, Qt::Key_Delete);
+    EXPECT_FALSE(FindNodeByElementPath("EVN", world.tree()));
+    EXPECT_TRUE(world.document().ProfileModified);
+    const int nodes = world.tree().count();
+    world.tree().setSelected(nullptr);
+    QTest::keyRelease(world.page.tvMsg, Qt::Key_Delete);
+    EXPECT_EQ(world.tree().count(), nodes);
+}
+
+// The commands of the window's form are the part's own, with their texts and states.
+TEST_F(StructurePartTest, ItMakesTheFormsCompileMarkingAndQueryCommands) {
+    EXPECT_EQ(part->CompileMessage1->text(), "Compile Message");
+    EXPECT_EQ(part->miMarkSgSegasRep->text(), "Mark Sg/Seg as Rep");
+    EXPECT_EQ(part->muTblCld->text(), "Table to Child");
+    EXPECT_EQ(part->muTblCld->toolTip(), "Assign Field Table reference to first child element");
+    EXPECT_EQ(part->aQIP->text(), "Add QIP Value");
+    EXPECT_FALSE(part->aQIP->isEnabled()) << "until an element that takes a query value is shown";
 }
 
 TEST_F(StructurePartTest, DeletingAComponentIsRefused) {

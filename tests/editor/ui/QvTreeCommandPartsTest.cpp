@@ -133,7 +133,7 @@ protected:
 
 TEST_F(TreeCommandPartsTest, CondensedViewRefusesEveryCommandButItsEightExceptions) {
     select(at("PID"));
-    world.page.aCondTree->trigger();
+    treePart->aCondTree->trigger();
     ASSERT_TRUE(condensed());
     const std::vector<std::pair<const char*, QAction*>> refused = {
         {"Add Seg", add->AddSeg},   {"Add Field", add->addFld},
@@ -153,13 +153,13 @@ TEST_F(TreeCommandPartsTest, CondensedViewRefusesEveryCommandButItsEightExceptio
         EXPECT_EQ(tree().count(), nodes);
     }
     const std::vector<std::pair<const char*, std::function<void()>>> allowed = {
-        {"Expand", [&] { world.page.Expand->trigger(); }},
-        {"Collapse", [&] { world.page.Collapse->trigger(); }},
-        {"Refresh", [&] { world.page.TreeRefresh->trigger(); }},
+        {"Expand", [&] { treePart->Expand->trigger(); }},
+        {"Collapse", [&] { treePart->Collapse->trigger(); }},
+        {"Refresh", [&] { edit->TreeRefresh->trigger(); }},
         {"Structure", [&] { world.page.sbStruct->click(); }},
-        {"Table to Child", [&] { world.page.muTblCld->trigger(); }},
+        {"Table to Child", [&] { structure->muTblCld->trigger(); }},
         {"Add QIP Value", [&] { structure->aQIPExecute(); }},
-        {"Mark Sg/Seg as Rep", [&] { world.page.miMarkSgSegasRep->trigger(); }},
+        {"Mark Sg/Seg as Rep", [&] { structure->miMarkSgSegasRep->trigger(); }},
         // The button is disabled while a tree exists; the command itself runs.
         {"Compile", [&] { structure->tbMsgCompileClick(); }},
     };
@@ -175,7 +175,7 @@ TEST_F(TreeCommandPartsTest, CondensedViewRefusesEveryCommandButItsEightExceptio
 
 TEST_F(TreeCommandPartsTest, CompileRefusesAnEmptyTextAndBuildsADT_A01) {
     emptyTree();
-    world.page.CompileMessage1->trigger();
+    structure->CompileMessage1->trigger();
     EXPECT_EQ(prompter().messages(), QStringList{"Enter a message structure to parse"});
     EXPECT_EQ(prompter().beeps(), 1);
     EXPECT_TRUE(tree().isEmpty());
@@ -183,10 +183,10 @@ TEST_F(TreeCommandPartsTest, CompileRefusesAnEmptyTextAndBuildsADT_A01) {
     bool compiled = false;
     QObject::connect(structure.get(), &QvStructurePart::messageCompiled, [&] { compiled = true; });
     world.page.ebStruct->setText(QStringLiteral("MSH,EVN,PID,[PD1],[{NK1}],PV1"));
-    world.page.CompileMessage1->trigger();
+    structure->CompileMessage1->trigger();
     EXPECT_TRUE(FindNodeByElementPath("NK1", tree()));
     EXPECT_EQ(world.current.get(), tree().first());
-    EXPECT_FALSE(world.page.CompileMessage1->isEnabled());
+    EXPECT_FALSE(structure->CompileMessage1->isEnabled());
     EXPECT_FALSE(world.page.sbDisc->isEnabled());
     EXPECT_TRUE(compiled);
     EXPECT_EQ(world.frame.conformanceTypes.size(), 1) << "the conformance type applies to the new tree";
@@ -199,7 +199,7 @@ TEST_F(TreeCommandPartsTest, UnknownDataTypesEnableTheDiscrepancyLog) {
     ASSERT_GE(cx, 0);
     world.page.cbDT->removeItem(cx);
     world.page.ebStruct->setText(QStringLiteral("MSH,PID"));
-    world.page.CompileMessage1->trigger();
+    structure->CompileMessage1->trigger();
     EXPECT_TRUE(world.page.sbDisc->isEnabled());
     EXPECT_FALSE(discrepancies.isEmpty());
 }
@@ -259,7 +259,7 @@ TEST_F(TreeCommandPartsTest, ExpandAndCollapseTakeOneBulkUpdate) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&world.host));
     view()->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), view());
-    for (QAction* action : {world.page.Expand, world.page.Collapse}) {
+    for (QAction* action : {treePart->Expand, treePart->Collapse}) {
         SCOPED_TRACE(action->text().toStdString());
         counter.batches = 0;
         QElapsedTimer timer;
@@ -268,7 +268,7 @@ TEST_F(TreeCommandPartsTest, ExpandAndCollapseTakeOneBulkUpdate) {
         std::cout << action->text().toStdString() << " of " << tree().count() << " nodes: " << timer.elapsed() << " ms\n";
         EXPECT_EQ(counter.batches, 1);
         bool all = true;
-        tree().forEach([&](QvTreeNode* n) { all = all && (!n->hasChildren() || n->isExpanded() == (action == world.page.Expand)); });
+        tree().forEach([&](QvTreeNode* n) { all = all && (!n->hasChildren() || n->isExpanded() == (action == treePart->Expand)); });
         EXPECT_TRUE(all);
         EXPECT_FALSE(treePart->ExpandingAll);
     }
@@ -293,12 +293,12 @@ TEST_F(TreeCommandPartsTest, CtrlClickingASecondNodeEntersBatchMode) {
 
 TEST_F(TreeCommandPartsTest, MarkBatchSwitchesTheModeAndApplyBatchSaysWhyItIsOff) {
     select(at("PID.3"));
-    world.page.tbBatchSel->trigger();
+    edit->tbBatchSel->trigger();
     EXPECT_TRUE(edit->BatchSelection);
-    world.page.tbBatchSel->trigger();
+    edit->tbBatchSel->trigger();
     EXPECT_FALSE(edit->BatchSelection);
-    EXPECT_FALSE(world.page.tbBatchApply->isEnabled());
-    EXPECT_EQ(world.page.tbBatchApply->toolTip(), "Batch changes apply as the element editors are edited");
+    EXPECT_FALSE(edit->tbBatchApply->isEnabled());
+    EXPECT_EQ(edit->tbBatchApply->toolTip(), "Batch changes apply as the element editors are edited");
 }
 
 TEST_F(TreeCommandPartsTest, NotRepeatableChangesOnlyTheFieldsAndEndsTheMode) {
@@ -400,7 +400,7 @@ TEST_F(TreeCommandPartsTest, CondensedViewHidesNotSupportedBranchesAndKeepsTheSe
     SetOptionalityDirect(element(pd1), meNotUsed);
     SetOptionalityDirect(element(pv1), meWithdrawn);
     select(at("PID.5"));
-    world.page.aCondTree->trigger();
+    treePart->aCondTree->trigger();
     ASSERT_TRUE(condensed());
     QvProfileTreeView* condensedView = world.page.tvNoNS;
     EXPECT_FALSE(condensedView->isHidden());
@@ -421,7 +421,7 @@ TEST_F(TreeCommandPartsTest, CondensedViewHidesNotSupportedBranchesAndKeepsTheSe
     condensedView->setCurrentIndex(field);
     EXPECT_EQ(tree().selected(), at("PID.7"));
     EXPECT_EQ(world.editors.ebName->text(), element(at("PID.7")).Name());
-    world.page.aCondTree->trigger();
+    treePart->aCondTree->trigger();
     EXPECT_FALSE(condensed());
     EXPECT_EQ(tree().selected(), at("PID.7"));
     EXPECT_TRUE(condensedView->isHidden());

@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,31 @@ TEST_F(TreePartTest, ThePathLabelGoesWhenTheMouseLeavesTheTreeOrTheTreeChanges) 
         leave();
         EXPECT_TRUE(label->isHidden());
     }
+}
+
+QStringList namesOf(const QList<QAction*>& actions) {
+    QStringList names;
+    for (const QAction* action : actions)
+        names << action->objectName();
+    return names;
+}
+
+// The expand, collapse and condensed-view commands are the part's, around the edit part's "Refresh
+// Tree View"; the condensed tree's pop-up offers them and the refresh.
+TEST_F(TreePartTest, ItsCommandsSitAroundTheRefresh) {
+    EXPECT_EQ(namesOf(world.frame.menu("Tree")->actions()),
+              QStringList({"tbBatchSel", "tbBatchApply", "Expand", "Collapse", "TreeRefresh", "aCondTree"}));
+    EXPECT_EQ(namesOf(world.frame.menu("Tools/Tree Manipulation")->actions()),
+              QStringList({"Expand", "Collapse", "TreeRefresh"}));
+    EXPECT_EQ(world.frame.action("Tools", "aCondTree"), part->aCondTree);
+    const QList<QAction*> bar = world.page.ControlBar1->actions();
+    EXPECT_EQ(bar.indexOf(part->aCondTree), bar.indexOf(world.page.ControlBar1Last) + 1);
+    EXPECT_EQ(part->Expand->text(), "Expand Tree");
+    EXPECT_EQ(part->Collapse->text(), "Collapse Tree");
+    EXPECT_EQ(part->aCondTree->text(), "Condensed Tree View");
+    const auto* condensedMenu = world.page.tvNoNS->findChild<QMenu*>("pmNoNS");
+    ASSERT_TRUE(condensedMenu);
+    EXPECT_EQ(namesOf(condensedMenu->actions()), QStringList({"aCondTree", "Expand", "Collapse", "TreeRefresh"}));
 }
 
 TEST_F(TreePartTest, ThePopUpIsTheFramesTreeMenu) {

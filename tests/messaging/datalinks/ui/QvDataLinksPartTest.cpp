@@ -28,9 +28,12 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
 
@@ -178,6 +181,19 @@ TEST_F(DataLinksPartTest, PutsItsPageCommandsAndToolsOnTheFrame) {
     EXPECT_EQ(part->aGetDBVal->toolTip(), "Link Data Fields");
     EXPECT_EQ(part->aUnlnk->toolTip(), "Unlink data link");
     EXPECT_EQ(frame.tools, (QList<QPair<QAction*, QString>>{{part->aGetDBVal, "tbDLink"}, {part->aUnlnk, "tdDUnlink"}}));
+}
+
+// The options dialog's page of the program constants is the part's, made anew each time.
+TEST_F(DataLinksPartTest, TheConstantsPageGoesToTheOptionsDialog) {
+    ASSERT_EQ(world->frame.optionsPages.size(), 1);
+    const std::unique_ptr<QWidget> page(world->frame.optionsPages.first()());
+    EXPECT_EQ(page->objectName(), "tsConst");
+    EXPECT_EQ(page->windowTitle(), "Constants");
+    EXPECT_EQ(page->findChild<QLabel*>("Label31")->text(), "Default Data Field constants :");
+    EXPECT_TRUE(page->findChild<QTableWidget*>("sgConst"));
+    EXPECT_EQ(page->findChild<QPushButton*>("sbDel")->text(), "Delete Constant");
+    EXPECT_EQ(page->findChild<QLabel*>("Label32")->text(), "Field Separator");
+    EXPECT_EQ(page->findChild<QLabel*>("Label33")->text(), "Encoding Chars");
 }
 
 TEST_F(DataLinksPartTest, ChosenAliasAndTableBecomeNodesWithTheFirstValues) {
