@@ -104,6 +104,7 @@ public:
     void leaveTray(int mode) override;
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
+    void addDiscardGuard(std::function<bool()> guard) override;
 
 private:
     void end();
@@ -120,4 +121,5 @@ private:
     bool saveEnabled_ = false;
     bool ended_ = false;
     std::unique_ptr<TfRemedList> remedList_;
+    QList<std::function<bool()>> discardGuards_;
 };

@@ -84,6 +84,9 @@ public:
     void leaveTray(int mode) override;
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
+    void addDiscardGuard(std::function<bool()> guard) override;
+    // Every guard agrees to discarding the open profile.
+    bool mayDiscardDocument() const;
     void applyFixedValue() override;
 
 private:
@@ -92,4 +95,5 @@ private:
     QHash<QWidget*, std::function<bool()>> leaveChecks_;
     QHash<QWidget*, QMenu*> pageMenus_;
     QList<std::function<QWidget*()>> optionsPages_;
+    QList<std::function<bool()>> discardGuards_;
 };

@@ -238,6 +238,10 @@ QList<TfDraw*> TfDrawMain::openWindows() const {
     return windows;
 }
 
+TfDraw* TfDrawMain::currentWindow() const { return current_; }
+
+TfVocab* TfDrawMain::vocabularyWindow(int kind) const { return vocabWindows_[kind]; }
+
 TfDraw* TfDrawMain::findWindow(const QString& title) const {
     for (TfDraw* w : openWindows())
         if (w->canvas().Title == title)
@@ -772,6 +776,8 @@ void TfDrawMain::releasePin() {
     const QSignalBlocker block(ui.tbPin);
     ui.tbPin->setChecked(false);
 }
+
+void TfDrawMain::takeVocabularyWindow() { lastVocab_ = nullptr; }
 
 void TfDrawMain::releasePaint() {
     const QSignalBlocker block(ui.tbPaint);

@@ -84,8 +84,8 @@ public:
     // State, for tests.
     const QvDiagramStore::QvWorkingStore& store() const { return store_; }
     QList<TfDraw*> openWindows() const;
-    TfDraw* currentWindow() const { return current_; }
-    TfVocab* vocabularyWindow(int kind) const { return vocabWindows_[kind]; }
+    TfDraw* currentWindow() const;
+    TfVocab* vocabularyWindow(int kind) const;
     bool changed() const { return changed_; }
     QComboBox* CBETool = nullptr;
     QComboBox* cbSTColor = nullptr;
@@ -102,7 +102,7 @@ public:
     void clearTool() override;
     void releasePin() override;
     void releasePaint() override;
-    void takeVocabularyWindow() override { lastVocab_ = nullptr; }
+    void takeVocabularyWindow() override;
     void setCurrentCanvas(TfDraw* canvas) override;
     void enableNewDrawForm(bool enabled) override;
     void placeAt(QPoint topLeft) override;
