@@ -3,6 +3,7 @@
 #include "publishing/diagrams/ui/TfDrawMain.h"
 #include "publishing/diagrams/ui/TfDraw.h"
 #include "publishing/diagrams/ui/TfSDgOS.h"
+#include "publishing/diagrams/ui/TfTE.h"
 #include "publishing/diagrams/ui/TfVocab.h"
 
 #include "model/store/StorageLayer.h"
@@ -234,6 +235,28 @@ TEST_F(Bench, VocabulariesComeFromTheStoresHeader) {
     ASSERT_TRUE(actors);
     EXPECT_EQ(actors->entries(), QStringList{"fActors0="});
     EXPECT_EQ(actors->windowTitle(), "QVN Diagram Vocabulary - Actors");
+}
+
+TEST_F(Bench, AVocabularyDropBindsTheTextAndLeavesItAsItIs) {
+    TfTE editor("old text", QvFontRecord{}, {});
+    EXPECT_FALSE(editor.ui.cbSpecStrings->isVisibleTo(&editor));
+    editor.takeVocabulary(QByteArray("0\nfSpecName\nOrders"));
+    EXPECT_EQ(editor.result().binding, "PfSpecName");
+    EXPECT_EQ(editor.result().text, "old text");
+    editor.takeVocabulary(QByteArray("99\nkey\nvalue"));  // no such kind: the binding stays
+    EXPECT_EQ(editor.result().binding, "PfSpecName");
+}
+
+TEST_F(Bench, TheLocalVocabularyAddsUniqueNames) {
+    TfVocab local(QvVocabularies::Local, "Local", {"a=1"}, true);
+    EXPECT_FALSE(local.ui.btnAdd->isEnabled());
+    for (const char* name : {"b", "a"}) {
+        local.ui.ebName->setText(name);
+        EXPECT_TRUE(local.ui.btnAdd->isEnabled());
+        local.btnAddClick();
+        EXPECT_TRUE(local.ui.ebName->text().isEmpty());
+    }
+    EXPECT_EQ(local.entries(), QStringList({"a=1", "b="}));
 }
 
 }  // namespace
