@@ -244,6 +244,7 @@ public:
     }
     void showDocument(int mode, const QString& path) override { documents << QString::number(mode) + u'|' + path; }
     void markModified() override { ++modifiedMarks; }
+    void addDiscardGuard(std::function<bool()> guard) override { discardGuards << std::move(guard); }
     void applyFixedValue() override { asked << QStringLiteral("applyFixedValue"); }
     bool pagesShown() const override { return documentShown; }
     void setTableLabel(const QColor& colour, const QString& hint) override {
@@ -292,6 +293,7 @@ public:
     int dialogResult = QDialog::Rejected;
     QList<int> conformanceTypes;
     QList<QPair<QAction*, QString>> tools;
+    QList<std::function<bool()>> discardGuards;
     QStringList asked;
     QList<QvTreeNode*> detailed;
     bool saveConfirmed = true;

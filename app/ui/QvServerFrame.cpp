@@ -185,7 +185,14 @@ bool QvServerFrame::openProfile(const QString& path) {
     return true;
 }
 
-void QvServerFrame::closeDocument() { discardDocument(false); }
+void QvServerFrame::closeDocument() {
+    for (const auto& guard : std::as_const(discardGuards_))
+        if (!guard())
+            return;
+    discardDocument(false);
+}
+
+void QvServerFrame::addDiscardGuard(std::function<bool()> guard) { discardGuards_.append(std::move(guard)); }
 
 void QvServerFrame::discardDocument(bool keepGeneration) {
     document_.discard(keepGeneration);

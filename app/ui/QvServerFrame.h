@@ -107,6 +107,7 @@ public:
     void markModified() override;
     bool pagesShown() const override;
     void setTableLabel(const QColor& colour, const QString& hint) override;
+    void addDiscardGuard(std::function<bool()> guard) override;
 
 private:
     void end();
@@ -123,4 +124,5 @@ private:
     bool saveEnabled_ = false;
     bool ended_ = false;
     std::unique_ptr<TfRemedList> remedList_;
+    QList<std::function<bool()>> discardGuards_;
 };

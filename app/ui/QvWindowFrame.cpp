@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // A submenu of "Maint" shows once a part has put a command in it.
@@ -286,6 +288,12 @@ void QvWindowFrame::setInternalReviewWindow(QWidget* window) { window_.SetIntRev
 void QvWindowFrame::showDocument(int mode, const QString& path) { window_.ShowDocument(mode, path); }
 
 void QvWindowFrame::markModified() { window_.ebSpecnameEnter(); }
+
+void QvWindowFrame::addDiscardGuard(std::function<bool()> guard) { discardGuards_.append(std::move(guard)); }
+
+bool QvWindowFrame::mayDiscardDocument() const {
+    return std::all_of(discardGuards_.cbegin(), discardGuards_.cend(), [](const auto& guard) { return guard(); });
+}
 
 void QvWindowFrame::applyFixedValue() {
     if (QvEditCommands* commands = find<QvEditCommands>())

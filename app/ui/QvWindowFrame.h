@@ -87,6 +87,9 @@ public:
     void leaveTray(int mode) override;
     void showDocument(int mode, const QString& path) override;
     void markModified() override;
+    void addDiscardGuard(std::function<bool()> guard) override;
+    // Every guard agrees to discarding the open profile.
+    bool mayDiscardDocument() const;
     void applyFixedValue() override;
     bool pagesShown() const override;
     void setTableLabel(const QColor& colour, const QString& hint) override;
@@ -98,4 +101,5 @@ private:
     QHash<QWidget*, QMenu*> pageMenus_;
     QList<std::function<QWidget*()>> optionsPages_;
     QList<QPair<QString, std::function<QWidget*()>>> optionsSections_;
+    QList<std::function<bool()>> discardGuards_;
 };

@@ -58,6 +58,7 @@
 #include "platform/widgets/QvTreeViewBinder.h"
 #include "platform/widgets/QvReportView.h"
 #include "publishing/reports/ui/QvReportsPart.h"
+#include "publishing/diagrams/ui/QvDiagramsPart.h"
 #include "publishing/reviews/ui/QvReviewsPart.h"
 
 #include <QApplication>
@@ -336,6 +337,7 @@ void TfMain::makeHeaders() {
     makeTreeParts();
     new QvReviewsPart(*frame_, Document(), Settings(), *program_.reviewsStore(), QvProgramSwitches::program(),
                       *profilePage().lrevEgg, this);
+    new QvDiagramsPart(*frame_, Document(), Settings(), program_.settingsPath(), this);
     msgBinder_ = std::make_unique<QvTreeViewBinder>(ui.tvMsg, program_.document()->MsgTree);
     bindProfileTree();
     ElementEditors = {ui.ebName, ui.cbET, ui.cbOT, ui.ckRep, ui.seQuant, ui.sePos, ui.ckPrim,
@@ -747,6 +749,8 @@ void TfMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfMain::closeQuery() {
+    if (!frame_->mayDiscardDocument())
+        return false;
     if (!Settings().ValidationSnapshotFile.isEmpty()) {
         QFile::remove(Settings().ValidationSnapshotFile);
         Settings().ValidationSnapshotFile.clear();

@@ -461,6 +461,8 @@ void TfMain::CloseDocExecute() {
     if (batchSelection())
         editPart_->LeaveBatchSelection();
     DocClosed = false;
+    if (!frame_->mayDiscardDocument())
+        return;
     if (ui.tbSave->isEnabled() && !Document().ProfilePath.isEmpty() && !ConfirmSaveBeforeClose())
         return;
     DocClosed = true;

@@ -182,6 +182,8 @@ public:
     virtual void showDocument(int mode, const QString& path) = 0;
     // The profile was edited: it is marked modified and Save is offered.
     virtual void markModified() = 0;
+    // guard is asked before Close, New, Open or exit discard the open profile; false keeps it.
+    virtual void addDiscardGuard(std::function<bool()> guard) = 0;
     // The fixed-value box's state goes into the element being edited, as a click on the box.
     virtual void applyFixedValue() = 0;
     // False while no document is shown (the window's page control is hidden).

@@ -77,6 +77,21 @@ const QvFontRecord& QvDiagramCanvas::toolFont() const {
 
 void QvDiagramCanvas::release(QPoint point) { FormMouseDown(QvMouseButton::Left, false, point); }
 
+void QvDiagramCanvas::Restore(QList<QvCanvasObject> objects, std::vector<std::unique_ptr<TLineObject>> lines) {
+    Objects = std::move(objects);
+    Lines = std::move(lines);
+    CurrentLine = nullptr;
+    EditState = 0;
+    SelectedObject = HandleObject = 0;
+    nextTag_ = 1;
+    for (QvCanvasObject& o : Objects) {
+        nextTag_ = std::max(nextTag_, o.Tag + 1);
+        if (o.kind == QvCanvasObject::Picture && !o.Text.isEmpty())
+            o.CaptionTop = o.Rect.height() - measure_(o.Font, o.Text).height() - kCaptionGap;
+    }
+    PictureMode = Objects.isEmpty();
+}
+
 // --- objects and lines ---
 
 qint32 QvDiagramCanvas::CreateShape(int toolCode, QPoint at, const QString& caption) {

@@ -148,6 +148,11 @@ public:
     // below; none in PictureMode.
     qint32 DropPicture(QPoint at, QSize size, const QString& caption);
 
+    // A stored diagram in place of what the canvas holds: the objects keep their Tags (later ones
+    // follow them), a picture's caption strip is measured again, and the canvas is in PictureMode
+    // exactly when it holds no object.
+    void Restore(QList<QvCanvasObject> objects, std::vector<std::unique_ptr<TLineObject>> lines);
+
     // Window events.
     void Show();
     void Activate();

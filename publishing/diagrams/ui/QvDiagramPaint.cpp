@@ -1,12 +1,17 @@
 #include "publishing/diagrams/ui/QvDiagramPaint.h"
 
+#include "publishing/diagrams/QvFormColors.h"
+
 #include <QFontMetrics>
 
 #include <cstdlib>
 
 namespace QvDiagramPaint {
 
-QColor color(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+QColor color(quint32 value) {
+    const quint32 bgr = QvFormColors::paintValue(value);
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
 
 QPen pen(quint32 bgr, int width, quint8 style) {
     static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine, Qt::DashDotLine,

@@ -15,7 +15,7 @@
 
 namespace QvDiagramPaint {
 
-// A 0x00BBGGRR value.
+// A 0x00BBGGRR value or a system colour (painted in its classic default).
 QColor color(quint32 bgr);
 // A pen of the line and outline styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot,
 // 5 clear, 6 inside frame (solid here). A width below 1 draws 1 pixel wide.

@@ -375,7 +375,7 @@ void TfDraw::sync() {
         pictures_.remove(it.key());
         it = widgets_.erase(it);
     }
-    surface_->resize(canvas_.SnapshotSize(ui.saDoc->viewport()->size()));
+    surface_->resize(canvas_.SnapshotSize(ui.saDoc->viewport()->size()).expandedTo(image0_.size()));
     overlay_->setGeometry(surface_->rect());
     overlay_->raise();
     overlay_->update();
@@ -617,6 +617,25 @@ void TfDraw::closeFromBench() {
 }
 
 // --- rendering ---
+
+void TfDraw::setPicture(qint32 tag, const QImage& picture) {
+    pictures_[tag] = picture;
+    sync();
+}
+
+void TfDraw::setImage0(const QImage& picture) {
+    image0_ = picture;
+    if (!image0View_) {
+        image0View_ = new QLabel(surface_);
+        image0View_->setObjectName(QStringLiteral("Image0"));
+        image0View_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    image0View_->setPixmap(QPixmap::fromImage(picture));
+    image0View_->setGeometry(QRect(QPoint(), picture.size()));
+    image0View_->setVisible(!picture.isNull());
+    image0View_->lower();
+    sync();
+}
 
 QImage TfDraw::RenderToBitmap() {
     sync();

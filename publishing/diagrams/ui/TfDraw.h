@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QMenu;
 class QPrinter;
 class QvBenchContext;
@@ -43,6 +44,12 @@ public:
     QWidget* objectWidget(qint32 tag) const { return widgets_.value(tag); }
     // Brings the objects' controls and the document's size in step with the canvas.
     void sync();
+    // The picture of a picture object; null when it has none.
+    QImage picture(qint32 tag) const { return pictures_.value(tag); }
+    void setPicture(qint32 tag, const QImage& picture);
+    // Image0: the picture of a picture-only diagram, shown at the document's top left.
+    void setImage0(const QImage& picture);
+    const QImage& image0() const { return image0_; }
 
     // Pop-ups and dialogs go through these, so tests can replace them.
     std::function<void(QMenu& menu, QPoint globalPos)> popupMenu;
@@ -115,6 +122,8 @@ private:
     QWidget* overlay_ = nullptr;
     QHash<qint32, QPointer<QWidget>> widgets_;
     QHash<qint32, QImage> pictures_;
+    QImage image0_;
+    QLabel* image0View_ = nullptr;
     QList<QAction*> arrowItems_;
     qint32 menuTarget_ = 0;
     QPoint movePress_;  // where a press on the held object began, for moving it

@@ -22,6 +22,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvText.h"
+#include "publishing/diagrams/ui/TfDrawMain.h"
 #include "tests/ProfileTestSupport.h"
 #include "tests/engine/CompactProfileFixture.h"
 #include "tests/engine/ProfileDamage.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeView>
@@ -336,6 +338,29 @@ TEST_F(ProfileDocumentTest, CloseAsksToSaveAnOpenedProfileWithChanges) {
         ASSERT_TRUE(open(path));
         EXPECT_EQ(fieldAt(*program.window, "PID.3").UsageNote() == c.name, c.saved);
     }
+}
+
+TEST_F(ProfileDocumentTest, CloseAsksTheDiagramBenchFirstAndNoKeepsTheProfile) {
+    newDocument("ADT_A01", "Admit");
+    auto* tbDiag = program->findChild<QAction*>("tbDiag");
+    ASSERT_TRUE(tbDiag);
+    tbDiag->trigger();
+    QPointer<TfDrawMain> bench = program->findChild<TfDrawMain*>();
+    ASSERT_TRUE(bench);
+    bench->NewExecute();  // an uncommitted change
+    program.prompter.clear();
+    program.prompter.queueAnswer(QvPrompter::Answer::No);
+    program->CloseDocExecute();
+    EXPECT_EQ(program.prompter.messages().value(0), "Abandon changes to diagram file?");
+    EXPECT_FALSE(program->DocClosed);
+    EXPECT_FALSE(program->Document().MsgTree.isEmpty());
+    ASSERT_TRUE(bench);
+    EXPECT_EQ(bench->openWindows().size(), 1);
+    program.prompter.setDefaultAnswer(QvPrompter::Answer::Yes);
+    program->CloseDocExecute();
+    EXPECT_TRUE(program->DocClosed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(bench);
 }
 
 TEST_F(ProfileDocumentTest, RecentFilesOpenTheirProfileAndRefuseAReadOnlyOne) {
