@@ -3,6 +3,7 @@
 // document's (engine/profile/QvProfileDocument.h); what is here asks for file names, moves the
 // window's editors into the header and shows what the document did.
 #include "app/ui/TfMain.h"
+#include "app/ui/QvWindowFrame.h"
 #include "editor/ui/QvAddPart.h"
 #include "editor/ui/QvConformancePart.h"
 #include "editor/ui/QvEditPart.h"
