@@ -203,7 +203,7 @@ void TfMain::runCreationSteps() {
     loadSettingsFile();
     makeHeaders();
     setupReportsPart();
-    exportPart_ = new QvExportPart(*frame_, Document(), Settings(), program_.activeLibraries(), this);
+    exportPart_ = new QvExportPart(*frame_, Document(), Settings(), program_.activeLibraries(), Ini(), this);
 
     makeCapturePart();
     program_.openMasterTables();

@@ -585,7 +585,7 @@ void QvProfileDocument::prepareHeaderWrite(bool compact) {
     currentHeader_->MsgTree = &MsgTree;
 }
 
-QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, bool fresh) {
+QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, bool fresh, bool registerFile) {
     prepareHeaderWrite(compact);
     QvProfileSaveJob job;
     job.header = currentHeader_.get();
@@ -598,7 +598,7 @@ QvSaveResult QvProfileDocument::writeProfile(const QString& path, bool compact, 
     job.handlers.assign(partHandlers_.begin(), partHandlers_.end());
     job.diagramStore = DiagramStore;
     job.consolidate = settings_.AutoSGConsol;
-    job.registerFile = !path.endsWith(QStringLiteral(".tmp"));
+    job.registerFile = registerFile && !path.endsWith(QStringLiteral(".tmp"));
     job.registry = &settings_.ProfileDiretory;
     job.beforeNodeWrite = BeforeNodeWrite;
     job.lockWaitMs = settings_.ProfileLockWaitMs;

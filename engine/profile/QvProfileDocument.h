@@ -200,8 +200,10 @@ public:
     // The compact choice of a save into the profile's own file: a compact profile asks
     // "Continue saving as Compact Profile?".
     bool continueCompact();
-    // Writes the profile into path (fresh: a new file replacing any of that name).
-    QvSaveResult writeProfile(const QString& path, bool compact, bool fresh);
+    // Writes the profile into path (fresh: a new file replacing any of that name); registerFile
+    // false keeps the copy out of the registry, as a registered copy of a profile whose original
+    // exists would give the open profile a new identifier.
+    QvSaveResult writeProfile(const QString& path, bool compact, bool fresh, bool registerFile = true);
     // Writes the profile into the existing file at path.
     QvSaveResult SaveProfile(const QString& path, bool compact) { return writeProfile(path, compact, false); }
     // Save: the required items checked, the structure taken from the tree, then a save into the

@@ -66,7 +66,9 @@ void collectFields(const xmlNode* node, QStringList& list) {
             continue;
         const QString name = attribute(node, "name");
         if (isElement(node, "input")) {
-            if (!name.isEmpty())
+            // Defaults are kept in the settings file in the clear: no password goes there.
+            const bool password = attribute(node, "type").compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0;
+            if (!name.isEmpty() && !password)
                 list.append(name + u'=' + attribute(node, "value"));
         } else if (isElement(node, "select")) {
             if (!name.isEmpty())

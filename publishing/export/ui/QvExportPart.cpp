@@ -17,6 +17,9 @@
 #include "publishing/export/QvPackageReports.h"
 #include "publishing/export/QvProfilePackage.h"
 #include "publishing/export/ui/QvCodeGenCommands.h"
+#include "publishing/export/ui/QvRegistryUploads.h"
+#include "publishing/export/ui/TfRegSubmit.h"
+#include "platform/QvNetworkInfo.h"
 
 #include "ui_fHAPIScratch.h"
 #include "ui_fRegistryOptionsPage.h"
@@ -25,17 +28,14 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTextEdit>
+#include <QUrl>
 
 namespace {
 
 const QString kZipFilter = QStringLiteral("Zip compressed file (*.zip);;All files (*.*)");
 
-QAction* disabledCommand(const QString& name, const QString& text, QObject* parent) {
-    QAction* action = QvWindows::namedAction(name, text, parent);
-    action->setToolTip(QStringLiteral("Not available in this version: registry submission"));
-    action->setEnabled(false);
-    return action;
-}
+// The registry's browse page when the settings name none.
+const QString kRegistryBrowseAddress = QStringLiteral("https://www.hl7.org/");
 
 // The hourglass for the life of the scope.
 class BusyScope {
@@ -52,17 +52,19 @@ QString caption(const QAction* action) { return QString(action->text()).remove(u
 }  // namespace
 
 QvExportPart::QvExportPart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings,
-                           QvActiveLibraries& libraries, QObject* parent)
-    : QObject(parent), frame_(frame), document_(document), settings_(settings), libraries_(libraries),
-      reHAPI_(std::make_unique<QTextEdit>()) {
-    miSendprof_ = disabledCommand(QStringLiteral("miSendprof"), QStringLiteral("Send &Profile..."), this);
+                           QvActiveLibraries& libraries, QvIniFile& ini, QObject* parent)
+    : QObject(parent), frame_(frame), document_(document), settings_(settings), libraries_(libraries), ini_(ini),
+      uploads_(new QvRegistryUploads(frame, document, settings, ini, this)), reHAPI_(std::make_unique<QTextEdit>()) {
+    miSendprof_ = QvWindows::namedAction(QStringLiteral("miSendprof"), QStringLiteral("Send &Profile..."), this);
     miChngReg_ = QvWindows::namedAction(QStringLiteral("miChngReg"), QStringLiteral("Change Profile ID"), this);
     miChngReg_->setEnabled(false);
     QMenu* tools = frame.menu(QStringLiteral("Tools"));
     // Before the Tools menu's separator "sepExport", or last where it has none.
     tools->insertActions(QvWindows::findAction(tools, QStringLiteral("sepExport")), {miSendprof_, miChngReg_});
     connect(miChngReg_, &QAction::triggered, this, &QvExportPart::miChngRegClick);
+    connect(miSendprof_, &QAction::triggered, this, &QvExportPart::miSendprofClick);
     makeFileCommands();
+    makeRegistryCommands();
     Ui::fHAPIScratch form;
     form.setupUi(reHAPI_.get());
     codeGen_ = new QvCodeGenCommands(frame, document, settings, *reHAPI_, this);
@@ -70,8 +72,12 @@ QvExportPart::QvExportPart(QvMainFrame& frame, QvProfileDocument& document, TQVN
     // A reset view offers the exports, a dropped document takes them away again (Close ends
     // with them disabled, New and Open with them enabled).
     connect(&frame, &QvMainFrame::viewReset, this, [this] { setExportEnabled(true); });
-    connect(&frame, &QvMainFrame::documentOpened, this, [this] { miChngReg_->setEnabled(true); });
+    connect(&frame, &QvMainFrame::documentOpened, this, [this] {
+        miChngReg_->setEnabled(true);
+        profileShown_ = true;
+    });
     connect(&frame, &QvMainFrame::documentDropped, this, [this] {
+        profileShown_ = false;
         setExportEnabled(false);
         miChngReg_->setEnabled(false);
     });
@@ -99,6 +105,16 @@ QWidget* QvExportPart::makeOptionsPage() {
     Ui::fRegistryOptionsPage form;
     form.setupUi(page);
     return page;
+}
+
+void QvExportPart::makeRegistryCommands() {
+    RegisterProfileLocally1_ = QvWindows::namedAction(QStringLiteral("RegisterProfileLocally1"),
+                                                      QStringLiteral("Register Profile &Locally"), this);
+    BrowseHL7Registry1_ = QvWindows::namedAction(QStringLiteral("BrowseHL7Registry1"), QStringLiteral("Browse HL7 Registry"), this);
+    frame_.menu(QStringLiteral("Help"))->addActions({RegisterProfileLocally1_, BrowseHL7Registry1_});
+    connect(RegisterProfileLocally1_, &QAction::triggered, this, &QvExportPart::RegisterProfileLocally1Click);
+    connect(BrowseHL7Registry1_, &QAction::triggered, this, &QvExportPart::BrowseHL7Registry1Click);
+    frame_.offer<QvRegistryPosting>(uploads_);
 }
 
 QvExportPart::~QvExportPart() = default;
@@ -270,4 +286,41 @@ void QvExportPart::miChngRegClick() {
     }
     frame_.prompter().beep();
     frame_.prompter().showMessage(QStringLiteral("File: ") + path + QStringLiteral("\ris no longer available."));
+}
+
+void QvExportPart::miSendprofClick() {
+    QvRegSubmitSources sources;
+    sources.dnsServers = QvNetworkInfo::readDescription().dnsServers;
+    for (const QString& line : libraries_.ActiveLibraryList)
+        sources.segmentLibraries.append(line.section(u'=', 0, 0));
+    sources.datatypeFile = libraries_.ActiveDatatypeFile;
+    TfRegSubmit dialog(document_, settings_, ini_, sources, frame_.dialogParent());
+    dialog.askFile = [this](const QString& caption, const QString& filter) {
+        return frame_.askFile(caption, settings_.ProjectDir, filter, false);
+    };
+    frame_.execDialog(dialog);
+}
+
+void QvExportPart::RegisterProfileLocally1Click() {
+    QvPrompter& prompter = frame_.prompter();
+    if (!profileShown_) {
+        prompter.showMessage(QStringLiteral("Start a new specification or open an existing one first"));
+        return;
+    }
+    if (settings_.URLLocRegistry.isEmpty()) {
+        prompter.beep();
+        prompter.showMessage(QStringLiteral("No URL defined for local registry"));
+        return;
+    }
+    frame_.openUrl(QUrl(settings_.URLLocRegistry));
+}
+
+void QvExportPart::BrowseHL7Registry1Click() {
+    if (!profileShown_) {
+        frame_.newDocument();
+        frame_.setSaveEnabled(false);
+    }
+    if (settings_.URLRegBrowse.isEmpty())
+        settings_.URLRegBrowse = kRegistryBrowseAddress;
+    frame_.openUrl(QUrl(settings_.URLRegBrowse));
 }

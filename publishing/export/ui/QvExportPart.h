@@ -1,11 +1,11 @@
 #pragma once
 // The export commands' share of the main window: the File menu's "Export HL7 Conformance
 // Profile", "Export Profile Package ...", "Export Prof Pkg to Zip Archive ..." and "Save to Zip
-// Archive" (after "Import XML Conformance Profile"); "Send Profile..." and "Change Profile ID" of
-// the Tools menu, each shown by its switch ("Send Profile..." disabled with its reason until its
-// window comes); the "Code Gen" menu and its commands (QvCodeGenCommands); and reHAPI, the hidden
-// rich edit the code generation writes one segment's XML into. It contributes the options
-// dialog's registry page.
+// Archive" (after "Import XML Conformance Profile"); "Send Profile..." (the e-mail submission) and
+// "Change Profile ID" of the Tools menu, each shown by its switch; the Help menu's registry pages;
+// the "Code Gen" menu and its commands (QvCodeGenCommands); and reHAPI, the hidden rich edit the
+// code generation writes one segment's XML into and reads back as lines. It contributes the options dialog's registry page and offers
+// the registry posts of the report tab's registry button (QvRegistryPosting) through the frame.
 // The packages run the report tab's reports through the QvPackageReports the frame offers.
 
 #include <QObject>
@@ -16,6 +16,8 @@ class QAction;
 class QTextEdit;
 class QvActiveLibraries;
 class QvCodeGenCommands;
+class QvIniFile;
+class QvRegistryUploads;
 class QvMainFrame;
 class QvProfileDocument;
 class QvProgramSwitches;
@@ -27,7 +29,7 @@ class QvExportPart : public QObject {
     Q_OBJECT
 public:
     QvExportPart(QvMainFrame& frame, QvProfileDocument& document, TQVNSettings& settings, QvActiveLibraries& libraries,
-                 QObject* parent = nullptr);
+                 QvIniFile& ini, QObject* parent = nullptr);
     ~QvExportPart() override;
 
     // Shows the commands the switches open: "Send Profile..." for a developer (section "VJQ"),
@@ -47,9 +49,18 @@ public:
     void SaveZipExecute();
     // "Change Profile ID": a new identifier for the profile and its file.
     void miChngRegClick();
+    // "Send &Profile...": the e-mail submission dialog, modal.
+    void miSendprofClick();
+    // "Register Profile &Locally": the local registry's page in the desktop browser.
+    void RegisterProfileLocally1Click();
+    // "Browse HL7 Registry": the registry's browse page (a profile started first when none is open).
+    void BrowseHL7Registry1Click();
 
     QAction* miSendprof() const { return miSendprof_; }
     QAction* miChngReg() const { return miChngReg_; }
+    QAction* RegisterProfileLocally1() const { return RegisterProfileLocally1_; }
+    QAction* BrowseHL7Registry1() const { return BrowseHL7Registry1_; }
+    QvRegistryUploads& registryUploads() const { return *uploads_; }
     QAction* miExpConfProf() const { return miExpConfProf_; }
     QAction* miExpProfPkg() const { return miExpProfPkg_; }
     QAction* miExpZipPkg() const { return miExpZipPkg_; }
@@ -60,6 +71,7 @@ public:
 
 private:
     void makeFileCommands();
+    void makeRegistryCommands();
     void setExportEnabled(bool enabled);
     // False, after the message, when the profile cannot be exported or packaged.
     bool specificationComplete();
@@ -77,7 +89,12 @@ private:
     QvProfileDocument& document_;
     TQVNSettings& settings_;
     QvActiveLibraries& libraries_;
+    QvIniFile& ini_;
+    QvRegistryUploads* uploads_;
     QAction* miSendprof_ = nullptr;
+    QAction* RegisterProfileLocally1_ = nullptr;
+    QAction* BrowseHL7Registry1_ = nullptr;
+    bool profileShown_ = false;  // a profile is open and shown
     QAction* miChngReg_ = nullptr;
     QAction* miExpConfProf_ = nullptr;
     QAction* miExpProfPkg_ = nullptr;

@@ -62,6 +62,8 @@ void QvTextBrowserSink::reset() {
     shown_.clear();
     if (browser_)
         browser_->clear();
+    if (afterReset)
+        afterReset();
 }
 
 void QvTextBrowserSink::showFile(const QString& path) {

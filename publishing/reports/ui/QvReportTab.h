@@ -34,6 +34,8 @@ public:
     void showFile(const QString& path) override;
     // The file shown last; empty after a reset.
     const QString& shownFile() const { return shown_; }
+    // Told after every reset.
+    std::function<void()> afterReset;
 
 private:
     QPointer<QTextBrowser> browser_;

@@ -6,6 +6,7 @@
 #include "model/store/TempFiles.h"
 #include "platform/QvFiles.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "publishing/reports/ui/QvRegistryButton.h"
 #include "publishing/reports/ui/QvReportTab.h"
 #include "publishing/reports/ui/TfCustRpt.h"
 
@@ -28,6 +29,7 @@ QvReportsPart::QvReportsPart(QvMainFrame& frame, QvProfileDocument& document, TQ
     tab_->ReportTitle = [&frame] { return frame.documentName(); };
     tab_->LoadCatalogue();
     form_->vlRep->insertWidget(0, tab_->MakeToolBar(page));
+    registry_ = new QvRegistryButton(frame, settings, *form_->Editor, tab_->BrowserSink(), *tab_->StandardToolBar, this);
     // The browser waits out of sight until "Browser" brings it in front.
     form_->wb->move(-1000, form_->wb->y());
     view_ = {page, form_->Editor, nullptr};

@@ -15,6 +15,7 @@
 class QDialog;
 class QvMainFrame;
 class QvProfileDocument;
+class QvRegistryButton;
 class QvReportTab;
 class TQVNSettings;
 struct QvReportEntry;
@@ -46,6 +47,7 @@ public:
 
     QWidget* page() const { return view_.page; }
     QvReportTab& tab() const { return *tab_; }
+    QvRegistryButton& registry() const { return *registry_; }
     const QvReportView& view() const { return view_; }
 
 private:
@@ -58,5 +60,6 @@ private:
     TQVNSettings& settings_;
     std::unique_ptr<Ui::fReportPage> form_;
     QvReportTab* tab_ = nullptr;
+    QvRegistryButton* registry_ = nullptr;
     QvReportView view_;
 };

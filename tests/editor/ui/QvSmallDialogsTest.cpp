@@ -7,7 +7,6 @@
 #include "editor/ui/TfLegend.h"
 #include "editor/ui/TfPictSel.h"
 #include "editor/ui/TfRegLookup.h"
-#include "editor/ui/TfRegNote.h"
 #include "editor/ui/TfStSel.h"
 #include "editor/ui/TfStructSave.h"
 #include "editor/ui/TfUsageExt.h"
@@ -163,34 +162,6 @@ TEST_F(SmallDialogs, DocViewShowsALocalFileAndItsMenusAreDisabled) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
 }
 
-TEST_F(SmallDialogs, RegNoteCascadesShowsStatusesAndIsFreedOnClose) {
-    QWidget main;
-    main.move(100, 100);
-    QPointer<TfRegNote> first = new TfRegNote(&main);
-    QPointer<TfRegNote> second = new TfRegNote(&main);
-    EXPECT_EQ(second->pos() - first->pos(), QPoint(TfRegNote::kCascadeStep, TfRegNote::kCascadeStep));
-    EXPECT_TRUE(first->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_FALSE(first->isModal());
-    QvRegistrationNotice* notice = first.data();
-    notice->setRegistration(QStringLiteral("Registry"), QStringLiteral("ADT_A01"));
-    const struct {
-        QvRegistrationNotice::Status status;
-        const char* text;
-    } rows[] = {{QvRegistrationNotice::Status::Uploading, "Uploading to server..."},
-                {QvRegistrationNotice::Status::Completed, "Registration Completed"},
-                {QvRegistrationNotice::Status::TimedOut, "Registration process TIMED OUT. Try again later"}};
-    for (const auto& r : rows) {
-        notice->setStatus(r.status);
-        EXPECT_EQ(first->ui.lbStatus->text(), QString::fromUtf8(r.text));
-    }
-    EXPECT_EQ(first->ui.stProfile->text(), QStringLiteral("ADT_A01"));
-    first->show();
-    QTest::mouseClick(first->ui.bbOK, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(first.isNull());
-    delete second.data();
-}
-
 TEST_F(SmallDialogs, LegendShowsTheFiveTexts) {
     TfLegend legend;
     EXPECT_EQ(legend.ui.lbLegend1->text(), QStringLiteral("Required unlinked"));
@@ -229,16 +200,14 @@ TEST_F(SmallDialogs, EveryDialogButAirTakesTheProgramFont) {
         TfLegend d;
         TfDocView e;
         TfAIR f;
-        QPointer<TfRegNote> h = new TfRegNote(nullptr);
         TfAbout i;
         TfStSel j(&settings, {}, nullptr, QString());
         TfUsageExt k(&settings, &header, &working);
         TfRegLookup l{QString()};
         TfstructComp m(&settings);
-        delete h.data();
     }
     QvFormFont::setApplier({});
-    EXPECT_EQ(applied, (QStringList{"fStructSave", "fPictSel", "fLegend", "fDocView", "fRegNote", "fAbout",
+    EXPECT_EQ(applied, (QStringList{"fStructSave", "fPictSel", "fLegend", "fDocView", "fAbout",
                                     "fStSel", "fUsageExt", "fRegLookup", "fstructComp"}));
 }
 

@@ -30,6 +30,9 @@ TEST(RegistryFormTest, FirstFormFields) {
         {"a script is text, never run, and its markup is no field",
          "<form><script>document.write(\"<input name='evil' value='1'>\")</script><input name='ok' value='1'></form>",
          {QStringLiteral("ok=1")}},
+        {"a password never becomes a stored default",
+         "<form><input name='user' value='me'><input type='PassWord' name='pw' value='s3cret'></form>",
+         {QStringLiteral("user=me")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);

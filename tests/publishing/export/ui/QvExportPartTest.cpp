@@ -62,7 +62,7 @@ public:
         program.create();
         addWindowAnchors(frame);
         reports = std::make_unique<QvReportsPart>(frame, document(), settings(), program.settingsPath());
-        part = std::make_unique<QvExportPart>(frame, document(), settings(), program.activeLibraries());
+        part = std::make_unique<QvExportPart>(frame, document(), settings(), program.activeLibraries(), program.ini());
         EXPECT_TRUE(QFile::copy(QvPaths::programDir() + "Lib/RegistryTransforms/ExportHL7RegTX.xsl",
                                 folder.lib() + "RegistryTransforms/ExportHL7RegTX.xsl"));
         projects = QvPaths::withTrailingSlash(settings().ProjectDir);
@@ -131,9 +131,11 @@ TEST_F(ExportPartTest, PutsItsCommandsAfterTheImportAndBeforeTheAnchor) {
         EXPECT_EQ(c.action->text(), QLatin1String(c.text));
         EXPECT_TRUE(c.action->shortcut().isEmpty());
     }
-    // Registry submission has no window yet; the others follow the document.
-    EXPECT_FALSE(part->miSendprof()->isEnabled());
-    EXPECT_EQ(part->miSendprof()->toolTip(), QStringLiteral("Not available in this version: registry submission"));
+    // The e-mail submission opens its dialog; the others follow the document.
+    EXPECT_TRUE(part->miSendprof()->isEnabled());
+    frame.dialogResult = QDialog::Rejected;
+    part->miSendprof()->trigger();
+    EXPECT_EQ(frame.dialogs, QStringList({"QVN Mail Profile Registration"}));
     EXPECT_EQ(part->reHAPI()->objectName(), QStringLiteral("reHAPI"));
     EXPECT_TRUE(part->reHAPI()->isHidden());
     EXPECT_EQ(frame.pages.count(), 1);  // the reports part's
@@ -166,7 +168,7 @@ TEST(ExportPartSwitches, TheSwitchesShowItsCommandsAndTheCodeGenMenu) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestFrame frame;
-        QvExportPart part(frame, *program.document(), program.settings(), program.activeLibraries());
+        QvExportPart part(frame, *program.document(), program.settings(), program.activeLibraries(), program.ini());
         QvProgramSwitches switches;
         switches.Developer = c.developer;
         switches.AllowRegIdChange = c.regId;
