@@ -4,6 +4,7 @@
 #include "libraries/QvTableEditing.h"
 #include "model/element/TMEField.h"
 #include "model/element/TMsgStats.h"
+#include "model/text/TextRoutines.h"
 #include "tests/QvEngineFixture.h"
 
 #include <QDir>

@@ -29,7 +29,7 @@ class CodeGenTest : public ::testing::Test {
 protected:
     CodeGenTest() {
         program.create();
-        part = std::make_unique<QvExportPart>(frame, document(), settings(), program.activeLibraries());
+        part = std::make_unique<QvExportPart>(frame, document(), settings(), program.activeLibraries(), program.ini());
         commands = part->codeGen();
         for (const char* file : {"RegistryTransforms/ExportHL7RegTX.xsl", "XSL HAPI/javaZ.1.0.xsl"}) {
             QDir().mkpath(QFileInfo(folder.lib() + QLatin1String(file)).absolutePath());
