@@ -132,6 +132,7 @@ void TfDTMaint::connectFields() {
         ui.cbDT->lineEdit()->setCursorPosition(cursor);
     });
     connect(ui.cbDT->lineEdit(), &QLineEdit::editingFinished, this, &TfDTMaint::checkTypeChoice);
+    connect(ui.cbDT, &QComboBox::activated, this, &TfDTMaint::typeChosen);
     connect(ui.sbAdd, &QToolButton::clicked, this, &TfDTMaint::sbAddClick);
     connect(ui.sbSave, &QToolButton::clicked, this, &TfDTMaint::DTSaveClick);
     connect(ui.sbClear, &QToolButton::clicked, this, &TfDTMaint::DTClearClick);
@@ -153,7 +154,8 @@ void TfDTMaint::connectFields() {
             showRow(node);
     });
     for (QWidget* field : std::initializer_list<QWidget*>{ui.mUsage->viewport(), ui.memPred->viewport(),
-                                                          ui.memcom->viewport(), ui.leRegExPat, ui.leRegExp, ui.eTable})
+                                                          ui.memcom->viewport(), ui.leRegExPat, ui.leRegExp, ui.eTable,
+                                                          ui.cbDT->lineEdit()})
         field->installEventFilter(this);
 }
 
@@ -185,7 +187,7 @@ void TfDTMaint::refresh() {
     ui.cbDT->clear();
     for (const TDataTypes& t : editor_.types())
         ui.cbDT->addItem(t.DT);
-    ui.cbDT->setCurrentText(chosen.isEmpty() ? QStringLiteral("ST") : chosen);
+    chooseType(chosen.isEmpty() ? QStringLiteral("ST") : chosen);
     const TDataTypes* listed = editor_.type(f.mnemonic);
     DTDelete->setEnabled(listed && !listed->Deleted);
     DTUndelete->setEnabled(listed && listed->Deleted);
@@ -294,12 +296,31 @@ void TfDTMaint::checkTypeChoice() {
     if (typed.isEmpty() || editor_.type(typed))
         return;
     QvPrompter::current().showMessage(typed + QStringLiteral(" is not a valid datatype"));
-    ui.cbDT->setCurrentText(QStringLiteral("ST"));
+    chooseType(QStringLiteral("ST"));
+}
+
+// A listed type also becomes the current item, so that the arrow keys move on from the type shown.
+void TfDTMaint::chooseType(const QString& mnemonic) {
+    const int index = ui.cbDT->findText(mnemonic);
+    if (index >= 0)
+        ui.cbDT->setCurrentIndex(index);
+    ui.cbDT->setCurrentText(mnemonic);
+}
+
+// Choosing another type while a definition without a mnemonic is being built adds it as a row.
+void TfDTMaint::typeChosen() {
+    if (!editor_.definition().isEmpty() && editor_.fields.mnemonic.isEmpty())
+        sbAddClick();
 }
 
 bool TfDTMaint::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonDblClick)
         return QDialog::eventFilter(watched, event);
+    if (watched == ui.cbDT->lineEdit()) {
+        if (!editor_.path().isEmpty())
+            sbAddClick();
+        return true;
+    }
     if (watched == ui.eTable) {
         if (showTable)
             showTable(ui.eTable->text());
@@ -378,12 +399,17 @@ void TfDTMaint::FileSaveAsClick() {
     refresh();
 }
 
-void TfDTMaint::closeEvent(QCloseEvent* event) {
+// The close box, File Exit and Escape all leave through the unsaved-work check.
+bool TfDTMaint::mayLeave() {
     takeFields();
-    if (editor_.exit())
-        event->accept();
-    else
-        event->ignore();
+    return editor_.exit();
+}
+
+void TfDTMaint::closeEvent(QCloseEvent* event) { event->setAccepted(mayLeave()); }
+
+void TfDTMaint::reject() {
+    if (mayLeave())
+        QDialog::reject();
 }
 
 void TfDTMaint::newType(bool clone) {

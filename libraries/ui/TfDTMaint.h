@@ -28,6 +28,8 @@ public:
     };
     explicit TfDTMaint(const Options& options, QWidget* parent = nullptr);
     ~TfDTMaint() override;
+    // Escape: leaves like the close box.
+    void reject() override;
 
     // A file dialog (caption, filter, save, default extension, proposed file): the chosen path,
     // empty when cancelled.
@@ -59,6 +61,9 @@ private:
     void checkPatterns();
     void editText(QWidget* field);
     void checkTypeChoice();
+    void typeChosen();
+    void chooseType(const QString& mnemonic);
+    bool mayLeave();
 
     void FileOpenClick();
     void FileRestoreClick();

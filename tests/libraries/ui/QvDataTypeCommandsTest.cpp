@@ -8,6 +8,7 @@
 #include "engine/profile/QvProfileDocument.h"
 #include "engine/validation/QvFindingList.h"
 #include "libraries/DataTypeLibrary.h"
+#include "libraries/QvDataTypeEditor.h"
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/ui/QvDataTypeCommands.h"
 #include "libraries/ui/TfChngDT.h"
@@ -270,6 +271,83 @@ TEST_F(DataTypeCommandsTest, TheEditorOpensTablesRefusesUnknownTypesAndItsCloseR
     EXPECT_TRUE(frame.asked.contains(QStringLiteral("refillDataTypes")));
     EXPECT_FALSE(libraries().DatatypeNames.contains(QStringLiteral("stale")));
     EXPECT_TRUE(libraries().DatatypeNames.contains(QStringLiteral("ST")));
+}
+
+// The top-level rows of the editor's definition, by data type.
+QStringList definitionTypes(TfDTMaint& editor) {
+    QStringList out;
+    for (int i = 0; i < editor.editor().definition().topLevelCount(); ++i)
+        out << TMsgElement::Of(editor.editor().definition().topLevel(i))->DataType();
+    return out;
+}
+
+TEST_F(DataTypeCommandsTest, DoubleClickingTheTypeListOrChoosingAnotherTypeWithRowsAndNoMnemonicAddsARow) {
+    frame.fileAnswers.push_back(writeLibrary("add.mdf"));
+    QStringList seen;
+    frame.runDialog = [&](QDialog& dialog) {
+        auto* editor = qobject_cast<TfDTMaint*>(&dialog);
+        EXPECT_TRUE(editor);
+        if (!editor)
+            return int(QDialog::Rejected);
+        editor->show();
+        editor->FileOpen->trigger();
+        const auto step = [&](const char* what, const std::function<void()>& act) {
+            act();
+            seen << QString::fromLatin1(what) + u':' + definitionTypes(*editor).join(u',');
+        };
+        step("choice with a mnemonic", [&] {
+            editor->muEdit->actions().value(0)->trigger();  // CE: rows and a mnemonic
+            QTest::keyClick(editor->ui.cbDT, Qt::Key_Up);
+            QTest::keyClick(editor->ui.cbDT, Qt::Key_Down);
+        });
+        step("choice without rows", [&] {
+            QTest::mouseClick(editor->ui.sbClear, Qt::LeftButton);
+            QTest::keyClick(editor->ui.cbDT, Qt::Key_Up);
+        });
+        step("double-click", [&] { QTest::mouseDClick(editor->ui.cbDT->lineEdit(), Qt::LeftButton); });
+        step("choice with rows", [&] { QTest::keyClick(editor->ui.cbDT, Qt::Key_Down); });
+        frame.recorder.queueAnswer(QvPrompter::Answer::Yes);
+        EXPECT_TRUE(editor->close());
+        return int(QDialog::Accepted);
+    };
+    commands->miDTMaint->trigger();
+    EXPECT_EQ(seen, QStringList({"choice with a mnemonic:ST,ST", "choice without rows:", "double-click:CE",
+                                 "choice with rows:CE,ST"}));
+}
+
+TEST_F(DataTypeCommandsTest, EscapeLeavesTheEditorLikeTheCloseBox) {
+    const struct {
+        QvPrompter::Answer answer;
+        bool closed;
+        int rowsInFile;  // CE's rows in the library afterwards
+    } cases[] = {{QvPrompter::Answer::No, false, 1}, {QvPrompter::Answer::Yes, true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closed);
+        const QString path = writeLibrary(c.closed ? "escape yes.mdf" : "escape no.mdf");
+        frame.fileAnswers.push_back(path);
+        frame.recorder.clear();
+        frame.runDialog = [&](QDialog& dialog) {
+            auto* editor = qobject_cast<TfDTMaint*>(&dialog);
+            EXPECT_TRUE(editor);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->show();
+            editor->FileOpen->trigger();
+            editor->muEdit->actions().value(0)->trigger();
+            QTest::mouseClick(editor->ui.sbDelete, Qt::LeftButton);  // written to the file at once
+            QTest::keyClicks(editor->ui.eCName, QStringLiteral("x"));
+            frame.recorder.queueAnswer(c.answer);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            EXPECT_EQ(editor->isVisible(), !c.closed);
+            return int(QDialog::Rejected);
+        };
+        commands->miDTMaint->trigger();
+        EXPECT_EQ(frame.recorder.messages().filter(QStringLiteral("Continue without saving?")).size(), 1);
+        QvDataTypeEditor reread(folder.startPath(), false);
+        ASSERT_TRUE(reread.fileOpen(path));
+        reread.openType(QStringLiteral("CE"));
+        EXPECT_EQ(reread.definition().topLevelCount(), c.rowsInFile);
+    }
 }
 
 TEST(TfDTLibSel, TheCallerReadsTheProposalOrTheBrowsedPath) {
