@@ -45,6 +45,18 @@ QFont baseFont(const QvFontRecord& record) {
 
 }  // namespace
 
+quint32 bgr(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
+
+QvFontRecord fontRecord(const QFont& font, quint32 color) {
+    QvFontRecord r;
+    r.Name = font.family();
+    r.Height = font.pixelSize() > 0 ? -font.pixelSize() : -qRound(font.pointSizeF() * 96 / 72);
+    r.Style = (font.bold() ? QvFontRecord::kBold : 0) | (font.italic() ? QvFontRecord::kItalic : 0) |
+              (font.underline() ? QvFontRecord::kUnderline : 0) | (font.strikeOut() ? QvFontRecord::kStrikeOut : 0);
+    r.Color = color;
+    return r;
+}
+
 QFont font(const QvFontRecord& record) {
     if (record.Height > 0)
         return cellFont(record, record.Height);

@@ -17,6 +17,8 @@ namespace QvDiagramPaint {
 
 // A 0x00BBGGRR value or a system colour (painted in its classic default).
 QColor color(quint32 bgr);
+// The 0x00BBGGRR value of a colour.
+quint32 bgr(const QColor& color);
 // A pen of the line and outline styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot,
 // 5 clear, 6 inside frame (solid here). A width below 1 draws 1 pixel wide.
 QPen pen(quint32 bgr, int width, quint8 style);
@@ -25,6 +27,8 @@ QBrush brush(const QvBrushRecord& record);
 
 // The font of the record: a height of -n is a pixel size of n, a positive one the cell height.
 QFont font(const QvFontRecord& record);
+// The record of a font the user chose, in the given colour: its pixel height as -n.
+QvFontRecord fontRecord(const QFont& font, quint32 color);
 // The font with a cell height (QFontMetrics::height()) of at most cellHeight pixels, as near as
 // the face's sizes allow; never struck out.
 QFont cellFont(const QvFontRecord& record, int cellHeight);

@@ -39,7 +39,6 @@ QvMouseButton buttonOf(const QMouseEvent* event) {
 
 bool shiftOf(const QInputEvent* event) { return event->modifiers() & Qt::ShiftModifier; }
 
-quint32 bgrOf(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
 
 // Paints the connector lines over the objects; the mouse goes through it to what lies below.
 class QvLineOverlay : public QWidget {
@@ -180,7 +179,7 @@ QMenu* TfDraw::lineMenu() {
         if (!canvas_.CurrentLine)
             return;
         const auto chosen = chooseColor(QvDiagramPaint::color(canvas_.CurrentLine->Color));
-        canvas_.SetLineColor(chosen ? std::optional<quint32>(bgrOf(*chosen)) : std::nullopt);
+        canvas_.SetLineColor(chosen ? std::optional<quint32>(QvDiagramPaint::bgr(*chosen)) : std::nullopt);
     });
     QMenu* width = lines->addMenu(QStringLiteral("Line Width..."));
     connect(width->addAction(QStringLiteral("Thicker")), &QAction::triggered, this, [this] { canvas_.ThickerLine(); });
@@ -246,7 +245,7 @@ void TfDraw::muColorClick() {
         return;
     const quint32 now = selected->kind == QvCanvasObject::Picture ? selected->PictureBrush : selected->Props.Brush.Color;
     const auto chosen = chooseColor(QvDiagramPaint::color(now));
-    canvas_.ColorSelected(chosen ? std::optional<quint32>(bgrOf(*chosen)) : std::nullopt);
+    canvas_.ColorSelected(chosen ? std::optional<quint32>(QvDiagramPaint::bgr(*chosen)) : std::nullopt);
     sync();
 }
 

@@ -58,18 +58,6 @@ QString qtFilter(const QString& filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-quint32 bgr(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
-
-QvFontRecord fontRecord(const QFont& font, quint32 color) {
-    QvFontRecord r;
-    r.Name = font.family();
-    r.Height = font.pixelSize() > 0 ? -font.pixelSize() : -qRound(font.pointSizeF() * 96 / 72);
-    r.Style = (font.bold() ? QvFontRecord::kBold : 0) | (font.italic() ? QvFontRecord::kItalic : 0) |
-              (font.underline() ? QvFontRecord::kUnderline : 0) | (font.strikeOut() ? QvFontRecord::kStrikeOut : 0);
-    r.Color = color;
-    return r;
-}
-
 QvStoredPicture bitmapOf(const QImage& image) {
     if (image.isNull())
         return {};
@@ -641,7 +629,7 @@ void TfDrawMain::ColorExecute() {
     if (!current_)
         return;
     const auto color = chooseColor(Qt::white);
-    current_->canvas().ColorSelected(color ? std::optional<quint32>(bgr(*color)) : std::nullopt);
+    current_->canvas().ColorSelected(color ? std::optional<quint32>(QvDiagramPaint::bgr(*color)) : std::nullopt);
     current_->sync();
 }
 
@@ -716,7 +704,7 @@ void TfDrawMain::tbFontClick() {
         return;
     const QvFontRecord now = current_->canvas().toolFont();
     if (const auto font = chooseFont(QvDiagramPaint::font(now)); font && current_->canvas().ToolState)
-        current_->canvas().ToolState->ToolFont = fontRecord(*font, now.Color);
+        current_->canvas().ToolState->ToolFont = QvDiagramPaint::fontRecord(*font, now.Color);
 }
 
 void TfDrawMain::cbSTColorChange() {
@@ -726,7 +714,7 @@ void TfDrawMain::cbSTColorChange() {
 
 quint32 TfDrawMain::shapeColor() const {
     const QColor color = cbSTColor->currentData().value<QColor>();
-    return color.isValid() ? bgr(color) : 0xFFFFFF;
+    return color.isValid() ? QvDiagramPaint::bgr(color) : 0xFFFFFF;
 }
 
 // ---- vocabularies ----

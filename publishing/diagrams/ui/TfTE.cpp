@@ -7,20 +7,6 @@
 #include <QFontDialog>
 #include <QMimeData>
 
-namespace {
-
-QvFontRecord record(const QFont& font, quint32 color) {
-    QvFontRecord r;
-    r.Name = font.family();
-    r.Height = font.pixelSize() > 0 ? -font.pixelSize() : -qRound(font.pointSizeF() * 96 / 72);
-    r.Style = (font.bold() ? QvFontRecord::kBold : 0) | (font.italic() ? QvFontRecord::kItalic : 0) |
-              (font.underline() ? QvFontRecord::kUnderline : 0) | (font.strikeOut() ? QvFontRecord::kStrikeOut : 0);
-    r.Color = color;
-    return r;
-}
-
-}  // namespace
-
 TfTE::TfTE(const QString& text, const QvFontRecord& font, const QStringList& specStrings, QWidget* parent)
     : QDialog(parent), font_(font) {
     ui.setupUi(this);
@@ -57,7 +43,7 @@ void TfTE::takeVocabulary(const QByteArray& data) {
 
 void TfTE::btnFontClick() {
     if (const auto chosen = chooseFont(ui.memText->font())) {
-        font_ = record(*chosen, font_.Color);
+        font_ = QvDiagramPaint::fontRecord(*chosen, font_.Color);
         ui.memText->setFont(*chosen);
     }
 }
