@@ -6,6 +6,7 @@
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
 #include "tests/PythonScript.h"
+#include "tests/ProfileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,11 +42,6 @@ QvDataTypeDefinition type(const char* dt, std::vector<TMsgComponents> rows = {},
     return d;
 }
 
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 class DataTypeEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +54,7 @@ protected:
              type("HD", {row("Namespace", "IS", 1, 20), row("Universal", "ST", 2, 30)}),
              type("CE", {row("Identifier", "ST", 1, 10, "^a$"), row("Text", "ST", 2, 20), row("Other", "ST", 3, 30, "^z$")})},
             *identity));
-        original = bytesOf(lib);
+        original = fileBytes(lib);
     }
     std::unique_ptr<QvDataTypeEditor> opened(bool allowExpunge = false) {
         auto editor = std::make_unique<QvDataTypeEditor>(folder(), allowExpunge);
@@ -174,7 +170,7 @@ TEST_F(DataTypeEditorTest, TheEditorsRulesAndRefusals) {
         if (QString::fromLatin1(c.what).startsWith(QStringLiteral("all-primitive")))
             EXPECT_EQ(editor->definition().count(), 4);
     }
-    EXPECT_EQ(bytesOf(lib).size() > 0, true);
+    EXPECT_EQ(fileBytes(lib).size() > 0, true);
     EXPECT_EQ(storedPatterns(QStringLiteral("CE")), QStringList({"Identifier=^a$", "Text=", "Other=^z$"}));
 }
 
@@ -254,19 +250,19 @@ TEST_F(DataTypeEditorTest, ExitAfterYesRestoresTheFileAsItWasOpened) {
     editor->fileTouched = true;
     prompter.queueAnswer(Answer::Yes);
     EXPECT_TRUE(editor->exit());
-    EXPECT_EQ(bytesOf(lib), original);
+    EXPECT_EQ(fileBytes(lib), original);
     EXPECT_FALSE(QFile::exists(QvDataTypeLibrary::dataTypeBackupPath(lib)));
 }
 
 TEST_F(DataTypeEditorTest, ExitWithTheBackupGoneKeepsTheLibrary) {
     auto editor = opened();
     ASSERT_TRUE(QFile::remove(QvDataTypeLibrary::dataTypeBackupPath(lib)));
-    const QByteArray edited = bytesOf(lib);
+    const QByteArray edited = fileBytes(lib);
     editor->fileTouched = true;
     prompter.queueAnswer(Answer::Yes);
     EXPECT_TRUE(editor->exit());
     EXPECT_EQ(prompter.messages(), QStringList({"Continue without saving?", "Unable to restore original file"}));
-    EXPECT_EQ(bytesOf(lib), edited);
+    EXPECT_EQ(fileBytes(lib), edited);
 }
 
 TEST_F(DataTypeEditorTest, SaveAsMovesTheEditsAndGivesTheOldPathItsBytesBack) {
@@ -276,7 +272,7 @@ TEST_F(DataTypeEditorTest, SaveAsMovesTheEditsAndGivesTheOldPathItsBytesBack) {
     const QString moved = folder() + QStringLiteral("moved.mdf");
     ASSERT_TRUE(editor->fileSaveAs(moved));
     EXPECT_EQ(editor->path(), moved);
-    EXPECT_EQ(bytesOf(lib), original);
+    EXPECT_EQ(fileBytes(lib), original);
     QvNamedObjects<TDataTypes> list;
     TDTFileID identity;
     LoadDataTypeLibrary(moved, list, identity, false);
@@ -302,7 +298,7 @@ TEST_F(DataTypeEditorTest, RestoreBackupPutsTheBackupInPlaceOfItsLibrary) {
     QvDataTypeEditor other(folder(), false);
     ASSERT_TRUE(other.restoreBackup(QvDataTypeLibrary::dataTypeBackupPath(lib)));
     EXPECT_EQ(other.path(), lib);
-    EXPECT_EQ(bytesOf(lib), original);
+    EXPECT_EQ(fileBytes(lib), original);
     EXPECT_EQ(other.type(QStringLiteral("ST"))->Name, QStringLiteral("Name of ST"));
 }
 
@@ -336,7 +332,7 @@ TEST_F(DataTypeEditorTest, OpeningWhatIsNoLibraryChangesNothing) {
         EXPECT_TRUE(editor.path().isEmpty());
         EXPECT_TRUE(editor.types().empty());
         EXPECT_FALSE(QFile::exists(QvDataTypeLibrary::dataTypeBackupPath(path)));
-        EXPECT_EQ(bytesOf(path), c.bytes);
+        EXPECT_EQ(fileBytes(path), c.bytes);
     }
 }
 

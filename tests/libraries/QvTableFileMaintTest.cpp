@@ -4,6 +4,7 @@
 #include "model/element/TMsgStats.h"
 #include "tests/PythonScript.h"
 #include "tests/QvEngineFixture.h"
+#include "tests/ProfileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray bytesOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class TableFileMaintTest : public ::testing::Test, protected QvEngineFixture {
 protected:
@@ -109,12 +105,12 @@ TEST_F(TableFileMaintTest, TheMasterAsObjectRefreshesTheWorkingCopy) {
 }
 
 TEST_F(TableFileMaintTest, CancelRemovesANewFileAndRestoresAnExistingOne) {
-    const QByteArray before = bytesOf(object);
+    const QByteArray before = fileBytes(object);
     selectNewAndProcess();
-    EXPECT_NE(bytesOf(object), before);  // Process committed at once
+    EXPECT_NE(fileBytes(object), before);  // Process committed at once
     const QString backup = maint.backupPath();
     maint.cancel();
-    EXPECT_EQ(bytesOf(object), before);
+    EXPECT_EQ(fileBytes(object), before);
     EXPECT_FALSE(QFileInfo::exists(backup));
 
     object = path("new.qvt");
