@@ -77,19 +77,6 @@ void refreshTableStates(QvTreeNode* master, QvTreeNode* local) {
                 node->setStateIndex(QvTableStates::NotValidated);
 }
 
-// The short date format, and the report's four-digit form when the text has a long year.
-double readShortDate(const QString& text, bool& ok) {
-    ok = true;
-    if (text.trimmed().isEmpty())
-        return 0;
-    const QLocale locale;
-    QDate date = locale.toDate(text.trimmed(), QLocale::ShortFormat);
-    if (!date.isValid())
-        date = locale.toDate(text.trimmed(), QvTables::reportDateFormat());
-    ok = date.isValid();
-    return ok ? QvDayNumbers::fromDateTime(date.startOfDay()) : 0;
-}
-
 QString shortDate(double dayNumber) {
     const QDateTime date = QvDayNumbers::toDateTime(dayNumber);
     return date.isValid() ? QLocale().toString(date.date(), QLocale::ShortFormat) : QString();
@@ -244,11 +231,14 @@ bool QvTableConstraint::setCodeAttribute(QvTreeNode* codeNode, QvCodeRow row, co
         break;
     }
     case QvCodeRow::CreateDate: {
-        bool ok = false;
-        const double date = readShortDate(text, ok);
-        if (!ok)
+        if (text.trimmed().isEmpty()) {
+            element.CreateDate = 0;
+            break;
+        }
+        const QDate date = QvTables::parseShortDate(text);
+        if (!date.isValid())
             return false;
-        element.CreateDate = date;
+        element.CreateDate = QvDayNumbers::fromDateTime(date.startOfDay());
         break;
     }
     case QvCodeRow::Deprecated:

@@ -57,22 +57,6 @@ QString tableStartTag(const THL7Table& table) {
            attribute("codesys", codeSystem) + attribute("type", table.TypeText());
 }
 
-// Qt reads a two-digit year as 19yy; a report filter means the year within 50 years of today. A
-// date with four digits for its year (QvTables::reportDateFormat) is read as it stands.
-QDate parseShortDate(const QString& text) {
-    const QLocale locale;
-    const QString trimmed = QvText::trim(text);
-    QDate date = locale.toDate(trimmed, QLocale::ShortFormat);
-    if (!date.isValid())
-        return locale.toDate(trimmed, QvTables::reportDateFormat());
-    if (!locale.dateFormat(QLocale::ShortFormat).contains(QStringLiteral("yyyy"))) {
-        const int earliest = QDate::currentDate().year() - 50;
-        while (date.year() < earliest)
-            date = date.addYears(100);
-    }
-    return date;
-}
-
 // The filter of the table report. A bound that is missing or no date does not filter.
 struct EntryFilter {
     QString source;
@@ -93,7 +77,7 @@ struct EntryFilter {
     }
 
     static void setBound(const QString& text, double& bound, bool& has) {
-        const QDate date = parseShortDate(text);
+        const QDate date = QvTables::parseShortDate(text);
         has = date.isValid();
         if (has)
             bound = QvDayNumbers::fromDateTime(QDateTime(date, QTime(0, 0)));
@@ -124,6 +108,20 @@ QStringList storedElementLines(const QvStorageRef& library, const QString& table
 }  // namespace
 
 // ---- report dates -------------------------------------------------------------------------------------
+
+QDate QvTables::parseShortDate(const QString& text) {
+    const QLocale locale;
+    const QString trimmed = QvText::trim(text);
+    QDate date = locale.toDate(trimmed, QLocale::ShortFormat);
+    if (!date.isValid())
+        return locale.toDate(trimmed, QvTables::reportDateFormat());
+    if (!locale.dateFormat(QLocale::ShortFormat).contains(QStringLiteral("yyyy"))) {
+        const int earliest = QDate::currentDate().year() - 50;
+        while (date.year() < earliest)
+            date = date.addYears(100);
+    }
+    return date;
+}
 
 QString QvTables::reportDateFormat() {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);

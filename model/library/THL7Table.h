@@ -25,6 +25,9 @@ namespace QvTables {
 // The user's short date format with a four-digit year: what the report's filter lines are written
 // in, so that no year is read in the wrong century.
 QString reportDateFormat();
+// A date in the user's short format or in reportDateFormat; a two-digit year is the year within
+// 50 years of today (Qt reads it as 19yy). Invalid when the text is neither.
+QDate parseShortDate(const QString& text);
 
 }  // namespace QvTables
 

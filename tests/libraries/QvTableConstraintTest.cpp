@@ -176,6 +176,14 @@ TEST_F(TableConstraintTest, EditingRules) {
     EXPECT_EQ(rows.at(int(QvCodeRow::Usage)), QStringLiteral("Withdrawn"));
     EXPECT_EQ(rows.at(int(QvCodeRow::CreateDate)), shortDate);
     EXPECT_EQ(rows.at(int(QvCodeRow::MemberMainTable)), QStringLiteral("False"));
+    // A two-digit year (en_US writes "1/2/25") is this century's, as the report's filter reads it.
+    const QLocale was;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QDate recent(QDate::currentDate().year() - 1, 1, 2);
+    const bool stored = session.setCodeAttribute(code, QvCodeRow::CreateDate, QLocale().toString(recent, QLocale::ShortFormat));
+    QLocale::setDefault(was);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QvDayNumbers::toDateTime(QvTableFiles::nodeTableElement(code)->CreateDate).date(), recent);
     EXPECT_EQ(QvTableConstraint::tableRows(*QvTableFiles::nodeTable(localTable(2)), false),
               (QStringList{"9999", "Site codes", "Local", "Local General Code - 99zzz or L", "False", "", "False"}));
 }
