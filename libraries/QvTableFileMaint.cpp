@@ -131,12 +131,7 @@ void QvTableFileMaint::chooseSubject(const QString& path) {
 bool QvTableFileMaint::objectHasTable(const QString& id) const {
     if (!object)
         return false;
-    std::unique_ptr<THL7Table> table;
-    try {
-        return LoadTable(object, id, table);
-    } catch (const QvStorageError&) {
-        return true;  // a table is there, if broken: it is not new
-    }
+    return TableExists(object, id);  // a broken table is there too: it is not new
 }
 
 void QvTableFileMaint::setCopyNewTables(bool checked) {
@@ -175,7 +170,11 @@ void QvTableFileMaint::Process() {
             continue;  // the storage layer has named the broken table
         }
         table->SaveToStorage(object, id);
-        objectList.add(item.line, id + QStringLiteral(" - ") + namePart(item.line));
+        // A table the object already had is replaced: its index line stays the one line.
+        const bool listed = std::any_of(objectList.items.begin(), objectList.items.end(),
+                                        [&](const QvTableListItem& o) { return idPart(o.line) == id; });
+        if (!listed)
+            objectList.add(item.line, QvTableIndexList::itemText(item.line, alpha));
     }
     commitObject();
 }

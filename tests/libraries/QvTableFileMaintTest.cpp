@@ -94,6 +94,19 @@ TEST_F(TableFileMaintTest, NewTablesAreSelectedProcessedAndCommitted) {
     EXPECT_TRUE(prompter.messages().isEmpty()) << prompter.messages().join(u'|').toStdString();
 }
 
+TEST_F(TableFileMaintTest, ATableTheObjectHasKeepsItsOneLineAndAddedTablesAreNamedAsTheListSorts) {
+    maint.alpha = true;
+    maint.chooseObject(object);
+    maint.chooseSubject(path("subject.qvt"));
+    for (QvTableListItem& item : maint.subjectList.items)
+        item.selected = true;  // 0002, which the object has, and 0003, which it has not
+    maint.Process();
+    EXPECT_EQ(texts(maint.objectList),
+              (QStringList{"Administrative Sex - 0001", "Event Type - 0003", "Marital Status - 0002"}));
+    EXPECT_EQ(maint.objectList.lines(),
+              (QStringList{"Administrative Sex=0001", "Event Type=0003", "Marital Status=0002"}));
+}
+
 TEST_F(TableFileMaintTest, TheMasterAsObjectRefreshesTheWorkingCopy) {
     object = settings.HL7Table;
     write(object, {{"0001", "Administrative Sex"}});
