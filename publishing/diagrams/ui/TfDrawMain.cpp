@@ -389,8 +389,6 @@ void TfDrawMain::SaveAsExecute() {
 
 void TfDrawMain::SaveAllExecute() {
     const QPointer<TfDraw> was = current_;
-    if (current_)
-        saveWindow(*current_);
     for (TfDraw* window : openWindows()) {
         current_ = window;
         window->activateWindow();

@@ -356,9 +356,12 @@ TEST_F(ProfileDocumentTest, CloseAsksTheDiagramBenchFirstAndNoKeepsTheProfile) {
     EXPECT_FALSE(program->Document().MsgTree.isEmpty());
     ASSERT_TRUE(bench);
     EXPECT_EQ(bench->openWindows().size(), 1);
+    program.prompter.clear();
     program.prompter.setDefaultAnswer(QvPrompter::Answer::Yes);
     program->CloseDocExecute();
     EXPECT_TRUE(program->DocClosed);
+    // Asked once: the dropped document closes the bench again, which has nothing left to ask.
+    EXPECT_EQ(program.prompter.messages().count("Abandon changes to diagram file?"), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(bench);
 }

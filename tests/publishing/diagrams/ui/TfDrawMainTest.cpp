@@ -103,6 +103,18 @@ TEST_F(Bench, ANewDiagramIsNamedOnSaveAndTheNameShowsInBothMenus) {
     EXPECT_EQ(asked.size(), 2);
 }
 
+TEST_F(Bench, SaveAllSavesEachWindowOnce) {
+    TfDrawMain& b = make();
+    b.NewExecute();
+    names << "Flow";
+    ASSERT_TRUE(b.SaveExecute());
+    b.currentWindow()->canvas().VocabularyUsed = true;
+    prompter.clear();
+    prompter.setDefaultAnswer(QvPrompter::Answer::No);
+    b.SaveAllExecute();
+    EXPECT_EQ(prompter.messages(), QStringList{"Save diagram as template?"});
+}
+
 TEST_F(Bench, AProfilesStoreOpensEveryDiagramCascaded) {
     TfDrawMain& b = make(store("profile.tmp", {"One", "Two", "Three"}));
     const QList<TfDraw*> windows = b.openWindows();
