@@ -100,6 +100,7 @@ TEST_F(MainStructureTest, TheTreeCommandsSitWhereTheFormHadThem) {
                            "Refresh Tree View", "Compile Message"}));
     const QStringList tools = textsOf(ui().Tools->actions());
     EXPECT_EQ(tools.indexOf("Condensed Tree View") + 1, tools.indexOf("Reset Cursor Icon"));
+    ASSERT_GE(tools.indexOf("View Data type definition"), 0);
     EXPECT_LT(tools.indexOf("View Data type definition"), tools.indexOf("Condensed Tree View"));
     QStringList bar;
     for (QAction* action : ui().ControlBar1->actions())

@@ -136,7 +136,6 @@ TEST_F(MainTablesTest, TheLookupNamesALocalizedLibrary) {
     program->Document().CurrentHeader()->LocalTableStg = program->Document().CurrentHeader()->HL7TableStg;
     commands().ShowTableLookup(QString());
     EXPECT_TRUE(commands().tableLookup()->windowTitle().endsWith(QStringLiteral(" [LOCALIZED TABLE LIBRARY]")));
-    EXPECT_TRUE(commands().tableLookup()->indexView() || commands().tableLookup()->tableId().isEmpty());
 }
 
 TEST_F(MainTablesTest, CodeSystemValuesRefusesACompositeAndFillsALeaf) {

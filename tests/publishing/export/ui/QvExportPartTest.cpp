@@ -370,8 +370,9 @@ TEST_F(PackageCommandTest, ACancelledZipLeavesNothingButAnotherInstancesFolder) 
         if (other)
             ASSERT_TRUE(QDir().mkpath(theirs));
         frame.fileAnswers.clear();
+        frame.fileQuestions.clear();
         part->miExpZipPkg()->trigger();
-        ASSERT_FALSE(frame.fileQuestions.isEmpty()) << "the zip was offered";
+        ASSERT_EQ(frame.fileQuestions.size(), 1) << "the zip was offered";
         EXPECT_EQ(projectEntries(), other ? QStringList({"--ProfPkg_temp"}) : QStringList());
         EXPECT_EQ(QDir(projects + "--ProfPkg_temp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   other ? QStringList({"Other0"}) : QStringList());
