@@ -793,10 +793,8 @@ bool QvEditPart::ApplyBatchParameters() {
     };
     if (!::ApplyBatchParameters(tree, BatchValues(), regex, changeDataType))
         return false;
-    page_.ebStruct->setText(StructureTextFromTree(tree.first()));
-    frame_.showElementDetails(tree.selected());
     frame_.markModified();
-    LeaveBatchSelection();
+    LeaveBatchSelection();  // refreshes the tree, the structure box and the shown element
     return true;
 }
 
