@@ -132,7 +132,8 @@ TEST_F(DiagramStore, LinesBetweenObjectsFollowTheirObjects) {
     EXPECT_EQ(back.Objects[1].Text, "B");
     EXPECT_EQ(back.StorageName, "Dgm0");
     // Tags go on after the loaded ones.
-    EXPECT_GT(back.CreateShape(3, QPoint(), "C"), back.Objects[1].Tag);
+    const qint32 lastLoaded = back.Objects[1].Tag;  // read before the list grows
+    EXPECT_GT(back.CreateShape(3, QPoint(), "C"), lastLoaded);
 }
 
 TEST_F(DiagramStore, EmptyAndPictureDiagramsReopenInPictureMode) {
