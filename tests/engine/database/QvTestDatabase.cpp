@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -14,8 +15,8 @@ namespace {
 int g_serial = 0;
 
 // The statements of the fixture file for one back end: paragraphs, "--" lines left out.
-QStringList fixtureStatements(QvTestBackend backend) {
-    QFile file(QvTestPaths::sourceDir() + QStringLiteral("/tests/engine/database/DataLinkFixture.sql"));
+QStringList fixtureStatements(QvTestBackend backend, const QString& fixture) {
+    QFile file(QvTestPaths::sourceDir() + u'/' + fixture);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString wanted = backend == QvTestBackend::Sqlite ? QStringLiteral("-- @sqlite") : QStringLiteral("-- @postgres");
@@ -43,7 +44,7 @@ QStringList fixtureStatements(QvTestBackend backend) {
 }  // namespace
 
 void QvTestDatabaseCase::SetUp() {
-    fixture = std::make_unique<QvTestDatabase>(GetParam());
+    fixture = std::make_unique<QvTestDatabase>(GetParam(), fixtureFile());
     if (!fixture->ok() && postgres() && !QvTestPostgres::instance())
         GTEST_SKIP() << fixture->error().toStdString();
     ASSERT_TRUE(fixture->ok()) << fixture->error().toStdString();
@@ -51,7 +52,7 @@ void QvTestDatabaseCase::SetUp() {
 
 const char* backendName(QvTestBackend backend) { return backend == QvTestBackend::Sqlite ? "SQLite" : "PostgreSQL"; }
 
-QvTestDatabase::QvTestDatabase(QvTestBackend backend) : backend_(backend) {
+QvTestDatabase::QvTestDatabase(QvTestBackend backend, QString fixture) : backend_(backend), fixture_(std::move(fixture)) {
     ini_ = std::make_unique<QvIniFile>(dir_.filePath(QStringLiteral("QVN.ini")));
     connection_ = QStringLiteral("fixture%1").arg(++g_serial);
     database_ = QStringLiteral("links%1").arg(g_serial);
@@ -67,7 +68,7 @@ QvTestDatabase::~QvTestDatabase() {
 
 void QvTestDatabase::runFixture(const QString& connection) {
     QSqlDatabase db = QSqlDatabase::database(connection, false);
-    const QStringList statements = fixtureStatements(backend_);
+    const QStringList statements = fixtureStatements(backend_, fixture_);
     if (statements.isEmpty())
         error_ = QStringLiteral("the fixture file has no statements");
     for (const QString& statement : statements) {
@@ -155,9 +156,18 @@ QvDbAlias QvTestDatabase::missingAlias() const {
     return gone;
 }
 
-int QvTestDatabase::patientCount() {
-    QSqlQuery query(QSqlDatabase::database(connection_, false));
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM patients")) || !query.next())
+int QvTestDatabase::patientCount() { return rowCount(QStringLiteral("patients")); }
+
+int QvTestDatabase::rowCount(const QString& table) {
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery query(db);
+    const QString quoted = db.driver()->escapeIdentifier(table, QSqlDriver::TableName);
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + quoted) || !query.next())
         return -1;
     return query.value(0).toInt();
+}
+
+bool QvTestDatabase::exec(const QString& statement) {
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    return query.exec(statement);
 }

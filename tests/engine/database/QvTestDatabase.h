@@ -17,9 +17,11 @@ enum class QvTestBackend { Sqlite, Postgres };
 
 class QvTestDatabase {
 public:
-    // Builds the fixture; on failure ok() is false and error() says why (a missing PostgreSQL
-    // cluster included: the caller skips then).
-    explicit QvTestDatabase(QvTestBackend backend);
+    // Builds the fixture (a file of the source tree, by its path from the top: "-- @sqlite",
+    // "-- @postgres" and "-- @both" lines choose the back end of the paragraphs below them); on
+    // failure ok() is false and error() says why (a missing PostgreSQL cluster included: the caller
+    // skips then).
+    explicit QvTestDatabase(QvTestBackend backend, QString fixture = QStringLiteral("tests/engine/database/DataLinkFixture.sql"));
     ~QvTestDatabase();
 
     bool ok() const { return error_.isEmpty(); }
@@ -36,12 +38,18 @@ public:
 
     // Read through the test's own connection: the rows of patients.
     int patientCount();
+    // The rows of a table of the fixture (its name quoted); -1 when it cannot be read.
+    int rowCount(const QString& table);
+    // Runs a statement of the test's own on the fixture database (a table dropped after it was
+    // listed, say); false when it failed.
+    bool exec(const QString& statement);
 
 private:
     void build();
     void runFixture(const QString& connection);
 
     QvTestBackend backend_;
+    QString fixture_;
     QTemporaryDir dir_;
     std::unique_ptr<QvIniFile> ini_;
     QString database_;
@@ -55,6 +63,8 @@ const char* backendName(QvTestBackend backend);
 class QvTestDatabaseCase : public ::testing::TestWithParam<QvTestBackend> {
 protected:
     void SetUp() override;
+    // The fixture file the case builds, by its path from the top of the source tree.
+    virtual QString fixtureFile() const { return QStringLiteral("tests/engine/database/DataLinkFixture.sql"); }
     bool postgres() const { return GetParam() == QvTestBackend::Postgres; }
 
     std::unique_ptr<QvTestDatabase> fixture;

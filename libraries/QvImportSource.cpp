@@ -1,0 +1,94 @@
+#include "libraries/QvImportSource.h"
+
+#include "engine/database/QvDbAlias.h"
+#include "engine/validation/TQVNDB.h"
+#include "platform/QvPrompter.h"
+#include "platform/QvText.h"
+
+#include <optional>
+
+QvImportSource::QvImportSource(TQVNDB& module, QvIniFile& ini, QString programDir, QvPrompter& prompter)
+    : module_(module), ini_(ini), programDir_(std::move(programDir)), prompter_(prompter) {}
+
+QStringList QvImportSource::AliasNames() const { return QvDbAliases::names(ini_); }
+
+void QvImportSource::CloseImportDataSets() {
+    module_.tbf.close();
+    module_.spf.close();
+    dataSet_ = nullptr;
+}
+
+bool QvImportSource::OpenImportAlias(const QString& alias, QStringList& tables, QStringList& procedures) {
+    CloseImportDataSets();
+    module_.dbf.close();
+    tables.clear();
+    procedures.clear();
+    try {
+        const std::optional<QvDbAlias> found = QvDbAliases::find(ini_, alias);
+        if (!found)
+            throw QvDatabaseError(QStringLiteral("the alias %1 is not configured").arg(alias));
+        module_.dbf.open(*found, programDir_);
+        for (const QvDbObject& table : module_.dbf.tables())
+            tables << table.display;
+        for (const QvDbObject& procedure : module_.dbf.procedures())
+            procedures << procedure.display;
+    } catch (const QvError& e) {
+        module_.dbf.close();
+        tables.clear();
+        procedures.clear();
+        prompter_.showMessage(QStringLiteral("Could not open Table: ") + e.message());
+        return false;
+    }
+    if (tables.isEmpty())
+        tables << QStringLiteral("Exceltbl");
+    return true;
+}
+
+bool QvImportSource::openDataSet(QvDataSet& dataSet, const QString& name, QStringList& fields) {
+    CloseImportDataSets();
+    fields.clear();
+    try {
+        if (!module_.dbf.isOpen())
+            throw QvDatabaseError(QStringLiteral("no database is connected"));
+        if (dataSet.kind() == QvDataSetKind::StoredProc)
+            dataSet.openStoredProc(module_.dbf, name);
+        else
+            dataSet.openTable(module_.dbf, name);
+    } catch (const QvError& e) {
+        dataSet.close();
+        prompter_.showMessage((dataSet.kind() == QvDataSetKind::StoredProc ? QStringLiteral("Could not open Stored Procedure: ")
+                                                                           : QStringLiteral("Could not open Table1: ")) +
+                              e.message());
+        return false;
+    }
+    fields = dataSet.fieldNames();
+    dataSet_ = &dataSet;
+    return true;
+}
+
+bool QvImportSource::OpenImportTable(const QString& table, QStringList& fields) { return openDataSet(module_.tbf, table, fields); }
+
+bool QvImportSource::OpenImportProcedure(const QString& procedure, QStringList& fields) {
+    return openDataSet(module_.spf, procedure, fields);
+}
+
+QvImportStopped::QvImportStopped(int row, const QString& field, const QString& sample, const QString& reason)
+    : QvError(QStringLiteral("Import stopped at row %1: %2 = %3 (%4)").arg(row).arg(field, sample, reason)) {}
+
+QString CannotHoldReason(const QString& file) { return QStringLiteral("characters ") + file + QStringLiteral(" cannot hold"); }
+
+QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& links, const QString& edit, bool trimmed) {
+    const QString column = links.value(edit);
+    const int index = column.isEmpty() ? -1 : dataSet.fieldIndex(column);
+    if (index < 0 || record < 0 || record >= dataSet.recordCount())
+        return {};
+    const QvDbValue& value = dataSet.record(record).at(index);
+    if (!value)
+        return {};
+    return trimmed ? value->trimmed() : *value;
+}
+
+void CheckStorableText(const QString& text, int record, const QString& column, const QString& file) {
+    if (!QvText::isWin1252Encodable(text))
+        throw QvImportStopped(record + 1, column, text, CannotHoldReason(file));
+}

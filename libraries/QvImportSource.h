@@ -1,0 +1,79 @@
+#pragma once
+// The data of the three database imports (segments, data types, code tables): the data module's
+// import connection "fx" with its table and stored procedure, the data set the import pages read,
+// and the rule that stops an import at a value its file cannot hold.
+//
+// Nothing here sends SQL of its own: tables and procedures open only by a name the database lists,
+// on a read-only connection (QvDbConnection's rules). Failures are shown through the prompter with
+// the messages the three pages share. Used on the user-interface thread only.
+
+#include "engine/database/QvDataSet.h"
+#include "platform/QvError.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class QvIniFile;
+class QvPrompter;
+class TQVNDB;
+
+// The links of an import page: the object name of a linked edit (e.g. "DBESeg") with its column.
+using QvImportLinks = QHash<QString, QString>;
+
+class QvImportSource {
+public:
+    // ini: the settings with the aliases ("DBAlias\" sections); programDir: where SQLite files
+    // named relative are found.
+    QvImportSource(TQVNDB& module, QvIniFile& ini, QString programDir, QvPrompter& prompter);
+
+    // The configured alias names, in file order (the import pages' "ODBC Datasource" lists).
+    QStringList AliasNames() const;
+
+    // Closes the table and procedure, connects to the alias and lists its tables (the single name
+    // "Exceltbl" when it has none) and its procedures. On failure: "Could not open Table: " with the
+    // reason, and false (the connection closed, the lists empty).
+    bool OpenImportAlias(const QString& alias, QStringList& tables, QStringList& procedures);
+    // Opens the listed table on its first record, lists its columns and makes it the import data
+    // set. On failure: "Could not open Table1: " with the reason, false, no import data set.
+    bool OpenImportTable(const QString& table, QStringList& fields);
+    // The same with a stored procedure; its failure message is "Could not open Stored Procedure: ".
+    bool OpenImportProcedure(const QString& procedure, QStringList& fields);
+    // Closes the table and the procedure; no import data set (a page's Close, another alias).
+    void CloseImportDataSets();
+
+    // The table or procedure the import pages read; null when none is open.
+    QvDataSet* ImportDataSet() const { return dataSet_; }
+
+private:
+    bool openDataSet(QvDataSet& dataSet, const QString& name, QStringList& fields);
+
+    TQVNDB& module_;
+    QvIniFile& ini_;
+    QString programDir_;
+    QvPrompter& prompter_;
+    QvDataSet* dataSet_ = nullptr;
+};
+
+// A value an import cannot store: the import stops before anything is written, with
+// "Import stopped at row " + row + ": " + field + " = " + sample + " (" + reason + ")".
+// row counts the data set's records from 1; field is the column the value came from.
+class QvImportStopped : public QvError {
+public:
+    QvImportStopped(int row, const QString& field, const QString& sample, const QString& reason);
+};
+
+// The reasons an import stops.
+inline const QString kNotWholeNumber = QStringLiteral("not a whole number");
+inline const QString kNotDate = QStringLiteral("not a date");
+// "characters a library file cannot hold", "characters a table file cannot hold".
+QString CannotHoldReason(const QString& file);
+
+// The linked column's value in the data set's record (an index from 0), trimmed unless told;
+// empty for an unlinked edit, a null or a missing column.
+QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& links, const QString& edit,
+                   bool trimmed = true);
+// Throws QvImportStopped for the record (an index from 0) when text holds characters outside
+// Windows-1252, the code page library and table files store; file names the file for the reason
+// ("a library file").
+void CheckStorableText(const QString& text, int record, const QString& column, const QString& file);
