@@ -363,6 +363,8 @@ void TfMain::makeTreeParts() {
     librariesPart_->addLibrarySetCommands({Settings(), Ini(), program_.activeLibraries()});
     librariesPart_->addDataTypeCommands({Document(), Settings(), Ini(), program_.activeLibraries(), program_.masterTables(),
                                          QvEngine::programContext().DiscrepancyList});
+    librariesPart_->makeImports({Document(), Settings(), Ini(), program_.programFolder(), program_.activeLibraries(),
+                                 program_.masterTables()});
     connect(structurePart_, &QvStructurePart::messageCompiled, headerPart_, &QvHeaderPart::ckQryMsgClick);
 }
 

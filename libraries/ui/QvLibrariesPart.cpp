@@ -7,6 +7,8 @@
 #include "libraries/ui/QvTableConstraintCommands.h"
 #include "libraries/ui/QvTableFileCommands.h"
 
+#include "engine/validation/TQVNDB.h"
+#include "libraries/QvImportSource.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
@@ -42,6 +44,8 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
     frame.offer(&tableLibraryItems_);
 }
 
+QvLibrariesPart::~QvLibrariesPart() = default;
+
 QWidget* QvLibrariesPart::tableFilePage() const { return tableFile_; }
 
 QWidget* QvLibrariesPart::tableConstraintPage() const { return tableConstraint_; }
@@ -75,4 +79,8 @@ QvLibrarySetCommands* QvLibrariesPart::addLibrarySetCommands(const QvLibrarySetC
 
 QvDataTypeCommands* QvLibrariesPart::addDataTypeCommands(const QvDataTypeContext& context) {
     return new QvDataTypeCommands(frame_, context, this);
+}
+
+void QvLibrariesPart::makeImports(const QvImportContext& context) {
+    importSource_ = std::make_unique<QvImportSource>(QVNDB(), context.ini, context.programDir, frame_.prompter());
 }

@@ -6,6 +6,9 @@
 #include "libraries/QvTableValueHooks.h"
 
 #include <QObject>
+#include <QString>
+
+#include <memory>
 
 class QWidget;
 class QvMainFrame;
@@ -21,11 +24,28 @@ class QvLibrarySetCommands;
 struct QvLibrarySetContext;
 class QvDataTypeCommands;
 struct QvDataTypeContext;
+class QvImportSource;
+class QvIniFile;
+class QvActiveLibraries;
+class QvMasterTables;
+class QvProfileDocument;
+class TQVNSettings;
+
+// What the three database import pages need of the program.
+struct QvImportContext {
+    QvProfileDocument& document;
+    TQVNSettings& settings;
+    QvIniFile& ini;            // the aliases ("DBAlias\" sections)
+    QString programDir;        // where SQLite files named relative are found
+    QvActiveLibraries& libraries;
+    QvMasterTables& masterTables;
+};
 
 class QvLibrariesPart : public QObject {
     Q_OBJECT
 public:
     QvLibrariesPart(QvMainFrame& frame, QObject* parent = nullptr);
+    ~QvLibrariesPart() override;
 
     QWidget* segmentImportPage() const { return segmentImport_; }
     QWidget* datatypeImportPage() const { return datatypeImport_; }
@@ -45,6 +65,10 @@ public:
     QvLibrarySetCommands* addLibrarySetCommands(const QvLibrarySetContext& context);
     // The data type commands, made once the program's library state and document exist.
     QvDataTypeCommands* addDataTypeCommands(const QvDataTypeContext& context);
+    // The database imports' commands and pages, made once the program's document and libraries
+    // exist; the three pages share one import data source.
+    void makeImports(const QvImportContext& context);
+    QvImportSource* importSource() const { return importSource_.get(); }
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first (not when
@@ -62,4 +86,5 @@ private:
     QvTableLibraryItems tableLibraryItems_;  // offered to the part of the compile command
     QvTableConstraintCommands* constraintCommands_ = nullptr;
     QvTableFileCommands* tableFileCommands_ = nullptr;
+    std::unique_ptr<QvImportSource> importSource_;
 };
