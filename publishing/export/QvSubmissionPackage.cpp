@@ -7,6 +7,7 @@
 #include "engine/profile/QvProfileDocument.h"
 #include "model/element/TMsgStats.h"
 #include "model/program/TQVNSettings.h"
+#include "model/store/QvShellOp.h"
 #include "platform/QvError.h"
 #include "platform/QvFiles.h"
 #include "platform/QvPrompter.h"
@@ -69,7 +70,8 @@ public:
     void libraries(const QString& item, const QStringList& paths) {
         adding(item);
         for (const QString& path : paths) {
-            const QString copy = folder_ + QFileInfo(path).fileName();
+            // Libraries of one name from two folders both go in: the second under its " - Copy" name.
+            const QString copy = ShellCopyTarget(path, folder_);
             if (QFile::copy(path, copy))
                 files.append(copy);
             else
