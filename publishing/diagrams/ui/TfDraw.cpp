@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDrag>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +31,10 @@ const char* const kTagProperty = "qvTag";
 constexpr quint8 kArrow = 1;
 constexpr quint8 kDot = 2;
 constexpr int kPictureFormArrow = 10;
+const QvFontRecord kFormFont{QStringLiteral("Arial Black"), -14, QvFontRecord::kBold, 0};
+const QStringList kPictureFilters{
+    QStringLiteral("All (*.jpg *.jpeg *.bmp *.emf *.wmf)"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)"),
+    QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Enhanced Metafiles (*.emf)"), QStringLiteral("Metafiles (*.wmf)")};
 
 QvMouseButton buttonOf(const QMouseEvent* event) {
     if (event->button() == Qt::RightButton)
@@ -104,8 +109,8 @@ private:
 TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), bench_(bench), canvas_(QvDiagramPaint::textExtent) {
     ui.setupUi(this);
-    setFont(QvDiagramPaint::font(canvas_.ShapeTemplateFont));
-    surface_ = new QWidget;
+    setFont(QvDiagramPaint::font(kFormFont));
+    surface_ = ui.surface;
     QPalette white = surface_->palette();
     white.setColor(QPalette::Window, Qt::white);
     surface_->setPalette(white);
@@ -113,7 +118,7 @@ TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     surface_->setMouseTracking(true);
     surface_->setAcceptDrops(true);
     surface_->installEventFilter(this);
-    ui.saDoc->setWidget(surface_);
+    ui.Image0->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay_ = new QvLineOverlay(canvas_, surface_);
     sh = new QvStretchHandle(surface_);
     connect(sh, &QvStretchHandle::changed, this, [this](QRect rect) {
@@ -127,10 +132,17 @@ TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     });
     connect(sh, &QvStretchHandle::released, this, &TfDraw::shMouseUp);
     popupMenu = [](QMenu& menu, QPoint at) { menu.exec(at); };
+    cd = new QColorDialog(this);
+    cd->setObjectName(QStringLiteral("cd"));
     chooseColor = [this](QColor initial) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(initial, this);
-        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+        cd->setCurrentColor(initial);
+        return cd->exec() == QDialog::Accepted ? std::optional<QColor>(cd->selectedColor()) : std::nullopt;
     };
+    // Part of the window as designed; the canvas itself never opens it.
+    opd = new QFileDialog(this, QStringLiteral("Open"));
+    opd->setObjectName(QStringLiteral("opd"));
+    opd->setFileMode(QFileDialog::ExistingFile);
+    opd->setNameFilters(kPictureFilters);
     buildMenus();
     sync();
 }
@@ -262,7 +274,7 @@ void TfDraw::muSCapClick() {
 void TfDraw::muEEtxtClick(qint32 tag) {
     if (!canvas_.object(tag))
         return;
-    const QvFontRecord& font = canvas_.ToolState ? canvas_.ToolState->ToolFont : canvas_.LabelFont;
+    const QvFontRecord& font = canvas_.ToolState ? canvas_.ToolState->ToolFont : canvas_.Label0.Font;
     const QvCanvasOutcome outcome = canvas_.ApplyLabelText(tag, bench_.editText(canvas_.GetObjectText(tag), font));
     if (outcome.pinReleased)
         bench_.releasePin();
@@ -353,6 +365,9 @@ void TfDraw::updateWidget(QWidget* widget, const QvCanvasObject& object) {
 }
 
 void TfDraw::sync() {
+    updateWidget(ui.Shape0, canvas_.Shape0);
+    updateWidget(ui.Label0, canvas_.Label0);
+    updateWidget(ui.jvShapeO1, canvas_.jvShapeO1);
     QSet<qint32> present;
     for (const QvCanvasObject& object : canvas_.Objects) {
         present.insert(object.Tag);
@@ -624,15 +639,10 @@ void TfDraw::setPicture(qint32 tag, const QImage& picture) {
 
 void TfDraw::setImage0(const QImage& picture) {
     image0_ = picture;
-    if (!image0View_) {
-        image0View_ = new QLabel(surface_);
-        image0View_->setObjectName(QStringLiteral("Image0"));
-        image0View_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    image0View_->setPixmap(QPixmap::fromImage(picture));
-    image0View_->setGeometry(QRect(QPoint(), picture.size()));
-    image0View_->setVisible(!picture.isNull());
-    image0View_->lower();
+    ui.Image0->setPixmap(QPixmap::fromImage(picture));
+    ui.Image0->setGeometry(QRect(QPoint(), picture.size()));
+    ui.Image0->setVisible(!picture.isNull());
+    ui.Image0->lower();
     sync();
 }
 

@@ -17,7 +17,8 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
+class QColorDialog;
+class QFileDialog;
 class QMenu;
 class QPrinter;
 class QvBenchContext;
@@ -78,6 +79,8 @@ public:
     void closeFromBench();
 
     QvStretchHandle* sh = nullptr;
+    QColorDialog* cd = nullptr;  // the default colour choice
+    QFileDialog* opd = nullptr;
     QMenu* pmfrm = nullptr;
     QMenu* pmLine = nullptr;
     QMenu* pmShape = nullptr;
@@ -123,7 +126,6 @@ private:
     QHash<qint32, QPointer<QWidget>> widgets_;
     QHash<qint32, QImage> pictures_;
     QImage image0_;
-    QLabel* image0View_ = nullptr;
     QList<QAction*> arrowItems_;
     qint32 menuTarget_ = 0;
     QPoint movePress_;  // where a press on the held object began, for moving it
