@@ -1,10 +1,12 @@
 // The diagram bench offscreen with its dialogs faked: naming, menus, opening a profile's store,
 // import and export by extension, commands without a diagram, removing, committing and exiting.
 #include "publishing/diagrams/ui/TfDrawMain.h"
+#include "publishing/diagrams/ui/QvDiagramPaint.h"
 #include "publishing/diagrams/ui/TfDraw.h"
 #include "publishing/diagrams/ui/TfSDgOS.h"
 #include "publishing/diagrams/ui/TfTE.h"
 #include "publishing/diagrams/ui/TfVocab.h"
+#include "publishing/diagrams/ui/TjvShapeO.h"
 
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
@@ -257,6 +259,29 @@ TEST_F(Bench, AVocabularyDropBindsTheTextAndLeavesItAsItIs) {
     EXPECT_EQ(editor.result().text, "old text");
     editor.takeVocabulary(QByteArray("99\nkey\nvalue"));  // no such kind: the binding stays
     EXPECT_EQ(editor.result().binding, "PfSpecName");
+}
+
+TEST_F(Bench, AStoredDiagramsTemplateFontsReachItsWindow) {
+    const QString path = dir.filePath("fonts.tmp");
+    const QvFontRecord labelFont{"DejaVu Serif", -30, QvFontRecord::kItalic, 0};
+    const QvFontRecord shapeFont{"DejaVu Sans", -18, QvFontRecord::kBold, 0xFF};
+    {
+        QvStorageRef root = CreateStorageFile(path);
+        QvStorageRef diagrams = CreateSubStorage(root, kDiagrams);
+        QvDiagramCanvas canvas([](const QvFontRecord&, const QString& t) { return QSize(7 * int(t.size()), 10); });
+        canvas.CreateShape(3, QPoint(10, 10), "Fonts");
+        canvas.Label0.Font = labelFont;
+        canvas.jvShapeO1.Props.Font = shapeFont;
+        SaveDiagramToStorage(CreateSubStorage(diagrams, "Dgm0"), canvas, {}, "j", Mode::Diagram);
+        QStringList index{"Dgm0=Fonts"};
+        SaveListToStream(diagrams, kIndex, index);
+        root->commit();
+    }
+    TfDrawMain& b = make(path);
+    ASSERT_EQ(b.openWindows().size(), 1);
+    const TfDraw& window = *b.openWindows()[0];
+    EXPECT_EQ(window.ui.Label0->font(), QvDiagramPaint::font(labelFont));
+    EXPECT_EQ(window.ui.jvShapeO1->properties().Font, shapeFont);
 }
 
 TEST_F(Bench, TheLocalVocabularyAddsUniqueNames) {
