@@ -70,7 +70,9 @@ private:
 };
 
 // A picture: centred, scaled to fit keeping its proportions, on a transparent ground, with its
-// caption written under the part it had before the caption was added.
+// caption written from its left edge under the part it had before the caption was added. The
+// caption is written as text on the picture's drawing surface is: on a cell of that surface's
+// brush colour.
 class QvPictureView : public QWidget {
 public:
     using QWidget::QWidget;
@@ -78,7 +80,8 @@ public:
         image_ = image;
         caption_ = object.Text;
         captionTop_ = object.CaptionTop;
-        font_ = QvDiagramPaint::font(object.Font);
+        captionFont_ = object.Font;
+        brush_ = QvDiagramPaint::color(object.PictureBrush);
         update();
     }
 
@@ -91,17 +94,21 @@ protected:
             const QRect target(area.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted);
             painter.drawImage(target, image_);
         }
-        if (captionTop_ >= 0) {
-            painter.setFont(font_);
-            painter.drawText(QRect(0, captionTop_, width(), height() - captionTop_), Qt::AlignHCenter, caption_);
-        }
+        if (captionTop_ < 0)
+            return;
+        const QRect cell(QPoint(0, captionTop_), QvDiagramPaint::textExtent(captionFont_, caption_));
+        painter.fillRect(cell, brush_);
+        painter.setFont(QvDiagramPaint::font(captionFont_));
+        painter.setPen(QvDiagramPaint::color(captionFont_.Color));
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, caption_);
     }
 
 private:
     QImage image_;
     QString caption_;
     int captionTop_ = -1;
-    QFont font_;
+    QvFontRecord captionFont_;
+    QColor brush_;
 };
 
 }  // namespace
@@ -132,6 +139,7 @@ TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     });
     connect(sh, &QvStretchHandle::released, this, &TfDraw::shMouseUp);
     popupMenu = [](QMenu& menu, QPoint at) { menu.exec(at); };
+    execDrag = [](QDrag& drag) { drag.exec(Qt::LinkAction | Qt::CopyAction); };
     cd = new QColorDialog(this);
     cd->setObjectName(QStringLiteral("cd"));
     chooseColor = [this](QColor initial) -> std::optional<QColor> {
@@ -587,7 +595,7 @@ void TfDraw::startObjectDrag(qint32 tag) {
     data->setData(QvDiagramMime::kObject, QByteArray::number(tag));
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
-    drag->exec(Qt::LinkAction | Qt::CopyAction);
+    execDrag(*drag);
 }
 
 // Each showing starts a new tool state and puts every line back on its objects.

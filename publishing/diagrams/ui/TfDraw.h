@@ -18,6 +18,7 @@
 #include <optional>
 
 class QColorDialog;
+class QDrag;
 class QFileDialog;
 class QMenu;
 class QPrinter;
@@ -55,6 +56,8 @@ public:
     // Pop-ups and dialogs go through these, so tests can replace them.
     std::function<void(QMenu& menu, QPoint globalPos)> popupMenu;
     std::function<std::optional<QColor>(QColor initial)> chooseColor;
+    // Runs an object's drag (to connect it) to its drop; the drag belongs to the dragged control.
+    std::function<void(QDrag& drag)> execDrag;
 
     // Object creation at a document point (placement, load, drops).
     qint32 CreateShape(int toolCode, QPoint at, const QString& caption);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDrag>
 #include <QFileDialog>
 #include <QLabel>
 #include <QDropEvent>
@@ -558,4 +559,54 @@ TEST(DrawWindow, TheColourAndPictureDialogsAreMadeAndThePictureDialogIsNeverOpen
     QTest::mouseClick(w.surface(), Qt::LeftButton, {}, {50, 50});
     ASSERT_EQ(w.canvas().Objects.size(), 1);
     EXPECT_FALSE(w.draw->opd->isVisible());
+}
+
+TEST(DrawWindow, APicturesBrushColourIsTheGroundOfItsCaption) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 picture = w.draw->CreatePictureAt({20, 20}, "Doctor");
+    const QvCanvasObject& o = *w.canvas().object(picture);
+    ASSERT_GE(o.CaptionTop, 0);
+    // The cell's top left: above every glyph, left of the caption's first one.
+    const QPoint cell = o.Rect.topLeft() + QPoint(0, o.CaptionTop);
+    EXPECT_EQ(w.draw->RenderToBitmap().pixel(cell), DiagramPixels::kWhite);
+    w.draw->chooseColor = [](QColor) { return QColor(Qt::red); };
+    w.canvas().SelectedObject = picture;
+    item(w.draw->pmShape, "Color")->trigger();
+    EXPECT_EQ(o.PictureBrush, 0x0000FFu);
+    const QImage painted = w.draw->RenderToBitmap();
+    EXPECT_EQ(painted.pixel(cell), DiagramPixels::kRed);
+    // The caption is written from the picture's left edge: its cell ends where its text does.
+    const QSize text = QvDiagramPaint::textExtent(o.Font, o.Text);
+    EXPECT_EQ(painted.pixel(cell + QPoint(text.width() - 1, 0)), DiagramPixels::kRed);
+    EXPECT_EQ(painted.pixel(cell + QPoint(0, text.height())), DiagramPixels::kWhite);
+}
+
+TEST(DrawWindow, DraggingAShapeWithTheRightButtonAndShiftConnectsItToTheShapeItIsDroppedOn) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 a = w.draw->CreateShape(3, {10, 10}, "a");
+    const qint32 b = w.draw->CreateShape(3, {200, 10}, "b");
+    std::optional<QByteArray> dragged;
+    QObject* source = nullptr;
+    w.draw->execDrag = [&](QDrag& drag) {
+        dragged = drag.mimeData()->data(QvDiagramMime::kObject);
+        source = drag.source();
+    };
+    QTest::mousePress(w.draw->objectWidget(a), Qt::RightButton, {}, {5, 5});
+    EXPECT_FALSE(dragged.has_value());  // without Shift: the shape menu
+    ASSERT_EQ(w.popups.size(), 1);
+    QTest::mousePress(w.draw->objectWidget(a), Qt::RightButton, Qt::ShiftModifier, {5, 5});
+    ASSERT_TRUE(dragged.has_value());
+    EXPECT_EQ(source, w.draw->objectWidget(a));
+    EXPECT_EQ(w.popups.size(), 1);
+    QTest::mouseRelease(w.draw->objectWidget(a), Qt::RightButton, Qt::ShiftModifier, {5, 5});
+    EXPECT_TRUE(w.canvas().Lines.empty());
+    drop(w.draw->objectWidget(b), QvDiagramMime::kObject, *dragged);
+    ASSERT_EQ(w.canvas().Lines.size(), 1u);
+    EXPECT_EQ(w.canvas().Lines[0]->StartShape, a);
+    EXPECT_EQ(w.canvas().Lines[0]->EndShape, b);
+    EXPECT_EQ(w.canvas().Lines[0]->EndPoint, w.canvas().ConnectionPoints(a, b).second);
 }
