@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -282,6 +283,58 @@ TEST_F(Bench, AStoredDiagramsTemplateFontsReachItsWindow) {
     const TfDraw& window = *b.openWindows()[0];
     EXPECT_EQ(window.ui.Label0->font(), QvDiagramPaint::font(labelFont));
     EXPECT_EQ(window.ui.jvShapeO1->properties().Font, shapeFont);
+}
+
+TEST_F(Bench, ThePrintDialogChoosesThePrinterAndCancelPrintsNothing) {
+    TfDrawMain& b = make();
+    b.NewExecute();
+    ASSERT_TRUE(b.currentWindow());
+    b.currentWindow()->CreateShape(3, {10, 10}, "a");
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted);
+        const QString pdf = dir.filePath(accepted ? "accepted.pdf" : "cancelled.pdf");
+        int asked = 0;
+        b.askPrint = [&](QPrinter& printer) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return accepted;
+        };
+        b.PrintExecute();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(QFile::exists(pdf), accepted);
+    }
+}
+
+TEST_F(Bench, TheFontDialogsChooseTheToolFontAndTheEditorsFont) {
+    TfDrawMain& b = make();
+    b.NewExecute();
+    TfDraw* window = b.currentWindow();
+    ASSERT_TRUE(window && window->canvas().ToolState);
+    QFont chosen("DejaVu Serif");
+    chosen.setPixelSize(20);
+    QFont offered;
+    b.chooseFont = [&](const QFont& initial) -> std::optional<QFont> {
+        offered = initial;
+        return chosen;
+    };
+    b.ui.tbFont->trigger();
+    EXPECT_EQ(offered, QvDiagramPaint::font(TToolState().ToolFont));
+    EXPECT_EQ(window->canvas().ToolState->ToolFont, QvDiagramPaint::fontRecord(chosen, 0));
+    // The text editor's font button, and its check box handing the font on as the default.
+    TfTE editor("Admit", QvFontRecord{}, {});
+    editor.chooseFont = [&](const QFont&) -> std::optional<QFont> { return chosen; };
+    editor.ui.btnFont->click();
+    EXPECT_EQ(editor.ui.memText->font(), chosen);
+    EXPECT_FALSE(editor.result().setDefaultFont);
+    editor.ui.ckDefaultFont->setChecked(true);
+    const QvTextEditResult result = editor.result();
+    EXPECT_EQ(result.font, QvDiagramPaint::fontRecord(chosen, 0));
+    EXPECT_TRUE(result.setDefaultFont);
+    // A cancelled font dialog leaves the font.
+    editor.chooseFont = [](const QFont&) -> std::optional<QFont> { return std::nullopt; };
+    editor.ui.btnFont->click();
+    EXPECT_EQ(editor.result().font, result.font);
 }
 
 TEST_F(Bench, TheLocalVocabularyAddsUniqueNames) {
