@@ -70,9 +70,9 @@ private:
 };
 
 // A picture: centred, scaled to fit keeping its proportions, on a transparent ground, with its
-// caption written from its left edge under the part it had before the caption was added. The
-// caption is written as text on the picture's drawing surface is: on a cell of that surface's
-// brush colour.
+// caption written from its left edge under the part it had before the caption was added. Text
+// written on the picture's drawing surface gets a ground of that surface's brush colour, so the
+// caption sits on a cell of it.
 class QvPictureView : public QWidget {
 public:
     using QWidget::QWidget;
@@ -146,7 +146,7 @@ TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
         cd->setCurrentColor(initial);
         return cd->exec() == QDialog::Accepted ? std::optional<QColor>(cd->selectedColor()) : std::nullopt;
     };
-    // Part of the window as designed; the canvas itself never opens it.
+    // Made with the window as designed; the canvas itself never opens it.
     opd = new QFileDialog(this, QStringLiteral("Open"));
     opd->setObjectName(QStringLiteral("opd"));
     opd->setFileMode(QFileDialog::ExistingFile);
