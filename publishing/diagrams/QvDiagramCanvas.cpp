@@ -33,6 +33,38 @@ TjvShapeType shapeOfTool(int toolCode) {
 
 QvDiagramCanvas::QvDiagramCanvas(Measure measure) : measure_(std::move(measure)) {}
 
+QvCanvasObject QvDiagramCanvas::designShape0() {
+    QvCanvasObject shape;
+    shape.Tag = -1;
+    shape.Rect = QRect(8, 8, 65, 65);
+    shape.Props.Shape = jstRoundRect;
+    return shape;
+}
+
+QvCanvasObject QvDiagramCanvas::designLabel0() {
+    QvCanvasObject label;
+    label.Tag = -1;
+    label.kind = QvCanvasObject::Label;
+    label.Rect = QRect(192, 8, 80, 31);
+    label.Text = QStringLiteral("Label0");
+    label.Font = {QStringLiteral("Arial Black"), -22, 0, 0};
+    return label;
+}
+
+QvCanvasObject QvDiagramCanvas::designShapeO1() {
+    QvCanvasObject shape;
+    shape.Rect = QRect(280, 8, 41, 47);
+    shape.Props.GradientColor = 0;
+    shape.Props.FillDirection = jgdUp;
+    shape.Props.CaptionX = 0;
+    shape.Props.CaptionY = 0;
+    shape.Props.CaptionCentered = true;
+    shape.Props.CaptionAngle = 0;
+    shape.Props.byUser = false;
+    shape.Props.Font = {QStringLiteral("Arial Black"), -14, QvFontRecord::kBold, 0};
+    return shape;
+}
+
 const QString& QvDiagramCanvas::kindLetters() {
     static const QString letters = QStringLiteral("PMTCLNAFROD");
     return letters;
@@ -127,7 +159,7 @@ qint32 QvDiagramCanvas::CreatePictureAt(QPoint at, const QString& caption) {
 qint32 QvDiagramCanvas::CreateTextLabel(QPoint at, const QString& text) {
     QvCanvasObject label;
     label.kind = QvCanvasObject::Label;
-    label.Font = ToolState ? ToolState->ToolFont : LabelFont;
+    label.Font = ToolState ? ToolState->ToolFont : Label0.Font;
     label.Text = text;
     label.Rect = QRect(at, measure_(label.Font, text.isEmpty() ? kEmptyMeasure : text));
     return addObject(std::move(label));
@@ -686,7 +718,7 @@ void QvDiagramCanvas::ApplyShapeCaption(qint32 tag, const QvTextEditResult& edit
     shape->Props.Font = edit.font;
     shape->Props.CaptionCentered = true;
     if (edit.setDefaultFont)
-        ShapeTemplateFont = edit.font;
+        jvShapeO1.Props.Font = edit.font;
     FitShapeToCaption(*shape);
     bind(*shape, edit.binding, edit.text);
 }
@@ -700,7 +732,7 @@ QvCanvasOutcome QvDiagramCanvas::ApplyLabelText(qint32 tag, const std::optional<
         label->Text = edit->text;
         label->Font = edit->font;
         if (edit->setDefaultFont)
-            LabelFont = edit->font;
+            Label0.Font = edit->font;
         bind(*label, edit->binding, edit->text);
     }
     if (!label->Text.isEmpty())

@@ -104,8 +104,13 @@ public:
     qint32 JunctionSize = 0;
     std::optional<TToolState> ToolState;  // made when the window is shown
     QString Title, StorageName;
-    QvFontRecord LabelFont{QStringLiteral("Arial Black"), -22, 0, 0};  // new labels without a tool state
-    QvFontRecord ShapeTemplateFont{QStringLiteral("Arial Black"), -14, QvFontRecord::kBold, 0};
+    // The design's invisible templates, as the window shows them. They are never in Objects, so no
+    // click, menu or "Delete" reaches them. Label0's font is the font of new labels without a tool
+    // state; jvShapeO1's font is the default caption font "Set as default font" sets. The store
+    // keeps both fonts.
+    QvCanvasObject Shape0 = designShape0();
+    QvCanvasObject Label0 = designLabel0();
+    QvCanvasObject jvShapeO1 = designShapeO1();
 
     // The binding letters by vocabulary kind number, and the kinds' names.
     static const QString& kindLetters();
@@ -194,6 +199,9 @@ public:
     static QPoint BenchPlacement(QRect window, QSize bench, int screenHeight);
 
 private:
+    static QvCanvasObject designShape0();
+    static QvCanvasObject designLabel0();
+    static QvCanvasObject designShapeO1();
     qint32 addObject(QvCanvasObject object);
     void release(QPoint point);
     int indexOf(qint32 tag) const;

@@ -86,8 +86,8 @@ void writeInto(const QvStorageRef& root, QStringList index, const QString& stora
 
 void SaveDiagramToStorage(const QvStorageRef& sub, const QvDiagramCanvas& canvas, QvDiagramWindow window,
                           const QByteArray& jpeg, Mode mode) {
-    window.labelFont = canvas.LabelFont;
-    window.shapeTemplateFont = canvas.ShapeTemplateFont;
+    window.labelFont = canvas.Label0.Font;
+    window.shapeTemplateFont = canvas.jvShapeO1.Props.Font;
     window.objects.clear();
     QHash<qint32, qint32> position;
     for (const QvCanvasObject& o : canvas.Objects) {
@@ -147,8 +147,8 @@ std::optional<QvDiagramWindow> LoadDiagramFromStorage(const QvStorageRef& sub, c
     canvas.Restore(std::move(objects), std::move(lines));
     canvas.StorageName = storageName;
     canvas.Title = title;
-    canvas.LabelFont = content.labelFont;
-    canvas.ShapeTemplateFont = content.shapeTemplateFont;
+    canvas.Label0.Font = content.labelFont;
+    canvas.jvShapeO1.Props.Font = content.shapeTemplateFont;
     for (const QvCanvasObject& o : std::as_const(canvas.Objects))
         if (!o.HelpKeyword.isEmpty() && refresh)
             refresh(canvas, o.Tag);

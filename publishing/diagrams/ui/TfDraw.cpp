@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDrag>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -30,6 +31,10 @@ const char* const kTagProperty = "qvTag";
 constexpr quint8 kArrow = 1;
 constexpr quint8 kDot = 2;
 constexpr int kPictureFormArrow = 10;
+const QvFontRecord kFormFont{QStringLiteral("Arial Black"), -14, QvFontRecord::kBold, 0};
+const QStringList kPictureFilters{
+    QStringLiteral("All (*.jpg *.jpeg *.bmp *.emf *.wmf)"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)"),
+    QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Enhanced Metafiles (*.emf)"), QStringLiteral("Metafiles (*.wmf)")};
 
 QvMouseButton buttonOf(const QMouseEvent* event) {
     if (event->button() == Qt::RightButton)
@@ -65,7 +70,9 @@ private:
 };
 
 // A picture: centred, scaled to fit keeping its proportions, on a transparent ground, with its
-// caption written under the part it had before the caption was added.
+// caption written from its left edge under the part it had before the caption was added. Text
+// written on the picture's drawing surface gets a ground of that surface's brush colour, so the
+// caption sits on a cell of it.
 class QvPictureView : public QWidget {
 public:
     using QWidget::QWidget;
@@ -73,7 +80,8 @@ public:
         image_ = image;
         caption_ = object.Text;
         captionTop_ = object.CaptionTop;
-        font_ = QvDiagramPaint::font(object.Font);
+        captionFont_ = object.Font;
+        brush_ = QvDiagramPaint::color(object.PictureBrush);
         update();
     }
 
@@ -86,17 +94,21 @@ protected:
             const QRect target(area.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted);
             painter.drawImage(target, image_);
         }
-        if (captionTop_ >= 0) {
-            painter.setFont(font_);
-            painter.drawText(QRect(0, captionTop_, width(), height() - captionTop_), Qt::AlignHCenter, caption_);
-        }
+        if (captionTop_ < 0)
+            return;
+        const QRect cell(QPoint(0, captionTop_), QvDiagramPaint::textExtent(captionFont_, caption_));
+        painter.fillRect(cell, brush_);
+        painter.setFont(QvDiagramPaint::font(captionFont_));
+        painter.setPen(QvDiagramPaint::color(captionFont_.Color));
+        painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, caption_);
     }
 
 private:
     QImage image_;
     QString caption_;
     int captionTop_ = -1;
-    QFont font_;
+    QvFontRecord captionFont_;
+    QColor brush_;
 };
 
 }  // namespace
@@ -104,8 +116,8 @@ private:
 TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), bench_(bench), canvas_(QvDiagramPaint::textExtent) {
     ui.setupUi(this);
-    setFont(QvDiagramPaint::font(canvas_.ShapeTemplateFont));
-    surface_ = new QWidget;
+    setFont(QvDiagramPaint::font(kFormFont));
+    surface_ = ui.surface;
     QPalette white = surface_->palette();
     white.setColor(QPalette::Window, Qt::white);
     surface_->setPalette(white);
@@ -113,7 +125,7 @@ TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     surface_->setMouseTracking(true);
     surface_->setAcceptDrops(true);
     surface_->installEventFilter(this);
-    ui.saDoc->setWidget(surface_);
+    ui.Image0->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay_ = new QvLineOverlay(canvas_, surface_);
     sh = new QvStretchHandle(surface_);
     connect(sh, &QvStretchHandle::changed, this, [this](QRect rect) {
@@ -127,10 +139,18 @@ TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     });
     connect(sh, &QvStretchHandle::released, this, &TfDraw::shMouseUp);
     popupMenu = [](QMenu& menu, QPoint at) { menu.exec(at); };
+    execDrag = [](QDrag& drag) { drag.exec(Qt::LinkAction | Qt::CopyAction); };
+    cd = new QColorDialog(this);
+    cd->setObjectName(QStringLiteral("cd"));
     chooseColor = [this](QColor initial) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(initial, this);
-        return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
+        cd->setCurrentColor(initial);
+        return cd->exec() == QDialog::Accepted ? std::optional<QColor>(cd->selectedColor()) : std::nullopt;
     };
+    // Made with the window as designed; the canvas itself never opens it.
+    opd = new QFileDialog(this, QStringLiteral("Open"));
+    opd->setObjectName(QStringLiteral("opd"));
+    opd->setFileMode(QFileDialog::ExistingFile);
+    opd->setNameFilters(kPictureFilters);
     buildMenus();
     sync();
 }
@@ -262,7 +282,7 @@ void TfDraw::muSCapClick() {
 void TfDraw::muEEtxtClick(qint32 tag) {
     if (!canvas_.object(tag))
         return;
-    const QvFontRecord& font = canvas_.ToolState ? canvas_.ToolState->ToolFont : canvas_.LabelFont;
+    const QvFontRecord& font = canvas_.ToolState ? canvas_.ToolState->ToolFont : canvas_.Label0.Font;
     const QvCanvasOutcome outcome = canvas_.ApplyLabelText(tag, bench_.editText(canvas_.GetObjectText(tag), font));
     if (outcome.pinReleased)
         bench_.releasePin();
@@ -353,6 +373,9 @@ void TfDraw::updateWidget(QWidget* widget, const QvCanvasObject& object) {
 }
 
 void TfDraw::sync() {
+    updateWidget(ui.Shape0, canvas_.Shape0);
+    updateWidget(ui.Label0, canvas_.Label0);
+    updateWidget(ui.jvShapeO1, canvas_.jvShapeO1);
     QSet<qint32> present;
     for (const QvCanvasObject& object : canvas_.Objects) {
         present.insert(object.Tag);
@@ -572,7 +595,7 @@ void TfDraw::startObjectDrag(qint32 tag) {
     data->setData(QvDiagramMime::kObject, QByteArray::number(tag));
     auto* drag = new QDrag(source);
     drag->setMimeData(data);
-    drag->exec(Qt::LinkAction | Qt::CopyAction);
+    execDrag(*drag);
 }
 
 // Each showing starts a new tool state and puts every line back on its objects.
@@ -624,15 +647,10 @@ void TfDraw::setPicture(qint32 tag, const QImage& picture) {
 
 void TfDraw::setImage0(const QImage& picture) {
     image0_ = picture;
-    if (!image0View_) {
-        image0View_ = new QLabel(surface_);
-        image0View_->setObjectName(QStringLiteral("Image0"));
-        image0View_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    image0View_->setPixmap(QPixmap::fromImage(picture));
-    image0View_->setGeometry(QRect(QPoint(), picture.size()));
-    image0View_->setVisible(!picture.isNull());
-    image0View_->lower();
+    ui.Image0->setPixmap(QPixmap::fromImage(picture));
+    ui.Image0->setGeometry(QRect(QPoint(), picture.size()));
+    ui.Image0->setVisible(!picture.isNull());
+    ui.Image0->lower();
     sync();
 }
 

@@ -17,7 +17,9 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
+class QColorDialog;
+class QDrag;
+class QFileDialog;
 class QMenu;
 class QPrinter;
 class QvBenchContext;
@@ -54,6 +56,8 @@ public:
     // Pop-ups and dialogs go through these, so tests can replace them.
     std::function<void(QMenu& menu, QPoint globalPos)> popupMenu;
     std::function<std::optional<QColor>(QColor initial)> chooseColor;
+    // Runs an object's drag (to connect it) to its drop; the drag belongs to the dragged control.
+    std::function<void(QDrag& drag)> execDrag;
 
     // Object creation at a document point (placement, load, drops).
     qint32 CreateShape(int toolCode, QPoint at, const QString& caption);
@@ -78,6 +82,8 @@ public:
     void closeFromBench();
 
     QvStretchHandle* sh = nullptr;
+    QColorDialog* cd = nullptr;  // the default colour choice
+    QFileDialog* opd = nullptr;
     QMenu* pmfrm = nullptr;
     QMenu* pmLine = nullptr;
     QMenu* pmShape = nullptr;
@@ -123,7 +129,6 @@ private:
     QHash<qint32, QPointer<QWidget>> widgets_;
     QHash<qint32, QImage> pictures_;
     QImage image0_;
-    QLabel* image0View_ = nullptr;
     QList<QAction*> arrowItems_;
     qint32 menuTarget_ = 0;
     QPoint movePress_;  // where a press on the held object began, for moving it

@@ -650,7 +650,7 @@ TEST(DiagramCanvas, CaptionEnterEditSetsCaptionFontSizeAndBinding) {
     EXPECT_EQ(o.Rect.size(), QSize(105, 26));  // th 17: 25.5 rounds to 26
     EXPECT_EQ(o.HelpKeyword, "Lgoal");
     EXPECT_EQ(o.Tag, shape);
-    EXPECT_EQ(canvas.ShapeTemplateFont, font);
+    EXPECT_EQ(canvas.jvShapeO1.Props.Font, font);
     EXPECT_EQ(canvas.LocalVocabulary, QStringList{"goal=0123456789"});
     EXPECT_EQ(canvas.VocabularyItemCaption(shape), "goal");
 }

@@ -192,6 +192,21 @@ TEST_F(DiagramStore, TemplatesKeepBindingsAndDiagramsKeepCaptions) {
     EXPECT_EQ(canvas.object(free)->Text, "free");
 }
 
+TEST_F(DiagramStore, TheTemplatesFontsGoRoundTheStore) {
+    StoreCanvas canvas;
+    canvas.CreateShape(3, QPoint(), "S");
+    const QvFontRecord labelFont{"Courier", -9, QvFontRecord::kStrikeOut, 0x0000FF};
+    const QvFontRecord shapeFont{"Serif", -20, QvFontRecord::kItalic, 0xFF0000};
+    canvas.Label0.Font = labelFont;
+    canvas.jvShapeO1.Props.Font = shapeFont;
+    StoreCanvas back;
+    ASSERT_TRUE(load(saved(canvas, Mode::Diagram), "Dgm0", back));
+    EXPECT_EQ(back.Label0.Font, labelFont);
+    EXPECT_EQ(back.jvShapeO1.Props.Font, shapeFont);
+    // A label made before the window is shown takes Label0's font.
+    EXPECT_EQ(back.object(back.CreateTextLabel(QPoint(), "note"))->Font, labelFont);
+}
+
 TEST_F(DiagramStore, ADamagedDiagramLoadsNothing) {
     StoreCanvas canvas;
     canvas.CreateShape(3, QPoint(), "S");

@@ -47,7 +47,7 @@ TEST(DiagramCanvasMeasure, FitShapeToCaptionWithTheShapesFontMetrics) {
 
 TEST(DiagramCanvasMeasure, ALabelTakesTheExtentOfItsText) {
     QvDiagramCanvas canvas(QvDiagramPaint::textExtent);
-    const QFontMetrics metrics(QvDiagramPaint::font(canvas.LabelFont));
+    const QFontMetrics metrics(QvDiagramPaint::font(canvas.Label0.Font));
     const qint32 label = canvas.CreateTextLabel({3, 4}, QStringLiteral("Note"));
     EXPECT_EQ(canvas.object(label)->Rect,
               QRect(3, 4, metrics.horizontalAdvance(QStringLiteral("Note")), metrics.height()));

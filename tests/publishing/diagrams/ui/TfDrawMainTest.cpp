@@ -1,16 +1,19 @@
 // The diagram bench offscreen with its dialogs faked: naming, menus, opening a profile's store,
 // import and export by extension, commands without a diagram, removing, committing and exiting.
 #include "publishing/diagrams/ui/TfDrawMain.h"
+#include "publishing/diagrams/ui/QvDiagramPaint.h"
 #include "publishing/diagrams/ui/TfDraw.h"
 #include "publishing/diagrams/ui/TfSDgOS.h"
 #include "publishing/diagrams/ui/TfTE.h"
 #include "publishing/diagrams/ui/TfVocab.h"
+#include "publishing/diagrams/ui/TjvShapeO.h"
 
 #include "model/store/StorageLayer.h"
 #include "platform/QvPrompter.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -257,6 +260,81 @@ TEST_F(Bench, AVocabularyDropBindsTheTextAndLeavesItAsItIs) {
     EXPECT_EQ(editor.result().text, "old text");
     editor.takeVocabulary(QByteArray("99\nkey\nvalue"));  // no such kind: the binding stays
     EXPECT_EQ(editor.result().binding, "PfSpecName");
+}
+
+TEST_F(Bench, AStoredDiagramsTemplateFontsReachItsWindow) {
+    const QString path = dir.filePath("fonts.tmp");
+    const QvFontRecord labelFont{"DejaVu Serif", -30, QvFontRecord::kItalic, 0};
+    const QvFontRecord shapeFont{"DejaVu Sans", -18, QvFontRecord::kBold, 0xFF};
+    {
+        QvStorageRef root = CreateStorageFile(path);
+        QvStorageRef diagrams = CreateSubStorage(root, kDiagrams);
+        QvDiagramCanvas canvas([](const QvFontRecord&, const QString& t) { return QSize(7 * int(t.size()), 10); });
+        canvas.CreateShape(3, QPoint(10, 10), "Fonts");
+        canvas.Label0.Font = labelFont;
+        canvas.jvShapeO1.Props.Font = shapeFont;
+        SaveDiagramToStorage(CreateSubStorage(diagrams, "Dgm0"), canvas, {}, "j", Mode::Diagram);
+        QStringList index{"Dgm0=Fonts"};
+        SaveListToStream(diagrams, kIndex, index);
+        root->commit();
+    }
+    TfDrawMain& b = make(path);
+    ASSERT_EQ(b.openWindows().size(), 1);
+    const TfDraw& window = *b.openWindows()[0];
+    EXPECT_EQ(window.ui.Label0->font(), QvDiagramPaint::font(labelFont));
+    EXPECT_EQ(window.ui.jvShapeO1->properties().Font, shapeFont);
+}
+
+TEST_F(Bench, ThePrintDialogChoosesThePrinterAndCancelPrintsNothing) {
+    TfDrawMain& b = make();
+    b.NewExecute();
+    ASSERT_TRUE(b.currentWindow());
+    b.currentWindow()->CreateShape(3, {10, 10}, "a");
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted);
+        const QString pdf = dir.filePath(accepted ? "accepted.pdf" : "cancelled.pdf");
+        int asked = 0;
+        b.askPrint = [&](QPrinter& printer) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return accepted;
+        };
+        b.PrintExecute();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(QFile::exists(pdf), accepted);
+    }
+}
+
+TEST_F(Bench, TheFontDialogsChooseTheToolFontAndTheEditorsFont) {
+    TfDrawMain& b = make();
+    b.NewExecute();
+    TfDraw* window = b.currentWindow();
+    ASSERT_TRUE(window && window->canvas().ToolState);
+    QFont chosen("DejaVu Serif");
+    chosen.setPixelSize(20);
+    QFont offered;
+    b.chooseFont = [&](const QFont& initial) -> std::optional<QFont> {
+        offered = initial;
+        return chosen;
+    };
+    b.ui.tbFont->trigger();
+    EXPECT_EQ(offered, QvDiagramPaint::font(TToolState().ToolFont));
+    EXPECT_EQ(window->canvas().ToolState->ToolFont, QvDiagramPaint::fontRecord(chosen, 0));
+    // The text editor's font button, and its check box handing the font on as the default.
+    TfTE editor("Admit", QvFontRecord{}, {});
+    editor.chooseFont = [&](const QFont&) -> std::optional<QFont> { return chosen; };
+    editor.ui.btnFont->click();
+    EXPECT_EQ(editor.ui.memText->font(), chosen);
+    EXPECT_FALSE(editor.result().setDefaultFont);
+    editor.ui.ckDefaultFont->setChecked(true);
+    const QvTextEditResult result = editor.result();
+    EXPECT_EQ(result.font, QvDiagramPaint::fontRecord(chosen, 0));
+    EXPECT_TRUE(result.setDefaultFont);
+    // A cancelled font dialog leaves the font.
+    editor.chooseFont = [](const QFont&) -> std::optional<QFont> { return std::nullopt; };
+    editor.ui.btnFont->click();
+    EXPECT_EQ(editor.result().font, result.font);
 }
 
 TEST_F(Bench, TheLocalVocabularyAddsUniqueNames) {

@@ -1,15 +1,21 @@
 // The canvas window over a fake bench: real mouse events and drops, the menus through their hook,
 // closing, and rendering to images, files and a PDF printer.
 #include "publishing/diagrams/ui/QvBenchContext.h"
+#include "publishing/diagrams/ui/QvDiagramPaint.h"
 #include "publishing/diagrams/ui/QvStretchHandle.h"
 #include "publishing/diagrams/ui/TfDiagPic.h"
 #include "publishing/diagrams/ui/TfDraw.h"
+#include "publishing/diagrams/ui/TjvShapeO.h"
 
 #include "platform/QvPrompter.h"
 
 #include "DiagramPixels.h"
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDrag>
+#include <QFileDialog>
+#include <QLabel>
 #include <QDropEvent>
 #include <QFile>
 #include <QMenu>
@@ -463,4 +469,144 @@ TEST(DrawWindow, ADoubleClickOnTheBackgroundPlacesTheBench) {
     ASSERT_TRUE(w.bench.placed.has_value());
     const QRect frame = w.draw->frameGeometry();
     EXPECT_EQ(w.bench.placed->x(), frame.left() + frame.width() / 4);
+}
+
+TEST(DrawWindow, TheDesignTemplatesAreHiddenAndShowWhatTheCanvasHoldsOfThem) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    QLabel* label0 = w.draw->ui.Label0;
+    TjvShapeO* shapeO1 = w.draw->ui.jvShapeO1;
+    for (QWidget* design : std::initializer_list<QWidget*>{w.draw->ui.Shape0, w.draw->ui.Image0, label0, shapeO1}) {
+        SCOPED_TRACE(design->objectName().toStdString());
+        EXPECT_EQ(design->parentWidget(), w.surface());
+        EXPECT_FALSE(design->isVisible());
+    }
+    EXPECT_EQ(w.draw->ui.Shape0->properties().Shape, jstRoundRect);
+    EXPECT_EQ(shapeO1->geometry(), QRect(280, 8, 41, 47));
+    EXPECT_EQ(shapeO1->properties().CaptionX, 0);
+    EXPECT_EQ(label0->text(), "Label0");
+    EXPECT_EQ(label0->font(), QvDiagramPaint::font(w.canvas().Label0.Font));
+    // A stored font reaches its template, and a new label without a tool state takes it.
+    const QvFontRecord stored{"DejaVu Serif", -30, QvFontRecord::kItalic, 0};
+    w.canvas().Label0.Font = stored;
+    w.canvas().ToolState.reset();
+    const qint32 label = w.draw->CreateTextLabel({10, 10}, "Note");
+    EXPECT_EQ(label0->font(), QvDiagramPaint::font(stored));
+    EXPECT_EQ(w.canvas().object(label)->Font, stored);
+    EXPECT_EQ(static_cast<QLabel*>(w.draw->objectWidget(label))->font(), label0->font());
+}
+
+TEST(DrawWindow, SetAsDefaultFontGivesJvShapeO1TheEditorsFont) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 shape = w.draw->CreateShape(3, {10, 10}, "a");
+    QTest::mousePress(w.draw->objectWidget(shape), Qt::RightButton, {}, {3, 3});
+    ASSERT_EQ(w.popups.size(), 1);
+    const QvFontRecord chosen{"DejaVu Serif", -20, QvFontRecord::kItalic, 0xFF};
+    for (const bool setDefault : {false, true}) {
+        SCOPED_TRACE(setDefault);
+        w.bench.edit = QvTextEditResult{"Admit", chosen, setDefault, {}};
+        item(w.draw->pmShape, "Caption Enter/Edit")->trigger();
+        EXPECT_EQ(w.canvas().object(shape)->Props.Font, chosen);
+        EXPECT_EQ(w.draw->ui.jvShapeO1->properties().Font == chosen, setDefault);
+    }
+}
+
+TEST(DrawWindow, DeleteIgnoresTheDesignComponents) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 shape = w.draw->CreateShape(3, {10, 10}, "a");
+    const qint32 label = w.draw->CreateTextLabel({100, 10}, "b");
+    w.canvas().ConnectObjects(shape, label);
+    const struct {
+        const char* name;
+        qint32 tag;
+    } designTags[] = {{"jvShapeO1", w.canvas().jvShapeO1.Tag}, {"Shape0, Image0 and Label0", w.canvas().Label0.Tag}};
+    for (const auto& c : designTags) {
+        SCOPED_TRACE(c.name);
+        for (QMenu* menu : {w.draw->pmShape, w.draw->pmImg, w.draw->pmTxt}) {
+            w.canvas().SelectedObject = c.tag;
+            item(menu, "Delete")->trigger();
+        }
+        EXPECT_EQ(w.canvas().Objects.size(), 2);
+        EXPECT_EQ(w.canvas().Lines.size(), 1u);
+        EXPECT_EQ(w.draw->ui.jvShapeO1->parentWidget(), w.surface());
+        EXPECT_EQ(w.draw->ui.Label0->parentWidget(), w.surface());
+    }
+    // A created object goes.
+    w.canvas().SelectedObject = label;
+    item(w.draw->pmTxt, "Delete")->trigger();
+    EXPECT_EQ(w.canvas().Objects.size(), 1);
+    EXPECT_TRUE(w.canvas().Lines.empty());
+}
+
+TEST(DrawWindow, TheColourAndPictureDialogsAreMadeAndThePictureDialogIsNeverOpened) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    ASSERT_NE(w.draw->cd, nullptr);
+    ASSERT_NE(w.draw->opd, nullptr);
+    EXPECT_EQ(w.draw->findChild<QFileDialog*>("opd"), w.draw->opd);
+    EXPECT_EQ(w.draw->findChild<QColorDialog*>("cd"), w.draw->cd);
+    const QStringList filters = w.draw->opd->nameFilters();
+    for (const char* pattern : {"*.bmp", "*.wmf", "*.jpg"})
+        EXPECT_TRUE(filters.join(' ').contains(pattern)) << pattern;
+    // Placing a picture and loading its image run without it.
+    w.bench.tool = QvDiagramCanvas::kPictureTool;
+    QTest::mouseClick(w.surface(), Qt::LeftButton, {}, {50, 50});
+    ASSERT_EQ(w.canvas().Objects.size(), 1);
+    EXPECT_FALSE(w.draw->opd->isVisible());
+}
+
+TEST(DrawWindow, APicturesBrushColourIsTheGroundOfItsCaption) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 picture = w.draw->CreatePictureAt({20, 20}, "Doctor");
+    const QvCanvasObject& o = *w.canvas().object(picture);
+    ASSERT_GE(o.CaptionTop, 0);
+    // The cell's top left: above every glyph, left of the caption's first one.
+    const QPoint cell = o.Rect.topLeft() + QPoint(0, o.CaptionTop);
+    EXPECT_EQ(w.draw->RenderToBitmap().pixel(cell), DiagramPixels::kWhite);
+    w.draw->chooseColor = [](QColor) { return QColor(Qt::red); };
+    w.canvas().SelectedObject = picture;
+    item(w.draw->pmShape, "Color")->trigger();
+    EXPECT_EQ(o.PictureBrush, 0x0000FFu);
+    const QImage painted = w.draw->RenderToBitmap();
+    EXPECT_EQ(painted.pixel(cell), DiagramPixels::kRed);
+    // The caption is written from the picture's left edge: its cell ends where its text does.
+    const QSize text = QvDiagramPaint::textExtent(o.Font, o.Text);
+    EXPECT_EQ(painted.pixel(cell + QPoint(text.width() - 1, 0)), DiagramPixels::kRed);
+    EXPECT_EQ(painted.pixel(cell + QPoint(0, text.height())), DiagramPixels::kWhite);
+}
+
+TEST(DrawWindow, DraggingAShapeWithTheRightButtonAndShiftConnectsItToTheShapeItIsDroppedOn) {
+    Window w;
+    w.draw->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.draw));
+    const qint32 a = w.draw->CreateShape(3, {10, 10}, "a");
+    const qint32 b = w.draw->CreateShape(3, {200, 10}, "b");
+    std::optional<QByteArray> dragged;
+    QObject* source = nullptr;
+    w.draw->execDrag = [&](QDrag& drag) {
+        dragged = drag.mimeData()->data(QvDiagramMime::kObject);
+        source = drag.source();
+    };
+    QTest::mousePress(w.draw->objectWidget(a), Qt::RightButton, {}, {5, 5});
+    EXPECT_FALSE(dragged.has_value());  // without Shift: the shape menu
+    ASSERT_EQ(w.popups.size(), 1);
+    QTest::mousePress(w.draw->objectWidget(a), Qt::RightButton, Qt::ShiftModifier, {5, 5});
+    ASSERT_TRUE(dragged.has_value());
+    EXPECT_EQ(source, w.draw->objectWidget(a));
+    EXPECT_EQ(w.popups.size(), 1);
+    QTest::mouseRelease(w.draw->objectWidget(a), Qt::RightButton, Qt::ShiftModifier, {5, 5});
+    EXPECT_TRUE(w.canvas().Lines.empty());
+    drop(w.draw->objectWidget(b), QvDiagramMime::kObject, *dragged);
+    ASSERT_EQ(w.canvas().Lines.size(), 1u);
+    EXPECT_EQ(w.canvas().Lines[0]->StartShape, a);
+    EXPECT_EQ(w.canvas().Lines[0]->EndShape, b);
+    EXPECT_EQ(w.canvas().Lines[0]->EndPoint, w.canvas().ConnectionPoints(a, b).second);
 }
