@@ -129,8 +129,8 @@ void TfDrawMain::makeToolControls() {
     cbSTColor = new QComboBox(this);
     cbSTColor->setObjectName(QStringLiteral("cbSTColor"));
     cbSTColor->setToolTip(QStringLiteral("Select shape color"));
-    for (const QString& name : {"White", "Yellow", "Aqua", "Lime", "Silver", "Fuchsia", "Red", "Blue", "Gray", "Black"})
-        cbSTColor->addItem(name, QColor::fromString(name.toLower()));
+    for (const char* name : {"White", "Yellow", "Aqua", "Lime", "Silver", "Fuchsia", "Red", "Blue", "Gray", "Black"})
+        cbSTColor->addItem(QString::fromLatin1(name), QColor::fromString(QString::fromLatin1(name).toLower()));
     ui.tbTools->addWidget(cbSTColor);
     // "Open Draw Form" offers the diagrams of "Open...".
     auto* open = qobject_cast<QToolButton*>(ui.tbTools->widgetForAction(ui.tbOpen));
