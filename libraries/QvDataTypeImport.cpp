@@ -115,6 +115,7 @@ TMsgElement& segmentRoot(QvTree& tree, const QString& name, const QString& descr
     TMEField* segment = addElement(tree, nullptr, meSeg, name);
     segment->SetName(name);
     segment->SetDescription(description);
+    SetOptionalityDirect(*segment, meRequired);
     return *segment;
 }
 

@@ -317,6 +317,7 @@ TEST(QvDataTypeProfileTest, ShippedLibraryRoundTrip) {
     BuildDataTypeProfile(tree, header, shipped, types, identity.Version());
     NormaliseProfileTree(tree, false);
     EXPECT_EQ(header.MsgStruct, QStringLiteral("DTLib"));
+    EXPECT_EQ(tree.first()->text(), QStringLiteral("DTLib"));  // a required segment: no bracket
     EXPECT_EQ(header.SpecName, kShipped);
     EXPECT_EQ(header.MsgType, QStringLiteral("DTP"));
     EXPECT_EQ(header.EventType, QStringLiteral("DTP"));
