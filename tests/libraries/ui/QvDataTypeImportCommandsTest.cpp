@@ -22,6 +22,11 @@
 #include "platform/QvPaths.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -88,17 +93,54 @@ protected:
         choose(ui().cbDBDT, QStringLiteral("Links"));
         choose(ui().cbTBDT, table);
     }
-    // Each edit linked to its column (the panel's own tests drag them there).
-    void linkAll(const QStringList& skip = {}) {
+    // Drags the column from the field list onto the edit as the user does: a press, a move of 60
+    // pixels, and the drag's data dropped on the edit. False when no drag started or the edit
+    // refused the drop.
+    bool dragColumn(const QString& column, QWidget* edit) {
+        QWidget* list = ui().lbImpDT->viewport();
+        const QPoint from = ui().lbImpDT->visualItemRect(ui().lbImpDT->findItems(column, Qt::MatchExactly).value(0)).center();
+        QMimeData taken;
+        bool started = false;
+        QTimer::singleShot(0, list, [&] {
+            // The newest drag: an earlier one waits for its deferred deletion.
+            if (const QDrag* drag = list->findChildren<QDrag*>().value(list->findChildren<QDrag*>().size() - 1)) {
+                started = true;
+                for (const QString& format : drag->mimeData()->formats())
+                    taken.setData(format, drag->mimeData()->data(format));
+                QDrag::cancel();
+            }
+        });
+        QTest::mousePress(list, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(list, from + QPoint(0, 30));
+        QTest::mouseMove(list, from + QPoint(0, 60));
+        QApplication::processEvents();
+        QTest::mouseRelease(list, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 60));
+        if (!started)
+            return false;
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &taken, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(QPoint(5, 5), Qt::MoveAction, &taken, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        return enter.isAccepted() && drop.isAccepted();
+    }
+    // The attribute edits with their columns.
+    std::vector<std::pair<QWidget*, QString>> columnsOfEdits() const {
         const std::pair<QWidget*, const char*> links[] = {
             {ui().DBEDTMNe, "mnemonic"},  {ui().DBEDTName, "dt_name"},   {ui().DBEPrimitive, "primitive"},
             {ui().DBEDTUsage, "dt_usage"}, {ui().DBEDTVer, "hl7_version"}, {ui().DBEHTMLRef, "html_ref"},
             {ui().DBECName, "comp_name"}, {ui().DBECOpt, "comp_opt"},   {ui().DBECDT, "comp_dt"},
             {ui().DBECLen, "comp_len"},   {ui().DBECTbl, "comp_table"}, {ui().DBECDesc, "comp_desc"},
             {ui().DBECRef, "reference"},  {ui().DBECVal, "example"}};
+        std::vector<std::pair<QWidget*, QString>> out;
         for (const auto& [edit, column] : links)
+            out.emplace_back(edit, QString::fromLatin1(column));
+        return out;
+    }
+    // Each edit linked to its column without a drag (the panel's own tests cover the drags).
+    void linkAll(const QStringList& skip = {}) {
+        for (const auto& [edit, column] : columnsOfEdits())
             if (!skip.contains(edit->objectName()))
-                ASSERT_TRUE(commands->panel().link(edit, QString::fromLatin1(column))) << column;
+                ASSERT_TRUE(commands->panel().link(edit, column)) << column.toStdString();
     }
 
     QvTestDatabase database{QvTestBackend::Sqlite, QStringLiteral("tests/libraries/ImportFixture.sql")};
@@ -126,7 +168,12 @@ TEST_F(DataTypeImportCommandsTest, ImportSaveAndClose) {
     EXPECT_TRUE(texts(ui().cbTBDT).contains(QStringLiteral("dt_edges")));
     EXPECT_EQ(texts(ui().lbImpDT).size(), 15);
     EXPECT_EQ(frame.progress.maximum(), 44);
-    linkAll();
+    frame.pages.resize(900, 700);
+    frame.pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame.pages));
+    for (const auto& [edit, column] : columnsOfEdits())
+        ASSERT_TRUE(dragColumn(column, edit)) << column.toStdString();
+    EXPECT_EQ(commands->panel().column(ui().DBECLen), QStringLiteral("comp_len"));
     EXPECT_EQ(texts(ui().lbImpDT), QStringList({"id"}));
 
     QTest::mouseClick(ui().sbImpDT, Qt::LeftButton);
