@@ -379,4 +379,32 @@ TEST(QvDataTypeSaveTest, ReplacedLibraryStaysAsBackup) {
     EXPECT_EQ(before.names(), QStringList({"AA"}));
 }
 
+// A save that cannot write a type leaves the library it would replace as it was, and no backup.
+TEST(QvDataTypeSaveTest, FailedSaveLeavesTheExistingLibrary) {
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("lib.mdf"));
+    QvTree tree;
+    tree.setOwnsData(true);
+    QvTreeNode* root = tree.addChild(nullptr, QStringLiteral("XUS"), new TMEField);
+    const auto add = [&](const char* name) {
+        auto* field = new TMEField;
+        field->SetName(QString::fromLatin1(name));
+        tree.addChild(root, field->Name(), field);
+    };
+    add("AA");
+    ASSERT_TRUE(SaveDataTypeFile(tree, saved, QStringLiteral("2.5")));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    add("A/B");  // no compound-file element may be named so
+    QvRecordingPrompter prompter;
+    QvPrompterScope scope(&prompter);
+    EXPECT_FALSE(SaveDataTypeFile(tree, saved, QStringLiteral("2.5")));
+    EXPECT_FALSE(prompter.messages().isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lib.mdf"});
+}
+
 }  // namespace
