@@ -37,10 +37,10 @@ QString QvLibraries::fallbackDatatypeFile(const TQVNSettings& settings) {
     return LibraryFolder(settings) + QStringLiteral("HL7 Datatypes.mdf");
 }
 
-void QvLibraries::listDatatypeNames(QvActiveLibraries& state) {
+QString QvLibraries::listDatatypeNames(QvActiveLibraries& state, bool withDeleted) {
     QvNamedObjects<TDataTypes> types;
     TDTFileID read;
-    LoadDataTypeLibrary(state.ActiveDatatypeFile, types, read, false);
+    LoadDataTypeLibrary(state.ActiveDatatypeFile, types, read, withDeleted);
     std::vector<std::pair<QString, std::shared_ptr<const TDataTypes>>> sorted;
     for (int i = 0; i < types.size(); ++i)
         sorted.emplace_back(types.name(i), std::make_shared<const TDataTypes>(*types.object(i)));
@@ -52,6 +52,7 @@ void QvLibraries::listDatatypeNames(QvActiveLibraries& state) {
         state.DatatypeNames.append(name);
         state.DatatypeRecords.append(record);
     }
+    return read.Version();
 }
 
 QString ApplyLibraryDatatypeFile(QvActiveLibraries& state, const QString& libraryEntry, const TQVNSettings& settings) {

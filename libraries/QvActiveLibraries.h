@@ -35,9 +35,9 @@ namespace QvLibraries {
 
 // The name the data type library falls back to when a library names none that exists.
 QString fallbackDatatypeFile(const TQVNSettings& settings);
-// Lists the data types of the active data type library again (deleted ones left out), sorted by
-// name without case.
-void listDatatypeNames(QvActiveLibraries& state);
+// Lists the data types of the active data type library again (deleted ones only when asked for),
+// sorted by name without case. Returns the library's version.
+QString listDatatypeNames(QvActiveLibraries& state, bool withDeleted = false);
 
 }  // namespace QvLibraries
 

@@ -251,6 +251,12 @@ public:
         tableLabelColour = colour;
         tableLabelHint = hint;
     }
+    // ---- database imports ----
+    // Records the request and announces the reset as the window does.
+    void resetDocumentView() override {
+        asked << QStringLiteral("resetDocumentView");
+        Q_EMIT viewReset();
+    }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;

@@ -262,6 +262,9 @@ bool QvServerFrame::pagesShown() const { return false; }
 
 void QvServerFrame::setTableLabel(const QColor&, const QString&) {}
 
+// The import pages are never shown in a server run.
+void QvServerFrame::resetDocumentView() {}
+
 void QvServerFrame::showUtilityText(const QString&, const QString&) {}
 
 bool QvServerFrame::internalReviewOpen() { return false; }

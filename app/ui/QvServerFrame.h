@@ -107,6 +107,8 @@ public:
     void markModified() override;
     bool pagesShown() const override;
     void setTableLabel(const QColor& colour, const QString& hint) override;
+    // ---- database imports ----
+    void resetDocumentView() override;
     void addDiscardGuard(std::function<bool()> guard) override;
 
 private:

@@ -309,3 +309,5 @@ void QvWindowFrame::setTableLabel(const QColor& colour, const QString& hint) {
     window_.ui.stTable->setPalette(palette);
     window_.ui.stTable->setToolTip(hint);
 }
+
+void QvWindowFrame::resetDocumentView() { window_.ResetDocumentView(false); }

@@ -93,6 +93,8 @@ public:
     void applyFixedValue() override;
     bool pagesShown() const override;
     void setTableLabel(const QColor& colour, const QString& hint) override;
+    // ---- database imports ----
+    void resetDocumentView() override;
 
 private:
     TfMain& window_;

@@ -2,6 +2,8 @@
 
 #include "libraries/ui/QvLibrarySetCommands.h"
 #include "libraries/ui/QvDataTypeCommands.h"
+#include "libraries/ui/QvDataTypeImportCommands.h"
+#include "libraries/ui/QvDTImportPage.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
@@ -12,7 +14,6 @@
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
-#include "ui_fDTImportPage.h"
 #include "ui_fSegImportPage.h"
 #include "ui_fTableImportPage.h"
 
@@ -33,7 +34,7 @@ QWidget* makePage() {
 
 QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(parent), frame_(frame) {
     segmentImport_ = makePage<Ui::fSegImportPage>();
-    datatypeImport_ = makePage<Ui::fDTImportPage>();
+    datatypeImport_ = new QvDTImportPage;
     tableFile_ = new QvTableFilePage;
     tableImport_ = makePage<Ui::fTableImportPage>();
     tableConstraint_ = new QvTableConstraintPage;
@@ -45,6 +46,8 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
 }
 
 QvLibrariesPart::~QvLibrariesPart() = default;
+
+QWidget* QvLibrariesPart::datatypeImportPage() const { return datatypeImport_; }
 
 QWidget* QvLibrariesPart::tableFilePage() const { return tableFile_; }
 
@@ -83,4 +86,5 @@ QvDataTypeCommands* QvLibrariesPart::addDataTypeCommands(const QvDataTypeContext
 
 void QvLibrariesPart::makeImports(const QvImportContext& context) {
     importSource_ = std::make_unique<QvImportSource>(QVNDB(), context.ini, context.programDir, frame_.prompter());
+    datatypeImportCommands_ = new QvDataTypeImportCommands(frame_, context, *importSource_, *datatypeImport_, this);
 }

@@ -23,6 +23,8 @@ struct QvSegmentLibraryContext;
 class QvLibrarySetCommands;
 struct QvLibrarySetContext;
 class QvDataTypeCommands;
+class QvDataTypeImportCommands;
+class QvDTImportPage;
 struct QvDataTypeContext;
 class QvImportSource;
 class QvIniFile;
@@ -48,7 +50,7 @@ public:
     ~QvLibrariesPart() override;
 
     QWidget* segmentImportPage() const { return segmentImport_; }
-    QWidget* datatypeImportPage() const { return datatypeImport_; }
+    QWidget* datatypeImportPage() const;
     QWidget* tableFilePage() const;
     QWidget* tableImportPage() const { return tableImport_; }
     QWidget* tableConstraintPage() const;
@@ -69,6 +71,7 @@ public:
     // exist; the three pages share one import data source.
     void makeImports(const QvImportContext& context);
     QvImportSource* importSource() const { return importSource_.get(); }
+    QvDataTypeImportCommands* datatypeImportCommands() const { return datatypeImportCommands_; }
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first (not when
@@ -77,7 +80,7 @@ private:
 
     QvMainFrame& frame_;
     QWidget* segmentImport_ = nullptr;
-    QWidget* datatypeImport_ = nullptr;
+    QvDTImportPage* datatypeImport_ = nullptr;
     QvTableFilePage* tableFile_ = nullptr;
     QWidget* tableImport_ = nullptr;
     QvTableConstraintPage* tableConstraint_ = nullptr;
@@ -87,4 +90,5 @@ private:
     QvTableConstraintCommands* constraintCommands_ = nullptr;
     QvTableFileCommands* tableFileCommands_ = nullptr;
     std::unique_ptr<QvImportSource> importSource_;
+    QvDataTypeImportCommands* datatypeImportCommands_ = nullptr;
 };

@@ -191,6 +191,10 @@ public:
     // The profile page's "Table" label in colour with hint; an invalid colour: normal, no hint.
     virtual void setTableLabel(const QColor& colour, const QString& hint) = 0;
 
+    // ---- database imports ----
+    // Returns the editors to the no-document state and empties the profile's trees; the header stays.
+    virtual void resetDocumentView() = 0;
+
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
     void offer(Service* service) {

@@ -8,7 +8,9 @@
 #include "model/element/TMEField.h"
 #include "editor/ui/QvStructurePart.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -112,6 +114,34 @@ TEST(WindowFrame, TellsThePartsWhenAProfileIsOpenedAndWhenItGoes) {
     program->NewDocExecute();
     EXPECT_EQ(opened.count(), 2);
     EXPECT_GT(reset.count(), resetsAfterClose);
+}
+
+// The data type import's Close: the editors show no document, the tree is empty, the header stays;
+// the data type profile's save goes with the view, after a reset as after New.
+TEST(WindowFrame, ResettingTheDocumentViewEmptiesTheTreeAndDisablesTheDataTypeProfileSave) {
+    ProgramFolder folder;
+    StartedProgram program(folder);
+    QvMainFrame& frame = program->Frame();
+    ASSERT_FALSE(program.showAndOpenShippedSample().isEmpty());
+    QMenu* datatypes = frame.menu(QStringLiteral("Maint/Datatypes"));
+    QStringList items;
+    for (QAction* action : datatypes->actions())
+        items << action->text();
+    EXPECT_EQ(items, QStringList({"Add/Edit Datatype File", "Swap Datatype", "Import DT File", "Create Data Type Profile",
+                                  "Save Profile as Data Type File"}));
+    QAction* save = QvWindows::findAction(datatypes, QStringLiteral("muSaveDTProf"));
+    ASSERT_TRUE(save);
+    EXPECT_FALSE(save->isEnabled());
+    save->setEnabled(true);
+    QSignalSpy reset(&frame, &QvMainFrame::viewReset);
+    frame.resetDocumentView();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_TRUE(program->Document().MsgTree.isEmpty());
+    EXPECT_NE(program->Document().CurrentHeader(), nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    save->setEnabled(true);
+    program->NewDocExecute();
+    EXPECT_FALSE(save->isEnabled());
 }
 
 // A script run swaps profiles keeping the test-message state; every other drop takes it along.
