@@ -1,0 +1,89 @@
+#pragma once
+// The drag-and-drop links of an import page: the "Database Fields" list holds the columns of the
+// import data set not yet linked; a column dragged onto a line edit or memo of the panel links it
+// (lime, hint "Linked to " + column, the column leaves the list); an edit dragged back onto the
+// list unlinks it (window colour, no hint, the column returns). A drag starts once the left
+// button has moved 50 pixels from its press. Clicking a column makes it the list's hint. Each
+// linked edit shows the column's value in the data set's current record.
+//
+// The panel's edits are the QLineEdit and QPlainTextEdit children of panel that were given to
+// addEdit; their object names key the links (QvImportLinks).
+
+#include "libraries/QvImportSource.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+class QListWidget;
+class QWidget;
+class QvMainFrame;
+
+class QvFieldLinkPanel : public QObject {
+    Q_OBJECT
+public:
+    QvFieldLinkPanel(QListWidget& fieldList, QObject* parent = nullptr);
+    ~QvFieldLinkPanel() override;
+
+    // Makes edit (a QLineEdit or QPlainTextEdit) a link target; label names it in missing-link
+    // lists. Edits are read-only while the panel has them.
+    void addEdit(QWidget* edit, const QString& label);
+    // The edits in the order they were added.
+    const std::vector<QWidget*>& edits() const { return edits_; }
+
+    // The columns of a newly opened data set: every link removed, the list filled with them.
+    void setColumns(const QStringList& columns);
+    // The data set the linked edits show; null shows nothing.
+    void setDataSet(const QvDataSet* dataSet);
+    // Every link removed, edits emptied and in the window colour; the linked columns return to the
+    // list unless it is emptied too (ClearImportLinks' share of the panel).
+    void clearLinks(bool emptyList);
+
+    // Links or unlinks as a drop would; link answers false for a column not in the list. An edit
+    // linked again gives its previous column back to the list.
+    bool link(QWidget* edit, const QString& column);
+    void unlink(QWidget* edit);
+    // The edit's column; empty when unlinked.
+    QString column(const QWidget* edit) const;
+    bool isLinked(const QWidget* edit) const { return !column(edit).isEmpty(); }
+    QvImportLinks links() const;
+    QString label(const QWidget* edit) const;
+    // The linked edits show the data set's current record again.
+    void showCurrentRecord();
+
+Q_SIGNALS:
+    void linksChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Target {
+        QPointer<QWidget> edit;
+        QString label;
+        QString column;
+    };
+    // A target by its edit, or by the viewport a memo's mouse and drop events arrive at.
+    Target* targetOf(const QObject* edit);
+    const Target* targetOf(const QObject* edit) const;
+    bool pressOrMove(QObject* watched, QEvent* event);
+    bool dragOver(QObject* watched, QEvent* event);
+    void startDrag(QWidget* source);
+    void show(Target& target);
+    void paint(Target& target);
+    QString draggedColumn(const QWidget* source) const;
+
+    QListWidget& fieldList_;
+    std::vector<QWidget*> edits_;
+    std::vector<Target> targets_;
+    const QvDataSet* dataSet_ = nullptr;
+    QPoint pressAt_;
+    QPointer<QWidget> pressed_;
+};
+
+// ClearImportLinks of an import page: the panel's links cleared (its list emptied too when asked),
+// the window's "Discrepancy Log" reset and its progress bar reset.
+void ClearImportLinks(QvFieldLinkPanel& panel, QvMainFrame& frame, bool emptyList);
