@@ -6,6 +6,7 @@
 #include "libraries/ui/QvTableCommands.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
 #include "libraries/ui/QvTableFileCommands.h"
+#include "libraries/ui/QvTableImportCommands.h"
 
 #include "engine/validation/TQVNDB.h"
 #include "libraries/QvImportSource.h"
@@ -14,7 +15,6 @@
 
 #include "ui_fDTImportPage.h"
 #include "ui_fSegImportPage.h"
-#include "ui_fTableImportPage.h"
 
 #include <QWidget>
 
@@ -35,7 +35,7 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
     segmentImport_ = makePage<Ui::fSegImportPage>();
     datatypeImport_ = makePage<Ui::fDTImportPage>();
     tableFile_ = new QvTableFilePage;
-    tableImport_ = makePage<Ui::fTableImportPage>();
+    tableImport_ = new QvTableImportPage;
     tableConstraint_ = new QvTableConstraintPage;
     for (QWidget* page : std::initializer_list<QWidget*>{segmentImport_, datatypeImport_, tableFile_, tableImport_})
         frame.addPage(page, page->windowTitle(), false);
@@ -47,6 +47,8 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
 QvLibrariesPart::~QvLibrariesPart() = default;
 
 QWidget* QvLibrariesPart::tableFilePage() const { return tableFile_; }
+
+QWidget* QvLibrariesPart::tableImportPage() const { return tableImport_; }
 
 QWidget* QvLibrariesPart::tableConstraintPage() const { return tableConstraint_; }
 
@@ -83,4 +85,5 @@ QvDataTypeCommands* QvLibrariesPart::addDataTypeCommands(const QvDataTypeContext
 
 void QvLibrariesPart::makeImports(const QvImportContext& context) {
     importSource_ = std::make_unique<QvImportSource>(QVNDB(), context.ini, context.programDir, frame_.prompter());
+    tableImportCommands_ = new QvTableImportCommands(frame_, context, *importSource_, *tableImport_, this);
 }

@@ -17,6 +17,8 @@ class QvTableConstraintCommands;
 class QvTableConstraintPage;
 class QvTableFileCommands;
 class QvTableFilePage;
+class QvTableImportCommands;
+class QvTableImportPage;
 struct QvTableCommandsContext;
 class QvSegmentLibraryCommands;
 struct QvSegmentLibraryContext;
@@ -50,7 +52,7 @@ public:
     QWidget* segmentImportPage() const { return segmentImport_; }
     QWidget* datatypeImportPage() const { return datatypeImport_; }
     QWidget* tableFilePage() const;
-    QWidget* tableImportPage() const { return tableImport_; }
+    QWidget* tableImportPage() const;
     QWidget* tableConstraintPage() const;
     QvTableFilePage& tableFileForm() const { return *tableFile_; }
     QvTableConstraintPage& tableConstraintForm() const { return *tableConstraint_; }
@@ -69,6 +71,8 @@ public:
     // exist; the three pages share one import data source.
     void makeImports(const QvImportContext& context);
     QvImportSource* importSource() const { return importSource_.get(); }
+    QvTableImportCommands* tableImportCommands() const { return tableImportCommands_; }
+    QvTableImportPage& tableImportForm() const { return *tableImport_; }
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first (not when
@@ -79,7 +83,7 @@ private:
     QWidget* segmentImport_ = nullptr;
     QWidget* datatypeImport_ = nullptr;
     QvTableFilePage* tableFile_ = nullptr;
-    QWidget* tableImport_ = nullptr;
+    QvTableImportPage* tableImport_ = nullptr;
     QvTableConstraintPage* tableConstraint_ = nullptr;
     QvTableValueHooks tableHooks_;  // offered to the parts that fill its steps
     QvTableCommands* tableCommands_ = nullptr;
@@ -87,4 +91,5 @@ private:
     QvTableConstraintCommands* constraintCommands_ = nullptr;
     QvTableFileCommands* tableFileCommands_ = nullptr;
     std::unique_ptr<QvImportSource> importSource_;
+    QvTableImportCommands* tableImportCommands_ = nullptr;
 };
