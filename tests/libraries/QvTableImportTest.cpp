@@ -174,15 +174,22 @@ TEST_P(TableImportTest, UnlinkedAttributesTakeTheDefaults) {
     defaults.createDate = QDateTime(QDate(2023, 7, 1), QTime(0, 0));
     defaults.instruction = {QStringLiteral("first step"), QStringLiteral("second")};
     defaults.notes = {QStringLiteral("note one"), QStringLiteral("two")};
-    ASSERT_TRUE(importer.Import(open(QStringLiteral("codes")), requiredLinks(), defaults));
+    QvImportLinks links = requiredLinks();
+    links.insert(QStringLiteral("dbetecdat"), QStringLiteral("created"));  // a null date takes the default too
+    ASSERT_TRUE(importer.Import(open(QStringLiteral("codes")), links, defaults));
     const std::unique_ptr<THL7Table> a = table(QStringLiteral("0001"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->SourceList, defaults.notes);
+    const std::unique_ptr<THL7Table> b = table(QStringLiteral("0002"));
+    ASSERT_TRUE(b);
+    const THL7TableElement* c5 = code(*b, QStringLiteral("c5"));
+    ASSERT_TRUE(c5);
+    EXPECT_EQ(c5->CreateDate, QvDayNumbers::fromDateTime(defaults.createDate));
     const THL7TableElement* c1 = code(*a, QStringLiteral("c1"));
     ASSERT_TRUE(c1);
     EXPECT_EQ(c1->Instruction, defaults.instruction);
     EXPECT_EQ(c1->CreatorName, QStringLiteral("QVN Import"));
-    EXPECT_EQ(c1->CreateDate, QvDayNumbers::fromDateTime(defaults.createDate));
+    EXPECT_EQ(c1->CreateDate, dayNumber(QStringLiteral("2024-03-05T00:00:00")));
     EXPECT_EQ(c1->Creator, tcUser);
     EXPECT_EQ(c1->Usage, tuOptional);
     EXPECT_EQ(c1->HL7SortOrder, 0);
@@ -199,6 +206,7 @@ TEST_P(TableImportTest, AValueTheFileCannotHoldStopsWithNothingLeft) {
         {"dbeSortOrder", "badsort", "Import stopped at row 2: badsort = x1 (not a whole number)"},
         {"dbetecdat", "baddate", "Import stopped at row 2: baddate = yesterday (not a date)"},
         {"dbetedn", "badtext", "Import stopped at row 2: badtext = \u03A9mega (characters a table file cannot hold)"},
+        {"dbetID", "badid", "Import stopped at row 2: badid = a/b (not a name a table file can hold)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);
@@ -318,6 +326,20 @@ TEST_P(TableImportTest, ASetReturningFunctionImportsTheSameTables) {
         LoadListFromStream(OpenSubStorage(OpenStorageFile(importer.tempFile()), entries[i].id), QStringLiteral("Elements"), a);
         LoadListFromStream(OpenSubStorage(OpenStorageFile(fromProcedure.tempFile()), entries[i].id), QStringLiteral("Elements"), b);
         EXPECT_EQ(a, b);
+    }
+}
+
+TEST_P(TableImportTest, DateColumnsOfTheDatabaseAreDates) {
+    if (!postgres())
+        GTEST_SKIP() << "SQLite keeps dates as text";
+    for (const auto& [column, expected] : {std::pair{"day", "2024-03-05T00:00:00"}, std::pair{"moment", "2024-03-06T10:30:00"}}) {
+        SCOPED_TRACE(column);
+        QvImportLinks links = requiredLinks();
+        links.insert(QStringLiteral("dbetecdat"), QString::fromLatin1(column));
+        ASSERT_TRUE(importer.Import(open(QStringLiteral("dated")), links, {}));
+        const std::unique_ptr<THL7Table> t = table(QStringLiteral("0001"));
+        ASSERT_TRUE(t && t->ElementCount() == 1);
+        EXPECT_EQ(t->Element(0)->CreateDate, dayNumber(QString::fromLatin1(expected)));
     }
 }
 

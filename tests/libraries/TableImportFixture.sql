@@ -31,13 +31,13 @@ INSERT INTO codes VALUES (10, '9', 'F', 'HL7', NULL, NULL, NULL, NULL, NULL, NUL
 INSERT INTO codes VALUES (11, NULL, 'G', 'HL7', NULL, NULL, NULL, NULL, 'c11', 'eleven', NULL, NULL, NULL, NULL, NULL, NULL, NULL)
 
 -- Values an import cannot store, each in row 2 of its own column: the tests link one at a time.
-CREATE TABLE stops (n INTEGER PRIMARY KEY, tid TEXT, tname TEXT, ttype TEXT, code TEXT, descr TEXT, badsort TEXT, baddate TEXT, badtext TEXT)
+CREATE TABLE stops (n INTEGER PRIMARY KEY, tid TEXT, tname TEXT, ttype TEXT, code TEXT, descr TEXT, badsort TEXT, baddate TEXT, badtext TEXT, badid TEXT)
 
-INSERT INTO stops VALUES (1, '1', 'A', 'HL7', 'c1', 'one', '1', '2024-01-01', 'plain')
+INSERT INTO stops VALUES (1, '1', 'A', 'HL7', 'c1', 'one', '1', '2024-01-01', 'plain', '1')
 
-INSERT INTO stops VALUES (2, '1', 'A', 'HL7', 'c2', 'two', 'x1', 'yesterday', 'Ωmega')
+INSERT INTO stops VALUES (2, '1', 'A', 'HL7', 'c2', 'two', 'x1', 'yesterday', 'Ωmega', 'a/b')
 
-INSERT INTO stops VALUES (3, '1', 'A', 'HL7', 'c3', 'three', '3', '2024-01-03', 'plain')
+INSERT INTO stops VALUES (3, '1', 'A', 'HL7', 'c3', 'three', '3', '2024-01-03', 'plain', '1')
 
 -- A table name and values that a careless quoting or a second statement would turn into SQL: the
 -- tests check afterwards that codes still holds every row.
@@ -49,6 +49,11 @@ INSERT INTO "x""; DROP TABLE codes; --" VALUES ('1', 'it''s; DROP TABLE codes; -
 CREATE TABLE hl7tables (n INTEGER PRIMARY KEY, tid TEXT, tname TEXT, ttype TEXT, code TEXT, descr TEXT)
 
 -- @postgres
+-- Dates as the database types them, not as text.
+CREATE TABLE dated (n INTEGER PRIMARY KEY, tid TEXT, tname TEXT, ttype TEXT, code TEXT, descr TEXT, day DATE, moment TIMESTAMP)
+
+INSERT INTO dated VALUES (1, '1', 'A', 'HL7', 'c1', 'one', '2024-03-05', '2024-03-06 10:30:00')
+
 CREATE FUNCTION code_rows() RETURNS SETOF codes LANGUAGE sql AS $$ SELECT * FROM codes ORDER BY n $$
 
 CREATE FUNCTION wipe_codes() RETURNS SETOF codes LANGUAGE sql AS $$ DELETE FROM codes RETURNING * $$

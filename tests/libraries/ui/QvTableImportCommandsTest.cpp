@@ -151,6 +151,10 @@ TEST_F(TableImportPageTest, ColumnsDraggedOnLinkAndDraggedBackUnlink) {
 }
 
 TEST_F(TableImportPageTest, ImportThenSaveWritesTheTableFileAndCloseHidesTheTab) {
+    frame.action(QStringLiteral("Maint/HL7 Tables"), QStringLiteral("ImportTableFile1"))->trigger();
+    ui().sbTImp->click();
+    EXPECT_EQ(frame.recorder.messages(), QStringList{QStringLiteral("Choose a table or stored procedure to import from")});
+    frame.recorder.clear();
     openCodes();
     ui().sbTImp->click();
     EXPECT_EQ(frame.recorder.messages().value(0),
@@ -195,7 +199,7 @@ TEST_F(TableImportPageTest, ClearingTheLinksSetsTheCreateDateToNow) {
     ui().dtCreate->setDate(QDate(2001, 1, 1));
     choose(ui().cbttbl, QStringLiteral("stops"));
     EXPECT_EQ(ui().dtCreate->date(), QDate::currentDate());
-    EXPECT_EQ(listed().size(), 9);
+    EXPECT_EQ(listed().size(), 10);
 }
 
 }  // namespace
