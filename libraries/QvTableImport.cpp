@@ -159,13 +159,13 @@ const std::vector<QvTableImports::LinkableEdit>& QvTableImports::linkableEdits()
 }
 
 QString QvTableImports::missingLinksMessage(const QvImportLinks& links) {
-    static const std::vector<LinkableEdit> required = {
-        {"dbetID", "Table ID"}, {"dbeTNam", "Name"}, {"dbeTType", "Type"}, {"dbetecode", "Code"}, {"dbetdesc", "Description"},
-    };
+    static const QStringList required = {"dbetID", "dbeTNam", "dbeTType", "dbetecode", "dbetdesc"};
     QStringList missing;
-    for (const LinkableEdit& edit : required)
-        if (links.value(QString::fromLatin1(edit.name)).isEmpty())
+    for (const LinkableEdit& edit : linkableEdits()) {
+        const QString name = QString::fromLatin1(edit.name);
+        if (required.contains(name) && links.value(name).isEmpty())
             missing << QString::fromLatin1(edit.label);
+    }
     if (missing.isEmpty())
         return {};
     return QStringLiteral("The following attributes must be linked before importing:\r\r") + missing.join(QStringLiteral(", "));
