@@ -44,10 +44,10 @@ void QvTableImportCommands::connectPage() {
 void QvTableImportCommands::ImportTableFile1Click() {
     if (!frame_.pagesShown()) {
         frame_.newDocument();
-        frame_.clearProfileTrees(false);
+        frame_.clearProfileTrees(false);  // the new profile's trees are empty: only compiling goes off
         frame_.setSaveEnabled(false);
     }
-    if (page_.ui.cbTDS->count() == 0) {
+    if (page_.ui.cbTDS->count() == 0) {  // the first show: the aliases the settings name
         page_.ui.cbTDS->addItems(source_.AliasNames());
         page_.ui.cbTDS->setCurrentIndex(-1);
     }
@@ -108,7 +108,7 @@ QvTableImportDefaults QvTableImportCommands::defaults() const {
 void QvTableImportCommands::sbTImpClick() {
     QvPrompter& prompter = frame_.prompter();
     const QvDataSet* dataSet = source_.ImportDataSet();
-    if (!dataSet) {
+    if (!dataSet) {  // nothing to read: said, rather than an empty file
         prompter.showMessage(QStringLiteral("Choose a table or stored procedure to import from"));
         return;
     }
