@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -169,6 +170,8 @@ TEST_F(TableImportPageTest, ImportThenSaveWritesTheTableFileAndCloseHidesTheTab)
     ASSERT_TRUE(ui().sbSavTbl->isEnabled()) << frame.recorder.messages().join(u'|').toStdString();
     EXPECT_EQ(frame.progress.value(), 11);
     const QString cancelled = commands().importer().tempFile();
+    ASSERT_FALSE(program.settings().ProjectDir.isEmpty());
+    EXPECT_TRUE(cancelled.startsWith(program.settings().ProjectDir + QStringLiteral("tmp"))) << cancelled.toStdString();
     ui().sbSavTbl->click();  // no answer: Cancel
     EXPECT_FALSE(QFile::exists(cancelled));
     EXPECT_FALSE(ui().sbSavTbl->isEnabled());
@@ -192,6 +195,20 @@ TEST_F(TableImportPageTest, ImportThenSaveWritesTheTableFileAndCloseHidesTheTab)
     EXPECT_EQ(discrepancyResets, resets + 1);
     EXPECT_TRUE(commands().panel().links().isEmpty());
     EXPECT_EQ(part.importSource()->ImportDataSet(), nullptr);
+}
+
+TEST_F(TableImportPageTest, AStoppedImportLeavesSaveDisabledAndNoFile) {
+    openCodes();
+    choose(ui().cbttbl, QStringLiteral("stops"));
+    const std::vector<std::pair<const char*, const char*>> links = {{"tid", "dbetID"},       {"tname", "dbeTNam"},
+                                                                    {"ttype", "dbeTType"},   {"code", "dbetecode"},
+                                                                    {"descr", "dbetdesc"},   {"badsort", "dbeSortOrder"}};
+    for (const auto& [column, target] : links)
+        ASSERT_TRUE(dragColumn(QString::fromLatin1(column), edit(target))) << column;
+    ui().sbTImp->click();
+    EXPECT_EQ(frame.recorder.messages(), QStringList{QStringLiteral("Import stopped at row 2: badsort = x1 (not a whole number)")});
+    EXPECT_FALSE(ui().sbSavTbl->isEnabled());
+    EXPECT_TRUE(QDir(program.settings().ProjectDir).entryList({QStringLiteral("tmp*.tmp")}, QDir::Files).isEmpty());
 }
 
 TEST_F(TableImportPageTest, ClearingTheLinksSetsTheCreateDateToNow) {
