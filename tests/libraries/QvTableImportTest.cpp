@@ -11,6 +11,7 @@
 #include "tests/QvTestPaths.h"
 #include "tests/engine/database/QvTestDatabase.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,6 +30,14 @@ QvImportLinks allLinks() {
 
 QvImportLinks requiredLinks() {
     return {{"dbetID", "tid"}, {"dbeTNam", "tname"}, {"dbeTType", "ttype"}, {"dbetecode", "code"}, {"dbetdesc", "descr"}};
+}
+
+// What a stream writer writes, with CR LF as "|", as the Python reader prints it.
+QString streamText(const std::function<void(QIODevice&)>& write) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    return QString::fromLatin1(buffer.data()).replace(QStringLiteral("\r\n"), QStringLiteral("|"));
 }
 
 double dayNumber(const QString& isoDateTime) {
@@ -287,12 +296,11 @@ TEST_P(TableImportTest, TheSavedFileReadsTheSameInAnotherReader) {
         QStringList elements;
         LoadListFromStream(OpenSubStorage(file, loaded->TID), QStringLiteral("Elements"), elements);
         EXPECT_EQ(parts.value(1), elements.join(u'|') + u'|');
-        EXPECT_TRUE(parts.value(2).contains(QStringLiteral("Name=") + loaded->Name + u'|'));
+        EXPECT_EQ(parts.value(2), streamText([&](QIODevice& out) { loaded->WriteAttributes(out); }));
         for (int i = 0; i < loaded->ElementCount() && !loaded->NoElements; ++i) {
             const THL7TableElement* element = loaded->Element(i);
             const QString entry = parts.value(3 + elements.indexOf(element->Description + u'=' + element->Code));
-            EXPECT_TRUE(entry.contains(QStringLiteral("Code=") + element->Code + u'|')) << entry.toStdString();
-            EXPECT_TRUE(entry.contains(QStringLiteral("CreatorName=") + element->CreatorName + u'|')) << entry.toStdString();
+            EXPECT_EQ(entry, streamText([&](QIODevice& out) { element->SaveToStream(out); }));
         }
     }
 }
