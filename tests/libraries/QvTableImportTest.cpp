@@ -403,7 +403,8 @@ TEST_P(TableImportTest, TheShippedTablesImportAsShipped) {
 
     const QvStorageRef mine = QvTableFiles::open(saved);
     const QvStorageRef shipped = OpenStorageFile(QvTestPaths::kLib + QStringLiteral("HL7TableFile25.qvt"));
-    ASSERT_TRUE(mine && shipped);
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(shipped) << prompter.messages().join(u'|').toStdString();
     const QList<QvTableIndexEntry> ours = QvTableFiles::readTableIndex(mine);
     const QList<QvTableIndexEntry> theirs = QvTableFiles::readTableIndex(shipped);
     ASSERT_EQ(ours.size(), theirs.size());
