@@ -8,6 +8,7 @@
 #include "libraries/ui/QvTableCommands.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
 #include "libraries/ui/QvTableFileCommands.h"
+#include "libraries/ui/QvTableImportCommands.h"
 
 #include "engine/validation/TQVNDB.h"
 #include "libraries/QvImportSource.h"
@@ -15,7 +16,6 @@
 #include "platform/widgets/QvMainFrame.h"
 
 #include "ui_fSegImportPage.h"
-#include "ui_fTableImportPage.h"
 
 #include <QWidget>
 
@@ -36,7 +36,7 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
     segmentImport_ = makePage<Ui::fSegImportPage>();
     datatypeImport_ = new QvDTImportPage;
     tableFile_ = new QvTableFilePage;
-    tableImport_ = makePage<Ui::fTableImportPage>();
+    tableImport_ = new QvTableImportPage;
     tableConstraint_ = new QvTableConstraintPage;
     for (QWidget* page : std::initializer_list<QWidget*>{segmentImport_, datatypeImport_, tableFile_, tableImport_})
         frame.addPage(page, page->windowTitle(), false);
@@ -50,6 +50,8 @@ QvLibrariesPart::~QvLibrariesPart() = default;
 QWidget* QvLibrariesPart::datatypeImportPage() const { return datatypeImport_; }
 
 QWidget* QvLibrariesPart::tableFilePage() const { return tableFile_; }
+
+QWidget* QvLibrariesPart::tableImportPage() const { return tableImport_; }
 
 QWidget* QvLibrariesPart::tableConstraintPage() const { return tableConstraint_; }
 
@@ -87,4 +89,5 @@ QvDataTypeCommands* QvLibrariesPart::addDataTypeCommands(const QvDataTypeContext
 void QvLibrariesPart::makeImports(const QvImportContext& context) {
     importSource_ = std::make_unique<QvImportSource>(QVNDB(), context.ini, context.programDir, frame_.prompter());
     datatypeImportCommands_ = new QvDataTypeImportCommands(frame_, context, *importSource_, *datatypeImport_, this);
+    tableImportCommands_ = new QvTableImportCommands(frame_, context, *importSource_, *tableImport_, this);
 }

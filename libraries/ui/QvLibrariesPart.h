@@ -17,6 +17,8 @@ class QvTableConstraintCommands;
 class QvTableConstraintPage;
 class QvTableFileCommands;
 class QvTableFilePage;
+class QvTableImportCommands;
+class QvTableImportPage;
 struct QvTableCommandsContext;
 class QvSegmentLibraryCommands;
 struct QvSegmentLibraryContext;
@@ -52,7 +54,7 @@ public:
     QWidget* segmentImportPage() const { return segmentImport_; }
     QWidget* datatypeImportPage() const;
     QWidget* tableFilePage() const;
-    QWidget* tableImportPage() const { return tableImport_; }
+    QWidget* tableImportPage() const;
     QWidget* tableConstraintPage() const;
     QvTableFilePage& tableFileForm() const { return *tableFile_; }
     QvTableConstraintPage& tableConstraintForm() const { return *tableConstraint_; }
@@ -72,6 +74,8 @@ public:
     void makeImports(const QvImportContext& context);
     QvImportSource* importSource() const { return importSource_.get(); }
     QvDataTypeImportCommands* datatypeImportCommands() const { return datatypeImportCommands_; }
+    QvTableImportCommands* tableImportCommands() const { return tableImportCommands_; }
+    QvTableImportPage& tableImportForm() const { return *tableImport_; }
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first (not when
@@ -82,7 +86,7 @@ private:
     QWidget* segmentImport_ = nullptr;
     QvDTImportPage* datatypeImport_ = nullptr;
     QvTableFilePage* tableFile_ = nullptr;
-    QWidget* tableImport_ = nullptr;
+    QvTableImportPage* tableImport_ = nullptr;
     QvTableConstraintPage* tableConstraint_ = nullptr;
     QvTableValueHooks tableHooks_;  // offered to the parts that fill its steps
     QvTableCommands* tableCommands_ = nullptr;
@@ -91,4 +95,5 @@ private:
     QvTableFileCommands* tableFileCommands_ = nullptr;
     std::unique_ptr<QvImportSource> importSource_;
     QvDataTypeImportCommands* datatypeImportCommands_ = nullptr;
+    QvTableImportCommands* tableImportCommands_ = nullptr;
 };

@@ -105,7 +105,8 @@ TEST_P(ImportSourceTest, ProceduresReadAndNeverWrite) {
         EXPECT_TRUE(procedures.isEmpty());
         return;
     }
-    EXPECT_EQ(procedures, QStringList({QStringLiteral("seg_rows"), QStringLiteral("wipe_segs")}));
+    // Every set-returning function of the fixture, the data type import's dt_rows among them.
+    EXPECT_EQ(procedures, QStringList({QStringLiteral("dt_rows"), QStringLiteral("seg_rows"), QStringLiteral("wipe_segs")}));
     ASSERT_TRUE(source->OpenImportProcedure(QStringLiteral("seg_rows"), fields));
     EXPECT_EQ(source->ImportDataSet()->recordCount(), kSegDefsRows);
     EXPECT_FALSE(source->OpenImportProcedure(QStringLiteral("wipe_segs"), fields));
