@@ -251,6 +251,7 @@ public:
         tableLabelColour = colour;
         tableLabelHint = hint;
     }
+    void unlinkAllData() override { asked << QStringLiteral("unlinkAllData"); }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;

@@ -262,6 +262,9 @@ bool QvServerFrame::pagesShown() const { return false; }
 
 void QvServerFrame::setTableLabel(const QColor&, const QString&) {}
 
+// A server run shows no import page, whose reconcile is the one caller.
+void QvServerFrame::unlinkAllData() {}
+
 void QvServerFrame::showUtilityText(const QString&, const QString&) {}
 
 bool QvServerFrame::internalReviewOpen() { return false; }

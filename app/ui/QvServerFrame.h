@@ -107,6 +107,7 @@ public:
     void markModified() override;
     bool pagesShown() const override;
     void setTableLabel(const QColor& colour, const QString& hint) override;
+    void unlinkAllData() override;
     void addDiscardGuard(std::function<bool()> guard) override;
 
 private:

@@ -93,6 +93,7 @@ public:
     void applyFixedValue() override;
     bool pagesShown() const override;
     void setTableLabel(const QColor& colour, const QString& hint) override;
+    void unlinkAllData() override;
 
 private:
     TfMain& window_;

@@ -2,6 +2,8 @@
 
 #include "libraries/ui/QvLibrarySetCommands.h"
 #include "libraries/ui/QvDataTypeCommands.h"
+#include "libraries/ui/QvSegImportCommands.h"
+#include "libraries/ui/QvSegImportPage.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
@@ -13,7 +15,6 @@
 #include "platform/widgets/QvMainFrame.h"
 
 #include "ui_fDTImportPage.h"
-#include "ui_fSegImportPage.h"
 #include "ui_fTableImportPage.h"
 
 #include <QWidget>
@@ -32,7 +33,7 @@ QWidget* makePage() {
 }  // namespace
 
 QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(parent), frame_(frame) {
-    segmentImport_ = makePage<Ui::fSegImportPage>();
+    segmentImport_ = new QvSegImportPage;
     datatypeImport_ = makePage<Ui::fDTImportPage>();
     tableFile_ = new QvTableFilePage;
     tableImport_ = makePage<Ui::fTableImportPage>();
@@ -45,6 +46,8 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
 }
 
 QvLibrariesPart::~QvLibrariesPart() = default;
+
+QWidget* QvLibrariesPart::segmentImportPage() const { return segmentImport_; }
 
 QWidget* QvLibrariesPart::tableFilePage() const { return tableFile_; }
 
@@ -83,4 +86,5 @@ QvDataTypeCommands* QvLibrariesPart::addDataTypeCommands(const QvDataTypeContext
 
 void QvLibrariesPart::makeImports(const QvImportContext& context) {
     importSource_ = std::make_unique<QvImportSource>(QVNDB(), context.ini, context.programDir, frame_.prompter());
+    segImportCommands_ = new QvSegImportCommands(frame_, context, *importSource_, *segmentImport_, this);
 }

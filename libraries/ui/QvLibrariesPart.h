@@ -25,6 +25,8 @@ struct QvLibrarySetContext;
 class QvDataTypeCommands;
 struct QvDataTypeContext;
 class QvImportSource;
+class QvSegImportCommands;
+class QvSegImportPage;
 class QvIniFile;
 class QvActiveLibraries;
 class QvMasterTables;
@@ -47,7 +49,8 @@ public:
     QvLibrariesPart(QvMainFrame& frame, QObject* parent = nullptr);
     ~QvLibrariesPart() override;
 
-    QWidget* segmentImportPage() const { return segmentImport_; }
+    QWidget* segmentImportPage() const;
+    QvSegImportPage& segmentImportForm() const { return *segmentImport_; }
     QWidget* datatypeImportPage() const { return datatypeImport_; }
     QWidget* tableFilePage() const;
     QWidget* tableImportPage() const { return tableImport_; }
@@ -69,6 +72,7 @@ public:
     // exist; the three pages share one import data source.
     void makeImports(const QvImportContext& context);
     QvImportSource* importSource() const { return importSource_.get(); }
+    QvSegImportCommands* segImportCommands() const { return segImportCommands_; }
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first (not when
@@ -76,7 +80,7 @@ private:
     bool mayLeaveTableConstraint();
 
     QvMainFrame& frame_;
-    QWidget* segmentImport_ = nullptr;
+    QvSegImportPage* segmentImport_ = nullptr;
     QWidget* datatypeImport_ = nullptr;
     QvTableFilePage* tableFile_ = nullptr;
     QWidget* tableImport_ = nullptr;
@@ -87,4 +91,5 @@ private:
     QvTableConstraintCommands* constraintCommands_ = nullptr;
     QvTableFileCommands* tableFileCommands_ = nullptr;
     std::unique_ptr<QvImportSource> importSource_;
+    QvSegImportCommands* segImportCommands_ = nullptr;
 };

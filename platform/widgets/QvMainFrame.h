@@ -191,6 +191,10 @@ public:
     // The profile page's "Table" label in colour with hint; an invalid colour: normal, no hint.
     virtual void setTableLabel(const QColor& colour, const QString& hint) = 0;
 
+    // ---- database imports ----
+    // Removes every data link of the open profile (UnlinkAllData).
+    virtual void unlinkAllData() = 0;
+
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>
     void offer(Service* service) {
