@@ -199,8 +199,7 @@ private:
                 segment_ = FindNodeByRepPath(*any, group.segment);
         }
         if (segment_) {
-            if (TMsgElement* e = TMsgElement::Of(segment_))
-                e->SetDocLink(group.docLink);
+            takeDocLink(group.docLink);
             return;
         }
         if (!addsSegments())
@@ -209,6 +208,15 @@ private:
                       group.segment;
         if (options_.updateSpec)
             addSegment(group, report);
+    }
+
+    // A report-only run leaves the profile as it is, the segment's documentation link included.
+    void takeDocLink(const QString& docLink) {
+        TMsgElement* e = TMsgElement::Of(segment_);
+        if (!options_.updateSpec || !e || e->DocLink() == docLink)
+            return;
+        e->SetDocLink(docLink);
+        changed_ = true;
     }
 
     void addSegment(const RecordGroup& group, QStringList& report) {
