@@ -168,6 +168,9 @@ void QvSegImportCommands::sbImpClick() {
         return;
     if (context_.document.MsgTree.first() && !frame_.confirmSaveBeforeClose())
         return;
+    // The closed profile's file is no longer the document's: a save of the import must not replace it.
+    context_.document.ProfilePath.clear();
+    frame_.setDocumentCaption(QString());
     frame_.clearProfileTrees(false);
     frame_.refillConstantNodes();
     const QString datatypeFile = askDatatypeFile();
