@@ -16,14 +16,11 @@
 #include "platform/QvText.h"
 #include "platform/QvTree.h"
 
-
 #include <QRegularExpression>
 #include <QSet>
 
 #include <memory>
 #include <vector>
-
-namespace E = QvSegmentImportEdits;
 
 QStringList QvSegmentImportEdits::all() {
     return {Version,  Segment,  SegmentDescription, SegmentChapter, SegmentDoc, Name,      Item,
@@ -31,7 +28,10 @@ QStringList QvSegmentImportEdits::all() {
             Min,      Reference, Example,           FieldDoc,       InUse,      Note};
 }
 
-namespace {
+// The steps of the run, in a namespace of their own: the library's sources are compiled in batches.
+namespace QvSegImport {
+
+namespace E = QvSegmentImportEdits;
 
 const QString kLibraryFile = QStringLiteral("a library file");
 
@@ -159,8 +159,6 @@ bool readDataTypeNames(const QString& path, QSet<QString>& names) {
             names.insert(element.name.toUpper());
     return true;
 }
-
-}  // namespace
 
 // ---- the run ---------------------------------------------------------------------------------------
 
@@ -320,12 +318,34 @@ private:
     bool changed_ = false;
 };
 
+void refuse(const QString& text) {
+    QvPrompter::current().beep();
+    QvPrompter::current().showMessage(text);
+}
+
+void refuseMissing(const QvMissingLinks& missing) {
+    refuse(QStringLiteral("Select a data source and link its fields\r\rThe following fields are not linked: \r") +
+           missing.list);
+}
+
+// The hourglass for the length of a run, also when it ends early.
+class BusyCursor {
+public:
+    BusyCursor() { QvPrompter::current().setBusy(true); }
+    ~BusyCursor() { QvPrompter::current().setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace QvSegImport
+
 // ---- entry points ----------------------------------------------------------------------------------
 
 QvSegmentImport::QvSegmentImport(QvTree& tree, TMsgStats& header) : tree_(tree), header_(header) {}
 
 QvMissingLinks QvSegmentImport::CheckLinks(const QvDataSet& data, const QvImportLinks& links,
                                            const QString& fixedVersion) {
+    namespace E = QvSegmentImportEdits;
     const auto unlinked = [&](const QString& edit) { return !links.contains(edit); };
     const std::pair<bool, QString> checks[] = {
         {unlinked(E::Version) && fixedVersion.isEmpty(), QStringLiteral("HL7 Version")},
@@ -348,38 +368,16 @@ QvMissingLinks QvSegmentImport::CheckLinks(const QvDataSet& data, const QvImport
             missing << name;
     QvMissingLinks result;
     result.list = missing.join(u',');
-    result.importAllowed = !unlinked(E::Segment) && !unlinked(E::Name) && !unlinked(E::DataType) && !unlinked(E::Length);
+    result.importAllowed =
+        !unlinked(E::Segment) && !unlinked(E::Name) && !unlinked(E::DataType) && !unlinked(E::Length);
     return result;
 }
-
-namespace {
-
-void refuse(const QString& text) {
-    QvPrompter::current().beep();
-    QvPrompter::current().showMessage(text);
-}
-
-void refuseMissing(const QvMissingLinks& missing) {
-    refuse(QStringLiteral("Select a data source and link its fields\r\rThe following fields are not linked: \r") +
-           missing.list);
-}
-
-// The hourglass for the length of a run, also when it ends early.
-class BusyCursor {
-public:
-    BusyCursor() { QvPrompter::current().setBusy(true); }
-    ~BusyCursor() { QvPrompter::current().setBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-}  // namespace
 
 bool QvSegmentImport::ConfirmLinks(const QvDataSet& data, const QvImportLinks& links, const QString& fixedVersion,
                                    bool import) {
     const QvMissingLinks missing = CheckLinks(data, links, fixedVersion);
     if (import && !missing.importAllowed) {
-        refuseMissing(missing);
+        QvSegImport::refuseMissing(missing);
         return false;
     }
     return QvPrompter::current().messageDialog(QStringLiteral("The following fields are not linked:\r") + missing.list +
@@ -392,12 +390,12 @@ QvSegmentImportResult QvSegmentImport::Import(const QvDataSet& data, const QvImp
                                               const QvSegmentImportOptions& options, const QString& datatypeFile,
                                               const QvSegmentImportHooks& hooks) {
     if (datatypeFile.isEmpty()) {
-        refuse(QStringLiteral("Designation of data type file required for importing"));
+        QvSegImport::refuse(QStringLiteral("Designation of data type file required for importing"));
         return {};
     }
     const QvMissingLinks missing = CheckLinks(data, links, options.fixedVersion);
     if (!missing.importAllowed) {
-        refuseMissing(missing);
+        QvSegImport::refuseMissing(missing);
         return {};
     }
     QvPrompter::current().setStatus(QStringLiteral("Importing seg definitions ..."));
@@ -415,7 +413,7 @@ QvSegmentImportResult QvSegmentImport::Reconcile(const QvDataSet& data, const Qv
                                                  const QvSegmentImportHooks& hooks) {
     QvSegmentImportResult result;
     if (!tree_.first()) {
-        refuse(QStringLiteral("Select a specification to reconcile"));
+        QvSegImport::refuse(QStringLiteral("Select a specification to reconcile"));
         result.showFirstPage = true;
         return result;
     }
@@ -431,25 +429,25 @@ QvSegmentImportResult QvSegmentImport::run(const QvDataSet& data, const QvImport
                                            const QString& datatypeFile, const QvSegmentImportHooks& hooks) {
     QvSegmentImportResult result;
     QvPrompter& prompter = QvPrompter::current();
-    const BusyCursor busy;
+    const QvSegImport::BusyCursor busy;
     QSet<QString> dataTypes;
-    if (!datatypeFile.isEmpty() && !readDataTypeNames(datatypeFile, dataTypes)) {
+    if (!datatypeFile.isEmpty() && !QvSegImport::readDataTypeNames(datatypeFile, dataTypes)) {
         prompter.setStatus(QString());
         return result;
     }
-    std::vector<RecordGroup> groups;
+    std::vector<QvSegImport::RecordGroup> groups;
     try {
-        groups = readGroups(data, links, options);
+        groups = QvSegImport::readGroups(data, links, options);
     } catch (const QvImportStopped& stop) {
         prompter.setStatus(QString());
-        refuse(stop.message());
+        QvSegImport::refuse(stop.message());
         return result;
     }
     // The links go only once nothing can stop the run any more.
     if (!import && hooks.unlinkAllData)
         hooks.unlinkAllData();
-    QvSegmentRun segmentRun(tree_, options, import, datatypeFile, dataTypes);
-    segmentRun.run(groups, attributeList(data, links), data.recordCount() / 10, hooks, result);
+    QvSegImport::QvSegmentRun segmentRun(tree_, options, import, datatypeFile, dataTypes);
+    segmentRun.run(groups, QvSegImport::attributeList(data, links), data.recordCount() / 10, hooks, result);
     finish(result);
     result.ran = true;
     return result;
@@ -470,6 +468,7 @@ void QvSegmentImport::finish(QvSegmentImportResult& result) {
 
 void QvSegmentImport::fillHeader(const QvDataSet& data, const QvImportLinks& links,
                                  const QvSegmentImportOptions& options) {
+    namespace E = QvSegmentImportEdits;
     const QString version = LinkedText(data, 0, links, E::Version, false);
     header_.SpecName = options.alias + QStringLiteral(" - ") + options.dataSetName;
     header_.MsgType = QStringLiteral("ZZZ");
@@ -481,7 +480,7 @@ void QvSegmentImport::fillHeader(const QvDataSet& data, const QvImportLinks& lin
 }
 
 bool QvSegmentImport::SaveAsSegLib(const QString& path, bool caselessRegex) const {
-    const BusyCursor busy;
+    const QvSegImport::BusyCursor busy;
     const std::unique_ptr<TDTFileID> identity =
         TDTFileID::CreateNew(ImportDatatypeFile, caselessRegex, ImportDocFolder, ImportVersion);
     return QvLibraryFiles::writeSegmentLibraryFile(path, tree_, nullptr, identity.get(), true);

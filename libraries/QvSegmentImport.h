@@ -110,7 +110,8 @@ public:
                                  const QString& datatypeFile, const QvSegmentImportHooks& hooks = {});
     // The reconcile of the open profile with the records, with the active data type library: an
     // empty tree is refused ("Select a specification to reconcile"; the page shows its first page),
-    // then the link check, then the data-links question; Yes removes the links through the hook.
+    // then the link check, then the data-links question. On Yes the links are removed through the
+    // hook once every record has been read and checked, so a stopped run keeps them.
     QvSegmentImportResult Reconcile(const QvDataSet& data, const QvImportLinks& links,
                                     const QvSegmentImportOptions& options, const QString& datatypeFile,
                                     const QvSegmentImportHooks& hooks = {});
@@ -119,8 +120,6 @@ public:
     // LibID and a data type link to ImportDatatypeFile; a failed write leaves an existing file as
     // it was. False, with the message shown, on failure.
     bool SaveAsSegLib(const QString& path, bool caselessRegex) const;
-    // An import with "Update Spec" has run since this object was made.
-    bool canSaveLibrary() const { return !ImportDatatypeFile.isEmpty(); }
 
     // Kept from the last import for Save As Seg Lib.
     QString ImportDatatypeFile;

@@ -253,11 +253,34 @@ TEST_P(SegmentImportTest, AValueALibraryCannotHoldStopsTheImportBeforeAnythingIs
     EXPECT_FALSE(tree.first());
     EXPECT_TRUE(run.ImportDatatypeFile.isEmpty());
     EXPECT_TRUE(header.SpecName.isEmpty());
+    EXPECT_EQ(prompter.busyDepth(), 0);
+
+    // A reconcile stopped so keeps the profile and its data links.
+    ASSERT_TRUE(import(QStringLiteral("seg_edges"), true).ran);
+    const QStringList before = treeState(tree);
+    int unlinked = 0;
+    QvSegmentImportHooks hooks;
+    hooks.unlinkAllData = [&] { ++unlinked; };
+    QvSegmentImportOptions o = options(true, QStringLiteral("seg_edges"));
+    o.addSegments = o.addFields = true;
+    prompter.clear();
+    prompter.setDefaultAnswer(QvPrompter::Answer::Yes);
+    EXPECT_FALSE(run.Reconcile(*source->ImportDataSet(), allLinks(QStringLiteral("local_name")), o, datatypes(), hooks).ran);
+    EXPECT_EQ(prompter.messages().last(),
+              QStringLiteral("Import stopped at row 5: local_name = Ω (characters a library file cannot hold)"));
+    EXPECT_EQ(unlinked, 0);
+    EXPECT_EQ(treeState(tree), before);
 }
 
 TEST_P(SegmentImportTest, ASegmentIdThatComesBackIsASecondGroup) {
-    ASSERT_TRUE(import(QStringLiteral("seg_split"), true).ran);
+    const QvDataSet* split = open(QStringLiteral("seg_split"));
+    ASSERT_TRUE(split);
+    int groups = 0;
+    QvSegmentImportHooks hooks;
+    hooks.processEvents = [&] { ++groups; };
+    ASSERT_TRUE(run.Import(*split, allLinks(), options(true, QStringLiteral("seg_split")), datatypes(), hooks).ran);
     EXPECT_EQ(topLevelTexts(tree), QStringList({QStringLiteral("PID"), QStringLiteral("PV1"), QStringLiteral("PID")}));
+    EXPECT_EQ(groups, 3);  // the window is served once per group
     // The reconcile looks the second group up again: the first PID, whose Set ID is 4 long.
     prompter.queueAnswer(QvPrompter::Answer::Yes);
     prompter.queueAnswer(QvPrompter::Answer::Yes);
@@ -341,7 +364,7 @@ TEST_P(SegmentImportTest, AReportOnlyImportReportsEverySegmentAndBuildsNothing) 
     EXPECT_EQ(result.report, expected);
     EXPECT_FALSE(tree.first());
     EXPECT_FALSE(result.modified);
-    EXPECT_FALSE(run.canSaveLibrary());
+    EXPECT_TRUE(run.ImportDatatypeFile.isEmpty());
 }
 
 TEST_P(SegmentImportTest, AnImportNeedsADataTypeLibraryThatOpens) {
