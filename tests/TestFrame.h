@@ -181,6 +181,8 @@ public:
     }
     void clearProfileTrees(bool compilable) override {
         asked << (compilable ? QStringLiteral("clearProfileTrees") : QStringLiteral("clearProfileTrees, not compilable"));
+        if (onClearProfileTrees)
+            onClearProfileTrees();
     }
     void showHeaderTexts(const QList<QPair<QString, QString>>& texts) override { headerTexts << texts; }
     // Answered by onChangeElementDataType when set, else with the node itself.
@@ -257,6 +259,7 @@ public:
         asked << QStringLiteral("resetDocumentView");
         Q_EMIT viewReset();
     }
+    void unlinkAllData() override { asked << QStringLiteral("unlinkAllData"); }
 
     QTabWidget pages;
     QvRecordingPrompter recorder;
@@ -282,6 +285,7 @@ public:
     std::function<void()> onSaveSnapshot;
     std::function<void()> onRestoreSnapshot;
     std::function<void()> onNewDocument;
+    std::function<void()> onClearProfileTrees;
     std::function<QvTreeNode*(QvTreeNode*, const QString&)> onChangeElementDataType;
     QHash<QWidget*, QMenu*> pageMenus;
     QStringList captions;   // the paths the window's caption was asked to name

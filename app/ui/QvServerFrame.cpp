@@ -264,6 +264,8 @@ void QvServerFrame::setTableLabel(const QColor&, const QString&) {}
 
 // The import pages are never shown in a server run.
 void QvServerFrame::resetDocumentView() {}
+// A server run shows no import page, whose reconcile is the one caller.
+void QvServerFrame::unlinkAllData() {}
 
 void QvServerFrame::showUtilityText(const QString&, const QString&) {}
 

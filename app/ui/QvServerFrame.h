@@ -109,6 +109,7 @@ public:
     void setTableLabel(const QColor& colour, const QString& hint) override;
     // ---- database imports ----
     void resetDocumentView() override;
+    void unlinkAllData() override;
     void addDiscardGuard(std::function<bool()> guard) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/ui/QvWindowFrame.h"
 
+#include "app/QvProgram.h"
 #include "app/ui/TfMain.h"
 #include "app/ui/WindowServices.h"
 #include "editor/ui/QvConformancePart.h"
@@ -7,6 +8,7 @@
 #include "editor/ui/QvEditPart.h"
 #include "editor/ui/QvStructurePart.h"
 #include "editor/ui/TfDocEd.h"
+#include "messaging/datalinks/QvDataLinks.h"
 #include "messaging/datalinks/ui/QvDataLinksPart.h"
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
@@ -301,6 +303,8 @@ void QvWindowFrame::applyFixedValue() {
 }
 
 bool QvWindowFrame::pagesShown() const { return !window_.ui.pc1->isHidden(); }
+
+void QvWindowFrame::unlinkAllData() { window_.Program().dataLinks().UnlinkAllData(window_.Document().MsgTree); }
 
 void QvWindowFrame::setTableLabel(const QColor& colour, const QString& hint) {
     QPalette palette;

@@ -95,6 +95,7 @@ public:
     void setTableLabel(const QColor& colour, const QString& hint) override;
     // ---- database imports ----
     void resetDocumentView() override;
+    void unlinkAllData() override;
 
 private:
     TfMain& window_;

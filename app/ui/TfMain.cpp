@@ -501,7 +501,7 @@ void TfMain::firstShowSteps() {
     QvFormFont::setApplier(applyFont);
 
     trace(QStringLiteral("before get db aliases"));
-    // The data sources of the Data Sources page (the segment import, which lists them too, is not built).
+    // The data sources of the Data Sources page; the import pages copy the aliases when first shown.
     dataLinksPart_->fillDataSources();
 
     ui.pc1->setCurrentWidget(ui.tsDef);

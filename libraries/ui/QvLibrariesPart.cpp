@@ -4,6 +4,8 @@
 #include "libraries/ui/QvDataTypeCommands.h"
 #include "libraries/ui/QvDataTypeImportCommands.h"
 #include "libraries/ui/QvDTImportPage.h"
+#include "libraries/ui/QvSegImportCommands.h"
+#include "libraries/ui/QvSegImportPage.h"
 #include "libraries/ui/QvSegmentLibraryCommands.h"
 #include "libraries/ui/QvTableCommands.h"
 #include "libraries/ui/QvTableConstraintCommands.h"
@@ -15,25 +17,10 @@
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
 
-#include "ui_fSegImportPage.h"
-
 #include <QWidget>
 
-namespace {
-
-// A page made from its form; the frame's page control takes it over.
-template <typename Form>
-QWidget* makePage() {
-    auto* page = new QWidget;
-    Form form;
-    form.setupUi(page);
-    return page;
-}
-
-}  // namespace
-
 QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(parent), frame_(frame) {
-    segmentImport_ = makePage<Ui::fSegImportPage>();
+    segmentImport_ = new QvSegImportPage;
     datatypeImport_ = new QvDTImportPage;
     tableFile_ = new QvTableFilePage;
     tableImport_ = new QvTableImportPage;
@@ -46,6 +33,8 @@ QvLibrariesPart::QvLibrariesPart(QvMainFrame& frame, QObject* parent) : QObject(
 }
 
 QvLibrariesPart::~QvLibrariesPart() = default;
+
+QWidget* QvLibrariesPart::segmentImportPage() const { return segmentImport_; }
 
 QWidget* QvLibrariesPart::datatypeImportPage() const { return datatypeImport_; }
 
@@ -90,4 +79,5 @@ void QvLibrariesPart::makeImports(const QvImportContext& context) {
     importSource_ = std::make_unique<QvImportSource>(QVNDB(), context.ini, context.programDir, frame_.prompter());
     datatypeImportCommands_ = new QvDataTypeImportCommands(frame_, context, *importSource_, *datatypeImport_, this);
     tableImportCommands_ = new QvTableImportCommands(frame_, context, *importSource_, *tableImport_, this);
+    segImportCommands_ = new QvSegImportCommands(frame_, context, *importSource_, *segmentImport_, this);
 }

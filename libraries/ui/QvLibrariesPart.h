@@ -29,6 +29,8 @@ class QvDataTypeImportCommands;
 class QvDTImportPage;
 struct QvDataTypeContext;
 class QvImportSource;
+class QvSegImportCommands;
+class QvSegImportPage;
 class QvIniFile;
 class QvActiveLibraries;
 class QvMasterTables;
@@ -51,7 +53,8 @@ public:
     QvLibrariesPart(QvMainFrame& frame, QObject* parent = nullptr);
     ~QvLibrariesPart() override;
 
-    QWidget* segmentImportPage() const { return segmentImport_; }
+    QWidget* segmentImportPage() const;
+    QvSegImportPage& segmentImportForm() const { return *segmentImport_; }
     QWidget* datatypeImportPage() const;
     QWidget* tableFilePage() const;
     QWidget* tableImportPage() const;
@@ -76,6 +79,7 @@ public:
     QvDataTypeImportCommands* datatypeImportCommands() const { return datatypeImportCommands_; }
     QvTableImportCommands* tableImportCommands() const { return tableImportCommands_; }
     QvTableImportPage& tableImportForm() const { return *tableImport_; }
+    QvSegImportCommands* segImportCommands() const { return segImportCommands_; }
 
 private:
     // Leaving the table constraint page abandons its session: the user is asked first (not when
@@ -83,7 +87,7 @@ private:
     bool mayLeaveTableConstraint();
 
     QvMainFrame& frame_;
-    QWidget* segmentImport_ = nullptr;
+    QvSegImportPage* segmentImport_ = nullptr;
     QvDTImportPage* datatypeImport_ = nullptr;
     QvTableFilePage* tableFile_ = nullptr;
     QvTableImportPage* tableImport_ = nullptr;
@@ -96,4 +100,5 @@ private:
     std::unique_ptr<QvImportSource> importSource_;
     QvDataTypeImportCommands* datatypeImportCommands_ = nullptr;
     QvTableImportCommands* tableImportCommands_ = nullptr;
+    QvSegImportCommands* segImportCommands_ = nullptr;
 };

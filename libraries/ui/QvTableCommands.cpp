@@ -35,6 +35,8 @@ void QvTableCommands::makeCommands() {
     item("muTblEdit", QStringLiteral("Add/Edit/Delete Table Elements"), TfTableExt::Edit);
 }
 
+QvTableCommands::~QvTableCommands() { delete lookup_; }
+
 QvTableLookupSource QvTableCommands::lookupSource() const {
     return {[this] { return context_.tables.storage; },
             [this] {

@@ -32,6 +32,8 @@ class QvTableCommands : public QObject {
 public:
     QvTableCommands(QvMainFrame& frame, QvTableValueHooks& hooks, const QvTableCommandsContext& context,
                     QObject* parent = nullptr);
+    // The lookup window reads these commands' tables, so it closes with them.
+    ~QvTableCommands() override;
 
     // Shows the one lookup window (made when there is none) with the table id.
     void ShowTableLookup(const QString& tableId);

@@ -194,6 +194,8 @@ public:
     // ---- database imports ----
     // Returns the editors to the no-document state and empties the profile's trees; the header stays.
     virtual void resetDocumentView() = 0;
+    // Removes every data link of the open profile (UnlinkAllData).
+    virtual void unlinkAllData() = 0;
 
     // A part offers a service (an object it owns) under its type; another finds it, or null.
     template <typename Service>

@@ -35,7 +35,7 @@ TEST(TfMainSegmentLibraries, CommandsSitInTheWindowsMenusToolBarAndPopUp) {
     EXPECT_EQ(textsOf(window.ui.muMaintLibraries),
               QStringList({"Select &Conformance Files", "Show Lib/Datatype Files in use", "&New Library File",
                            "&Edit Library File", "Restore Library Backup", "&Search Library Files",
-                           "Rebuild Lib from Segs", "Create Lib from Current Profile"}));
+                           "Rebuild Lib from Segs", "Import Lib from ODBC", "Create Lib from Current Profile"}));
     Q_EMIT window.ui.muMaint->aboutToShow();  // the submenu shows once it holds commands
     EXPECT_TRUE(window.ui.muMaintLibraries->menuAction()->isVisible());
     for (const char* name : {"tbLibDT", "tbSegVu"})

@@ -1,26 +1,20 @@
 // The import pages' link panel with real mouse presses and moves on the field list and the edits.
-// A drag's own loop would wait for a drop that never comes offscreen, so a zero timer started
-// before the move takes the drag's data and cancels it; the drop is then sent as real drop events.
 #include "libraries/ui/QvFieldLinkPanel.h"
 
 #include "tests/TestFrame.h"
+#include "tests/libraries/ui/LinkDrags.h"
 
 #include "engine/database/QvDataSet.h"
 #include "engine/database/QvDbConnection.h"
 #include "libraries/QvTableLibraryItems.h"
 
-#include <QApplication>
-#include <QDrag>
-#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -28,6 +22,9 @@
 #include <memory>
 
 namespace {
+
+using LinkDrags::dragFrom;
+using LinkDrags::drop;
 
 class FieldLinkPanelTest : public ::testing::Test {
 protected:
@@ -55,39 +52,6 @@ protected:
     }
     QPoint columnAt(const QString& column) const {
         return list->visualItemRect(list->findItems(column, Qt::MatchExactly).value(0)).center();
-    }
-
-    // Presses the left button at from on source, moves it by offset and answers the data of the
-    // drag that started (none when no drag started).
-    std::unique_ptr<QMimeData> dragFrom(QWidget* source, QPoint from, QPoint offset) {
-        auto taken = std::make_unique<QMimeData>();
-        bool started = false;
-        QTimer::singleShot(0, source, [&] {
-            if (const QDrag* drag = source->findChild<QDrag*>()) {
-                started = true;
-                for (const QString& format : drag->mimeData()->formats())
-                    taken->setData(format, drag->mimeData()->data(format));
-                QDrag::cancel();
-            }
-        });
-        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(source, from + offset / 2);
-        QTest::mouseMove(source, from + offset);
-        QApplication::processEvents();
-        QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, from + offset);
-        return started ? std::move(taken) : nullptr;
-    }
-
-    // Sends the drag's data to target as the window system would; answers whether it was accepted.
-    static bool drop(QWidget* target, const QMimeData& data) {
-        const QPoint at(5, 5);
-        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent event(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-        return event.isAccepted();
     }
 
     QWidget page;
