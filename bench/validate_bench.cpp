@@ -109,6 +109,9 @@ BENCHMARK(BM_ParseAndValidateSamples)->Unit(benchmark::kMillisecond);
 // The memory a field-dense message takes while its result lives: an ADT^A01 whose PID holds
 // 100,000 empty fields, validated against the ORU_R01 profile's road (the walk reports the extra
 // fields). bytes_per_message_byte is the heap the result holds over the message's length.
+// Nearly all of it is the PID's subtree, made by the walk: each empty field (one byte, its "|")
+// takes a field node (72 bytes), its one-slot child array (8), its field record (48), a value
+// node (72, sharing one empty-value record) and its slot in the PID's list (8): 208 of the 212.9.
 void BM_FieldDenseMessageMemory(benchmark::State& state) {
     QvEngineFixture engine;
     engine.settings.LibDir = kLib;
