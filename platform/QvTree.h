@@ -250,6 +250,8 @@ public:
     void setText(const QString& text);
     // True while the text is still to be made by the tree's text source.
     bool textPending() const { return lazyText_; }
+    // True while the children are still to be made by the tree's child source.
+    bool childrenPending() const { return childrenLater_ && children_.empty(); }
     QvNodeData* data() const { return data_; }
     // The family of the data carried (QvNodeData::dataFamily), read without touching the data.
     quint8 dataFamily() const { return dataFamily_; }
