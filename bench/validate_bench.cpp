@@ -109,6 +109,11 @@ BENCHMARK(BM_ParseAndValidateSamples)->Unit(benchmark::kMillisecond);
 // The memory a field-dense message takes while its result lives: an ADT^A01 whose PID holds
 // 100,000 empty fields, validated against the ORU_R01 profile's road (the walk reports the extra
 // fields). bytes_per_message_byte is the heap the result holds over the message's length.
+// Nearly all of it is the PID's subtree, made by the walk: each empty field (one byte, its "|")
+// takes a field node (64 bytes), its field record (48) and its slot in the PID's list (8): 120 of
+// the 125.1. Its value node is made only when something looks below the field, which the walk
+// does not for an empty one (188.7 with a value node each; 212.9 with 72-byte nodes and a
+// one-slot array per field).
 void BM_FieldDenseMessageMemory(benchmark::State& state) {
     QvEngineFixture engine;
     engine.settings.LibDir = kLib;

@@ -134,15 +134,22 @@ void QvTreeArena::release() {
 
 // ---- QvChildList ----
 
+// Capacities only grow: 1 from an empty list, an array from there on.
 void QvChildList::grow(QvTreeArena* arena, int capacity) {
-    if (arena) {
-        items_ = reinterpret_cast<QvTreeNode**>(
-            arena->growArray(reinterpret_cast<void**>(items_), size_, capacity_, capacity));
+    if (capacity == 1) {
+        slot_.single = nullptr;
+    } else if (capacity_ == 1) {
+        QvTreeNode* only = slot_.single;
+        slot_.items = arena ? reinterpret_cast<QvTreeNode**>(arena->allocateArray(capacity)) : new QvTreeNode*[capacity];
+        slot_.items[0] = only;
+    } else if (arena) {
+        slot_.items = reinterpret_cast<QvTreeNode**>(
+            arena->growArray(reinterpret_cast<void**>(slot_.items), size_, capacity_, capacity));
     } else {
         auto** items = new QvTreeNode*[capacity];
-        std::copy(items_, items_ + size_, items);
-        delete[] items_;
-        items_ = items;
+        std::copy(slot_.items, slot_.items + size_, items);
+        delete[] slot_.items;
+        slot_.items = items;
     }
     capacity_ = capacity;
 }
@@ -150,28 +157,30 @@ void QvChildList::grow(QvTreeArena* arena, int capacity) {
 void QvChildList::insert(int row, QvTreeNode* node, QvTreeArena* arena) {
     if (size_ == capacity_)
         grow(arena);
-    std::copy_backward(items_ + row, items_ + size_, items_ + size_ + 1);
-    items_[row] = node;
+    QvTreeNode** items = this->items();
+    std::copy_backward(items + row, items + size_, items + size_ + 1);
+    items[row] = node;
     ++size_;
 }
 
 void QvChildList::erase(int row) {
-    std::copy(items_ + row + 1, items_ + size_, items_ + row);
+    QvTreeNode** items = this->items();
+    std::copy(items + row + 1, items + size_, items + row);
     --size_;
 }
 
 void QvChildList::swap(QvChildList& other) noexcept {
-    std::swap(items_, other.items_);
+    std::swap(slot_, other.slot_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
 }
 
 void QvChildList::reset(QvTreeArena* arena) {
-    if (items_) {
+    if (capacity_ > 1) {
         if (arena)
-            arena->freeArray(reinterpret_cast<void**>(items_), capacity_);
+            arena->freeArray(reinterpret_cast<void**>(slot_.items), capacity_);
         else
-            delete[] items_;
+            delete[] slot_.items;
     }
     forget();
 }
@@ -228,11 +237,13 @@ QString& QvTreeNode::textStore() const {
 QvTreeNode::~QvTreeNode() {
     if (hasRefCell_)
         tree_->dropRefCell(this);
+    tree_->dropTag(this);
     if (!inArena_)
         children_.reset(nullptr);
 }
 
 void QvTreeNode::release() {
+    tree_->dropTag(this);
     removed_ = true;
     lazyText_ = false;
 }
@@ -266,6 +277,20 @@ void QvTreeNode::setSelectedIndex(int i) {
         return;
     selectedImage_ = qint16(i);
     changed();
+}
+
+qint64 QvTreeNode::tag() const {
+    if (tree_->nodeTags_.empty())
+        return 0;
+    const auto it = tree_->nodeTags_.find(this);
+    return it == tree_->nodeTags_.end() ? 0 : it->second;
+}
+
+void QvTreeNode::setTag(qint64 tag) {
+    if (tag != 0)
+        tree_->nodeTags_[this] = tag;
+    else
+        tree_->dropTag(this);
 }
 
 void QvTreeNode::setStateIndex(int i) {
@@ -412,6 +437,7 @@ void QvTree::releaseArena() {
     }
     selection_.clear();
     selected_ = nullptr;
+    nodeTags_.clear();  // every node but the hidden root is in the arena
     root_->children_.forget();
     arena_->release();
     count_ = 0;

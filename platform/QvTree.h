@@ -122,25 +122,26 @@ private:
 
 // A node's children: one array of pointers, grown by doubling. In a tree with an arena the arrays
 // come from the arena, and an array that a list outgrows is handed to the next list that grows
-// to its size, so a long list leaves no dead copies behind (most lists hold a single value node).
+// to its size, so a long list leaves no dead copies behind. Most lists hold a single value node:
+// a list of capacity 1 keeps its item in place of the array pointer.
 class QvChildList {
 public:
     QvChildList() = default;
     QvChildList(const QvChildList&) = delete;
     QvChildList& operator=(const QvChildList&) = delete;
 
-    QvTreeNode** begin() const { return items_; }
-    QvTreeNode** end() const { return items_ + size_; }
+    QvTreeNode** begin() const { return items(); }
+    QvTreeNode** end() const { return items() + size_; }
     int size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    QvTreeNode* front() const { return items_[0]; }
-    QvTreeNode* back() const { return items_[size_ - 1]; }
-    QvTreeNode*& operator[](int i) const { return items_[i]; }
+    QvTreeNode* front() const { return items()[0]; }
+    QvTreeNode* back() const { return items()[size_ - 1]; }
+    QvTreeNode*& operator[](int i) const { return items()[i]; }
     // arena: the tree's arena, null for a tree without one (the heap).
     void push_back(QvTreeNode* node, QvTreeArena* arena) {
         if (size_ == capacity_)
             grow(arena);
-        items_[size_++] = node;
+        items()[size_++] = node;
     }
     // Room for count items: a list whose length is known grows once, to the power of two that holds it.
     void reserve(int count, QvTreeArena* arena) {
@@ -152,22 +153,28 @@ public:
     void swap(QvChildList& other) noexcept;
     // Gives the array back and leaves the list empty.
     void reset(QvTreeArena* arena);
-    // Takes an empty array of a power-of-two capacity from the arena, made with the list's node.
+    // Takes an empty array of a power-of-two capacity from the arena, made with the list's node
+    // (null for capacity 1, which needs none).
     void adopt(QvTreeNode** items, int capacity) {
-        items_ = items;
+        slot_.items = items;
         capacity_ = capacity;
     }
     // Forgets the array without giving it back: for an arena about to be freed whole.
     void forget() {
-        items_ = nullptr;
+        slot_ = {};
         size_ = capacity_ = 0;
     }
 
 private:
     void grow(QvTreeArena* arena) { grow(arena, capacity_ == 0 ? 1 : capacity_ * 2); }
     void grow(QvTreeArena* arena, int capacity);
+    QvTreeNode** items() const { return capacity_ == 1 ? const_cast<QvTreeNode**>(&slot_.single) : slot_.items; }
 
-    QvTreeNode** items_ = nullptr;
+    union Slot {
+        QvTreeNode** items;  // capacity above 1
+        QvTreeNode* single;  // capacity 1
+    };
+    Slot slot_ = {nullptr};
     int size_ = 0;
     int capacity_ = 0;
 };
@@ -243,6 +250,8 @@ public:
     void setText(const QString& text);
     // True while the text is still to be made by the tree's text source.
     bool textPending() const { return lazyText_; }
+    // True while the children are still to be made by the tree's child source.
+    bool childrenPending() const { return childrenLater_ && children_.empty(); }
     QvNodeData* data() const { return data_; }
     // The family of the data carried (QvNodeData::dataFamily), read without touching the data.
     quint8 dataFamily() const { return dataFamily_; }
@@ -266,8 +275,9 @@ public:
     void setSelected(bool on);
     bool isExpanded() const { return expanded_; }
     void setExpanded(bool on, bool recursive = false);
-    qint64 tag() const { return tag_; }
-    void setTag(qint64 tag) { tag_ = tag; }
+    // Kept by the tree for the few nodes that carry one: a parse tree's nodes never do.
+    qint64 tag() const;
+    void setTag(qint64 tag);
 
     // Navigation. A top-level node has no parent (null); its siblings are the other top-level nodes.
     QvTreeNode* parent() const;
@@ -318,8 +328,8 @@ private:
 
     // A parse tree has a node for every value of a message, so the fields are packed: image
     // indexes are held in 16 bits (an image list never holds 32,768 pictures) and the flags in
-    // bits; a heap node's weak-reference cell is kept by the tree, and an arena node holds its
-    // text only once one is made.
+    // bits; a heap node's weak-reference cell and a node's tag are kept by the tree, and an arena
+    // node holds its text only once one is made.
     QvTree* tree_;
     QvTreeNode* parent_ = nullptr;  // the tree's hidden root for top-level nodes
     QvChildList children_;
@@ -327,7 +337,6 @@ private:
     mutable int absIndex_ = -1;
     mutable QString* text_;  // never null
     QvNodeData* data_ = nullptr;
-    qint64 tag_ = 0;
     qint16 image_ = -1;
     qint16 selectedImage_ = -1;
     qint16 stateImage_ = -1;
@@ -513,6 +522,12 @@ private:
     std::shared_ptr<QvNodeRef::Cell> arenaCell_;
     // The weak-reference cells of heap nodes, made on a node's first reference.
     std::unordered_map<const QvTreeNode*, std::shared_ptr<QvNodeRef::Cell>> refCells_;
+    // The tags of the nodes that carry one (not 0).
+    std::unordered_map<const QvTreeNode*, qint64> nodeTags_;
+    void dropTag(const QvTreeNode* node) {
+        if (!nodeTags_.empty())
+            nodeTags_.erase(node);
+    }
 };
 
 // The walks call these for every node they pass: defined here so that they are inlined.
@@ -540,10 +555,11 @@ Q_ALWAYS_INLINE QvTreeNode* QvTree::addLazyChild(QvTreeNode* parent, QvNodeData*
         return addLazyChildTold(parent, data, image, selectedImage, stateImage, room);
     const int row = parent->childCount();
     const int capacity = room > 0 ? int(std::bit_ceil(unsigned(room))) : 0;
-    void* memory = arena_->allocate(sizeof(QvTreeNode) + size_t(capacity) * sizeof(QvTreeNode*), alignof(QvTreeNode));
+    const size_t array = capacity > 1 ? size_t(capacity) * sizeof(QvTreeNode*) : 0;  // a list of one needs none
+    void* memory = arena_->allocate(sizeof(QvTreeNode) + array, alignof(QvTreeNode));
     auto* node = new (memory) QvTreeNode(this, parent, row, data, family, image, selectedImage, stateImage);
     if (capacity > 0)
-        node->children_.adopt(reinterpret_cast<QvTreeNode**>(node + 1), capacity);
+        node->children_.adopt(array ? reinterpret_cast<QvTreeNode**>(node + 1) : nullptr, capacity);
     parent->children_.push_back(node, arena_.get());
     structureChanged();
     ++count_;

@@ -552,7 +552,7 @@ QString parseNodeText(const QvTreeNode* node) {
     return {};
 }
 
-void makeSegmentChildren(QvTreeNode* segment);
+void makeParseChildren(QvTreeNode* node);
 
 // Readies a tree to take a parse (nodes and records from its arena, texts made when first read)
 // and holds its update until the parse ends, however it ends.
@@ -568,7 +568,7 @@ public:
             tree_->useArena();
         }
         tree_->setTextSource(parseNodeText);
-        tree_->setChildSource(makeSegmentChildren);
+        tree_->setChildSource(makeParseChildren);
         tree_->beginUpdate();
     }
     ~ParseTreeUpdate() {
@@ -658,6 +658,7 @@ private:
         return tree_->addLazyChild(parent, data, image, selected, state, room);
     }
     void addValue(QvTreeNode* parent, const Er7Value& v);
+    void addFieldValue(QvTreeNode* field, const Er7Value& v);
     void addSubcomponents(QvTreeNode* parent, qsizetype from, qsizetype to);
     void traceValue(const Er7Value& v);
 
@@ -856,6 +857,17 @@ void Er7SegmentReader::addValue(QvTreeNode* parent, const Er7Value& v) {
     addLevel(parent, empty && emptyValue_ ? emptyValue_ : record(v, TCapResults::Kind::Value), image, image, -1, 0);
 }
 
+// The value of a field without components. Where a deferred segment's subtree is made (no
+// message) a plainly empty value is made at the first look below its field, like the segment's
+// subtree: a field-dense message holds little else, and nothing looks below the fields that its
+// profile lacks.
+void Er7SegmentReader::addFieldValue(QvTreeNode* field, const Er7Value& v) {
+    if (!m_ && emptyValue_ && v.value.isNull() && v.raw.isNull() && !v.longMarker)
+        tree_->deferChildren(field);
+    else
+        addValue(field, v);
+}
+
 void Er7SegmentReader::addSubcomponents(QvTreeNode* parent, qsizetype from, qsizetype to) {
     for (qsizetype i = from; i < to; ++i)
         addValue(addLevel(parent, record(pending_[i].value, TCapResults::Kind::Subcomponent), 3, 8, -1, 1),
@@ -882,7 +894,7 @@ void Er7SegmentReader::flush() {
         const int components = single ? 1 : pending_.back().component - pending_.front().component + 1;
         QvTreeNode* field = addLevel(segment_, data, 1, 6, repeated ? 3 : -1, components);
         if (single) {
-            addValue(field, pending_.front().value);
+            addFieldValue(field, pending_.front().value);
         } else {
             for (qsizetype i = 0; i < pending_.size();) {
                 qsizetype j = i + 1;
@@ -925,11 +937,17 @@ bool deferrable(bool mayHoldEscapes, QStringView name, QChar escape) {
     return !mayHoldEscapes && !isHeaderSegment(name) && escape != u'\r' && escape != u'\n';
 }
 
-// The child source of parse trees: a deferred segment's subtree, read from its line.
-void makeSegmentChildren(QvTreeNode* segment) {
-    const auto* r = static_cast<const Er7SegmentRecord*>(segment->data());
-    Er7SegmentReader reader(nullptr, *r->delimiters, r->line, r->lastLine, nullptr, segment->tree());
-    reader.build(reader.readValue(), r->ignoreReplicates, segment);
+// The child source of parse trees: a deferred segment's subtree, read from its line, or the
+// empty value of a field in such a subtree, as addFieldValue would have added it.
+void makeParseChildren(QvTreeNode* node) {
+    if (static_cast<const TCapResults*>(node->data())->NodeKind == TCapResults::Kind::Field) {
+        const auto* segment = static_cast<const Er7SegmentRecord*>(node->parent()->data());
+        node->tree()->addLazyChild(node, segment->delimiters->emptyValue, 9, 9);
+        return;
+    }
+    const auto* r = static_cast<const Er7SegmentRecord*>(node->data());
+    Er7SegmentReader reader(nullptr, *r->delimiters, r->line, r->lastLine, nullptr, node->tree());
+    reader.build(reader.readValue(), r->ignoreReplicates, node);
 }
 
 // A segment node whose subtree waits for its first reader; the record is the one build gives it.

@@ -220,6 +220,13 @@ bool isRepetition(const QvTreeNode* node) { return node && node->stateIndex() >=
 bool isEmpty(const QvTreeNode* node) {
     if (!node)
         return true;
+    // The parse leaves a field's value to be made at the first look only when it is plainly
+    // empty: a field-dense segment's fields are told empty without making a node each.
+    if (node->childrenPending()) {
+        const TCapResults* r = TCapResults::Of(node);
+        if (r && r->NodeKind == TCapResults::Kind::Field)
+            return true;
+    }
     if (holdsValue(node))
         return valueView(node).isEmpty();
     for (const QvTreeNode* c = node->firstChild(); c; c = c->nextSibling())

@@ -676,6 +676,33 @@ TEST(QvTree, SortChildrenKeepsOrderOfEqualTextsInLongLists) {
 
 }  // namespace
 
+// The tree keeps the tags: a node's tag goes with it, so a node made later where a removed one
+// was never reads the old tag.
+TEST(QvTree, ATagStaysWithItsNodeAndGoesWithIt) {
+    for (const bool arena : {false, true}) {
+        SCOPED_TRACE(arena ? "arena tree" : "heap tree");
+        QvTree tree;
+        if (arena)
+            ASSERT_TRUE(tree.useArena());
+        QvTreeNode* a = tree.addChild(nullptr, "a");
+        QvTreeNode* b = tree.addChild(a, "b");
+        EXPECT_EQ(a->tag(), 0);
+        a->setTag(7);
+        b->setTag(-3);
+        EXPECT_EQ(a->tag(), 7);
+        EXPECT_EQ(b->tag(), -3);
+        b->setTag(0);
+        EXPECT_EQ(b->tag(), 0);
+        b->setTag(5);
+        tree.move(b, nullptr, QvAttach::AddChild);
+        EXPECT_EQ(b->tag(), 5) << "moved";
+        tree.remove(b);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(tree.addChild(a, "c")->tag(), 0) << "a later node read a removed node's tag";
+        EXPECT_EQ(a->tag(), 7);
+    }
+}
+
 TEST(QvTree, ATreeThatOwnsItsDataDeletesItWithTheNodes) {
     struct Counted : QvNodeData {
         int* alive;
@@ -805,8 +832,9 @@ TEST(QvTree, AnAssignedReferenceReadsAsANewReference) {
 // A parse tree has about two nodes for every value of a message, so what an arena node and its
 // place in a list cost is what a parse costs per byte of message. Unpacked nodes took 136 bytes
 // (88 with a text of their own each); a long list (a segment of thousands of fields) left each
-// array it outgrew in the arena.
-TEST(QvTree, ArenaNodesAndTheirListsTakeAtMost84BytesEach) {
+// array it outgrew in the arena; a list of one took an array of its own, and every node a tag
+// that parse trees never set.
+TEST(QvTree, ArenaNodesAndTheirListsTakeAtMost76BytesEach) {
     constexpr int kNodes = 1 << 17;  // the long list fills its last array exactly
     struct Case {
         const char* fault;
@@ -827,7 +855,7 @@ TEST(QvTree, ArenaNodesAndTheirListsTakeAtMost84BytesEach) {
                 tree.addLazyChild(parent, nullptr, 4, 4);
         }
         ASSERT_EQ(tree.count(), kNodes);
-        EXPECT_LE(double(tree.arena()->reserved()) / kNodes, 84.0);
+        EXPECT_LE(double(tree.arena()->reserved()) / kNodes, 76.0);
     }
 }
 
@@ -999,6 +1027,7 @@ TEST(QvTree, ChildrenAddedIntoTheRoomOfTheirNodeStayInOrder) {
         {"room of three rounds to four", 3, 4},
         {"list outgrows its room", 2, 7},
         {"room left unused", 8, 1},
+        {"room of one outgrown", 1, 3},
         {"no room given", 0, 5},
     };
     for (const Case& c : cases) {

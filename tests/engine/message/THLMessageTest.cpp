@@ -907,6 +907,25 @@ TEST(THLMessage, EmptyValuesShareOneRecord) {
     EXPECT_EQ(first->NodeKind, TCapResults::Kind::Value);
 }
 
+// A field's empty value is made at the first look below the field, like a segment's subtree:
+// looked at down to the fields, a run of field separators is a field node and its record for
+// each (190 tree bytes a byte when each field's value node was made with it).
+TEST(THLMessage, AnEmptyFieldsValueIsMadeAtTheFirstLookBelowIt) {
+    constexpr int kFields = 100'000;
+    Parse p({kMsh, QStringLiteral("PID") + QString(kFields, u'|')});
+    ASSERT_TRUE(p.ok);
+    const QvTreeNode* pid = p.segment(1);
+    ASSERT_EQ(pid->childCount(), kFields + 1);
+    const size_t fieldsOnly = p.tree.arena()->reserved();
+    EXPECT_LE(double(fieldsOnly) / kFields, 130.0);
+    const QvTreeNode* value = pid->child(kFields)->child(0);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(recordOf(value)->NodeKind, TCapResults::Kind::Value);
+    EXPECT_EQ(value->imageIndex(), 9);
+    EXPECT_EQ(value->text(), QString());
+    EXPECT_EQ(p.tree.count(), 2 + (2 * 13 + 3 * 2) + 2 * (kFields + 1));  // the name is field 0
+}
+
 TEST(THLMessage, LargeLineOfEscapesAndForeignCharactersStaysLinear) {
     // Two megabytes of escapes, valid and not, between non-ASCII characters: a scan that restarts
     // for each escape would take hours here.

@@ -847,6 +847,19 @@ TEST_F(ValidationWalkTest, LongMessagesDoNotExhaustTheStack) {
               "Cardinality=Error: PID.3(99999) [Patient Identifier List][3.3(99999)] - Max Cardinality (5) exceeded (100000)");
 }
 
+// Trailing empty fields are no extra fields, and the walk tells them empty without making a
+// value node below each: a field node and its record each remain (about 190 tree bytes a field
+// when the walk looked below every one).
+TEST_F(ValidationWalkTest, TrailingEmptyFieldsAreToldEmptyWithoutAValueNodeEach) {
+    constexpr int kFields = 100'000;
+    build(kStructure);
+    ASSERT_TRUE(parseLines({kWalkMsh.chopped(1), kEvn.chopped(1), "PID|1||1||DOE" + QString(kFields, u'|'), kPv1.chopped(1)}));
+    const QStringList lines = validate();
+    EXPECT_TRUE(lines.filter("MORE FIELDS").isEmpty()) << lines.join('|').toStdString();
+    ASSERT_TRUE(parse.arena());
+    EXPECT_LE(double(parse.arena()->reserved()) / kFields, 130.0);
+}
+
 // Random structures against random messages of their segments: the walk ends, and every line it
 // gives is a separator or a finding line.
 TEST_F(ValidationWalkTest, RandomStructuresAndMessages) {
