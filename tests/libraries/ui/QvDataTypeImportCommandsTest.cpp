@@ -6,6 +6,7 @@
 #include "tests/QvTestPaths.h"
 #include "tests/TestFrame.h"
 #include "tests/engine/database/QvTestDatabase.h"
+#include "tests/libraries/ui/LinkDrags.h"
 
 #include "app/QvProgram.h"
 #include "engine/profile/QvProfileDocument.h"
@@ -23,16 +24,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDrag>
-#include <QDropEvent>
 #include <QMimeData>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -99,29 +99,8 @@ protected:
     bool dragColumn(const QString& column, QWidget* edit) {
         QWidget* list = ui().lbImpDT->viewport();
         const QPoint from = ui().lbImpDT->visualItemRect(ui().lbImpDT->findItems(column, Qt::MatchExactly).value(0)).center();
-        QMimeData taken;
-        bool started = false;
-        QTimer::singleShot(0, list, [&] {
-            // The newest drag: an earlier one waits for its deferred deletion.
-            if (const QDrag* drag = list->findChildren<QDrag*>().value(list->findChildren<QDrag*>().size() - 1)) {
-                started = true;
-                for (const QString& format : drag->mimeData()->formats())
-                    taken.setData(format, drag->mimeData()->data(format));
-                QDrag::cancel();
-            }
-        });
-        QTest::mousePress(list, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(list, from + QPoint(0, 30));
-        QTest::mouseMove(list, from + QPoint(0, 60));
-        QApplication::processEvents();
-        QTest::mouseRelease(list, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 60));
-        if (!started)
-            return false;
-        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &taken, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit, &enter);
-        QDropEvent drop(QPoint(5, 5), Qt::MoveAction, &taken, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit, &drop);
-        return enter.isAccepted() && drop.isAccepted();
+        const std::unique_ptr<QMimeData> taken = LinkDrags::dragFrom(list, from, QPoint(0, 60));
+        return taken && LinkDrags::drop(edit, *taken);
     }
     // The attribute edits with their columns.
     std::vector<std::pair<QWidget*, QString>> columnsOfEdits() const {
@@ -138,9 +117,11 @@ protected:
     }
     // Each edit linked to its column without a drag (the panel's own tests cover the drags).
     void linkAll(const QStringList& skip = {}) {
-        for (const auto& [edit, column] : columnsOfEdits())
-            if (!skip.contains(edit->objectName()))
+        for (const auto& [edit, column] : columnsOfEdits()) {
+            if (!skip.contains(edit->objectName())) {
                 ASSERT_TRUE(commands->panel().link(edit, column)) << column.toStdString();
+            }
+        }
     }
 
     QvTestDatabase database{QvTestBackend::Sqlite, QStringLiteral("tests/libraries/ImportFixture.sql")};

@@ -5,6 +5,7 @@
 #include "tests/ProgramFolder.h"
 #include "tests/TestFrame.h"
 #include "tests/engine/database/QvTestDatabase.h"
+#include "tests/libraries/ui/LinkDrags.h"
 
 #include "app/QvProgram.h"
 #include "engine/validation/TQVNDB.h"
@@ -18,13 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDrag>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -61,37 +59,11 @@ protected:
         Q_EMIT box->activated(box->currentIndex());
     }
 
-    // Presses the left button on source at from, moves it 60 pixels and answers the data of the
-    // drag that started (none when none started).
-    std::unique_ptr<QMimeData> dragFrom(QWidget* source, QPoint from) {
-        auto taken = std::make_unique<QMimeData>();
-        bool started = false;
-        QTimer::singleShot(0, source, [&] {
-            // The newest drag: an earlier one may still wait for its deletion.
-            if (const QDrag* drag = source->findChildren<QDrag*>().value(source->findChildren<QDrag*>().size() - 1)) {
-                started = true;
-                for (const QString& format : drag->mimeData()->formats())
-                    taken->setData(format, drag->mimeData()->data(format));
-                QDrag::cancel();
-            }
-        });
-        QTest::mousePress(source, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(source, from + QPoint(0, 30));
-        QTest::mouseMove(source, from + QPoint(0, 60));
-        QApplication::processEvents();
-        QTest::mouseRelease(source, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 60));
-        return started ? std::move(taken) : nullptr;
+    // A press on source at from and a move of 60 pixels: the data of the drag that started.
+    static std::unique_ptr<QMimeData> dragFrom(QWidget* source, QPoint from) {
+        return LinkDrags::dragFrom(source, from, QPoint(0, 60));
     }
-    static bool drop(QWidget* target, const QMimeData& data) {
-        const QPoint at(5, 5);
-        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent event(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &event);
-        return event.isAccepted();
-    }
+    static bool drop(QWidget* target, const QMimeData& data) { return LinkDrags::drop(target, data); }
     // Drags the column from the field list onto the edit.
     bool dragColumn(const QString& column, QWidget* target) {
         QListWidget* list = ui().lbImpTbl;
