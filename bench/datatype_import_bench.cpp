@@ -74,7 +74,11 @@ void BM_ImportDataTypesFromSqlite(benchmark::State& state) {
     const QString file = dir.filePath(QStringLiteral("dt.sqlite"));
     const int rows = writeRows(file);
     QvDbConnection connection(QStringLiteral("bench-import"));
-    connection.open({QStringLiteral("Bench"), QStringLiteral("QSQLITE"), file}, dir.path() + u'/');
+    QvDbAlias alias;
+    alias.name = QStringLiteral("Bench");
+    alias.driver = QStringLiteral("QSQLITE");
+    alias.database = file;
+    connection.open(alias, dir.path() + u'/');
     QvDataSet dataSet(QvDataSetKind::Table);
     const QvImportLinks links{{QvDataTypeLinks::kMnemonic, "mnemonic"}, {QvDataTypeLinks::kName, "dt_name"},
                               {QvDataTypeLinks::kPrimitive, "primitive"}, {QvDataTypeLinks::kComponentName, "comp_name"},

@@ -142,8 +142,9 @@ TEST_P(QvDataTypeImportTest, SavedImportMatchesTheShippedLibrary) {
     EXPECT_EQ(types.size(), 11);
     EXPECT_EQ(identity.Version(), QStringLiteral("2.5"));
     const QString shipped = QvTestPaths::libDir() + u'/' + kShipped;
-    for (const QString& type : {"TS", "HD", "EI", "CE", "CX", "XPN"}) {
-        SCOPED_TRACE(type.toStdString());
+    for (const char* name : {"TS", "HD", "EI", "CE", "CX", "XPN"}) {
+        const QString type = QString::fromLatin1(name);
+        SCOPED_TRACE(name);
         const auto ours = rowsOf(saved, type);
         const auto theirs = rowsOf(shipped, type);
         ASSERT_EQ(ours.size(), theirs.size());
