@@ -49,9 +49,26 @@ QString normalisedName(const QString& name) {
     return n;
 }
 
-QByteArray lockFilePath(const QString& name) {
+// The lock folder, checked once for the runtime folder it was made in: a lock is taken per
+// message by the service, and checking and making the folder each time cost several system calls.
+// fresh checks it again (the folder was removed since).
+QByteArray lockFolder(bool fresh) {
+    static std::mutex mutex;
+    static QString runtime;
+    static QByteArray folder;
+    std::lock_guard guard(mutex);
+    const QString now = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (fresh || folder.isEmpty() || now != runtime) {
+        folder.clear();  // stays empty when the check throws, so that the next lock checks again
+        folder = QFile::encodeName(QvLocks::folder());
+        runtime = now;
+    }
+    return folder;
+}
+
+QByteArray lockFilePath(const QString& name, bool fresh) {
     const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QFile::encodeName(QvLocks::folder()) + '/' + hash + ".lock";
+    return lockFolder(fresh) + '/' + hash + ".lock";
 }
 
 [[noreturn]] void throwSystem(const QString& what, const QString& name, int err) {
@@ -81,13 +98,16 @@ int flockUntil(int fd, const Deadline& deadline) {
     }
 }
 
-// Takes the lock file at path; returns the descriptor that holds it, or -1 at the deadline.
+// Takes the lock file at path; returns the descriptor that holds it, -1 at the deadline, or -2
+// when the lock folder is gone.
 int lockFile(const QString& displayName, const QByteArray& path, const Deadline& deadline) {
     for (;;) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == ENOENT)
+                return -2;
             throwSystem(QStringLiteral("Cannot open the lock file %1").arg(QFile::decodeName(path)), displayName, errno);
         }
         const int got = flockUntil(fd, deadline);
@@ -137,8 +157,14 @@ bool acquire(const QString& displayName, const Deadline& deadline) {
     QByteArray path;
     int fd = -1;
     try {
-        path = lockFilePath(name);
+        path = lockFilePath(name, false);
         fd = lockFile(displayName, path, deadline);
+        if (fd == -2) {
+            path = lockFilePath(name, true);
+            fd = lockFile(displayName, path, deadline);
+        }
+        if (fd == -2)
+            throwSystem(QStringLiteral("Cannot open the lock file %1").arg(QFile::decodeName(path)), displayName, ENOENT);
     } catch (...) {
         forget();
         throw;

@@ -142,6 +142,26 @@ TEST(NamedLocks, RefusesALockFolderThatIsASymbolicLink) {
     UnlockPath(name);
 }
 
+TEST(NamedLocks, ALockFolderRemovedBetweenLocksIsMadeAgain) {
+    // A runtime folder of the test's own: other test processes share the usual lock folder.
+    QTemporaryDir runtime;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString name = uniqueName("removed");
+    ASSERT_TRUE(TryLockPath(name, 0));
+    UnlockPath(name);
+    ASSERT_TRUE(QDir(runtime.filePath(QStringLiteral("quorvane-locks"))).removeRecursively());
+    EXPECT_TRUE(TryLockPath(name, 0));
+    EXPECT_EQ(LockStateElsewhere(name), kTaken);
+    UnlockPath(name);
+    EXPECT_EQ(LockStateElsewhere(name), kFree);
+    if (wasSet)
+        qputenv("XDG_RUNTIME_DIR", saved);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
 TEST(NamedLocks, InstanceIdentifierIsHeldAsALock) {
     const QRegularExpression eightHex(QStringLiteral("^[0-9A-F]{8}$"));
     EXPECT_TRUE(eightHex.match(NewGuidCrcId()).hasMatch());
