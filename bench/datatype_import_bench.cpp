@@ -10,7 +10,6 @@
 #include "libraries/QvDataTypeImport.h"
 #include "platform/QvTree.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -97,11 +96,3 @@ void BM_ImportDataTypesFromSqlite(benchmark::State& state) {
 BENCHMARK(BM_ImportDataTypesFromSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -207,11 +207,3 @@ void BM_SimpleHl7BareAck(benchmark::State& state) {
 BENCHMARK(BM_SimpleHl7BareAck)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "model/program/TQVNSettings.h"
 #include "tests/QvTestPaths.h"
 
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -69,11 +68,3 @@ void BM_ImportShippedTables(benchmark::State& state) {
 BENCHMARK(BM_ImportShippedTables)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
