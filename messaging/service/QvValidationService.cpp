@@ -30,6 +30,8 @@
 
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 
 Q_LOGGING_CATEGORY(lcValidationService, "qv.messaging.service")
 
@@ -235,6 +237,14 @@ private:
     QvValidationServiceSetup setup_;
     std::shared_ptr<const SharedOptions> options_;
     QPointer<QvValidationService> owner_;
+    // The status text waiting for the window's thread: a message sets it up to three times, and
+    // only the last is seen, so one post carries whatever is newest when it is delivered.
+    struct PendingStatus {
+        std::mutex mutex;
+        QString text;
+        bool posted = false;
+    };
+    std::shared_ptr<PendingStatus> pendingStatus_ = std::make_shared<PendingStatus>();
     // The service's own libraries when none were handed in.
     std::unique_ptr<QvMasterTables> ownTables_;
     std::unique_ptr<QvActiveProfileLibraries> ownLibraries_;
@@ -502,11 +512,25 @@ void QvValidationService::Worker::report(const QString& text, bool relay, const 
 }
 
 void QvValidationService::Worker::status(const QString& text) {
-    if (owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, text] {
-            if (owner)
-                Q_EMIT owner->statusChanged(text);
-        });
+    if (!owner_)
+        return;
+    {
+        std::lock_guard guard(pendingStatus_->mutex);
+        pendingStatus_->text = text;
+        if (pendingStatus_->posted)
+            return;
+        pendingStatus_->posted = true;
+    }
+    QMetaObject::invokeMethod(owner_, [owner = owner_, pending = pendingStatus_] {
+        QString newest;
+        {
+            std::lock_guard guard(pending->mutex);
+            newest = pending->text;
+            pending->posted = false;
+        }
+        if (owner)
+            Q_EMIT owner->statusChanged(newest);
+    });
 }
 
 // ---- the queue --------------------------------------------------------------------------------

@@ -591,3 +591,21 @@ TEST_F(ValidationServiceTest, WithoutHandedInLibrariesTheProgramsActiveListIsNev
 }
 
 }  // namespace
+
+TEST_F(ValidationServiceTest, TheWindowIsLeftWithTheStatusOfTheLastStep) {
+    QStringList shown;
+    QObject::connect(&service, &QvValidationService::statusChanged, [&shown](const QString& text) { shown << text; });
+    ASSERT_TRUE(start());
+    for (const char* id : {"S1", "S2", "S3"})
+        ASSERT_TRUE(send(serviceMessage(id, kCleanPid)).contains("MSA|CA|"));
+    spin(100);
+    // Each message shows its profile, then its reply, then clears the status: however many of
+    // those texts reach the window, the last one it gets is the cleared status.
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), QString());
+    EXPECT_LE(shown.size(), 9);
+    for (const QString& text : shown)
+        EXPECT_TRUE(text.isEmpty() || text.startsWith("Validating against profile: ") ||
+                    text.startsWith("Returning Acknowledgment"))
+            << text.toStdString();
+}
