@@ -590,22 +590,25 @@ TEST_F(ValidationServiceTest, WithoutHandedInLibrariesTheProgramsActiveListIsNev
     EXPECT_EQ(state.ActiveLibraryList, QStringList{QStringLiteral("/libs/Program.mcf=")});
 }
 
-}  // namespace
-
-TEST_F(ValidationServiceTest, TheWindowIsLeftWithTheStatusOfTheLastStep) {
+TEST_F(ValidationServiceTest, TheWindowGetsTheNewestStatusOncePerPost) {
     QStringList shown;
     QObject::connect(&service, &QvValidationService::statusChanged, [&shown](const QString& text) { shown << text; });
     ASSERT_TRUE(start());
+    // Three messages answered while this thread runs no posted events: each sets its profile, its
+    // reply and a cleared status, nine texts in all, and the window is told only the newest.
+    QByteArray frames;
     for (const char* id : {"S1", "S2", "S3"})
-        ASSERT_TRUE(send(serviceMessage(id, kCleanPid)).contains("MSA|CA|"));
-    spin(100);
-    // Each message shows its profile, then its reply, then clears the status: however many of
-    // those texts reach the window, the last one it gets is the cleared status.
-    ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.last(), QString());
-    EXPECT_LE(shown.size(), 9);
-    for (const QString& text : shown)
-        EXPECT_TRUE(text.isEmpty() || text.startsWith("Validating against profile: ") ||
-                    text.startsWith("Returning Acknowledgment"))
-            << text.toStdString();
+        frames += framed(serviceMessage(id, kCleanPid));
+    peer.socket.write(frames);
+    ASSERT_TRUE(peer.socket.waitForBytesWritten(3000));
+    QElapsedTimer clock;
+    clock.start();
+    while (peer.received.count("\x1C\r") < 3 && clock.elapsed() < 10000)
+        peer.socket.waitForReadyRead(200);
+    ASSERT_EQ(peer.received.count("MSA|CA|"), 3) << peer.received.toStdString();
+    EXPECT_TRUE(shown.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shown, QStringList{QString()});
 }
+
+}  // namespace
