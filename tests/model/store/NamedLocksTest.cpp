@@ -1,5 +1,6 @@
 #include "model/store/NamedLocks.h"
 
+#include "tests/EnvOverride.h"
 #include "tests/model/store/LockHolder.h"
 
 #include <QDir>
@@ -128,15 +129,11 @@ TEST(NamedLocks, RefusesALockFolderThatIsASymbolicLink) {
     QTemporaryDir runtime;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QFile::link(elsewhere.path(), runtime.filePath(QStringLiteral("quorvane-locks"))));
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const QString name = uniqueName("symlink");
-    EXPECT_THROW(LockPath(name), QvLockError);
-    if (wasSet)
-        qputenv("XDG_RUNTIME_DIR", saved);
-    else
-        qunsetenv("XDG_RUNTIME_DIR");
+    {
+        const EnvOverride inRuntime("XDG_RUNTIME_DIR", runtime.path());
+        EXPECT_THROW(LockPath(name), QvLockError);
+    }
     // The failed take left nothing behind: the name is free to take normally.
     ASSERT_TRUE(TryLockPath(name, 0));
     UnlockPath(name);
@@ -145,9 +142,7 @@ TEST(NamedLocks, RefusesALockFolderThatIsASymbolicLink) {
 TEST(NamedLocks, ALockFolderRemovedBetweenLocksIsMadeAgain) {
     // A runtime folder of the test's own: other test processes share the usual lock folder.
     QTemporaryDir runtime;
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const EnvOverride inRuntime("XDG_RUNTIME_DIR", runtime.path());
     const QString name = uniqueName("removed");
     ASSERT_TRUE(TryLockPath(name, 0));
     UnlockPath(name);
@@ -156,10 +151,6 @@ TEST(NamedLocks, ALockFolderRemovedBetweenLocksIsMadeAgain) {
     EXPECT_EQ(LockStateElsewhere(name), kTaken);
     UnlockPath(name);
     EXPECT_EQ(LockStateElsewhere(name), kFree);
-    if (wasSet)
-        qputenv("XDG_RUNTIME_DIR", saved);
-    else
-        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(NamedLocks, InstanceIdentifierIsHeldAsALock) {

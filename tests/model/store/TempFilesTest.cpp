@@ -1,5 +1,7 @@
 #include "model/store/TempFiles.h"
 
+#include "tests/EnvOverride.h"
+
 #include "tests/model/store/LockHolder.h"
 #include "model/store/NamedLocks.h"
 #include "platform/QvError.h"
@@ -18,29 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const QString& value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name))
-            saved_ = qgetenv(name);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvOverride() {
-        if (saved_)
-            qputenv(name_, *saved_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<QByteArray> saved_;
-};
 
 class TempFilesTest : public ::testing::Test {
 protected:
