@@ -5,6 +5,7 @@
 
 #include "engine/profile/QvProfileDocument.h"
 #include "platform/QvPrompter.h"
+#include "tests/ProfileTestSupport.h"
 #include "tests/libraries/FirstRunProfileFixture.h"
 
 #include <QDir>
@@ -24,10 +25,6 @@ protected:
         file.write(bytes);
         return file.fileName();
     }
-    static QByteArray bytesOf(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
 };
 
 TEST_F(QvSubmissionPackageTest, LibrariesOfOneNameFromTwoFoldersBothGoIn) {
@@ -45,9 +42,9 @@ TEST_F(QvSubmissionPackageTest, LibrariesOfOneNameFromTwoFoldersBothGoIn) {
                                                      [&log](const QString& line) { log << line; });
     ASSERT_EQ(files.size(), 2) << log.join('\n').toStdString();
     EXPECT_EQ(QFileInfo(files[0]).fileName(), "Site.mcf");
-    EXPECT_EQ(bytesOf(files[0]), "first");
+    EXPECT_EQ(fileBytes(files[0]), "first");
     EXPECT_NE(files[1], files[0]);
-    EXPECT_EQ(bytesOf(files[1]), "second");
+    EXPECT_EQ(fileBytes(files[1]), "second");
     EXPECT_FALSE(log.join('\n').contains("Unable to copy"));
 }
 
