@@ -198,10 +198,13 @@ public:
     // Where the bench goes on a double click on the background.
     static QPoint BenchPlacement(QRect window, QSize bench, int screenHeight);
 
-private:
+    // The templates as designed: what a new canvas starts from and a stored diagram's templates
+    // are written over.
     static QvCanvasObject designShape0();
     static QvCanvasObject designLabel0();
     static QvCanvasObject designShapeO1();
+
+private:
     qint32 addObject(QvCanvasObject object);
     void release(QPoint point);
     int indexOf(qint32 tag) const;

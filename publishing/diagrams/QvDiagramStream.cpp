@@ -136,7 +136,7 @@ std::vector<QvFormComponent> templates(const QvDiagramContent& content) {
     std::vector<QvFormComponent> list;
     Props shape;
     shape.integer(QStringLiteral("Tag"), -1);
-    shape.bounds(QRect(8, 8, 65, 65));
+    shape.bounds(QvDiagramCanvas::designShape0().Rect);
     shape.ident(QStringLiteral("Shape"), QStringLiteral("stRoundRect"));
     shape.boolean(QStringLiteral("Visible"), false);
     shape.handlers({"OnDragDrop", "Shape0DragDrop", "OnDragOver", "Shape0DragOver", "OnMouseDown", "Shape0MouseDown"});
@@ -152,7 +152,7 @@ std::vector<QvFormComponent> templates(const QvDiagramContent& content) {
     list.push_back(component(kImageClass, QStringLiteral("Image0"), std::move(image)));
     Props label;
     label.integer(QStringLiteral("Tag"), -1);
-    label.bounds(QRect(192, 8, 80, 31));
+    label.bounds(QvDiagramCanvas::designLabel0().Rect);
     label.text(QStringLiteral("Caption"), QStringLiteral("Label0"));
     label.font(QStringLiteral("Font"), content.labelFont);
     label.boolean(QStringLiteral("ParentFont"), false);
@@ -162,7 +162,7 @@ std::vector<QvFormComponent> templates(const QvDiagramContent& content) {
     label.handlers({"OnMouseDown", "Label0MouseDown"});
     list.push_back(component(kLabelClass, QStringLiteral("Label0"), std::move(label)));
     Props jv;
-    jv.bounds(QRect(280, 8, 41, 47));
+    jv.bounds(QvDiagramCanvas::designShapeO1().Rect);
     jv.font(QStringLiteral("Font"), content.shapeTemplateFont);
     jv.boolean(QStringLiteral("ParentFont"), false);
     jv.boolean(QStringLiteral("Visible"), false);

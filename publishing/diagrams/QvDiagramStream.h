@@ -27,8 +27,8 @@ struct QvDiagramContent {
     QString formCaption = QStringLiteral("fDraw");
     quint32 formColor = 0xFFFFFF;
     QvFontRecord formFont{QStringLiteral("Arial Black"), -14, QvFontRecord::kBold, 0};
-    QvFontRecord labelFont{QStringLiteral("Arial Black"), -22, 0, 0};  // Label0's
-    QvFontRecord shapeTemplateFont{QStringLiteral("Arial Black"), -14, QvFontRecord::kBold, 0};  // jvShapeO1's
+    QvFontRecord labelFont = QvDiagramCanvas::designLabel0().Font;                    // Label0's
+    QvFontRecord shapeTemplateFont = QvDiagramCanvas::designShapeO1().Props.Font;     // jvShapeO1's
     QvStoredPicture templatePicture;  // Image0's: a picture-only diagram's picture
     // The objects back to front; a stream's Tags as read, a written stream's Tags are positions.
     QList<QvCanvasObject> objects;

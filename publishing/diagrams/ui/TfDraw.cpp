@@ -1,6 +1,7 @@
 #include "publishing/diagrams/ui/TfDraw.h"
 
 #include "platform/QvPrompter.h"
+#include "publishing/diagrams/QvDiagramStream.h"
 #include "publishing/diagrams/ui/QvBenchContext.h"
 #include "publishing/diagrams/ui/QvDiagramPaint.h"
 #include "publishing/diagrams/ui/QvLinePaintState.h"
@@ -31,7 +32,6 @@ const char* const kTagProperty = "qvTag";
 constexpr quint8 kArrow = 1;
 constexpr quint8 kDot = 2;
 constexpr int kPictureFormArrow = 10;
-const QvFontRecord kFormFont{QStringLiteral("Arial Black"), -14, QvFontRecord::kBold, 0};
 const QStringList kPictureFilters{
     QStringLiteral("All (*.jpg *.jpeg *.bmp *.emf *.wmf)"), QStringLiteral("JPEG Image File (*.jpg *.jpeg)"),
     QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Enhanced Metafiles (*.emf)"), QStringLiteral("Metafiles (*.wmf)")};
@@ -116,7 +116,7 @@ private:
 TfDraw::TfDraw(QvBenchContext& bench, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), bench_(bench), canvas_(QvDiagramPaint::textExtent) {
     ui.setupUi(this);
-    setFont(QvDiagramPaint::font(kFormFont));
+    setFont(QvDiagramPaint::font(QvDiagramContent().formFont));
     surface_ = ui.surface;
     QPalette white = surface_->palette();
     white.setColor(QPalette::Window, Qt::white);
