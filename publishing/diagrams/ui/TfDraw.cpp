@@ -80,7 +80,10 @@ public:
         image_ = image;
         caption_ = object.Text;
         captionTop_ = object.CaptionTop;
-        captionFont_ = object.Font;
+        // The caption's cell, font and pen are worked out here, once per change, not per paint.
+        captionCell_ = QRect(QPoint(0, captionTop_), QvDiagramPaint::textExtent(object.Font, caption_));
+        captionFont_ = QvDiagramPaint::font(object.Font);
+        captionPen_ = QvDiagramPaint::color(object.Font.Color);
         brush_ = QvDiagramPaint::color(object.PictureBrush);
         update();
     }
@@ -96,18 +99,19 @@ protected:
         }
         if (captionTop_ < 0)
             return;
-        const QRect cell(QPoint(0, captionTop_), QvDiagramPaint::textExtent(captionFont_, caption_));
-        painter.fillRect(cell, brush_);
-        painter.setFont(QvDiagramPaint::font(captionFont_));
-        painter.setPen(QvDiagramPaint::color(captionFont_.Color));
-        painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, caption_);
+        painter.fillRect(captionCell_, brush_);
+        painter.setFont(captionFont_);
+        painter.setPen(captionPen_);
+        painter.drawText(captionCell_, Qt::AlignLeft | Qt::AlignTop, caption_);
     }
 
 private:
     QImage image_;
     QString caption_;
     int captionTop_ = -1;
-    QvFontRecord captionFont_;
+    QRect captionCell_;
+    QFont captionFont_;
+    QColor captionPen_;
     QColor brush_;
 };
 
