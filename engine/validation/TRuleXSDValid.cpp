@@ -434,17 +434,6 @@ void groupsDepthFirst(QvTreeNode* node, QvRepBranchList& branches, const QvBranc
     }
 }
 
-// A field has a branch only when it is a repetition or its next sibling is one (HasRepetitionNodes):
-// the service validates every message against all of a profile's fields, nearly all of them
-// neither, so those are passed over on their node alone.
-bool mayHaveBranch(const QvTreeNode* field) {
-    const TMsgElement* e = TMsgElement::Of(field);
-    if (!e)
-        return false;
-    const TMsgElement* next = TMsgElement::Of(field->nextSibling());
-    return e->IsRep() || (next && next->IsRep());
-}
-
 void segments(QvTreeNode* node, QvRepBranchList& branches, const QvBranchFiles& files) {
     for (; node; node = node->nextSibling()) {
         TMsgElement* e = TMsgElement::Of(node);
@@ -453,8 +442,10 @@ void segments(QvTreeNode* node, QvRepBranchList& branches, const QvBranchFiles& 
         if (e->Kind() == meSeg) {
             const auto fieldSchema = [&files](QvTreeNode* f) { return FieldBranchSchemaText(f, files.tables); };
             const auto segmentSchema = [&files](QvTreeNode* s) { return SegmentBranchSchemaText(s, files.tables); };
+            // The service validates every message against all of a profile's fields, nearly all of
+            // them no repetition: those are passed over on their node alone.
             for (QvTreeNode* f = node->firstChild(); f; f = f->nextSibling())
-                if (mayHaveBranch(f))
+                if (IsOrPrecedesRepetition(f))
                     RegisterBranch(f, branches, fieldSchema, QStringLiteral("fldxsd"), files);
             RegisterBranch(node, branches, segmentSchema, QStringLiteral("xsd"), files);
         } else if (e->Kind() < meSeg) {

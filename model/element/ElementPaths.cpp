@@ -132,6 +132,14 @@ bool HasRepetitionNodes(TMsgElement& element) {
     return true;
 }
 
+bool IsOrPrecedesRepetition(const QvTreeNode* node) {
+    const TMsgElement* e = elementOf(node);
+    if (!e)
+        return false;
+    const TMsgElement* next = elementOf(node->nextSibling());
+    return e->IsRep() || (next && next->IsRep());
+}
+
 TMsgElement* QvElementPaths::owningField(const TMsgElement& element) {
     if (element.Kind() == meComp)
         return element.TreeParent();

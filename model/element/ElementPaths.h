@@ -26,6 +26,9 @@ QString CaptureNodePath(const TMsgElement& element, const QString& separator, co
 // The element is followed by repetition nodes (and is not itself one); when true it is also made
 // repeatable, directly.
 bool HasRepetitionNodes(TMsgElement& element);
+// Without changing anything: whether the node's element is a repetition or is followed by one, the
+// only elements HasRepetitionNodes can answer true for or that are repetitions themselves.
+bool IsOrPrecedesRepetition(const QvTreeNode* node);
 bool FieldRepeats(TMsgElement& element);
 
 namespace QvElementPaths {
