@@ -25,10 +25,11 @@ public:
         CheckStorableText(value, record, links_.value(edit), kLibraryFile);
         return value;
     }
-    // Reads every linked text of the record, so that a record that stops the import adds nothing.
-    void check(int record) const {
-        for (auto link = links_.cbegin(); link != links_.cend(); ++link)
-            text(record, link.key());
+    // Reads every linked text of every record, in the page's order, before the tree is touched.
+    void checkAll() const {
+        for (int record = 0; record < dataSet_.recordCount(); ++record)
+            for (const QString& edit : QvDataTypeLinks::all())
+                text(record, edit);
     }
     // The number in the edit's column; ok false when it holds none.
     int number(int record, const QString& edit, bool& ok) const { return text(record, edit, true).toInt(&ok); }
@@ -89,13 +90,11 @@ void addComponent(QvTree& tree, TMEField& field, const QvRecordReader& rows, int
 // The rows from first on with first's mnemonic; returns the record after the run.
 int importRun(QvTree& tree, QvTreeNode* segment, const QvRecordReader& rows, int first, int count,
               const std::function<void()>& step) {
-    rows.check(first);
     TMEField* field = addField(tree, segment, rows, first);
     const QString mnemonic = rows.text(first, QvDataTypeLinks::kMnemonic);
     int length = 0;
     int record = first;
     for (; record < count && rows.text(record, QvDataTypeLinks::kMnemonic) == mnemonic; ++record) {
-        rows.check(record);
         if (!field->IsPrimitive())
             addComponent(tree, *field, rows, record, record - first + 1);
         bool ok = false;
@@ -152,6 +151,12 @@ QvDataTypeDefinition definitionOf(const QvTreeNode* node) {
 
 }  // namespace
 
+QStringList QvDataTypeLinks::all() {
+    return {kMnemonic,     kName,           kPrimitive,      kUsage,          kVersion,
+            kHtmlRef,      kComponentName,  kComponentUsage, kComponentType,  kComponentLength,
+            kComponentTable, kComponentDescription, kReference, kExample};
+}
+
 QString QvDataTypeLinks::missingLinksMessage(const QvImportLinks& links) {
     QString missing;
     if (links.value(kMnemonic).isEmpty())
@@ -168,10 +173,11 @@ QString QvDataTypeLinks::missingLinksMessage(const QvImportLinks& links) {
 
 QString ImportDataTypesFromDataset(QvTree& tree, const QvDataSet& dataSet, const QvImportLinks& links,
                                    const std::function<void()>& step) {
+    const QvRecordReader rows(dataSet, links);
+    rows.checkAll();
     QvTreeNode* segment =
         segmentRoot(tree, kDataTypeSegment, QStringLiteral("Uber Segment for data type definition modification"))
             .TreeNode();
-    const QvRecordReader rows(dataSet, links);
     const int count = dataSet.recordCount();
     for (int record = 0; record < count;)
         record = importRun(tree, segment, rows, record, count, step);
