@@ -92,3 +92,23 @@ void CheckStorableText(const QString& text, int record, const QString& column, c
     if (!QvText::isWin1252Encodable(text))
         throw QvImportStopped(record + 1, column, text, CannotHoldReason(file));
 }
+
+QvImportRecord::QvImportRecord(const QvDataSet& dataSet, const QvImportLinks& links, int record, QString file)
+    : dataSet_(dataSet), links_(links), record_(record), file_(std::move(file)) {}
+
+QString QvImportRecord::text(const QString& edit, bool trimmed) const {
+    const QString value = LinkedText(dataSet_, record_, links_, edit, trimmed);
+    CheckStorableText(value, record_, links_.value(edit), file_);
+    return value;
+}
+
+bool QvImportRecord::isNull(const QString& edit) const {
+    const int index = dataSet_.fieldIndex(links_.value(edit));
+    return index < 0 || !dataSet_.record(record_).at(index);
+}
+
+int QvImportRecord::number(const QString& edit, bool* ok) const { return text(edit).toInt(ok); }
+
+void QvImportRecord::stop(const QString& edit, const QString& sample, const QString& reason) const {
+    throw QvImportStopped(record_ + 1, links_.value(edit), sample, reason);
+}

@@ -77,3 +77,27 @@ QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& li
 // Windows-1252, the code page library and table files store; file names the file for the reason
 // ("a library file").
 void CheckStorableText(const QString& text, int record, const QString& column, const QString& file);
+
+// One record of an import's data set read through the page's links: every text is checked against
+// what the file the import writes can hold ("a library file", "a table file").
+class QvImportRecord {
+public:
+    // record: an index from 0.
+    QvImportRecord(const QvDataSet& dataSet, const QvImportLinks& links, int record, QString file);
+
+    bool linked(const QString& edit) const { return links_.contains(edit); }
+    // The linked text (LinkedText); throws QvImportStopped when the file cannot hold it.
+    QString text(const QString& edit, bool trimmed = true) const;
+    // True for a null value, an unlinked edit or a column the data set lacks.
+    bool isNull(const QString& edit) const;
+    // The trimmed text as a whole number; ok false when it is none (each import has its own rule).
+    int number(const QString& edit, bool* ok) const;
+    // Stops the import at this record with the edit's column.
+    [[noreturn]] void stop(const QString& edit, const QString& sample, const QString& reason) const;
+
+private:
+    const QvDataSet& dataSet_;
+    const QvImportLinks& links_;
+    int record_;
+    QString file_;
+};
