@@ -28,13 +28,6 @@ void checkAll(const QvDataSet& dataSet, const QvImportLinks& links) {
     }
 }
 
-// Table ids as the imports store them: none for "0", "0000" or nothing; short numeric ids padded.
-QString importedTable(const QString& text) {
-    if (text.isEmpty() || text == u"0" || text == u"0000")
-        return {};
-    return FormatTableId(text);
-}
-
 TMEField* addElement(QvTree& tree, QvTreeNode* parent, TMEType kind, const QString& text) {
     auto* element = new TMEField;
     element->SetKind(kind);
@@ -71,7 +64,7 @@ void addComponent(QvTree& tree, TMEField& field, const QvImportRecord& row, int 
     bool ok = false;
     const int length = row.number(kComponentLength, &ok);
     component->SetLength(ok ? length : kUnknownLength, false);
-    component->SetTable(importedTable(row.text(kComponentTable)));
+    component->SetTable(ImportedTableId(row.text(kComponentTable)));
     component->SetDescription(row.text(kComponentDescription, false));
     component->ValueSource().SetVSExampleDirect(row.text(kExample, false));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/database/QvDbAlias.h"
 #include "engine/validation/TQVNDB.h"
+#include "model/text/ModelHelpers.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 
@@ -86,6 +87,11 @@ QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& li
     if (!value)
         return {};
     return trimmed ? value->trimmed() : *value;
+}
+
+QString ImportedTableId(const QString& text) {
+    const QString id = FormatTableId(text);
+    return id == u"0000" ? QString() : id;
 }
 
 void CheckStorableText(const QString& text, int record, const QString& column, const QString& file) {

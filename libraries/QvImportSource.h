@@ -73,6 +73,9 @@ QString CannotHoldReason(const QString& file);
 // empty for an unlinked edit, a null or a missing column.
 QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& links, const QString& edit,
                    bool trimmed = true);
+// A table id as the segment and data type imports store it: short numeric ids padded to four
+// (FormatTableId), none for an id that pads to "0000" ("0", "00") or for nothing.
+QString ImportedTableId(const QString& text);
 // Throws QvImportStopped for the record (an index from 0) when text holds characters outside
 // Windows-1252, the code page library and table files store; file names the file for the reason
 // ("a library file").

@@ -48,12 +48,6 @@ int numberOrZero(const QvImportRecord& r, const QString& edit) {
     return ok ? value : 0;
 }
 
-// "15" is "0015"; "0" and "0000" name no table; "12345" and "HL70001" stay as they are.
-QString tableOf(const QString& text) {
-    const QString id = FormatTableId(text);
-    return id == QStringLiteral("0000") ? QString() : id;
-}
-
 bool sameUpper(const QString& a, const QString& b) { return a.toUpper() == b.toUpper(); }
 
 std::unique_ptr<TMEField> fieldOf(const QvImportRecord& r, const QvSegmentImportOptions& o) {
@@ -74,7 +68,7 @@ std::unique_ptr<TMEField> fieldOf(const QvImportRecord& r, const QvSegmentImport
     if (r.linked(E::Repeatable))
         e->SetRepeatable(sameUpper(r.text(E::Repeatable, false), o.repeatableTrueValue));
     if (r.linked(E::Table))
-        e->SetTable(tableOf(r.text(E::Table)));
+        e->SetTable(ImportedTableId(r.text(E::Table)));
     if (r.linked(E::Max))
         e->SetQuantity(numberOrZero(r, E::Max));
     if (r.linked(E::Min))

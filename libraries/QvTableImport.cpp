@@ -91,7 +91,7 @@ ImportedTables readTables(const QvDataSet& dataSet, const QvImportLinks& links, 
         const QString id = row.text("dbetID");
         if (tables.empty() || id != runId) {
             runId = id;
-            const QString tableId = id.isEmpty() ? QStringLiteral("?\?\?-%1").arg(++unnamed) : QvTableImports::importTableId(id);
+            const QString tableId = id.isEmpty() ? QStringLiteral("?\?\?-%1").arg(++unnamed) : FormatTableId(id);
             if (!QvCompoundFiles::isValidElementName(tableId))
                 row.stop("dbetID", id, kNotTableId);
             tables.push_back(newTable(tableId, row, defaults));
@@ -141,12 +141,6 @@ QString QvTableImports::missingLinksMessage(const QvImportLinks& links) {
     if (missing.isEmpty())
         return {};
     return QStringLiteral("The following attributes must be linked before importing:\r\r") + missing.join(QStringLiteral(", "));
-}
-
-QString QvTableImports::importTableId(const QString& id) {
-    if (id.size() >= 1 && id.size() <= 3 && id.front().isDigit())
-        return QString(4 - id.size(), u'0') + id;
-    return id;
 }
 
 int QvTableImports::tableTypeFromText(const QString& text) {

@@ -168,6 +168,15 @@ TEST(ImportStopTest, AValueAFileCannotHoldStopsWithItsRowFieldAndReason) {
     EXPECT_EQ(CannotHoldReason(QStringLiteral("a table file")), QStringLiteral("characters a table file cannot hold"));
 }
 
+TEST(ImportedTableIdTest, ShortNumericIdsArePaddedAndAllZeroIdsNameNoTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"15", "0015"}, {"7", "0007"},       {"0", ""},      {"00", ""},     {"0000", ""},
+        {"", ""},       {"12345", "12345"}, {"HL70001", "HL70001"}, {"A1", "A1"},
+    };
+    for (const auto& [text, id] : cases)
+        EXPECT_EQ(ImportedTableId(QString::fromLatin1(text)), QString::fromLatin1(id)) << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ImportSourceTest, ::testing::Values(QvTestBackend::Sqlite, QvTestBackend::Postgres),
                          [](const auto& info) { return std::string(backendName(info.param)); });
 
