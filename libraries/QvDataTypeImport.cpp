@@ -144,17 +144,15 @@ QStringList QvDataTypeLinks::all() {
 }
 
 QString QvDataTypeLinks::missingLinksMessage(const QvImportLinks& links) {
-    QString missing;
-    if (links.value(kMnemonic).isEmpty())
-        missing += QStringLiteral("Data type mnemonic,");
-    if (links.value(kName).isEmpty())
-        missing += QStringLiteral(" Data type name,");
-    if (links.value(kPrimitive).isEmpty())
-        missing += QStringLiteral(" Data type Primitive (Y/N),");
-    if (missing.isEmpty())
-        return {};
-    missing.chop(1);
-    return QStringLiteral("The following attributes must be linked before importing:\r\r") + missing;
+    // The page's own spelling: the second and third labels start with a space, also when listed first.
+    const std::pair<QString, QString> required[] = {{kMnemonic, QStringLiteral("Data type mnemonic")},
+                                                    {kName, QStringLiteral(" Data type name")},
+                                                    {kPrimitive, QStringLiteral(" Data type Primitive (Y/N)")}};
+    QStringList missing;
+    for (const auto& [edit, label] : required)
+        if (links.value(edit).isEmpty())
+            missing << label;
+    return MissingLinksMessage(missing, QStringLiteral(","));
 }
 
 QString ImportDataTypesFromDataset(QvTree& tree, const QvDataSet& dataSet, const QvImportLinks& links,

@@ -89,6 +89,12 @@ QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& li
     return trimmed ? value->trimmed() : *value;
 }
 
+QString MissingLinksMessage(const QStringList& labels, const QString& separator) {
+    if (labels.isEmpty())
+        return {};
+    return QStringLiteral("The following attributes must be linked before importing:\r\r") + labels.join(separator);
+}
+
 QString ImportedTableId(const QString& text) {
     const QString id = FormatTableId(text);
     return id == u"0000" ? QString() : id;

@@ -73,6 +73,9 @@ QString CannotHoldReason(const QString& file);
 // empty for an unlinked edit, a null or a missing column.
 QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& links, const QString& edit,
                    bool trimmed = true);
+// The refusal of an import with links missing: "The following attributes must be linked before
+// importing:\r\r" and the labels joined by separator; empty when none is missing.
+QString MissingLinksMessage(const QStringList& labels, const QString& separator);
 // A table id as the segment and data type imports store it: short numeric ids padded to four
 // (FormatTableId), none for an id that pads to "0000" ("0", "00") or for nothing.
 QString ImportedTableId(const QString& text);

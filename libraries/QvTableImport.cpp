@@ -138,9 +138,7 @@ QString QvTableImports::missingLinksMessage(const QvImportLinks& links) {
         if (required.contains(name) && links.value(name).isEmpty())
             missing << QString::fromLatin1(edit.label);
     }
-    if (missing.isEmpty())
-        return {};
-    return QStringLiteral("The following attributes must be linked before importing:\r\r") + missing.join(QStringLiteral(", "));
+    return MissingLinksMessage(missing, QStringLiteral(", "));
 }
 
 int QvTableImports::tableTypeFromText(const QString& text) {

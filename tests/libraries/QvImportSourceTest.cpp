@@ -168,6 +168,12 @@ TEST(ImportStopTest, AValueAFileCannotHoldStopsWithItsRowFieldAndReason) {
     EXPECT_EQ(CannotHoldReason(QStringLiteral("a table file")), QStringLiteral("characters a table file cannot hold"));
 }
 
+TEST(MissingLinksMessageTest, TheLabelsFollowTheRefusalJoinedBySeparator) {
+    EXPECT_EQ(MissingLinksMessage({}, QStringLiteral(", ")), QString());
+    EXPECT_EQ(MissingLinksMessage({QStringLiteral("Code"), QStringLiteral("Name")}, QStringLiteral(", ")),
+              QStringLiteral("The following attributes must be linked before importing:\r\rCode, Name"));
+}
+
 TEST(ImportedTableIdTest, ShortNumericIdsArePaddedAndAllZeroIdsNameNoTable) {
     const std::pair<const char*, const char*> cases[] = {
         {"15", "0015"}, {"7", "0007"},       {"0", ""},      {"00", ""},     {"0000", ""},
