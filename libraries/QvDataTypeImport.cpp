@@ -169,11 +169,7 @@ QString ImportDataTypesFromDataset(QvTree& tree, const QvDataSet& dataSet, const
 
 void SetDataTypeImportHeader(TMsgStats& header, const QString& source, const QString& dataSetName,
                              const QString& version, const QvTree& tree) {
-    header.SpecName = source + QStringLiteral(" - ") + dataSetName;
-    header.MsgType = QStringLiteral("ZZZ");
-    header.EventType = QStringLiteral("ZZZ");
-    header.EventDesc = QStringLiteral("Import database data type definitions");
-    header.Version = version;
+    SetImportHeader(header, source, dataSetName, QStringLiteral("Import database data type definitions"), version);
     header.MsgStruct = tree.first() ? tree.first()->text() : QString();
 }
 

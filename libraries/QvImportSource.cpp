@@ -2,6 +2,7 @@
 
 #include "engine/database/QvDbAlias.h"
 #include "engine/validation/TQVNDB.h"
+#include "model/element/TMsgStats.h"
 #include "model/text/ModelHelpers.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
@@ -87,6 +88,15 @@ QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& li
     if (!value)
         return {};
     return trimmed ? value->trimmed() : *value;
+}
+
+void SetImportHeader(TMsgStats& header, const QString& alias, const QString& dataSetName, const QString& description,
+                     const QString& version) {
+    header.SpecName = alias + QStringLiteral(" - ") + dataSetName;
+    header.MsgType = QStringLiteral("ZZZ");
+    header.EventType = QStringLiteral("ZZZ");
+    header.EventDesc = description;
+    header.Version = version;
 }
 
 QString MissingLinksMessage(const QStringList& labels, const QString& separator) {

@@ -16,6 +16,7 @@
 
 class QvIniFile;
 class QvPrompter;
+class TMsgStats;
 class TQVNDB;
 
 // The links of an import page: the object name of a linked edit (e.g. "DBESeg") with its column.
@@ -76,6 +77,10 @@ QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& li
 // The refusal of an import with links missing: "The following attributes must be linked before
 // importing:\r\r" and the labels joined by separator; empty when none is missing.
 QString MissingLinksMessage(const QStringList& labels, const QString& separator);
+// The header of a database import: alias + " - " + dataSetName as its name, "ZZZ"/"ZZZ" as message
+// and event type, the description and the version.
+void SetImportHeader(TMsgStats& header, const QString& alias, const QString& dataSetName, const QString& description,
+                     const QString& version);
 // A table id as the segment and data type imports store it: short numeric ids padded to four
 // (FormatTableId), none for an id that pads to "0000" ("0", "00") or for nothing.
 QString ImportedTableId(const QString& text);

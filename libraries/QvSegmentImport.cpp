@@ -447,11 +447,7 @@ void QvSegmentImport::fillHeader(const QvDataSet& data, const QvImportLinks& lin
                                  const QvSegmentImportOptions& options) {
     namespace E = QvSegmentImportEdits;
     const QString version = LinkedText(data, 0, links, E::Version, false);
-    header_.SpecName = options.alias + QStringLiteral(" - ") + options.dataSetName;
-    header_.MsgType = QStringLiteral("ZZZ");
-    header_.EventType = QStringLiteral("ZZZ");
-    header_.EventDesc = QStringLiteral("Import database segment definitions");
-    header_.Version = version;
+    SetImportHeader(header_, options.alias, data.name(), QStringLiteral("Import database segment definitions"), version);
     ImportVersion = options.fixedVersion.isEmpty() ? version : options.fixedVersion;
     ImportDocFolder = LinkedText(data, 0, links, E::SegmentDoc);
 }
