@@ -48,15 +48,16 @@ int numberOrZero(const QvImportRecord& r, const QString& edit) {
     return ok ? value : 0;
 }
 
-bool sameUpper(const QString& a, const QString& b) { return a.toUpper() == b.toUpper(); }
+bool sameCaseless(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 std::unique_ptr<TMEField> fieldOf(const QvImportRecord& r, const QvSegmentImportOptions& o) {
     auto e = std::make_unique<TMEField>();
     e->SetKind(meFld);
     if (r.linked(E::Name))
         e->SetName(r.text(E::Name));
-    if (!r.text(E::Item).isEmpty())
-        e->SetItemNo((QStringLiteral("0000") + r.text(E::Item)).right(5));
+    const QString item = r.text(E::Item);
+    if (!item.isEmpty())
+        e->SetItemNo((QStringLiteral("0000") + item).right(5));
     if (r.linked(E::Sequence))
         e->SetSequence(numberOrZero(r, E::Sequence));
     if (r.linked(E::Length))
@@ -66,7 +67,7 @@ std::unique_ptr<TMEField> fieldOf(const QvImportRecord& r, const QvSegmentImport
     if (r.linked(E::Optionality))
         e->SetOptionality(UsageFromCode(r.text(E::Optionality)));
     if (r.linked(E::Repeatable))
-        e->SetRepeatable(sameUpper(r.text(E::Repeatable, false), o.repeatableTrueValue));
+        e->SetRepeatable(sameCaseless(r.text(E::Repeatable, false), o.repeatableTrueValue));
     if (r.linked(E::Table))
         e->SetTable(ImportedTableId(r.text(E::Table)));
     if (r.linked(E::Max))
@@ -79,7 +80,7 @@ std::unique_ptr<TMEField> fieldOf(const QvImportRecord& r, const QvSegmentImport
         e->ValueSource().SetVSExample(r.text(E::Example));
     if (r.linked(E::FieldDoc))
         e->SetDocLink(r.text(E::FieldDoc));
-    e->SetInUse(r.linked(E::InUse) && sameUpper(r.text(E::InUse), o.inUseTrueValue));
+    e->SetInUse(r.linked(E::InUse) && sameCaseless(r.text(E::InUse), o.inUseTrueValue));
     const QString note = r.text(E::Note, false);
     if (!note.isEmpty())
         e->SetUsageNote(QvText::commaText(note.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))));
