@@ -15,34 +15,17 @@ namespace {
 const QString kLibraryFile = QStringLiteral("a library file");
 constexpr int kUnknownLength = 3;  // a component whose length is no number
 
-// The linked texts of one record, each checked against what a library file can hold.
-class QvRecordReader {
-public:
-    QvRecordReader(const QvDataSet& dataSet, const QvImportLinks& links) : dataSet_(dataSet), links_(links) {}
+QvImportRecord recordAt(const QvDataSet& dataSet, const QvImportLinks& links, int record) {
+    return QvImportRecord(dataSet, links, record, kLibraryFile);
+}
 
-    QString text(int record, const QString& edit, bool trimmed = false) const {
-        const QString value = LinkedText(dataSet_, record, links_, edit, trimmed);
-        CheckStorableText(value, record, links_.value(edit), kLibraryFile);
-        return value;
+// Reads every linked text of every record, in the page's order, before the tree is touched.
+void checkAll(const QvDataSet& dataSet, const QvImportLinks& links) {
+    for (int record = 0; record < dataSet.recordCount(); ++record) {
+        const QvImportRecord row = recordAt(dataSet, links, record);
+        for (const QString& edit : QvDataTypeLinks::all())
+            row.text(edit, false);
     }
-    // Reads every linked text of the record, so that a record that stops the import adds nothing.
-    void check(int record) const {
-        for (auto link = links_.cbegin(); link != links_.cend(); ++link)
-            text(record, link.key());
-    }
-    // The number in the edit's column; ok false when it holds none.
-    int number(int record, const QString& edit, bool& ok) const { return text(record, edit, true).toInt(&ok); }
-
-private:
-    const QvDataSet& dataSet_;
-    const QvImportLinks& links_;
-};
-
-// Table ids as the imports store them: none for "0", "0000" or nothing; short numeric ids padded.
-QString importedTable(const QString& text) {
-    if (text.isEmpty() || text == u"0" || text == u"0000")
-        return {};
-    return FormatTableId(text);
 }
 
 TMEField* addElement(QvTree& tree, QvTreeNode* parent, TMEType kind, const QString& text) {
@@ -52,55 +35,57 @@ TMEField* addElement(QvTree& tree, QvTreeNode* parent, TMEType kind, const QStri
     return element;
 }
 
-TMEField* addField(QvTree& tree, QvTreeNode* segment, const QvRecordReader& rows, int record) {
+TMEField* addField(QvTree& tree, QvTreeNode* segment, const QvImportRecord& row) {
     using namespace QvDataTypeLinks;
-    const QString mnemonic = rows.text(record, kMnemonic);
+    const QString mnemonic = row.text(kMnemonic, false);
     TMEField* field = addElement(tree, segment, meFld, mnemonic.toUpper());
     field->SetDataType(mnemonic.toUpper());
     field->SetName(mnemonic);
     SetOptionalityDirect(*field, meOptional);
-    field->SetReference(rows.text(record, kReference));
-    field->SetDescription(rows.text(record, kName));
-    field->SetIsPrimitive(rows.text(record, kPrimitive, true).toUpper() == u"Y");
-    field->SetDocLink(rows.text(record, kHtmlRef));
-    field->SetUsageNote(rows.text(record, kUsage));
+    field->SetReference(row.text(kReference, false));
+    field->SetDescription(row.text(kName, false));
+    field->SetIsPrimitive(row.text(kPrimitive).toUpper() == u"Y");
+    field->SetDocLink(row.text(kHtmlRef, false));
+    field->SetUsageNote(row.text(kUsage, false));
     return field;
 }
 
-void addComponent(QvTree& tree, TMEField& field, const QvRecordReader& rows, int record, int sequence) {
+void addComponent(QvTree& tree, TMEField& field, const QvImportRecord& row, int sequence) {
     using namespace QvDataTypeLinks;
-    const QString name = rows.text(record, kComponentName);
+    const QString name = row.text(kComponentName, false);
     if (name.isEmpty())
         return;
     TMEField* component = addElement(tree, field.TreeNode(), meComp, name);
     component->SetName(name);
     component->SetSequence(sequence);
     component->SetIsPrimitive(true);
-    SetOptionalityDirect(*component, UsageFromCode(rows.text(record, kComponentUsage, true)));
-    component->SetDataType(rows.text(record, kComponentType).toUpper());
+    SetOptionalityDirect(*component, UsageFromCode(row.text(kComponentUsage)));
+    component->SetDataType(row.text(kComponentType, false).toUpper());
     bool ok = false;
-    const int length = rows.number(record, kComponentLength, ok);
+    const int length = row.number(kComponentLength, &ok);
     component->SetLength(ok ? length : kUnknownLength, false);
-    component->SetTable(importedTable(rows.text(record, kComponentTable, true)));
-    component->SetDescription(rows.text(record, kComponentDescription));
-    component->ValueSource().SetVSExampleDirect(rows.text(record, kExample));
+    component->SetTable(ImportedTableId(row.text(kComponentTable)));
+    component->SetDescription(row.text(kComponentDescription, false));
+    component->ValueSource().SetVSExampleDirect(row.text(kExample, false));
 }
 
 // The rows from first on with first's mnemonic; returns the record after the run.
-int importRun(QvTree& tree, QvTreeNode* segment, const QvRecordReader& rows, int first, int count,
+int importRun(QvTree& tree, QvTreeNode* segment, const QvDataSet& dataSet, const QvImportLinks& links, int first,
               const std::function<void()>& step) {
-    rows.check(first);
-    TMEField* field = addField(tree, segment, rows, first);
-    const QString mnemonic = rows.text(first, QvDataTypeLinks::kMnemonic);
+    const QvImportRecord firstRow = recordAt(dataSet, links, first);
+    TMEField* field = addField(tree, segment, firstRow);
+    const QString mnemonic = firstRow.text(QvDataTypeLinks::kMnemonic, false);
     int length = 0;
     int record = first;
-    for (; record < count && rows.text(record, QvDataTypeLinks::kMnemonic) == mnemonic; ++record) {
-        rows.check(record);
+    for (; record < dataSet.recordCount(); ++record) {
+        const QvImportRecord row = recordAt(dataSet, links, record);
+        if (row.text(QvDataTypeLinks::kMnemonic, false) != mnemonic)
+            break;
         if (!field->IsPrimitive())
-            addComponent(tree, *field, rows, record, record - first + 1);
+            addComponent(tree, *field, row, record - first + 1);
         bool ok = false;
-        const int rowLength = rows.number(record, QvDataTypeLinks::kComponentLength, ok);
-        length += ok ? rowLength : 0;
+        const int rowLength = row.number(QvDataTypeLinks::kComponentLength, &ok);
+        length += ok ? rowLength : 0;  // a length that is no number adds nothing to the field's
         if (step)
             step();
     }
@@ -152,39 +137,39 @@ QvDataTypeDefinition definitionOf(const QvTreeNode* node) {
 
 }  // namespace
 
+QStringList QvDataTypeLinks::all() {
+    return {kMnemonic,     kName,           kPrimitive,      kUsage,          kVersion,
+            kHtmlRef,      kComponentName,  kComponentUsage, kComponentType,  kComponentLength,
+            kComponentTable, kComponentDescription, kReference, kExample};
+}
+
 QString QvDataTypeLinks::missingLinksMessage(const QvImportLinks& links) {
-    QString missing;
-    if (links.value(kMnemonic).isEmpty())
-        missing += QStringLiteral("Data type mnemonic,");
-    if (links.value(kName).isEmpty())
-        missing += QStringLiteral(" Data type name,");
-    if (links.value(kPrimitive).isEmpty())
-        missing += QStringLiteral(" Data type Primitive (Y/N),");
-    if (missing.isEmpty())
-        return {};
-    missing.chop(1);
-    return QStringLiteral("The following attributes must be linked before importing:\r\r") + missing;
+    // The page's own spelling: the second and third labels start with a space, also when listed first.
+    const std::pair<QString, QString> required[] = {{kMnemonic, QStringLiteral("Data type mnemonic")},
+                                                    {kName, QStringLiteral(" Data type name")},
+                                                    {kPrimitive, QStringLiteral(" Data type Primitive (Y/N)")}};
+    QStringList missing;
+    for (const auto& [edit, label] : required)
+        if (links.value(edit).isEmpty())
+            missing << label;
+    return MissingLinksMessage(missing, QStringLiteral(","));
 }
 
 QString ImportDataTypesFromDataset(QvTree& tree, const QvDataSet& dataSet, const QvImportLinks& links,
                                    const std::function<void()>& step) {
+    checkAll(dataSet, links);
     QvTreeNode* segment =
         segmentRoot(tree, kDataTypeSegment, QStringLiteral("Uber Segment for data type definition modification"))
             .TreeNode();
-    const QvRecordReader rows(dataSet, links);
     const int count = dataSet.recordCount();
     for (int record = 0; record < count;)
-        record = importRun(tree, segment, rows, record, count, step);
-    return count > 0 ? rows.text(count - 1, QvDataTypeLinks::kVersion) : QString();
+        record = importRun(tree, segment, dataSet, links, record, step);
+    return count > 0 ? recordAt(dataSet, links, count - 1).text(QvDataTypeLinks::kVersion, false) : QString();
 }
 
 void SetDataTypeImportHeader(TMsgStats& header, const QString& source, const QString& dataSetName,
                              const QString& version, const QvTree& tree) {
-    header.SpecName = source + QStringLiteral(" - ") + dataSetName;
-    header.MsgType = QStringLiteral("ZZZ");
-    header.EventType = QStringLiteral("ZZZ");
-    header.EventDesc = QStringLiteral("Import database data type definitions");
-    header.Version = version;
+    SetImportHeader(header, source, dataSetName, QStringLiteral("Import database data type definitions"), version);
     header.MsgStruct = tree.first() ? tree.first()->text() : QString();
 }
 

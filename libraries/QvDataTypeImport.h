@@ -36,6 +36,8 @@ inline const QString kComponentTable = QStringLiteral("DBECTbl");
 inline const QString kComponentDescription = QStringLiteral("DBECDesc");
 inline const QString kReference = QStringLiteral("DBECRef");
 inline const QString kExample = QStringLiteral("DBECVal");
+// All fourteen, in the order above.
+QStringList all();
 
 // The refusal when mnemonic, name or primitive flag is not linked ("The following attributes
 // must be linked before importing:\r\r" and the missing ones); empty when all three are.
@@ -50,8 +52,8 @@ inline const QString kDataTypeProfilePlaceholder = QStringLiteral("DTLibDummy");
 // run of equal mnemonics, for a composite run a component per row with a name, numbered by row
 // (an unnamed row keeps its number free), the field's length the sum of the run's numeric lengths.
 // step is called once per record and once per field. Returns the version text of the last record
-// read. Throws QvImportStopped at a record holding text a library file cannot hold: the fields of
-// the records before it stay in the tree.
+// read. Every record is checked first: at a record holding text a library file cannot hold it
+// throws QvImportStopped and leaves the tree as it was.
 QString ImportDataTypesFromDataset(QvTree& tree, const QvDataSet& dataSet, const QvImportLinks& links,
                                    const std::function<void()>& step = {});
 // The header of an import: source + " - " + dataSetName, "ZZZ"/"ZZZ", its description, the

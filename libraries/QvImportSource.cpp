@@ -2,6 +2,8 @@
 
 #include "engine/database/QvDbAlias.h"
 #include "engine/validation/TQVNDB.h"
+#include "model/element/TMsgStats.h"
+#include "model/text/ModelHelpers.h"
 #include "platform/QvPrompter.h"
 #include "platform/QvText.h"
 
@@ -88,7 +90,47 @@ QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& li
     return trimmed ? value->trimmed() : *value;
 }
 
+void SetImportHeader(TMsgStats& header, const QString& alias, const QString& dataSetName, const QString& description,
+                     const QString& version) {
+    header.SpecName = alias + QStringLiteral(" - ") + dataSetName;
+    header.MsgType = QStringLiteral("ZZZ");
+    header.EventType = QStringLiteral("ZZZ");
+    header.EventDesc = description;
+    header.Version = version;
+}
+
+QString MissingLinksMessage(const QStringList& labels, const QString& separator) {
+    if (labels.isEmpty())
+        return {};
+    return QStringLiteral("The following attributes must be linked before importing:\r\r") + labels.join(separator);
+}
+
+QString ImportedTableId(const QString& text) {
+    const QString id = FormatTableId(text);
+    return id == u"0000" ? QString() : id;
+}
+
 void CheckStorableText(const QString& text, int record, const QString& column, const QString& file) {
     if (!QvText::isWin1252Encodable(text))
         throw QvImportStopped(record + 1, column, text, CannotHoldReason(file));
+}
+
+QvImportRecord::QvImportRecord(const QvDataSet& dataSet, const QvImportLinks& links, int record, QString file)
+    : dataSet_(dataSet), links_(links), record_(record), file_(std::move(file)) {}
+
+QString QvImportRecord::text(const QString& edit, bool trimmed) const {
+    const QString value = LinkedText(dataSet_, record_, links_, edit, trimmed);
+    CheckStorableText(value, record_, links_.value(edit), file_);
+    return value;
+}
+
+bool QvImportRecord::isNull(const QString& edit) const {
+    const int index = dataSet_.fieldIndex(links_.value(edit));
+    return index < 0 || !dataSet_.record(record_).at(index);
+}
+
+int QvImportRecord::number(const QString& edit, bool* ok) const { return text(edit).toInt(ok); }
+
+void QvImportRecord::stop(const QString& edit, const QString& sample, const QString& reason) const {
+    throw QvImportStopped(record_ + 1, links_.value(edit), sample, reason);
 }

@@ -16,6 +16,7 @@
 
 class QvIniFile;
 class QvPrompter;
+class TMsgStats;
 class TQVNDB;
 
 // The links of an import page: the object name of a linked edit (e.g. "DBESeg") with its column.
@@ -73,7 +74,41 @@ QString CannotHoldReason(const QString& file);
 // empty for an unlinked edit, a null or a missing column.
 QString LinkedText(const QvDataSet& dataSet, int record, const QvImportLinks& links, const QString& edit,
                    bool trimmed = true);
+// The refusal of an import with links missing: "The following attributes must be linked before
+// importing:\r\r" and the labels joined by separator; empty when none is missing.
+QString MissingLinksMessage(const QStringList& labels, const QString& separator);
+// The header of a database import: alias + " - " + dataSetName as its name, "ZZZ"/"ZZZ" as message
+// and event type, the description and the version.
+void SetImportHeader(TMsgStats& header, const QString& alias, const QString& dataSetName, const QString& description,
+                     const QString& version);
+// A table id as the segment and data type imports store it: short numeric ids padded to four
+// (FormatTableId), none for an id that pads to "0000" ("0", "00") or for nothing.
+QString ImportedTableId(const QString& text);
 // Throws QvImportStopped for the record (an index from 0) when text holds characters outside
 // Windows-1252, the code page library and table files store; file names the file for the reason
 // ("a library file").
 void CheckStorableText(const QString& text, int record, const QString& column, const QString& file);
+
+// One record of an import's data set read through the page's links: every text is checked against
+// what the file the import writes can hold ("a library file", "a table file").
+class QvImportRecord {
+public:
+    // record: an index from 0.
+    QvImportRecord(const QvDataSet& dataSet, const QvImportLinks& links, int record, QString file);
+
+    bool linked(const QString& edit) const { return links_.contains(edit); }
+    // The linked text (LinkedText); throws QvImportStopped when the file cannot hold it.
+    QString text(const QString& edit, bool trimmed = true) const;
+    // True for a null value, an unlinked edit or a column the data set lacks.
+    bool isNull(const QString& edit) const;
+    // The trimmed text as a whole number; ok false when it is none (each import has its own rule).
+    int number(const QString& edit, bool* ok) const;
+    // Stops the import at this record with the edit's column.
+    [[noreturn]] void stop(const QString& edit, const QString& sample, const QString& reason) const;
+
+private:
+    const QvDataSet& dataSet_;
+    const QvImportLinks& links_;
+    int record_;
+    QString file_;
+};

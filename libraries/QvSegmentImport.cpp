@@ -41,68 +41,46 @@ struct RecordGroup {
     std::vector<std::unique_ptr<TMEField>> fields;
 };
 
-// The run's view of one record: linked texts, each checked storable before it is used.
-class RecordReader {
-public:
-    RecordReader(const QvDataSet& data, const QvImportLinks& links, int record)
-        : data_(data), links_(links), record_(record) {}
-
-    bool linked(const QString& edit) const { return links_.contains(edit); }
-    QString text(const QString& edit, bool trimmed = true) const {
-        const QString value = LinkedText(data_, record_, links_, edit, trimmed);
-        CheckStorableText(value, record_, links_.value(edit), kLibraryFile);
-        return value;
-    }
-    int number(const QString& edit) const {
-        bool ok = false;
-        const int value = text(edit).toInt(&ok);
-        return ok ? value : 0;
-    }
-
-private:
-    const QvDataSet& data_;
-    const QvImportLinks& links_;
-    int record_;
-};
-
-// "15" is "0015"; "0" and "0000" name no table; "12345" and "HL70001" stay as they are.
-QString tableOf(const QString& text) {
-    const QString id = FormatTableId(text);
-    return id == QStringLiteral("0000") ? QString() : id;
+// A number field's value; 0 when the text is no whole number.
+int numberOrZero(const QvImportRecord& r, const QString& edit) {
+    bool ok = false;
+    const int value = r.number(edit, &ok);
+    return ok ? value : 0;
 }
 
-bool sameUpper(const QString& a, const QString& b) { return a.toUpper() == b.toUpper(); }
+bool sameCaseless(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-std::unique_ptr<TMEField> fieldOf(const RecordReader& r, const QvSegmentImportOptions& o) {
+std::unique_ptr<TMEField> fieldOf(const QvImportRecord& r, const QvSegmentImportOptions& o) {
     auto e = std::make_unique<TMEField>();
     e->SetKind(meFld);
     if (r.linked(E::Name))
         e->SetName(r.text(E::Name));
-    if (!r.text(E::Item).isEmpty())
-        e->SetItemNo((QStringLiteral("0000") + r.text(E::Item)).right(5));
+    const QString item = r.text(E::Item);
+    if (!item.isEmpty())
+        e->SetItemNo((QStringLiteral("0000") + item).right(5));
     if (r.linked(E::Sequence))
-        e->SetSequence(r.number(E::Sequence));
+        e->SetSequence(numberOrZero(r, E::Sequence));
     if (r.linked(E::Length))
-        e->SetLength(r.number(E::Length));
+        e->SetLength(numberOrZero(r, E::Length));
     if (r.linked(E::DataType))
         e->SetDataType(r.text(E::DataType));
     if (r.linked(E::Optionality))
         e->SetOptionality(UsageFromCode(r.text(E::Optionality)));
     if (r.linked(E::Repeatable))
-        e->SetRepeatable(sameUpper(r.text(E::Repeatable, false), o.repeatableTrueValue));
+        e->SetRepeatable(sameCaseless(r.text(E::Repeatable, false), o.repeatableTrueValue));
     if (r.linked(E::Table))
-        e->SetTable(tableOf(r.text(E::Table)));
+        e->SetTable(ImportedTableId(r.text(E::Table)));
     if (r.linked(E::Max))
-        e->SetQuantity(r.number(E::Max));
+        e->SetQuantity(numberOrZero(r, E::Max));
     if (r.linked(E::Min))
-        e->SetQuantityMin(r.number(E::Min));
+        e->SetQuantityMin(numberOrZero(r, E::Min));
     if (r.linked(E::Reference))
         e->SetReference(r.text(E::Reference, false));
     if (r.linked(E::Example))
         e->ValueSource().SetVSExample(r.text(E::Example));
     if (r.linked(E::FieldDoc))
         e->SetDocLink(r.text(E::FieldDoc));
-    e->SetInUse(r.linked(E::InUse) && sameUpper(r.text(E::InUse), o.inUseTrueValue));
+    e->SetInUse(r.linked(E::InUse) && sameCaseless(r.text(E::InUse), o.inUseTrueValue));
     const QString note = r.text(E::Note, false);
     if (!note.isEmpty())
         e->SetUsageNote(QvText::commaText(note.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))));
@@ -114,7 +92,7 @@ std::vector<RecordGroup> readGroups(const QvDataSet& data, const QvImportLinks& 
                                     const QvSegmentImportOptions& options) {
     std::vector<RecordGroup> groups;
     for (int i = 0; i < data.recordCount(); ++i) {
-        const RecordReader r(data, links, i);
+        const QvImportRecord r(data, links, i, kLibraryFile);
         const QString segment = r.text(E::Segment);
         if (groups.empty() || groups.back().segment != segment) {
             RecordGroup group;
@@ -470,11 +448,7 @@ void QvSegmentImport::fillHeader(const QvDataSet& data, const QvImportLinks& lin
                                  const QvSegmentImportOptions& options) {
     namespace E = QvSegmentImportEdits;
     const QString version = LinkedText(data, 0, links, E::Version, false);
-    header_.SpecName = options.alias + QStringLiteral(" - ") + options.dataSetName;
-    header_.MsgType = QStringLiteral("ZZZ");
-    header_.EventType = QStringLiteral("ZZZ");
-    header_.EventDesc = QStringLiteral("Import database segment definitions");
-    header_.Version = version;
+    SetImportHeader(header_, options.alias, data.name(), QStringLiteral("Import database segment definitions"), version);
     ImportVersion = options.fixedVersion.isEmpty() ? version : options.fixedVersion;
     ImportDocFolder = LinkedText(data, 0, links, E::SegmentDoc);
 }

@@ -60,7 +60,6 @@ struct QvSegmentImportOptions {
     QString inUseTrueValue = QStringLiteral("Y");       // ebUse
     QString fixedVersion;             // eFixedVer
     QString alias;                    // cbDBI: the header's specification name
-    QString dataSetName;              // the table or procedure chosen
     bool caselessRegex = true;        // chkcaseregex, for Save As Seg Lib
 };
 

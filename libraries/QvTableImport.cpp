@@ -18,36 +18,8 @@ const QString kTableFile = QStringLiteral("a table file");
 // The message of an id the file cannot name a table by (too long, or holding / \ : !).
 const QString kNotTableId = QStringLiteral("not a name a table file can hold");
 
-// One record of the data set, read through the page's links. Every text is checked against what
-// a table file can hold.
-class ImportRow {
-public:
-    ImportRow(const QvDataSet& dataSet, const QvImportLinks& links, int record)
-        : dataSet_(dataSet), links_(links), record_(record) {}
-
-    QString text(const char* edit) const {
-        const QString name = QString::fromLatin1(edit);
-        const QString value = LinkedText(dataSet_, record_, links_, name);
-        CheckStorableText(value, record_, links_.value(name), kTableFile);
-        return value;
-    }
-    // True for a null value, and for an unlinked edit or a column the data set lacks.
-    bool isNull(const char* edit) const {
-        const int index = dataSet_.fieldIndex(links_.value(QString::fromLatin1(edit)));
-        return index < 0 || !dataSet_.record(record_).at(index);
-    }
-    [[noreturn]] void stop(const char* edit, const QString& sample, const QString& reason) const {
-        throw QvImportStopped(record_ + 1, links_.value(QString::fromLatin1(edit)), sample, reason);
-    }
-
-private:
-    const QvDataSet& dataSet_;
-    const QvImportLinks& links_;
-    int record_;
-};
-
 // An ISO 8601 date or date-time as a day number; 0 for an empty text.
-double createDate(const ImportRow& row) {
+double createDate(const QvImportRecord& row) {
     const QString text = row.text("dbetecdat");
     if (text.isEmpty())
         return 0;
@@ -59,7 +31,7 @@ double createDate(const ImportRow& row) {
     return QvDayNumbers::fromDateTime(dateTime.toLocalTime());
 }
 
-int sortOrder(const ImportRow& row) {
+int sortOrder(const QvImportRecord& row) {
     const QString text = row.text("dbeSortOrder");
     bool ok = true;
     const int order = text.isEmpty() ? 0 : text.toInt(&ok);
@@ -72,7 +44,7 @@ QStringList oneItemOr(const QString& text, const QStringList& fallback) {
     return text.isEmpty() ? fallback : QStringList{text};
 }
 
-void addCode(THL7Table& table, const ImportRow& row, const QvTableImportDefaults& defaults) {
+void addCode(THL7Table& table, const QvImportRecord& row, const QvTableImportDefaults& defaults) {
     if (row.isNull("dbetecode") || row.isNull("dbetdesc"))
         return;
     auto element = std::make_unique<THL7TableElement>();
@@ -93,7 +65,7 @@ void addCode(THL7Table& table, const ImportRow& row, const QvTableImportDefaults
     table.AddElement(line, std::move(element));
 }
 
-std::unique_ptr<THL7Table> newTable(const QString& id, const ImportRow& row, const QvTableImportDefaults& defaults) {
+std::unique_ptr<THL7Table> newTable(const QString& id, const QvImportRecord& row, const QvTableImportDefaults& defaults) {
     auto table = std::make_unique<THL7Table>();
     table->TID = id;
     table->Name = row.text("dbeTNam");
@@ -115,11 +87,11 @@ ImportedTables readTables(const QvDataSet& dataSet, const QvImportLinks& links, 
     QString runId;
     int unnamed = 0;
     for (int record = 0; record < dataSet.recordCount(); ++record) {
-        const ImportRow row(dataSet, links, record);
+        const QvImportRecord row(dataSet, links, record, kTableFile);
         const QString id = row.text("dbetID");
         if (tables.empty() || id != runId) {
             runId = id;
-            const QString tableId = id.isEmpty() ? QStringLiteral("?\?\?-%1").arg(++unnamed) : QvTableImports::importTableId(id);
+            const QString tableId = id.isEmpty() ? QStringLiteral("?\?\?-%1").arg(++unnamed) : FormatTableId(id);
             if (!QvCompoundFiles::isValidElementName(tableId))
                 row.stop("dbetID", id, kNotTableId);
             tables.push_back(newTable(tableId, row, defaults));
@@ -166,15 +138,7 @@ QString QvTableImports::missingLinksMessage(const QvImportLinks& links) {
         if (required.contains(name) && links.value(name).isEmpty())
             missing << QString::fromLatin1(edit.label);
     }
-    if (missing.isEmpty())
-        return {};
-    return QStringLiteral("The following attributes must be linked before importing:\r\r") + missing.join(QStringLiteral(", "));
-}
-
-QString QvTableImports::importTableId(const QString& id) {
-    if (id.size() >= 1 && id.size() <= 3 && id.front().isDigit())
-        return QString(4 - id.size(), u'0') + id;
-    return id;
+    return MissingLinksMessage(missing, QStringLiteral(", "));
 }
 
 int QvTableImports::tableTypeFromText(const QString& text) {

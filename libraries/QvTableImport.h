@@ -40,9 +40,6 @@ const std::vector<LinkableEdit>& linkableEdits();
 // "The following attributes must be linked before importing:\r\r" + the missing labels.
 QString missingLinksMessage(const QvImportLinks& links);
 
-// A table id as imported: one to three characters starting with a digit are padded with zeros to
-// four; anything else stays.
-QString importTableId(const QString& id);
 // Table type: "USER" 1, "HL7" 0, beginning "EXT" 3, beginning "IMP" 4, else 2 (case ignored).
 int tableTypeFromText(const QString& text);
 // Code usage: "Optional"/"O" 0, "Required"/"R" 1, "Not Used"/"NS" 2, "Withdrawn"/"W" 3 (case

@@ -89,7 +89,6 @@ void QvSegImportCommands::cbDBIChange() {
     ClearImportLinks(true);
     source_.CloseImportDataSets();
     page_.panel().setDataSet(nullptr);
-    dataSetName_.clear();
     QStringList tables;
     QStringList procedures;
     source_.OpenImportAlias(ui.cbDBI->currentText(), tables, procedures);
@@ -103,19 +102,18 @@ void QvSegImportCommands::cbTBIClick() {
     ClearImportLinks(true);
     QStringList fields;
     const QString table = page_.ui.cbTBI->currentText();
-    opened(source_.OpenImportTable(table, fields), table, fields);
+    opened(source_.OpenImportTable(table, fields), fields);
 }
 
 void QvSegImportCommands::cbSPIClick() {
     ClearImportLinks(true);
     QStringList fields;
     const QString procedure = page_.ui.cbSPI->currentText();
-    opened(source_.OpenImportProcedure(procedure, fields), procedure, fields);
+    opened(source_.OpenImportProcedure(procedure, fields), fields);
 }
 
 // The opened table or procedure fills the field list and shows in the linked edits.
-void QvSegImportCommands::opened(bool ok, const QString& name, const QStringList& fields) {
-    dataSetName_ = ok ? name : QString();
+void QvSegImportCommands::opened(bool ok, const QStringList& fields) {
     page_.panel().setColumns(ok ? fields : QStringList());
     const QvDataSet* data = source_.ImportDataSet();
     page_.panel().setDataSet(data);
@@ -141,7 +139,6 @@ QvSegmentImportOptions QvSegImportCommands::options() const {
     options.inUseTrueValue = ui.ebUse->text();
     options.fixedVersion = ui.eFixedVer->text();
     options.alias = ui.cbDBI->currentText();
-    options.dataSetName = dataSetName_;
     options.caselessRegex = ui.chkcaseregex->isChecked();
     return options;
 }
@@ -245,7 +242,6 @@ void QvSegImportCommands::bbImpCloseClick() {
     ClearImportLinks(true);
     source_.CloseImportDataSets();
     page_.panel().setDataSet(nullptr);
-    dataSetName_.clear();
     frame_.setPageVisible(&page_, false);
     frame_.showProfilePage();
 }

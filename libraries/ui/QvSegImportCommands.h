@@ -42,7 +42,7 @@ public:
 
 private:
     void connectPage();
-    void opened(bool ok, const QString& name, const QStringList& fields);
+    void opened(bool ok, const QStringList& fields);
     const QvDataSet& importData() const;
     QvSegmentImportOptions options() const;
     QvSegmentImportHooks hooks();
@@ -55,6 +55,5 @@ private:
     QvImportContext context_;
     QvImportSource& source_;
     QvSegImportPage& page_;
-    QString dataSetName_;   // the table or procedure last opened
     QvDataSet noData_{QvDataSetKind::Table};  // checked in place of a data set when none is open
 };

@@ -191,9 +191,9 @@ TEST_P(QvDataTypeImportTest, IdentityHoldsAFreshGuidThePathAndTheVersion) {
     EXPECT_EQ(lines.mid(1), QStringList({saved, "2.5", "0", "", "1", ""}));
 }
 
-// Mends and edges in one table: the split run, the table ids, a length that is no number, an
-// unnamed component, a primitive run without lengths, and the stop at a name the file cannot hold.
-TEST_P(QvDataTypeImportTest, EdgesOfOneTable) {
+// The stop at a name the file cannot hold leaves the tree as the last import made it.
+TEST_P(QvDataTypeImportTest, StopLeavesTheTreeAsItWas) {
+    ImportDataTypesFromDataset(tree, open(QStringLiteral("dt_defs")), allLinks());
     try {
         ImportDataTypesFromDataset(tree, open(QStringLiteral("dt_edges")), allLinks());
         FAIL() << "the import did not stop";
@@ -203,7 +203,19 @@ TEST_P(QvDataTypeImportTest, EdgesOfOneTable) {
     }
     const QvTreeNode* xus = tree.first();
     ASSERT_TRUE(xus);
-    EXPECT_EQ(childTexts(xus), QStringList({"ST", "HD", "ST"}));  // the rows before the stop stay
+    EXPECT_EQ(element(xus).Name(), QStringLiteral("XUS"));
+    EXPECT_EQ(childTexts(xus), QStringList({"ST", "NM", "ID", "IS", "SI", "TS", "HD", "EI", "CE", "CX", "XPN"}));
+    EXPECT_EQ(childTexts(xus->child(6)), QStringList({"Namespace ID", "Universal ID", "Universal ID Type"}));
+}
+
+// Mends and edges in one table (its last row, which stops the import, taken out): the split run,
+// the table ids, a length that is no number, an unnamed component, a primitive run without lengths.
+TEST_P(QvDataTypeImportTest, EdgesOfOneTable) {
+    ASSERT_TRUE(fixture->exec(QStringLiteral("DELETE FROM dt_edges WHERE id = 9")));
+    ImportDataTypesFromDataset(tree, open(QStringLiteral("dt_edges")), allLinks());
+    const QvTreeNode* xus = tree.first();
+    ASSERT_TRUE(xus);
+    EXPECT_EQ(childTexts(xus), QStringList({"ST", "HD", "ST"}));
     const QvTreeNode* hd = xus->child(1);
     EXPECT_EQ(element(hd).Name(), QStringLiteral("hd"));
     EXPECT_EQ(element(hd).DataType(), QStringLiteral("HD"));

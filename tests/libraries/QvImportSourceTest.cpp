@@ -153,6 +153,29 @@ TEST_P(ImportSourceTest, LinkedTextReadsTheLinkedColumnOfARecord) {
     }
 }
 
+TEST_P(ImportSourceTest, ARecordTellsNullsAndNumbersAndStopsAtItsRow) {
+    const QvDataSet* data = open(QStringLiteral("seg_edges"));
+    ASSERT_TRUE(data);
+    const QvImportLinks links{{QStringLiteral("DBESeg"), QStringLiteral("seg_id")},
+                              {QStringLiteral("DBERef"), QStringLiteral("ref")}};
+    const QvImportRecord first(*data, links, 0, QStringLiteral("a table file"));
+    const QvImportRecord second(*data, links, 1, QStringLiteral("a table file"));
+    EXPECT_TRUE(first.linked(QStringLiteral("DBESeg")));
+    EXPECT_FALSE(first.linked(QStringLiteral("DBEName")));
+    EXPECT_FALSE(first.isNull(QStringLiteral("DBESeg")));
+    EXPECT_TRUE(second.isNull(QStringLiteral("DBERef")));
+    EXPECT_TRUE(first.isNull(QStringLiteral("DBEName")));
+    bool ok = true;
+    first.number(QStringLiteral("DBESeg"), &ok);
+    EXPECT_FALSE(ok);
+    try {
+        second.stop(QStringLiteral("DBESeg"), QStringLiteral("x"), kNotWholeNumber);
+        ADD_FAILURE() << "no stop";
+    } catch (const QvImportStopped& stop) {
+        EXPECT_EQ(stop.message(), QStringLiteral("Import stopped at row 2: seg_id = x (not a whole number)"));
+    }
+}
+
 TEST(ImportStopTest, AValueAFileCannotHoldStopsWithItsRowFieldAndReason) {
     EXPECT_NO_THROW(CheckStorableText(QStringLiteral("Größe"), 0, QStringLiteral("name"), QStringLiteral("a library file")));
     try {
@@ -166,6 +189,21 @@ TEST(ImportStopTest, AValueAFileCannotHoldStopsWithItsRowFieldAndReason) {
     EXPECT_EQ(QvImportStopped(1, QStringLiteral("d"), QStringLiteral("x"), kNotDate).message(),
               QStringLiteral("Import stopped at row 1: d = x (not a date)"));
     EXPECT_EQ(CannotHoldReason(QStringLiteral("a table file")), QStringLiteral("characters a table file cannot hold"));
+}
+
+TEST(MissingLinksMessageTest, TheLabelsFollowTheRefusalJoinedBySeparator) {
+    EXPECT_EQ(MissingLinksMessage({}, QStringLiteral(", ")), QString());
+    EXPECT_EQ(MissingLinksMessage({QStringLiteral("Code"), QStringLiteral("Name")}, QStringLiteral(", ")),
+              QStringLiteral("The following attributes must be linked before importing:\r\rCode, Name"));
+}
+
+TEST(ImportedTableIdTest, ShortNumericIdsArePaddedAndAllZeroIdsNameNoTable) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"15", "0015"}, {"7", "0007"},       {"0", ""},      {"00", ""},     {"0000", ""},
+        {"", ""},       {"12345", "12345"}, {"HL70001", "HL70001"}, {"A1", "A1"},
+    };
+    for (const auto& [text, id] : cases)
+        EXPECT_EQ(ImportedTableId(QString::fromLatin1(text)), QString::fromLatin1(id)) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportSourceTest, ::testing::Values(QvTestBackend::Sqlite, QvTestBackend::Postgres),

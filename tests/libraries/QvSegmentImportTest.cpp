@@ -94,18 +94,17 @@ protected:
             links.insert(edits.at(i), columns.at(i));
         return links;
     }
-    QvSegmentImportOptions options(bool updateSpec, const QString& table) const {
+    QvSegmentImportOptions options(bool updateSpec) const {
         QvSegmentImportOptions o;
         o.updateSpec = updateSpec;
         o.alias = QStringLiteral("Links");
-        o.dataSetName = table;
         return o;
     }
     QvSegmentImportResult import(const QString& table, bool updateSpec, const QvImportLinks& links = allLinks()) {
         const QvDataSet* data = open(table);
         if (!data)
             return {};
-        return run.Import(*data, links, options(updateSpec, table), datatypes());
+        return run.Import(*data, links, options(updateSpec), datatypes());
     }
     // The shipped sample profile as the open profile.
     void openSample() {
@@ -237,7 +236,7 @@ TEST_P(SegmentImportTest, EdgeValuesConvertAsTheirRulesSay) {
     prompter.queueAnswer(QvPrompter::Answer::Yes);
     prompter.queueAnswer(QvPrompter::Answer::Yes);
     const QvSegmentImportResult again =
-        run.Reconcile(*source->ImportDataSet(), allLinks(), options(false, QStringLiteral("seg_edges")), datatypes());
+        run.Reconcile(*source->ImportDataSet(), allLinks(), options(false), datatypes());
     ASSERT_TRUE(again.ran);
     EXPECT_EQ(again.report.filter(QStringLiteral("ITEMNO- proposed change from -- to -00012-")).size(), 1)
         << again.report.join(u'\n').toStdString();
@@ -261,7 +260,7 @@ TEST_P(SegmentImportTest, AValueALibraryCannotHoldStopsTheImportBeforeAnythingIs
     int unlinked = 0;
     QvSegmentImportHooks hooks;
     hooks.unlinkAllData = [&] { ++unlinked; };
-    QvSegmentImportOptions o = options(true, QStringLiteral("seg_edges"));
+    QvSegmentImportOptions o = options(true);
     o.addSegments = o.addFields = true;
     prompter.clear();
     prompter.setDefaultAnswer(QvPrompter::Answer::Yes);
@@ -278,14 +277,14 @@ TEST_P(SegmentImportTest, ASegmentIdThatComesBackIsASecondGroup) {
     int groups = 0;
     QvSegmentImportHooks hooks;
     hooks.processEvents = [&] { ++groups; };
-    ASSERT_TRUE(run.Import(*split, allLinks(), options(true, QStringLiteral("seg_split")), datatypes(), hooks).ran);
+    ASSERT_TRUE(run.Import(*split, allLinks(), options(true), datatypes(), hooks).ran);
     EXPECT_EQ(topLevelTexts(tree), QStringList({QStringLiteral("PID"), QStringLiteral("PV1"), QStringLiteral("PID")}));
     EXPECT_EQ(groups, 3);  // the window is served once per group
     // The reconcile looks the second group up again: the first PID, whose Set ID is 4 long.
     prompter.queueAnswer(QvPrompter::Answer::Yes);
     prompter.queueAnswer(QvPrompter::Answer::Yes);
     const QvSegmentImportResult again =
-        run.Reconcile(*source->ImportDataSet(), allLinks(), options(false, QStringLiteral("seg_split")), datatypes());
+        run.Reconcile(*source->ImportDataSet(), allLinks(), options(false), datatypes());
     ASSERT_TRUE(again.ran);
     EXPECT_EQ(again.report.filter(QStringLiteral("LENGTH- proposed change from -4- to -8-")).size(), 1)
         << again.report.join(u'\n').toStdString();
@@ -319,7 +318,7 @@ TEST_P(SegmentImportTest, TheLinkCheckRefusesAnImportWithoutARequiredLinkAndAsks
               QStringList{QStringLiteral("The following fields are not linked:\r\r\rContinue anyway?")});
     // Import itself refuses too, for a caller that did not ask.
     prompter.clear();
-    EXPECT_FALSE(run.Import(*edges, noType, options(true, QStringLiteral("seg_edges")), datatypes()).ran);
+    EXPECT_FALSE(run.Import(*edges, noType, options(true), datatypes()).ran);
     EXPECT_EQ(prompter.beeps(), 1);
     EXPECT_FALSE(tree.first());
 }
@@ -370,12 +369,12 @@ TEST_P(SegmentImportTest, AReportOnlyImportReportsEverySegmentAndBuildsNothing) 
 TEST_P(SegmentImportTest, AnImportNeedsADataTypeLibraryThatOpens) {
     const QvDataSet* defs = open(QStringLiteral("seg_defs"));
     ASSERT_TRUE(defs);
-    EXPECT_FALSE(run.Import(*defs, allLinks(), options(true, QStringLiteral("seg_defs")), QString()).ran);
+    EXPECT_FALSE(run.Import(*defs, allLinks(), options(true), QString()).ran);
     EXPECT_EQ(prompter.beeps(), 1);
     EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("Designation of data type file required for importing")});
     prompter.clear();
     const QString missing = dir.filePath(QStringLiteral("gone.mdf"));
-    EXPECT_FALSE(run.Import(*defs, allLinks(), options(true, QStringLiteral("seg_defs")), missing).ran);
+    EXPECT_FALSE(run.Import(*defs, allLinks(), options(true), missing).ran);
     // One message for the whole run, naming the file.
     ASSERT_EQ(prompter.messages().size(), 1);
     EXPECT_TRUE(prompter.messages().first().contains(missing)) << prompter.messages().first().toStdString();
@@ -388,7 +387,7 @@ TEST_P(SegmentImportTest, AReconcileNeedsAProfileAndAsksBeforeItRemovesTheDataLi
     int unlinked = 0;
     QvSegmentImportHooks hooks;
     hooks.unlinkAllData = [&] { ++unlinked; };
-    const QvSegmentImportOptions o = options(true, QStringLiteral("seg_changed"));
+    const QvSegmentImportOptions o = options(true);
     QvSegmentImportResult result = run.Reconcile(*changed, allLinks(), o, datatypes(), hooks);
     EXPECT_FALSE(result.ran);
     EXPECT_TRUE(result.showFirstPage);
@@ -417,7 +416,7 @@ TEST_P(SegmentImportTest, AReportOnlyReconcileOfTheSampleReportsAndChangesNothin
     const QvDataSet* changed = open(QStringLiteral("seg_changed"));
     ASSERT_TRUE(changed);
     const QStringList before = treeState(tree);
-    QvSegmentImportOptions o = options(false, QStringLiteral("seg_changed"));
+    QvSegmentImportOptions o = options(false);
     o.addSegments = o.addFields = true;
     prompter.setDefaultAnswer(QvPrompter::Answer::Yes);
     const QvSegmentImportResult result = run.Reconcile(*changed, allLinks(), o, datatypes());
@@ -453,7 +452,7 @@ TEST_P(SegmentImportTest, AnUpdatingReconcileAppliesEachMethodAndMarksTheProfile
         openSample();
         const QvDataSet* changed = open(QStringLiteral("seg_changed"));
         ASSERT_TRUE(changed);
-        QvSegmentImportOptions o = options(true, QStringLiteral("seg_changed"));
+        QvSegmentImportOptions o = options(true);
         o.method = c.method;
         o.addSegments = o.addFields = true;
         prompter.setDefaultAnswer(QvPrompter::Answer::Yes);
@@ -479,7 +478,7 @@ TEST_P(SegmentImportTest, AReconcileWithoutTheAddBoxesAddsNothing) {
     ASSERT_TRUE(changed);
     prompter.setDefaultAnswer(QvPrompter::Answer::Yes);
     const QvSegmentImportResult result =
-        run.Reconcile(*changed, allLinks(), options(true, QStringLiteral("seg_changed")), datatypes());
+        run.Reconcile(*changed, allLinks(), options(true), datatypes());
     ASSERT_TRUE(result.ran);
     EXPECT_EQ(samplePid()->childCount(), 39);
     EXPECT_FALSE(FindSegmentNode(*TMsgElement::Of(tree.first()), QStringLiteral("ZXX")));
@@ -502,7 +501,7 @@ TEST_P(SegmentImportTest, AProcedureImportsLikeATable) {
         return;
     }
     ASSERT_TRUE(source->OpenImportProcedure(QStringLiteral("seg_rows"), fields));
-    ASSERT_TRUE(run.Import(*source->ImportDataSet(), allLinks(), options(true, QStringLiteral("seg_rows")), datatypes()).ran);
+    ASSERT_TRUE(run.Import(*source->ImportDataSet(), allLinks(), options(true), datatypes()).ran);
     EXPECT_EQ(topLevelTexts(tree), kSegments);
     EXPECT_EQ(header.SpecName, QStringLiteral("Links - seg_rows"));
 }

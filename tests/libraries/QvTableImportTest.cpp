@@ -5,6 +5,7 @@
 #include "libraries/QvMasterTables.h"
 #include "model/library/THL7Table.h"
 #include "model/program/TQVNSettings.h"
+#include "model/text/ModelHelpers.h"
 #include "model/text/TextRoutines.h"
 #include "platform/QvPrompter.h"
 #include "tests/PythonScript.h"
@@ -457,7 +458,7 @@ TEST(TableImportTexts, ShortIdsStartingWithADigitArePadded) {
         {"5", "0005"}, {"123", "0123"}, {"1234", "1234"}, {"12345", "12345"}, {"A12", "A12"}, {"A1", "A1"},
     };
     for (const auto& [id, padded] : cases)
-        EXPECT_EQ(QvTableImports::importTableId(QString::fromUtf8(id)), QString::fromUtf8(padded)) << id;
+        EXPECT_EQ(FormatTableId(QString::fromUtf8(id)), QString::fromUtf8(padded)) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TableImportTest, ::testing::Values(QvTestBackend::Sqlite, QvTestBackend::Postgres),

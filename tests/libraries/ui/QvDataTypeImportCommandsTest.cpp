@@ -205,6 +205,7 @@ TEST_F(DataTypeImportCommandsTest, ImportRefusedForMissingLinksKeepsTheOpenProfi
     ASSERT_TRUE(QFile::copy(QvPaths::programDir() + QStringLiteral("Projects/ADT_A01 Sample.qvn"), sample));
     ASSERT_TRUE(document().LoadProfile(sample));
     const int nodes = document().MsgTree.count();
+    ui().sbSaveDT->setEnabled(false);
     const QString first = document().MsgTree.first()->text();
     openTable(QStringLiteral("dt_defs"));
     struct Case { QStringList skip; const char* missing; };
@@ -231,6 +232,12 @@ TEST_F(DataTypeImportCommandsTest, SaveRefusalsAndAStoppedImport) {
     EXPECT_EQ(frame.recorder.messages(), QStringList{QStringLiteral("Must import data types first")});
     EXPECT_FALSE(ui().sbSaveDT->isEnabled());
 
+    choose(ui().cbTBDT, QStringLiteral("dt_defs"));
+    linkAll();
+    QTest::mouseClick(ui().sbImpDT, Qt::LeftButton);
+    const int nodes = document().MsgTree.count();
+    ui().sbSaveDT->setEnabled(false);
+    choose(ui().cbTBDT, QStringLiteral("dt_edges"));
     linkAll();
     frame.recorder.clear();
     QTest::mouseClick(ui().sbImpDT, Qt::LeftButton);
@@ -238,6 +245,7 @@ TEST_F(DataTypeImportCommandsTest, SaveRefusalsAndAStoppedImport) {
     EXPECT_TRUE(frame.recorder.messages()[0].startsWith(QStringLiteral("Import stopped at row 9: dt_name = ")));
     EXPECT_TRUE(frame.recorder.messages()[0].contains(QChar(0x03A9)));
     EXPECT_FALSE(ui().sbSaveDT->isEnabled());  // nothing of a stopped import is offered for saving
+    EXPECT_EQ(document().MsgTree.count(), nodes);  // the stopped import left the tree as it was
 
     frame.recorder.clear();
     frame.shownHeaderTexts.version.clear();
