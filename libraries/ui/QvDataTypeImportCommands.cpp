@@ -25,16 +25,6 @@ namespace {
 
 const QString kDataTypeFilter = QStringLiteral("Data Type files (*.mdf);;All Files (*.*)");
 
-// The busy cursor while a step runs.
-class QvBusy {
-public:
-    explicit QvBusy(QvPrompter& prompter) : prompter_(prompter) { prompter_.setBusy(true); }
-    ~QvBusy() { prompter_.setBusy(false); }
-
-private:
-    QvPrompter& prompter_;
-};
-
 void fillCombo(QComboBox* box, const QStringList& items) {
     const QSignalBlocker blocker(box);
     box->clear();
@@ -209,7 +199,7 @@ void QvDataTypeImportCommands::saveDataTypeFile(const QString& proposed) {
         frame_.askFile(QString(), LibraryFolder(settings_) + proposed, kDataTypeFilter, true, QStringLiteral("mdf"));
     if (path.isEmpty())
         return;
-    const QvBusy busy(frame_.prompter());
+    const QvBusyScope busy(frame_.prompter());
     SaveDataTypeFile(document_.MsgTree, path, version);
 }
 
@@ -228,7 +218,7 @@ void QvDataTypeImportCommands::muCreateDTProfClick() {
     if (path.isEmpty() || !header)
         return;
     muSaveDTProf->setEnabled(true);
-    const QvBusy busy(frame_.prompter());
+    const QvBusyScope busy(frame_.prompter());
     libraries_.ActiveDatatypeFile = path;
     const QString version = QvLibraries::listDatatypeNames(libraries_, true);
     frame_.refillDataTypes();

@@ -112,28 +112,25 @@ void QvTableImportCommands::sbTImpClick() {
         prompter.showMessage(QStringLiteral("Choose a table or stored procedure to import from"));
         return;
     }
-    prompter.setBusy(true);
-    QString failure;
     try {
+        const QvBusyScope busy(prompter);
         importer_.Import(*dataSet, panel_.links(), defaults(), [this](int rows) { frame_.progressBar()->setValue(rows); });
     } catch (const QvError& e) {
-        failure = e.message();
+        prompter.showMessage(e.message());
     }
-    prompter.setBusy(false);
-    if (!failure.isEmpty())
-        prompter.showMessage(failure);
     page_.ui.sbSavTbl->setEnabled(importer_.canSave());
 }
 
 void QvTableImportCommands::sbSavTblClick() {
     const QString path = frame_.askFile(QString(), settings_.LibDir + page_.ui.cbTDS->currentText(),
                                         QStringLiteral("Table files (*.qvt);;All Files (*.*)"), true, QStringLiteral("qvt"));
-    frame_.prompter().setBusy(true);
-    if (path.isEmpty())
-        importer_.Discard();
-    else
-        importer_.Save(path);
-    frame_.prompter().setBusy(false);
+    {
+        const QvBusyScope busy(frame_.prompter());
+        if (path.isEmpty())
+            importer_.Discard();
+        else
+            importer_.Save(path);
+    }
     page_.ui.sbSavTbl->setEnabled(false);
 }
 
