@@ -15,6 +15,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -60,8 +61,7 @@ QvDataTypeImportCommands::~QvDataTypeImportCommands() = default;
 
 void QvDataTypeImportCommands::makeActions() {
     const auto make = [this](const char* name, const char* text, void (QvDataTypeImportCommands::*handler)()) {
-        auto* action = new QAction(QString::fromLatin1(text), this);
-        action->setObjectName(QString::fromLatin1(name));
+        QAction* action = QvWindows::namedAction(QString::fromLatin1(name), QString::fromLatin1(text), this);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };

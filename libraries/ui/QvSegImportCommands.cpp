@@ -20,8 +20,7 @@
 QvSegImportCommands::QvSegImportCommands(QvMainFrame& frame, const QvImportContext& context, QvImportSource& source,
                                          QvSegImportPage& page, QObject* parent)
     : QObject(parent), frame_(frame), context_(context), source_(source), page_(page) {
-    muImpLib = new QAction(QStringLiteral("Import Lib from ODBC"), this);
-    muImpLib->setObjectName(QStringLiteral("muImpLib"));
+    muImpLib = QvWindows::namedAction(QStringLiteral("muImpLib"), QStringLiteral("Import Lib from ODBC"), this);
     connect(muImpLib, &QAction::triggered, this, &QvSegImportCommands::muImpLibClick);
     // After "Rebuild Lib from Segs", ahead of "Create Lib from Current Profile".
     QMenu* menu = frame_.menu(QStringLiteral("Maint/Libraries"));
