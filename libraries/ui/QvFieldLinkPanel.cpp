@@ -88,7 +88,6 @@ void QvFieldLinkPanel::addEdit(QWidget* edit, const QString& label) {
     edit->setAcceptDrops(true);
     eventWidget(edit)->setAcceptDrops(true);
     eventWidget(edit)->installEventFilter(this);
-    edits_.push_back(edit);
     targets_.push_back({edit, label, {}});
 }
 
@@ -229,11 +228,12 @@ QString QvFieldLinkPanel::draggedColumn(const QWidget* source) const {
 }
 
 void QvFieldLinkPanel::startDrag(QWidget* source) {
-    if (draggedColumn(source).isEmpty())
+    const QString column = draggedColumn(source);
+    if (column.isEmpty())
         return;
     QMimeData* mime = nullptr;
     if (source == fieldList_.viewport())
-        mime = linkMime(this, kFromList, draggedColumn(source));
+        mime = linkMime(this, kFromList, column);
     else
         mime = linkMime(this, kFromEdit, QString::number(targetOf(source) - targets_.data()));
     auto* drag = new QDrag(source);

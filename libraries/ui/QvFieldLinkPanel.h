@@ -31,8 +31,6 @@ public:
     // Makes edit (a QLineEdit or QPlainTextEdit) a link target; label names it in missing-link
     // lists. Edits are read-only while the panel has them.
     void addEdit(QWidget* edit, const QString& label);
-    // The edits in the order they were added.
-    const std::vector<QWidget*>& edits() const { return edits_; }
 
     // The columns of a newly opened data set: every link removed, the list filled with them.
     void setColumns(const QStringList& columns);
@@ -55,6 +53,7 @@ public:
     void showCurrentRecord();
 
 Q_SIGNALS:
+    // A link made or removed.
     void linksChanged();
 
 protected:
@@ -77,7 +76,6 @@ private:
     QString draggedColumn(const QWidget* source) const;
 
     QListWidget& fieldList_;
-    std::vector<QWidget*> edits_;
     std::vector<Target> targets_;
     const QvDataSet* dataSet_ = nullptr;
     QPoint pressAt_;
