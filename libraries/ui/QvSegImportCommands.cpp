@@ -19,7 +19,8 @@
 
 QvSegImportCommands::QvSegImportCommands(QvMainFrame& frame, const QvImportContext& context, QvImportSource& source,
                                          QvSegImportPage& page, QObject* parent)
-    : QObject(parent), frame_(frame), context_(context), source_(source), page_(page) {
+    : QObject(parent), frame_(frame), context_(context), source_(source), page_(page),
+      steps_(page.panel(), source, frame, page, {page.ui.cbDBI, page.ui.cbTBI, page.ui.cbSPI}) {
     muImpLib = QvWindows::namedAction(QStringLiteral("muImpLib"), QStringLiteral("Import Lib from ODBC"), this);
     connect(muImpLib, &QAction::triggered, this, &QvSegImportCommands::muImpLibClick);
     // After "Rebuild Lib from Segs", ahead of "Create Lib from Current Profile".
@@ -46,23 +47,12 @@ void QvSegImportCommands::connectPage() {
 // ---- showing the page ------------------------------------------------------------------------------
 
 void QvSegImportCommands::muImpLibClick() {
-    if (!frame_.pagesShown()) {
-        frame_.newDocument();
-        frame_.clearProfileTrees(false);
-        frame_.setSaveEnabled(false);
-    }
     page_.ui.rbActReportOnly->setChecked(true);
-    frame_.showPage(&page_);
-    page_.ui.cbDBI->setFocus();
+    steps_.showPage();
 }
 
 void QvSegImportCommands::tsImportShow() {
     Ui::tsImport& ui = page_.ui;
-    // The aliases are copied in once, when the page is first shown.
-    if (ui.cbDBI->count() == 0) {
-        ui.cbDBI->addItems(source_.AliasNames());
-        ui.cbDBI->setCurrentIndex(-1);
-    }
     const QString& file = context_.document.ProfilePath;
     ui.stRecSpec->setText(QStringLiteral("Reconcilliation if selected will be performed for -") + file +
                           QStringLiteral("- against selected database specification"));
@@ -79,47 +69,19 @@ void QvSegImportCommands::rgImpActClick() {
 
 // ---- choosing the data -----------------------------------------------------------------------------
 
-void QvSegImportCommands::ClearImportLinks(bool emptyList) { ::ClearImportLinks(page_.panel(), frame_, emptyList); }
-
 void QvSegImportCommands::cbDBIChange() {
-    Ui::tsImport& ui = page_.ui;
-    ui.cbTBI->clear();
-    ui.cbSPI->clear();
-    ClearImportLinks(true);
-    source_.CloseImportDataSets();
-    page_.panel().setDataSet(nullptr);
     dataSetName_.clear();
-    QStringList tables;
-    QStringList procedures;
-    source_.OpenImportAlias(ui.cbDBI->currentText(), tables, procedures);
-    ui.cbTBI->addItems(tables);
-    ui.cbSPI->addItems(procedures);
-    ui.cbTBI->setCurrentIndex(-1);
-    ui.cbSPI->setCurrentIndex(-1);
+    steps_.chooseAlias(page_.ui.cbDBI->currentText());
 }
 
 void QvSegImportCommands::cbTBIClick() {
-    ClearImportLinks(true);
-    QStringList fields;
     const QString table = page_.ui.cbTBI->currentText();
-    opened(source_.OpenImportTable(table, fields), table, fields);
+    dataSetName_ = steps_.chooseTable(table) ? table : QString();
 }
 
 void QvSegImportCommands::cbSPIClick() {
-    ClearImportLinks(true);
-    QStringList fields;
     const QString procedure = page_.ui.cbSPI->currentText();
-    opened(source_.OpenImportProcedure(procedure, fields), procedure, fields);
-}
-
-// The opened table or procedure fills the field list and shows in the linked edits.
-void QvSegImportCommands::opened(bool ok, const QString& name, const QStringList& fields) {
-    dataSetName_ = ok ? name : QString();
-    page_.panel().setColumns(ok ? fields : QStringList());
-    const QvDataSet* data = source_.ImportDataSet();
-    page_.panel().setDataSet(data);
-    if (data)
-        frame_.progressBar()->setMaximum(data->recordCount());
+    dataSetName_ = steps_.chooseProcedure(procedure) ? procedure : QString();
 }
 
 const QvDataSet& QvSegImportCommands::importData() const {
@@ -187,7 +149,7 @@ void QvSegImportCommands::importDone(const QvSegmentImport& import) {
     ImportDatatypeFile = import.ImportDatatypeFile;
     ImportVersion = import.ImportVersion;
     ImportDocFolder = import.ImportDocFolder;
-    ClearImportLinks(true);
+    steps_.clearLinks(true);
     ui.cbTBI->setCurrentIndex(-1);
     ui.cbSPI->setCurrentIndex(-1);
     ui.chkcaseregex->setEnabled(true);
@@ -241,10 +203,6 @@ void QvSegImportCommands::sbSaveLibClick() {
 }
 
 void QvSegImportCommands::bbImpCloseClick() {
-    ClearImportLinks(true);
-    source_.CloseImportDataSets();
-    page_.panel().setDataSet(nullptr);
     dataSetName_.clear();
-    frame_.setPageVisible(&page_, false);
-    frame_.showProfilePage();
+    steps_.close();
 }
