@@ -104,7 +104,7 @@ void QvDataTypeImportCommands::sbImpDTClick() {
     frame_.clearProfileTrees(true);
     frame_.refillConstantNodes();
     frame_.setStatus(QStringLiteral("Importing Data type definitions ..."));
-    if (!importInto(dataSet->name()))
+    if (!importInto(*dataSet))
         return;
     NormaliseProfileTree(document_.MsgTree, settings_.AutoSGConsol);
     QvTreeNode* first = document_.MsgTree.first();
@@ -114,10 +114,8 @@ void QvDataTypeImportCommands::sbImpDTClick() {
 }
 
 // The tree and the header from the data set; false when the import stopped.
-bool QvDataTypeImportCommands::importInto(const QString& dataSetName) {
-    const QvDataSet& dataSet = *source_.ImportDataSet();
-    QProgressBar* progress = frame_.progressBar();
-    progress->setMaximum(dataSet.recordCount());
+bool QvDataTypeImportCommands::importInto(const QvDataSet& dataSet) {
+    QProgressBar* progress = frame_.progressBar();  // its maximum set when the data set was chosen
     progress->setValue(0);
     QString version;
     try {
@@ -128,7 +126,7 @@ bool QvDataTypeImportCommands::importInto(const QString& dataSetName) {
         return false;
     }
     if (TMsgStats* header = document_.CurrentHeader()) {
-        SetDataTypeImportHeader(*header, page_.ui.cbDBDT->currentText(), dataSetName, version, document_.MsgTree);
+        SetDataTypeImportHeader(*header, page_.ui.cbDBDT->currentText(), dataSet.name(), version, document_.MsgTree);
         showHeader();
     }
     return !document_.MsgTree.isEmpty();

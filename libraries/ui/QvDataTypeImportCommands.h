@@ -14,6 +14,7 @@
 
 class QAction;
 class QvDTImportPage;
+class QvDataSet;
 class QvMainFrame;
 struct QvImportContext;
 class QvProfileDocument;
@@ -46,7 +47,7 @@ public:
 private:
     void makeActions();
     void addEdits();
-    bool importInto(const QString& dataSetName);
+    bool importInto(const QvDataSet& dataSet);
     void showHeader();
     // The save of Save DT File; proposed names the file the dialog offers (empty: none).
     void saveDataTypeFile(const QString& proposed);
