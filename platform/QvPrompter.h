@@ -52,6 +52,18 @@ public:
     void setBusy(bool) override {}
 };
 
+// The busy cursor of a prompter while it lives, restored however the step ends.
+class QvBusyScope {
+public:
+    explicit QvBusyScope(QvPrompter& prompter) : prompter_(prompter) { prompter_.setBusy(true); }
+    ~QvBusyScope() { prompter_.setBusy(false); }
+    QvBusyScope(const QvBusyScope&) = delete;
+    QvBusyScope& operator=(const QvBusyScope&) = delete;
+
+private:
+    QvPrompter& prompter_;
+};
+
 // Installs a prompter for the calling thread while it lives.
 class QvPrompterScope {
 public:

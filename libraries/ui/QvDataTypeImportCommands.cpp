@@ -6,7 +6,6 @@
 #include "libraries/QvActiveLibraries.h"
 #include "libraries/QvDataTypeImport.h"
 #include "libraries/QvImportSource.h"
-#include "libraries/QvTableLibraryItems.h"
 #include "libraries/ui/QvDTImportPage.h"
 #include "libraries/ui/QvFieldLinkPanel.h"
 #include "libraries/ui/QvLibrariesPart.h"
@@ -15,6 +14,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvMainFrame.h"
+#include "platform/widgets/QvWidgetHelpers.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -24,23 +24,6 @@
 namespace {
 
 const QString kDataTypeFilter = QStringLiteral("Data Type files (*.mdf);;All Files (*.*)");
-
-// The busy cursor while a step runs.
-class QvBusy {
-public:
-    explicit QvBusy(QvPrompter& prompter) : prompter_(prompter) { prompter_.setBusy(true); }
-    ~QvBusy() { prompter_.setBusy(false); }
-
-private:
-    QvPrompter& prompter_;
-};
-
-void fillCombo(QComboBox* box, const QStringList& items) {
-    const QSignalBlocker blocker(box);
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-}
 
 }  // namespace
 
@@ -52,10 +35,10 @@ QvDataTypeImportCommands::QvDataTypeImportCommands(QvMainFrame& frame, const QvI
       settings_(context.settings),
       libraries_(context.libraries),
       source_(source),
-      page_(page) {
-    panel_ = new QvFieldLinkPanel(*page_.ui.lbImpDT, this);
+      page_(page),
+      panel_(*page.ui.lbImpDT),
+      steps_(panel_, source, frame, page, {page.ui.cbDBDT, page.ui.cbTBDT, page.ui.cbSPDT}) {
     addEdits();
-    fillCombo(page_.ui.cbDBDT, source_.AliasNames());  // the settings are read by now
     const Ui::QvDTImportPage& ui = page_.ui;
     connect(ui.cbDBDT, &QComboBox::textActivated, this, &QvDataTypeImportCommands::cbDBDTChange);
     connect(ui.cbTBDT, &QComboBox::textActivated, this, &QvDataTypeImportCommands::cbTBDTClick);
@@ -70,8 +53,7 @@ QvDataTypeImportCommands::~QvDataTypeImportCommands() = default;
 
 void QvDataTypeImportCommands::makeActions() {
     const auto make = [this](const char* name, const char* text, void (QvDataTypeImportCommands::*handler)()) {
-        auto* action = new QAction(QString::fromLatin1(text), this);
-        action->setObjectName(QString::fromLatin1(name));
+        QAction* action = QvWindows::namedAction(QString::fromLatin1(name), QString::fromLatin1(text), this);
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
@@ -95,52 +77,24 @@ void QvDataTypeImportCommands::addEdits() {
         {ui.DBECLen, "Length"},              {ui.DBECTbl, "Table"},       {ui.DBECDesc, "Usage Note"},
         {ui.DBECRef, "Reference/Chapter"},   {ui.DBECVal, "Example Value"}};
     for (const auto& [edit, label] : edits)
-        panel_->addEdit(edit, QString::fromLatin1(label));
+        panel_.addEdit(edit, QString::fromLatin1(label));
 }
 
 void QvDataTypeImportCommands::muImpDTClick() {
-    if (!frame_.pagesShown()) {
-        frame_.newDocument();
-        frame_.setSaveEnabled(false);
-    }
     page_.ui.rbActDTReport->setChecked(true);
-    frame_.showPage(&page_);
-    page_.ui.cbDBDT->setFocus();
+    steps_.showPage();
 }
 
-void QvDataTypeImportCommands::cbDBDTChange(const QString& alias) {
-    fillCombo(page_.ui.cbTBDT, {});
-    fillCombo(page_.ui.cbSPDT, {});
-    panel_->clearLinks(true);
-    panel_->setDataSet(nullptr);
-    source_.CloseImportDataSets();
-    QStringList tables, procedures;
-    source_.OpenImportAlias(alias, tables, procedures);
-    fillCombo(page_.ui.cbTBDT, tables);
-    fillCombo(page_.ui.cbSPDT, procedures);
-}
+void QvDataTypeImportCommands::cbDBDTChange(const QString& alias) { steps_.chooseAlias(alias); }
 
-void QvDataTypeImportCommands::cbTBDTClick(const QString& table) {
-    QStringList fields;
-    dataSetOpened(source_.OpenImportTable(table, fields), fields);
-}
+void QvDataTypeImportCommands::cbTBDTClick(const QString& table) { steps_.chooseTable(table); }
 
-void QvDataTypeImportCommands::cbSPDTClick(const QString& procedure) {
-    QStringList fields;
-    dataSetOpened(source_.OpenImportProcedure(procedure, fields), fields);
-}
-
-void QvDataTypeImportCommands::dataSetOpened(bool opened, const QStringList& fields) {
-    panel_->setColumns(opened ? fields : QStringList());
-    panel_->setDataSet(source_.ImportDataSet());
-    if (opened)
-        frame_.progressBar()->setMaximum(source_.ImportDataSet()->recordCount());
-}
+void QvDataTypeImportCommands::cbSPDTClick(const QString& procedure) { steps_.chooseProcedure(procedure); }
 
 void QvDataTypeImportCommands::sbImpDTClick() {
     QvDataSet* dataSet = source_.ImportDataSet();
     // The links are checked before the open profile is given up; without a data set none count.
-    const QString missing = QvDataTypeLinks::missingLinksMessage(dataSet ? panel_->links() : QvImportLinks());
+    const QString missing = QvDataTypeLinks::missingLinksMessage(dataSet ? panel_.links() : QvImportLinks());
     if (!missing.isEmpty()) {
         frame_.prompter().showMessage(missing);
         return;
@@ -150,7 +104,7 @@ void QvDataTypeImportCommands::sbImpDTClick() {
     frame_.clearProfileTrees(true);
     frame_.refillConstantNodes();
     frame_.setStatus(QStringLiteral("Importing Data type definitions ..."));
-    if (!importInto(dataSet->name()))
+    if (!importInto(*dataSet))
         return;
     NormaliseProfileTree(document_.MsgTree, settings_.AutoSGConsol);
     QvTreeNode* first = document_.MsgTree.first();
@@ -160,21 +114,19 @@ void QvDataTypeImportCommands::sbImpDTClick() {
 }
 
 // The tree and the header from the data set; false when the import stopped.
-bool QvDataTypeImportCommands::importInto(const QString& dataSetName) {
-    const QvDataSet& dataSet = *source_.ImportDataSet();
-    QProgressBar* progress = frame_.progressBar();
-    progress->setMaximum(dataSet.recordCount());
+bool QvDataTypeImportCommands::importInto(const QvDataSet& dataSet) {
+    QProgressBar* progress = frame_.progressBar();  // its maximum set when the data set was chosen
     progress->setValue(0);
     QString version;
     try {
-        version = ImportDataTypesFromDataset(document_.MsgTree, dataSet, panel_->links(),
+        version = ImportDataTypesFromDataset(document_.MsgTree, dataSet, panel_.links(),
                                              [progress] { progress->setValue(progress->value() + 1); });
     } catch (const QvImportStopped& stop) {
         frame_.prompter().showMessage(stop.message());
         return false;
     }
     if (TMsgStats* header = document_.CurrentHeader()) {
-        SetDataTypeImportHeader(*header, page_.ui.cbDBDT->currentText(), dataSetName, version, document_.MsgTree);
+        SetDataTypeImportHeader(*header, page_.ui.cbDBDT->currentText(), dataSet.name(), version, document_.MsgTree);
         showHeader();
     }
     return !document_.MsgTree.isEmpty();
@@ -209,7 +161,7 @@ void QvDataTypeImportCommands::saveDataTypeFile(const QString& proposed) {
         frame_.askFile(QString(), LibraryFolder(settings_) + proposed, kDataTypeFilter, true, QStringLiteral("mdf"));
     if (path.isEmpty())
         return;
-    const QvBusy busy(frame_.prompter());
+    const QvBusyScope busy(frame_.prompter());
     SaveDataTypeFile(document_.MsgTree, path, version);
 }
 
@@ -228,7 +180,7 @@ void QvDataTypeImportCommands::muCreateDTProfClick() {
     if (path.isEmpty() || !header)
         return;
     muSaveDTProf->setEnabled(true);
-    const QvBusy busy(frame_.prompter());
+    const QvBusyScope busy(frame_.prompter());
     libraries_.ActiveDatatypeFile = path;
     const QString version = QvLibraries::listDatatypeNames(libraries_, true);
     frame_.refillDataTypes();
@@ -244,13 +196,7 @@ void QvDataTypeImportCommands::muCreateDTProfClick() {
 void QvDataTypeImportCommands::BitBtn1Click() {
     if (!frame_.confirmSaveBeforeClose())
         return;
-    panel_->clearLinks(false);
-    panel_->setDataSet(nullptr);
-    source_.CloseImportDataSets();
-    frame_.setPageVisible(&page_, false);
-    frame_.showProfilePage();
-    if (auto* items = frame_.find<QvTableLibraryItems>(); items && items->resetDiscrepancyLog)
-        items->resetDiscrepancyLog();
-    frame_.progressBar()->setValue(0);
+    steps_.close();
+    frame_.progressBar()->setValue(0);  // this page's Close shows a progress of 0, not none
     frame_.resetDocumentView();
 }

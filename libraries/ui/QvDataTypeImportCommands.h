@@ -7,13 +7,14 @@
 //
 // Used on the user-interface thread.
 
+#include "libraries/ui/QvFieldLinkPanel.h"
+
 #include <QObject>
 #include <QString>
 
 class QAction;
 class QvDTImportPage;
-class QvFieldLinkPanel;
-class QvImportSource;
+class QvDataSet;
 class QvMainFrame;
 struct QvImportContext;
 class QvProfileDocument;
@@ -28,7 +29,7 @@ public:
                              QvDTImportPage& page, QObject* parent = nullptr);
     ~QvDataTypeImportCommands() override;
 
-    QvFieldLinkPanel& panel() const { return *panel_; }
+    QvFieldLinkPanel& panel() { return panel_; }
     QAction* muImpDT = nullptr;        // "Import DT File"
     QAction* muCreateDTProf = nullptr;  // "Create Data Type Profile"
     QAction* muSaveDTProf = nullptr;    // "Save Profile as Data Type File"
@@ -46,8 +47,7 @@ public:
 private:
     void makeActions();
     void addEdits();
-    void dataSetOpened(bool opened, const QStringList& fields);
-    bool importInto(const QString& dataSetName);
+    bool importInto(const QvDataSet& dataSet);
     void showHeader();
     // The save of Save DT File; proposed names the file the dialog offers (empty: none).
     void saveDataTypeFile(const QString& proposed);
@@ -58,5 +58,6 @@ private:
     QvActiveLibraries& libraries_;
     QvImportSource& source_;
     QvDTImportPage& page_;
-    QvFieldLinkPanel* panel_ = nullptr;
+    QvFieldLinkPanel panel_;
+    QvImportPageSteps steps_;
 };

@@ -3,6 +3,7 @@
 #include "libraries/QvTableLibraryItems.h"
 #include "platform/widgets/QvMainFrame.h"
 
+#include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -67,6 +68,19 @@ QWidget* eventWidget(QWidget* edit) {
     return edit;
 }
 
+// The window's share of ClearImportLinks: "Discrepancy Log" and the progress bar reset.
+void resetImportLog(QvMainFrame& frame) {
+    if (const QvTableLibraryItems* items = frame.find<QvTableLibraryItems>(); items && items->resetDiscrepancyLog)
+        items->resetDiscrepancyLog();
+    frame.progressBar()->reset();
+}
+
+void fillCombo(QComboBox* box, const QStringList& items) {
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+}
+
 }  // namespace
 
 QvFieldLinkPanel::QvFieldLinkPanel(QListWidget& fieldList, QObject* parent) : QObject(parent), fieldList_(fieldList) {
@@ -88,7 +102,6 @@ void QvFieldLinkPanel::addEdit(QWidget* edit, const QString& label) {
     edit->setAcceptDrops(true);
     eventWidget(edit)->setAcceptDrops(true);
     eventWidget(edit)->installEventFilter(this);
-    edits_.push_back(edit);
     targets_.push_back({edit, label, {}});
 }
 
@@ -229,11 +242,12 @@ QString QvFieldLinkPanel::draggedColumn(const QWidget* source) const {
 }
 
 void QvFieldLinkPanel::startDrag(QWidget* source) {
-    if (draggedColumn(source).isEmpty())
+    const QString column = draggedColumn(source);
+    if (column.isEmpty())
         return;
     QMimeData* mime = nullptr;
     if (source == fieldList_.viewport())
-        mime = linkMime(this, kFromList, draggedColumn(source));
+        mime = linkMime(this, kFromList, column);
     else
         mime = linkMime(this, kFromEdit, QString::number(targetOf(source) - targets_.data()));
     auto* drag = new QDrag(source);
@@ -274,7 +288,70 @@ const QvFieldLinkPanel::Target* QvFieldLinkPanel::targetOf(const QObject* edit) 
 
 void ClearImportLinks(QvFieldLinkPanel& panel, QvMainFrame& frame, bool emptyList) {
     panel.clearLinks(emptyList);
-    if (const QvTableLibraryItems* items = frame.find<QvTableLibraryItems>(); items && items->resetDiscrepancyLog)
-        items->resetDiscrepancyLog();
-    frame.progressBar()->reset();
+    resetImportLog(frame);
+}
+
+QvImportPageSteps::QvImportPageSteps(QvFieldLinkPanel& panel, QvImportSource& source, QvMainFrame& frame, QWidget& page,
+                                     Boxes boxes)
+    : panel_(panel), source_(source), frame_(frame), page_(page), boxes_(boxes) {}
+
+void QvImportPageSteps::clearLinks(bool emptyList) {
+    ClearImportLinks(panel_, frame_, emptyList);
+    if (linksCleared)
+        linksCleared();
+}
+
+void QvImportPageSteps::showPage() {
+    if (!frame_.pagesShown()) {
+        frame_.newDocument();
+        frame_.clearProfileTrees(false);  // the new profile's trees are empty: only compiling goes off
+        frame_.setSaveEnabled(false);
+    }
+    // Copied at the first show, so aliases configured since the start are offered.
+    if (boxes_.alias->count() == 0)
+        fillCombo(boxes_.alias, source_.AliasNames());
+    frame_.showPage(&page_);
+    boxes_.alias->setFocus();
+}
+
+void QvImportPageSteps::chooseAlias(const QString& alias) {
+    boxes_.table->clear();
+    boxes_.procedure->clear();
+    clearLinks(true);
+    panel_.setDataSet(nullptr);  // the alias's open closes the data set the panel shows
+    QStringList tables;
+    QStringList procedures;
+    source_.OpenImportAlias(alias, tables, procedures);
+    fillCombo(boxes_.table, tables);
+    fillCombo(boxes_.procedure, procedures);
+}
+
+bool QvImportPageSteps::chooseTable(const QString& table) {
+    QStringList fields;
+    return opened(source_.OpenImportTable(table, fields), fields);
+}
+
+bool QvImportPageSteps::chooseProcedure(const QString& procedure) {
+    QStringList fields;
+    return opened(source_.OpenImportProcedure(procedure, fields), fields);
+}
+
+bool QvImportPageSteps::opened(bool ok, const QStringList& fields) {
+    panel_.setColumns(ok ? fields : QStringList());  // clears the links
+    resetImportLog(frame_);
+    if (linksCleared)
+        linksCleared();
+    const QvDataSet* dataSet = ok ? source_.ImportDataSet() : nullptr;
+    panel_.setDataSet(dataSet);
+    if (dataSet)
+        frame_.progressBar()->setMaximum(dataSet->recordCount());
+    return ok;
+}
+
+void QvImportPageSteps::close() {
+    clearLinks(true);
+    panel_.setDataSet(nullptr);
+    source_.CloseImportDataSets();
+    frame_.setPageVisible(&page_, false);
+    frame_.showProfilePage();
 }

@@ -16,8 +16,10 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
+class QComboBox;
 class QListWidget;
 class QWidget;
 class QvMainFrame;
@@ -31,8 +33,6 @@ public:
     // Makes edit (a QLineEdit or QPlainTextEdit) a link target; label names it in missing-link
     // lists. Edits are read-only while the panel has them.
     void addEdit(QWidget* edit, const QString& label);
-    // The edits in the order they were added.
-    const std::vector<QWidget*>& edits() const { return edits_; }
 
     // The columns of a newly opened data set: every link removed, the list filled with them.
     void setColumns(const QStringList& columns);
@@ -55,6 +55,7 @@ public:
     void showCurrentRecord();
 
 Q_SIGNALS:
+    // A link made or removed.
     void linksChanged();
 
 protected:
@@ -77,7 +78,6 @@ private:
     QString draggedColumn(const QWidget* source) const;
 
     QListWidget& fieldList_;
-    std::vector<QWidget*> edits_;
     std::vector<Target> targets_;
     const QvDataSet* dataSet_ = nullptr;
     QPoint pressAt_;
@@ -87,3 +87,43 @@ private:
 // ClearImportLinks of an import page: the panel's links cleared (its list emptied too when asked),
 // the window's "Discrepancy Log" reset and its progress bar reset.
 void ClearImportLinks(QvFieldLinkPanel& panel, QvMainFrame& frame, bool emptyList);
+
+// The steps the database import pages share, over the page's panel, the import data source and the
+// window: the page's menu entry, choosing the alias, table or stored procedure, and Close.
+class QvImportPageSteps {
+public:
+    // The page's alias, table and stored procedure boxes.
+    struct Boxes {
+        QComboBox* alias;
+        QComboBox* table;
+        QComboBox* procedure;
+    };
+    QvImportPageSteps(QvFieldLinkPanel& panel, QvImportSource& source, QvMainFrame& frame, QWidget& page, Boxes boxes);
+
+    // Runs after the page's links were cleared, for what the page resets with them.
+    std::function<void()> linksCleared;
+
+    // ClearImportLinks on the panel, then linksCleared.
+    void clearLinks(bool emptyList);
+    // The menu entry: with no page shown, a new document with its trees cleared (compiling off)
+    // and Save off; the aliases copied into the alias box at the first show; the page shown and
+    // the alias box focused.
+    void showPage();
+    // The links, list and data sets gone; the alias's tables and procedures listed, none chosen.
+    void chooseAlias(const QString& alias);
+    // The table or procedure opened: the links cleared, its columns listed, its current record
+    // shown and the progress bar's maximum its record count. False when it could not be opened.
+    bool chooseTable(const QString& table);
+    bool chooseProcedure(const QString& procedure);
+    // The links cleared with the list, the data sets closed, the page hidden, the profile page shown.
+    void close();
+
+private:
+    bool opened(bool ok, const QStringList& fields);
+
+    QvFieldLinkPanel& panel_;
+    QvImportSource& source_;
+    QvMainFrame& frame_;
+    QWidget& page_;
+    Boxes boxes_;
+};

@@ -19,9 +19,9 @@
 
 QvSegImportCommands::QvSegImportCommands(QvMainFrame& frame, const QvImportContext& context, QvImportSource& source,
                                          QvSegImportPage& page, QObject* parent)
-    : QObject(parent), frame_(frame), context_(context), source_(source), page_(page) {
-    muImpLib = new QAction(QStringLiteral("Import Lib from ODBC"), this);
-    muImpLib->setObjectName(QStringLiteral("muImpLib"));
+    : QObject(parent), frame_(frame), context_(context), source_(source), page_(page),
+      steps_(page.panel(), source, frame, page, {page.ui.cbDBI, page.ui.cbTBI, page.ui.cbSPI}) {
+    muImpLib = QvWindows::namedAction(QStringLiteral("muImpLib"), QStringLiteral("Import Lib from ODBC"), this);
     connect(muImpLib, &QAction::triggered, this, &QvSegImportCommands::muImpLibClick);
     // After "Rebuild Lib from Segs", ahead of "Create Lib from Current Profile".
     QMenu* menu = frame_.menu(QStringLiteral("Maint/Libraries"));
@@ -47,23 +47,12 @@ void QvSegImportCommands::connectPage() {
 // ---- showing the page ------------------------------------------------------------------------------
 
 void QvSegImportCommands::muImpLibClick() {
-    if (!frame_.pagesShown()) {
-        frame_.newDocument();
-        frame_.clearProfileTrees(false);
-        frame_.setSaveEnabled(false);
-    }
     page_.ui.rbActReportOnly->setChecked(true);
-    frame_.showPage(&page_);
-    page_.ui.cbDBI->setFocus();
+    steps_.showPage();
 }
 
 void QvSegImportCommands::tsImportShow() {
     Ui::tsImport& ui = page_.ui;
-    // The aliases are copied in once, when the page is first shown.
-    if (ui.cbDBI->count() == 0) {
-        ui.cbDBI->addItems(source_.AliasNames());
-        ui.cbDBI->setCurrentIndex(-1);
-    }
     const QString& file = context_.document.ProfilePath;
     ui.stRecSpec->setText(QStringLiteral("Reconcilliation if selected will be performed for -") + file +
                           QStringLiteral("- against selected database specification"));
@@ -80,45 +69,16 @@ void QvSegImportCommands::rgImpActClick() {
 
 // ---- choosing the data -----------------------------------------------------------------------------
 
-void QvSegImportCommands::ClearImportLinks(bool emptyList) { ::ClearImportLinks(page_.panel(), frame_, emptyList); }
-
 void QvSegImportCommands::cbDBIChange() {
-    Ui::tsImport& ui = page_.ui;
-    ui.cbTBI->clear();
-    ui.cbSPI->clear();
-    ClearImportLinks(true);
-    source_.CloseImportDataSets();
-    page_.panel().setDataSet(nullptr);
-    QStringList tables;
-    QStringList procedures;
-    source_.OpenImportAlias(ui.cbDBI->currentText(), tables, procedures);
-    ui.cbTBI->addItems(tables);
-    ui.cbSPI->addItems(procedures);
-    ui.cbTBI->setCurrentIndex(-1);
-    ui.cbSPI->setCurrentIndex(-1);
+    steps_.chooseAlias(page_.ui.cbDBI->currentText());
 }
 
 void QvSegImportCommands::cbTBIClick() {
-    ClearImportLinks(true);
-    QStringList fields;
-    const QString table = page_.ui.cbTBI->currentText();
-    opened(source_.OpenImportTable(table, fields), fields);
+    steps_.chooseTable(page_.ui.cbTBI->currentText());
 }
 
 void QvSegImportCommands::cbSPIClick() {
-    ClearImportLinks(true);
-    QStringList fields;
-    const QString procedure = page_.ui.cbSPI->currentText();
-    opened(source_.OpenImportProcedure(procedure, fields), fields);
-}
-
-// The opened table or procedure fills the field list and shows in the linked edits.
-void QvSegImportCommands::opened(bool ok, const QStringList& fields) {
-    page_.panel().setColumns(ok ? fields : QStringList());
-    const QvDataSet* data = source_.ImportDataSet();
-    page_.panel().setDataSet(data);
-    if (data)
-        frame_.progressBar()->setMaximum(data->recordCount());
+    steps_.chooseProcedure(page_.ui.cbSPI->currentText());
 }
 
 const QvDataSet& QvSegImportCommands::importData() const {
@@ -185,7 +145,7 @@ void QvSegImportCommands::importDone(const QvSegmentImport& import) {
     ImportDatatypeFile = import.ImportDatatypeFile;
     ImportVersion = import.ImportVersion;
     ImportDocFolder = import.ImportDocFolder;
-    ClearImportLinks(true);
+    steps_.clearLinks(true);
     ui.cbTBI->setCurrentIndex(-1);
     ui.cbSPI->setCurrentIndex(-1);
     ui.chkcaseregex->setEnabled(true);
@@ -239,9 +199,5 @@ void QvSegImportCommands::sbSaveLibClick() {
 }
 
 void QvSegImportCommands::bbImpCloseClick() {
-    ClearImportLinks(true);
-    source_.CloseImportDataSets();
-    page_.panel().setDataSet(nullptr);
-    frame_.setPageVisible(&page_, false);
-    frame_.showProfilePage();
+    steps_.close();
 }

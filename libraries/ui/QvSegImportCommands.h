@@ -4,6 +4,7 @@
 // QvSegmentImport. The report goes to the window's report editor.
 
 #include "libraries/QvSegmentImport.h"
+#include "libraries/ui/QvFieldLinkPanel.h"
 #include "libraries/ui/QvLibrariesPart.h"
 
 #include "engine/database/QvDataSet.h"
@@ -32,8 +33,6 @@ public:
     void sbRecClick();
     void sbSaveLibClick();
     void bbImpCloseClick();
-    // Every link of the field panel pFlds removed, the field list emptied when asked.
-    void ClearImportLinks(bool emptyList);
 
     // Kept from the last import with "Update Spec" for Save As Seg Lib.
     QString ImportDatatypeFile;
@@ -42,7 +41,6 @@ public:
 
 private:
     void connectPage();
-    void opened(bool ok, const QStringList& fields);
     const QvDataSet& importData() const;
     QvSegmentImportOptions options() const;
     QvSegmentImportHooks hooks();
@@ -55,5 +53,6 @@ private:
     QvImportContext context_;
     QvImportSource& source_;
     QvSegImportPage& page_;
+    QvImportPageSteps steps_;
     QvDataSet noData_{QvDataSetKind::Table};  // checked in place of a data set when none is open
 };

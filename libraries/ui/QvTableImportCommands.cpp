@@ -21,13 +21,16 @@ QStringList memoLines(const QPlainTextEdit* memo) { return memo->toPlainText().s
 QvTableImportCommands::QvTableImportCommands(QvMainFrame& frame, const QvImportContext& context, QvImportSource& source,
                                              QvTableImportPage& page, QObject* parent)
     : QObject(parent), frame_(frame), settings_(context.settings), source_(source), page_(page),
-      panel_(*page.ui.lbImpTbl), importer_(context.settings) {
+      panel_(*page.ui.lbImpTbl), steps_(panel_, source, frame, page, {page.ui.cbTDS, page.ui.cbttbl, page.ui.cbcsp}),
+      importer_(context.settings) {
     ImportTableFile1 = frame_.menu(QStringLiteral("Maint/HL7 Tables"))
                            ->addAction(QStringLiteral("Import Table File"), this, &QvTableImportCommands::ImportTableFile1Click);
     ImportTableFile1->setObjectName(QStringLiteral("ImportTableFile1"));
     for (const QvTableImports::LinkableEdit& edit : QvTableImports::linkableEdits())
         panel_.addEdit(page_.findChild<QLineEdit*>(QString::fromLatin1(edit.name)), QString::fromLatin1(edit.label));
-    page_.ui.dtCreate->setDateTime(QDateTime::currentDateTime());
+    const auto createdNow = [this] { page_.ui.dtCreate->setDateTime(QDateTime::currentDateTime()); };
+    createdNow();
+    steps_.linksCleared = createdNow;  // a cleared page is a new table
     connectPage();
 }
 
@@ -41,60 +44,13 @@ void QvTableImportCommands::connectPage() {
     connect(ui.bbtiClose, &QPushButton::clicked, this, &QvTableImportCommands::bbtiCloseClick);
 }
 
-void QvTableImportCommands::ImportTableFile1Click() {
-    if (!frame_.pagesShown()) {
-        frame_.newDocument();
-        frame_.clearProfileTrees(false);  // the new profile's trees are empty: only compiling goes off
-        frame_.setSaveEnabled(false);
-    }
-    if (page_.ui.cbTDS->count() == 0) {  // the first show: the aliases the settings name
-        page_.ui.cbTDS->addItems(source_.AliasNames());
-        page_.ui.cbTDS->setCurrentIndex(-1);
-    }
-    frame_.showPage(&page_);
-    page_.ui.cbTDS->setFocus();
-}
+void QvTableImportCommands::ImportTableFile1Click() { steps_.showPage(); }
 
-void QvTableImportCommands::ClearImportLinks(bool emptyList) {
-    ::ClearImportLinks(panel_, frame_, emptyList);
-    page_.ui.dtCreate->setDateTime(QDateTime::currentDateTime());
-}
+void QvTableImportCommands::cbTDSChange() { steps_.chooseAlias(page_.ui.cbTDS->currentText()); }
 
-void QvTableImportCommands::cbTDSChange() {
-    Ui::tsTblImp& ui = page_.ui;
-    ui.cbttbl->clear();
-    ui.cbcsp->clear();
-    ClearImportLinks(true);
-    source_.CloseImportDataSets();
-    panel_.setDataSet(nullptr);
-    QStringList tables;
-    QStringList procedures;
-    source_.OpenImportAlias(ui.cbTDS->currentText(), tables, procedures);
-    ui.cbttbl->addItems(tables);
-    ui.cbttbl->setCurrentIndex(-1);
-    ui.cbcsp->addItems(procedures);
-    ui.cbcsp->setCurrentIndex(-1);
-}
+void QvTableImportCommands::cbttblClick() { steps_.chooseTable(page_.ui.cbttbl->currentText()); }
 
-void QvTableImportCommands::showDataSet(bool opened, const QStringList& fields) {
-    ClearImportLinks(false);
-    panel_.setColumns(fields);
-    const QvDataSet* dataSet = opened ? source_.ImportDataSet() : nullptr;
-    panel_.setDataSet(dataSet);
-    frame_.progressBar()->setMaximum(dataSet ? dataSet->recordCount() : 0);
-}
-
-void QvTableImportCommands::cbttblClick() {
-    QStringList fields;
-    const bool opened = source_.OpenImportTable(page_.ui.cbttbl->currentText(), fields);
-    showDataSet(opened, fields);
-}
-
-void QvTableImportCommands::cbcspClick() {
-    QStringList fields;
-    const bool opened = source_.OpenImportProcedure(page_.ui.cbcsp->currentText(), fields);
-    showDataSet(opened, fields);
-}
+void QvTableImportCommands::cbcspClick() { steps_.chooseProcedure(page_.ui.cbcsp->currentText()); }
 
 QvTableImportDefaults QvTableImportCommands::defaults() const {
     QvTableImportDefaults defaults;
@@ -112,35 +68,26 @@ void QvTableImportCommands::sbTImpClick() {
         prompter.showMessage(QStringLiteral("Choose a table or stored procedure to import from"));
         return;
     }
-    prompter.setBusy(true);
-    QString failure;
     try {
+        const QvBusyScope busy(prompter);
         importer_.Import(*dataSet, panel_.links(), defaults(), [this](int rows) { frame_.progressBar()->setValue(rows); });
     } catch (const QvError& e) {
-        failure = e.message();
+        prompter.showMessage(e.message());
     }
-    prompter.setBusy(false);
-    if (!failure.isEmpty())
-        prompter.showMessage(failure);
     page_.ui.sbSavTbl->setEnabled(importer_.canSave());
 }
 
 void QvTableImportCommands::sbSavTblClick() {
     const QString path = frame_.askFile(QString(), settings_.LibDir + page_.ui.cbTDS->currentText(),
                                         QStringLiteral("Table files (*.qvt);;All Files (*.*)"), true, QStringLiteral("qvt"));
-    frame_.prompter().setBusy(true);
-    if (path.isEmpty())
-        importer_.Discard();
-    else
-        importer_.Save(path);
-    frame_.prompter().setBusy(false);
+    {
+        const QvBusyScope busy(frame_.prompter());
+        if (path.isEmpty())
+            importer_.Discard();
+        else
+            importer_.Save(path);
+    }
     page_.ui.sbSavTbl->setEnabled(false);
 }
 
-void QvTableImportCommands::bbtiCloseClick() {
-    ClearImportLinks(false);
-    source_.CloseImportDataSets();
-    panel_.setDataSet(nullptr);
-    frame_.setPageVisible(&page_, false);
-    frame_.showProfilePage();
-}
+void QvTableImportCommands::bbtiCloseClick() { steps_.close(); }

@@ -42,14 +42,9 @@ public:
     void sbTImpClick();
     void sbSavTblClick();
     void bbtiCloseClick();
-    // Every link removed (the field list emptied too when asked), "Discrepancy Log" and the progress
-    // bar reset, dtCreate now.
-    void ClearImportLinks(bool emptyList);
 
 private:
     void connectPage();
-    // The field list and links after a table or procedure was opened (or failed to).
-    void showDataSet(bool opened, const QStringList& fields);
     QvTableImportDefaults defaults() const;
 
     QvMainFrame& frame_;
@@ -57,5 +52,6 @@ private:
     QvImportSource& source_;
     QvTableImportPage& page_;
     QvFieldLinkPanel panel_;
+    QvImportPageSteps steps_;
     QvTableImport importer_;
 };

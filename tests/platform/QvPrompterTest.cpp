@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -105,4 +106,15 @@ TEST(QvPrompter, AThreadWithItsOwnScopeUsesItAndIsNotWarned) {
     EXPECT_EQ(own.messages(), QStringList{QStringLiteral("from a worker")});
     EXPECT_TRUE(program.events().isEmpty());
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'|').toStdString();
+}
+
+TEST(QvPrompter, ABusyScopeRestoresTheCursorWhenItsStepThrows) {
+    QvRecordingPrompter prompter;
+    try {
+        const QvBusyScope busy(prompter);
+        EXPECT_EQ(prompter.busyDepth(), 1);
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(prompter.busyDepth(), 0);
 }

@@ -140,9 +140,11 @@ TEST_F(DataTypeImportCommandsTest, ImportSaveAndClose) {
     EXPECT_FALSE(ui().sbRecDT->isEnabled());
     EXPECT_FALSE(ui().gbRecMethDT->isEnabled());
     EXPECT_FALSE(ui().rbImpDTReconcile->isEnabled());
+    EXPECT_EQ(ui().cbDBDT->count(), 0) << "the aliases are copied at the first show";
+    openTable(QStringLiteral("dt_defs"));
     EXPECT_EQ(texts(ui().cbDBDT), part.importSource()->AliasNames());
     EXPECT_TRUE(texts(ui().cbDBDT).contains(QStringLiteral("Links")));
-    openTable(QStringLiteral("dt_defs"));
+    EXPECT_TRUE(frame.asked.contains(QStringLiteral("resetDiscrepancyLog"))) << "a new data set starts a new log";
     EXPECT_TRUE(frame.pageVisible(&page()));
     EXPECT_EQ(frame.pages.currentWidget(), &page());
     EXPECT_TRUE(ui().rbActDTReport->isChecked());
@@ -190,6 +192,7 @@ TEST_F(DataTypeImportCommandsTest, ImportSaveAndClose) {
     EXPECT_FALSE(frame.asked.contains(QStringLiteral("resetDocumentView")));
     frame.saveConfirmed = true;
     frame.progress.setValue(5);
+    frame.asked.clear();
     QTest::mouseClick(ui().BitBtn1, Qt::LeftButton);
     EXPECT_FALSE(frame.pageVisible(&page()));
     EXPECT_EQ(frame.profilePageShown, 1);
@@ -198,6 +201,7 @@ TEST_F(DataTypeImportCommandsTest, ImportSaveAndClose) {
     EXPECT_EQ(frame.progress.value(), 0);
     EXPECT_EQ(part.importSource()->ImportDataSet(), nullptr);
     EXPECT_FALSE(commands->panel().isLinked(ui().DBEDTMNe));
+    EXPECT_TRUE(texts(ui().lbImpDT).isEmpty()) << "no columns of a closed data set";
 }
 
 TEST_F(DataTypeImportCommandsTest, ImportRefusedForMissingLinksKeepsTheOpenProfile) {
