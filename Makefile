@@ -46,6 +46,11 @@ test: build
 ASAN_DIR ?= build-asan
 # ON: the window tests too.
 ASAN_UI_TESTS ?= OFF
+# intercept_tls_get_addr=0: the leak checker of GCC 12's runtime takes a dynamic TLS block that
+# happens to sit at a certain page offset for an old glibc layout, reads a bogus range from before
+# it and crashes at exit ("Tracer caught signal 11"), now and then, after every test passed. The
+# blocks are heap blocks reached through the thread's TLS vector, so leaks are still found.
+ASAN_RUN_OPTIONS ?= detect_leaks=1:intercept_tls_get_addr=0
 test-asan: deps
 	@if [ ! -f $(ASAN_DIR)/build.ninja ]; then \
 		cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF \
@@ -53,7 +58,7 @@ test-asan: deps
 	fi
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target sanitized_tests
 	-@scripts/install-bench-peer.sh $(ASAN_DIR) || echo "simple-hl7 could not be installed: its peer tests skip"
-	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(ASAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=$(ASAN_RUN_OPTIONS) UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
 # The npm package simple-hl7, pinned, in the build tree: the benchmarks' comparison peer and the

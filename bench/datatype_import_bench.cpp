@@ -22,21 +22,22 @@ namespace {
 
 const QStringList kColumns{"mnemonic", "dt_name", "primitive", "comp_name", "comp_opt", "comp_dt", "comp_len", "comp_table"};
 
-// Writes the rows of the data type list into a new SQLite file; answers the row count.
+// Writes the rows of the data type list into a new SQLite file; answers the row count, 0 when the
+// list could not be read or the file not written.
 int writeRows(const QString& file) {
     QFile list(QvTestPaths::sourceDir() + QStringLiteral("/data/hl7/2.5/datatypes.txt"));
     if (!list.open(QIODevice::ReadOnly))
         return 0;
     int rows = 0;
+    bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-writer"));
         db.setDatabaseName(file);
-        db.open();
         QSqlQuery query(db);
-        query.exec(QStringLiteral("CREATE TABLE dt (id INTEGER PRIMARY KEY, ") + kColumns.join(QStringLiteral(" TEXT, ")) +
-                   QStringLiteral(" TEXT)"));
-        db.transaction();
-        query.prepare(QStringLiteral("INSERT INTO dt VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        ok = db.open() &&
+             query.exec(QStringLiteral("CREATE TABLE dt (id INTEGER PRIMARY KEY, ") + kColumns.join(QStringLiteral(" TEXT, ")) +
+                        QStringLiteral(" TEXT)")) &&
+             db.transaction() && query.prepare(QStringLiteral("INSERT INTO dt VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         QHash<QString, QString> names;
         QHash<QString, bool> composite;
         QList<QStringList> lines;
@@ -60,24 +61,32 @@ int writeRows(const QString& file) {
                                       parts.value(5), parts.value(7)};
             for (int i = 0; i < values.size(); ++i)
                 query.bindValue(i, values[i]);
-            query.exec();
+            ok = ok && query.exec();
         }
-        db.commit();
+        ok = ok && db.commit();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-writer"));
-    return rows;
+    return ok ? rows : 0;
 }
 
 void BM_ImportDataTypesFromSqlite(benchmark::State& state) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("dt.sqlite"));
     const int rows = writeRows(file);
+    if (rows == 0) {
+        state.SkipWithError("the data type database could not be written");
+        return;
+    }
     QvDbConnection connection(QStringLiteral("bench-import"));
     QvDbAlias alias;
     alias.name = QStringLiteral("Bench");
     alias.driver = QStringLiteral("QSQLITE");
     alias.database = file;
     connection.open(alias, dir.path() + u'/');
+    if (!connection.isOpen()) {
+        state.SkipWithError("the data type database could not be opened");
+        return;
+    }
     QvDataSet dataSet(QvDataSetKind::Table);
     const QvImportLinks links{{QvDataTypeLinks::kMnemonic, "mnemonic"}, {QvDataTypeLinks::kName, "dt_name"},
                               {QvDataTypeLinks::kPrimitive, "primitive"}, {QvDataTypeLinks::kComponentName, "comp_name"},
@@ -89,6 +98,8 @@ void BM_ImportDataTypesFromSqlite(benchmark::State& state) {
         ImportDataTypesFromDataset(tree, dataSet, links);
         benchmark::DoNotOptimize(tree.first());
     }
+    if (dataSet.recordCount() != rows)
+        state.SkipWithError("the import read another number of rows than were written");
     QvProfileTree::clear(tree);
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["rows"] = rows;

@@ -54,12 +54,19 @@ void BM_ImportShippedTables(benchmark::State& state) {
     QvDataSet rows(QvDataSetKind::Table);
     connection.open(alias, dir.path() + u'/');
     rows.openTable(connection, QStringLiteral("hl7tables"));
+    if (!rows.isOpen() || rows.recordCount() == 0) {
+        state.SkipWithError("the code table database could not be read");
+        return;
+    }
     TQVNSettings settings;
     settings.ProjectDir = dir.path() + u'/';
     const QvImportLinks links = {{"dbetID", "tid"}, {"dbeTNam", "tname"}, {"dbeTType", "ttype"}, {"dbetecode", "code"}, {"dbetdesc", "descr"}};
     QvTableImport importer(settings);
     for (auto _ : state) {
-        importer.Import(rows, links, {});
+        if (!importer.Import(rows, links, {})) {
+            state.SkipWithError("the table file could not be made");
+            break;
+        }
         importer.Discard();
     }
     state.SetItemsProcessed(state.iterations() * rows.recordCount());
