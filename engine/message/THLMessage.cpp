@@ -438,6 +438,8 @@ struct Er7Value {
     bool longMarker = false;
 
     bool displaysEmpty() const { return !longMarker && value.isEmpty(); }
+    // Nothing at all was written: such a value can share one record or be made later.
+    bool plainlyEmpty() const { return value.isNull() && raw.isNull() && !longMarker; }
 };
 
 // The labels of field, component and subcomponent nodes ("3", "3(2)", "3(2).1.4") recur in
@@ -853,8 +855,7 @@ void Er7SegmentReader::build(const Er7Value& name, bool ignoreReplicates, QvTree
 
 void Er7SegmentReader::addValue(QvTreeNode* parent, const Er7Value& v) {
     const int image = v.displaysEmpty() ? 9 : 4;
-    const bool empty = v.value.isNull() && v.raw.isNull() && !v.longMarker;
-    addLevel(parent, empty && emptyValue_ ? emptyValue_ : record(v, TCapResults::Kind::Value), image, image, -1, 0);
+    addLevel(parent, v.plainlyEmpty() && emptyValue_ ? emptyValue_ : record(v, TCapResults::Kind::Value), image, image, -1, 0);
 }
 
 // The value of a field without components. Where a deferred segment's subtree is made (no
@@ -862,7 +863,7 @@ void Er7SegmentReader::addValue(QvTreeNode* parent, const Er7Value& v) {
 // subtree: a field-dense message holds little else, and nothing looks below the fields that its
 // profile lacks.
 void Er7SegmentReader::addFieldValue(QvTreeNode* field, const Er7Value& v) {
-    if (!m_ && emptyValue_ && v.value.isNull() && v.raw.isNull() && !v.longMarker)
+    if (!m_ && emptyValue_ && v.plainlyEmpty())
         tree_->deferChildren(field);
     else
         addValue(field, v);

@@ -27,6 +27,7 @@
 #include "tests/engine/CompactProfileFixture.h"
 #include "tests/engine/ProfileDamage.h"
 #include "tests/RegistryProfileFixture.h"
+#include "tests/WidgetTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -509,9 +510,7 @@ TEST_F(ProfileDocumentTest, AnExtendedProfileOffersItsOwnUsages) {
     program->CurrentHeader()->WorkUsageSet = QvText::commaText({"R=Required", "L=Local"});
     ASSERT_TRUE(saveAs("local.qvn"));
     ASSERT_TRUE(open(projects + "local.qvn"));
-    QStringList choices;
-    for (int i = 0; i < program->ui.cbOT->count(); ++i)
-        choices << program->ui.cbOT->itemText(i);
+    const QStringList choices = itemTexts(program->ui.cbOT);
     EXPECT_EQ(choices, QStringList({"Required", "Local", "Unknown"}));
     EXPECT_EQ(program->UsageExtensionList, QStringList({"R=Required", "L=Local", "U=Unknown"}));
     EXPECT_TRUE(program->ui.sbUsageExt->isEnabled());

@@ -14,6 +14,7 @@
 #include "platform/QvText.h"
 #include "tests/libraries/FirstRunProfileFixture.h"
 #include "tests/QvTestPaths.h"
+#include "tests/WidgetTexts.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -95,9 +96,7 @@ protected:
 };
 
 TEST_F(MsgStructsPage, OpeningShowsTheSortedStoresAndTheOptions) {
-    QStringList items;
-    for (int i = 0; i < page.ui.cbSS->count(); ++i)
-        items << page.ui.cbSS->itemText(i);
+    const QStringList items = itemTexts(page.ui.cbSS);
     EXPECT_EQ(items, QStringList({QStringLiteral("Bad"), QStringLiteral("HL7 2.5")}));
     EXPECT_TRUE(page.ui.ckAutoComp->isChecked());
     EXPECT_TRUE(page.ui.rbStructOnly->isChecked());

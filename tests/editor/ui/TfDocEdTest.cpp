@@ -96,10 +96,11 @@ TEST_F(DocEd, TwoQuoteRegexLeavesItsTabUnhighlighted) {
     for (int i = 0; i < ed->ui.pc->count(); ++i) {
         const QString name = ed->ui.pc->tabData(i).toString();
         SCOPED_TRACE(name.toStdString());
-        if (name == u"DesignNote")
+        if (name == u"DesignNote") {
             EXPECT_NE(ed->ui.pc->tabTextColor(i), normal);
-        else if (name == u"Regex")
+        } else if (name == u"Regex") {
             EXPECT_EQ(ed->ui.pc->tabTextColor(i), normal);
+        }
     }
 }
 

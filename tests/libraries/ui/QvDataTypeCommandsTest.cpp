@@ -21,6 +21,7 @@
 #include "model/program/TQVNSettings.h"
 #include "platform/QvPaths.h"
 #include "platform/QvPrompter.h"
+#include "tests/WidgetTexts.h"
 
 #include <QAction>
 #include <QFile>
@@ -30,20 +31,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList texts(const QListWidget* list) {
-    QStringList out;
-    for (int row = 0; row < list->count(); ++row)
-        out << list->item(row)->text();
-    return out;
-}
-
-QStringList texts(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
 
 TMsgComponents row(const char* name, const char* dt, int order, const char* table = "") {
     TMsgComponents r;
@@ -151,7 +138,7 @@ TEST_F(DataTypeCommandsTest, TheViewerOpensOnTheSettingAndListsDeletedTypes) {
         viewer->show();
         EXPECT_EQ(viewer->windowTitle(), QStringLiteral("QVN Data type View"));
         EXPECT_EQ(viewer->ui.stPath->text(), program.settings().DatatypeFile);
-        EXPECT_EQ(texts(viewer->ui.lbDT), QStringList({"CE", "OLD", "ST"}));
+        EXPECT_EQ(itemTexts(viewer->ui.lbDT), QStringList({"CE", "OLD", "ST"}));
         for (const char* dt : {"ST", "CE"}) {
             viewer->ui.lbDT->setCurrentItem(viewer->ui.lbDT->findItems(QString::fromLatin1(dt), Qt::MatchExactly).value(0));
             seen << viewer->tree().first()->text() + u':' + QString::number(viewer->tree().count());
@@ -190,20 +177,20 @@ TEST_F(DataTypeCommandsTest, SwappingReplacesEveryNodeOfTheTypeAndChecksAgain) {
             return int(QDialog::Rejected);
         swap->show();
         EXPECT_TRUE(swap->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(texts(swap->ui.cbUnk), QStringList{"QQ"});
-        EXPECT_EQ(texts(swap->ui.cbDT), libraries().DatatypeNames);
+        EXPECT_EQ(itemTexts(swap->ui.cbUnk), QStringList{"QQ"});
+        EXPECT_EQ(itemTexts(swap->ui.cbDT), libraries().DatatypeNames);
         QTest::mouseClick(swap->ui.sbSwap, Qt::LeftButton);  // nothing chosen
         QTest::keyClicks(swap->ui.ebDT, QStringLiteral("zz"));
         EXPECT_EQ(swap->ui.ebDT->text(), QStringLiteral("ZZ"));
         swap->ui.cbDT->setCurrentText(QStringLiteral("IS"));
         QTest::mouseClick(swap->ui.sbSwap, Qt::LeftButton);  // no node of the type
-        EXPECT_FALSE(texts(swap->ui.cbDT).contains(QStringLiteral("IS")));
+        EXPECT_FALSE(itemTexts(swap->ui.cbDT).contains(QStringLiteral("IS")));
         swap->ui.ebDT->clear();
         swap->ui.cbUnk->setCurrentIndex(0);
         swap->ui.cbDT->setCurrentText(QStringLiteral("ST"));
         QTest::mouseClick(swap->ui.sbSwap, Qt::LeftButton);
-        EXPECT_FALSE(texts(swap->ui.cbDT).contains(QStringLiteral("ST")));
-        EXPECT_EQ(texts(swap->ui.cbUnk), QStringList{"QQ"});
+        EXPECT_FALSE(itemTexts(swap->ui.cbDT).contains(QStringLiteral("ST")));
+        EXPECT_EQ(itemTexts(swap->ui.cbUnk), QStringList{"QQ"});
         EXPECT_FALSE(document().MissingDatatypes.contains(QStringLiteral("QQ")));
         return int(QDialog::Accepted);
     };

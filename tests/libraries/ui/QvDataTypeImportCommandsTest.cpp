@@ -21,6 +21,7 @@
 #include "model/element/TMsgStats.h"
 #include "model/library/LibraryRecords.h"
 #include "platform/QvPaths.h"
+#include "tests/WidgetTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,20 +36,6 @@
 #include <memory>
 
 namespace {
-
-QStringList texts(const QListWidget* list) {
-    QStringList out;
-    for (int row = 0; row < list->count(); ++row)
-        out << list->item(row)->text();
-    return out;
-}
-
-QStringList texts(const QComboBox* box) {
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
 
 void choose(QComboBox* box, const QString& text) {
     box->setCurrentIndex(box->findText(text));
@@ -142,14 +129,14 @@ TEST_F(DataTypeImportCommandsTest, ImportSaveAndClose) {
     EXPECT_FALSE(ui().rbImpDTReconcile->isEnabled());
     EXPECT_EQ(ui().cbDBDT->count(), 0) << "the aliases are copied at the first show";
     openTable(QStringLiteral("dt_defs"));
-    EXPECT_EQ(texts(ui().cbDBDT), part.importSource()->AliasNames());
-    EXPECT_TRUE(texts(ui().cbDBDT).contains(QStringLiteral("Links")));
+    EXPECT_EQ(itemTexts(ui().cbDBDT), part.importSource()->AliasNames());
+    EXPECT_TRUE(itemTexts(ui().cbDBDT).contains(QStringLiteral("Links")));
     EXPECT_TRUE(frame.asked.contains(QStringLiteral("resetDiscrepancyLog"))) << "a new data set starts a new log";
     EXPECT_TRUE(frame.pageVisible(&page()));
     EXPECT_EQ(frame.pages.currentWidget(), &page());
     EXPECT_TRUE(ui().rbActDTReport->isChecked());
-    EXPECT_TRUE(texts(ui().cbTBDT).contains(QStringLiteral("dt_edges")));
-    EXPECT_EQ(texts(ui().lbImpDT).size(), 15);
+    EXPECT_TRUE(itemTexts(ui().cbTBDT).contains(QStringLiteral("dt_edges")));
+    EXPECT_EQ(itemTexts(ui().lbImpDT).size(), 15);
     EXPECT_EQ(frame.progress.maximum(), 44);
     frame.pages.resize(900, 700);
     frame.pages.show();
@@ -157,7 +144,7 @@ TEST_F(DataTypeImportCommandsTest, ImportSaveAndClose) {
     for (const auto& [edit, column] : columnsOfEdits())
         ASSERT_TRUE(dragColumn(column, edit)) << column.toStdString();
     EXPECT_EQ(commands->panel().column(ui().DBECLen), QStringLiteral("comp_len"));
-    EXPECT_EQ(texts(ui().lbImpDT), QStringList({"id"}));
+    EXPECT_EQ(itemTexts(ui().lbImpDT), QStringList({"id"}));
 
     QTest::mouseClick(ui().sbImpDT, Qt::LeftButton);
     showTypedHeader();
@@ -201,7 +188,7 @@ TEST_F(DataTypeImportCommandsTest, ImportSaveAndClose) {
     EXPECT_EQ(frame.progress.value(), 0);
     EXPECT_EQ(part.importSource()->ImportDataSet(), nullptr);
     EXPECT_FALSE(commands->panel().isLinked(ui().DBEDTMNe));
-    EXPECT_TRUE(texts(ui().lbImpDT).isEmpty()) << "no columns of a closed data set";
+    EXPECT_TRUE(itemTexts(ui().lbImpDT).isEmpty()) << "no columns of a closed data set";
 }
 
 TEST_F(DataTypeImportCommandsTest, ImportRefusedForMissingLinksKeepsTheOpenProfile) {
@@ -267,7 +254,7 @@ TEST_F(DataTypeImportCommandsTest, TableDroppedAfterListingIsNamed) {
     ASSERT_EQ(frame.recorder.messages().size(), 1);
     EXPECT_TRUE(frame.recorder.messages()[0].startsWith(QStringLiteral("Could not open Table1: ")));
     EXPECT_TRUE(frame.recorder.messages()[0].contains(QStringLiteral("dt_edges")));
-    EXPECT_TRUE(texts(ui().lbImpDT).isEmpty());
+    EXPECT_TRUE(itemTexts(ui().lbImpDT).isEmpty());
 }
 
 TEST_F(DataTypeImportCommandsTest, DataTypeProfileFromTheShippedLibraryAndBack) {

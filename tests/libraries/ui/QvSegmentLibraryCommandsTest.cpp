@@ -24,6 +24,7 @@
 #include "model/program/TQVNSettings.h"
 #include "model/store/StorageLayer.h"
 #include "platform/QvPaths.h"
+#include "tests/WidgetTexts.h"
 
 #include <QFileDialog>
 #include <QAction>
@@ -41,13 +42,6 @@ QStringList namesOf(const QMenu* menu) {
     for (const QAction* action : menu->actions())
         names << action->objectName();
     return names;
-}
-
-QStringList listTexts(const QListWidget* list) {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts << list->item(row)->text();
-    return texts;
 }
 
 class SegmentLibraryCommandsTest : public ::testing::Test {
@@ -145,22 +139,22 @@ TEST_F(SegmentLibraryCommandsTest, SelectionWindowMovesAndItsOkReplacesTheActive
     onDialog<TfConfSel>([this](TfConfSel& window) {
         EXPECT_EQ(window.windowTitle(), QStringLiteral("QVN Select Conformance Specifications"));
         EXPECT_EQ(window.ui.Label1->text(), lib());
-        EXPECT_EQ(listTexts(window.ui.DstList), QStringList{"HL7 2-5.mcf"});
+        EXPECT_EQ(itemTexts(window.ui.DstList), QStringList{"HL7 2-5.mcf"});
         QTest::mouseClick(window.ui.ExAllBtn, Qt::LeftButton);
         EXPECT_EQ(window.ui.DstList->count(), 0);
         EXPECT_FALSE(window.ui.ExcludeBtn->isEnabled());
-        const QStringList left = listTexts(window.ui.SrcList);
+        const QStringList left = itemTexts(window.ui.SrcList);
         EXPECT_TRUE(left.contains(QStringLiteral("HL7 2-5.mcf")));
         window.ui.SrcList->item(0)->setSelected(true);
         window.ui.SrcList->item(1)->setSelected(true);
         QTest::mouseClick(window.ui.IncludeBtn, Qt::LeftButton);
-        EXPECT_EQ(listTexts(window.ui.DstList), QStringList({left.at(1), left.at(0)}));
+        EXPECT_EQ(itemTexts(window.ui.DstList), QStringList({left.at(1), left.at(0)}));
         EXPECT_EQ(window.ui.SrcList->currentRow(), 0);
         EXPECT_TRUE(window.ui.sbUp->isEnabled());
         // Shown again (activated later): the user's moves stay.
         window.hide();
         window.show();
-        EXPECT_EQ(listTexts(window.ui.DstList), QStringList({left.at(1), left.at(0)}));
+        EXPECT_EQ(itemTexts(window.ui.DstList), QStringList({left.at(1), left.at(0)}));
         QTest::mouseClick(window.ui.OKBtn, Qt::LeftButton);
         return window.result();
     });
@@ -209,7 +203,7 @@ TEST_F(SegmentLibraryCommandsTest, ViewModeShowsTabsAndOnlyTheNotesASegmentHas) 
 
         window.ui.pcLibs->setCurrentIndex(1);
         EXPECT_EQ(window.ui.stSegLib->text(), QStringLiteral("Annotated Library.mcf"));
-        EXPECT_EQ(listTexts(window.ui.lbSegs), QStringList({"PID", "PV1"}));
+        EXPECT_EQ(itemTexts(window.ui.lbSegs), QStringList({"PID", "PV1"}));
         window.ui.lbSegs->setCurrentRow(0);
         QStringList shownNotes;
         for (int i = 0; i < window.ui.pcNotes->count(); ++i)
@@ -260,7 +254,7 @@ TEST_F(SegmentLibraryCommandsTest, SearchWindowUpperCasesAndSearchesOnEnter) {
         EXPECT_EQ(window.ui.ebSfind->text(), QStringLiteral("PID"));
         QTest::keyClick(window.ui.ebSfind, Qt::Key_Return);
         EXPECT_TRUE(window.isVisible());  // Enter went no further
-        EXPECT_TRUE(listTexts(window.ui.lbLibs).contains(QStringLiteral("HL7 2-5.mcf")));
+        EXPECT_TRUE(itemTexts(window.ui.lbLibs).contains(QStringLiteral("HL7 2-5.mcf")));
         EXPECT_EQ(window.ui.lbLibs->selectedItems().size(), window.ui.lbLibs->count());
         QTest::mouseClick(window.ui.sbAdd, Qt::LeftButton);
         return int(QDialog::Accepted);
@@ -311,7 +305,7 @@ TEST_F(SegmentLibraryCommandsTest, AssignmentsAndTheLookupLibrarySurviveSaveAndR
     const int marks = frame.modifiedMarks;
     QTest::mouseClick(window->ui.sbAssign, Qt::LeftButton);
     EXPECT_EQ(frame.modifiedMarks, marks + 1);
-    EXPECT_TRUE(listTexts(window->ui.lbAssign).contains(QStringLiteral("PID [HL7 2-4.mcf]")));
+    EXPECT_TRUE(itemTexts(window->ui.lbAssign).contains(QStringLiteral("PID [HL7 2-4.mcf]")));
     window->close();
     EXPECT_EQ(tree.selected(), evn);  // the node selected before the window opened
 

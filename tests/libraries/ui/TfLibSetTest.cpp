@@ -19,6 +19,7 @@
 #include "model/library/LibraryRecords.h"
 #include "model/program/TQVNSettings.h"
 #include "model/store/StorageLayer.h"
+#include "tests/WidgetTexts.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,13 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QStringList libSetListTexts(const QListWidget* list) {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts << list->item(row)->text();
-    return texts;
-}
 
 struct LibSetEnabled {
     bool del, comp, save, saveAs, ops;
@@ -130,13 +124,13 @@ TEST_F(LibrarySetWindowTest, ANewSetIsMadeChosenAndEdited) {
         };
         QTest::mouseClick(w.ui.bbAdd, Qt::LeftButton);
         EXPECT_EQ(addedFrom, settings().ProjectDir);
-        EXPECT_EQ(libSetListTexts(w.ui.lbSrc), QStringList{"team.qvn"});
+        EXPECT_EQ(itemTexts(w.ui.lbSrc), QStringList{"team.qvn"});
         EXPECT_EQ(libSetEnabledOf(w), (LibSetEnabled{true, true, false, false, false}));
         w.odDT = [&](const QString&, const QString&) { return datatypes(); };
         QTest::mouseClick(w.ui.bbDT, Qt::LeftButton);
         EXPECT_EQ(w.ui.stDTF->text(), datatypes());
         QTest::mouseClick(w.ui.bbComp, Qt::LeftButton);
-        EXPECT_EQ(libSetListTexts(w.ui.lbSeg), QStringList({"MSH", "NTE", "PID"}));
+        EXPECT_EQ(itemTexts(w.ui.lbSeg), QStringList({"MSH", "NTE", "PID"}));
         EXPECT_EQ(libSetEnabledOf(w), (LibSetEnabled{true, true, false, true, false}));
         w.sd = [&](const QString& folder, const QString&) {
             EXPECT_EQ(folder, lib());
@@ -188,7 +182,7 @@ TEST_F(LibrarySetWindowTest, ANewSetIsMadeChosenAndEdited) {
         EXPECT_FALSE(w.ui.stFile->isHidden());
         EXPECT_EQ(w.ui.stFile->text(), QStringLiteral("Team.mcf"));
         EXPECT_FALSE(w.ui.rbReplace->isHidden());
-        EXPECT_EQ(libSetListTexts(w.ui.lbSrc), QStringList{"team.qvn"});
+        EXPECT_EQ(itemTexts(w.ui.lbSrc), QStringList{"team.qvn"});
         EXPECT_EQ(w.ui.stDTF->text(), datatypes());
         EXPECT_TRUE(w.ui.bbSaveAs->isEnabled() && w.ui.bbComp->isEnabled() && w.ui.rgOps->isEnabled());
         EXPECT_FALSE(w.ui.bbSave->isEnabled());

@@ -8,6 +8,7 @@
 #include "platform/QvPrompter.h"
 #include "platform/widgets/QvTreeItemModel.h"
 #include "tests/messaging/sending/ValueSetProfile.h"
+#include "tests/WidgetTexts.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -25,13 +26,6 @@ using Answer = QvPrompter::Answer;
 using Bit = QvGenerationOptions::Bit;
 
 const auto shape = ValueSetProfile::shape;
-
-QStringList listLines(const QListWidget* list) {
-    QStringList lines;
-    for (int row = 0; row < list->count(); ++row)
-        lines << list->item(row)->text();
-    return lines;
-}
 
 class TftvMsgVuTest : public ::testing::Test, protected ValueSetProfile {
 protected:
@@ -89,7 +83,7 @@ TEST_F(TftvMsgVuTest, OpensOverCopiesOfTheProfileAndItsValueSet) {
     EXPECT_EQ(TMsgElement::Of(colour)->ValueSetNode(), set().first());
     EXPECT_EQ(options.ValueSetTree, &set());
     EXPECT_TRUE(window->ui.bbSave->isEnabled());
-    EXPECT_EQ(listLines(window->ui.lbLocVal), (QStringList{kValueSetNoValue, QStringLiteral("\"\"")}));
+    EXPECT_EQ(itemTexts(window->ui.lbLocVal), (QStringList{kValueSetNoValue, QStringLiteral("\"\"")}));
     QStringList menu;
     for (QAction* a : window->ui.MainMenu1->actions().first()->menu()->actions())
         menu << a->text();
@@ -109,7 +103,7 @@ TEST_F(TftvMsgVuTest, DroppedLeavesBecomeAssociationsWhoseListsFillWhenChosen) {
     EXPECT_FALSE(window->tvValSetDragOver(copyOf(colour), QPoint(50, 50)));  // already there
 
     choose(a);
-    EXPECT_EQ(listLines(window->ui.lbmvr), (QStringList{"blue", "red"}));
+    EXPECT_EQ(itemTexts(window->ui.lbmvr), (QStringList{"blue", "red"}));
     EXPECT_EQ(window->Builder().clone().selected(), copyOf(colour));
     // Both repository lines, then a local one: choosing in one list clears the others.
     window->ui.lbmvr->selectAll();
@@ -129,7 +123,7 @@ TEST_F(TftvMsgVuTest, AddValAssignsTypedValuesAndAnEmptiedValueGoesWhenLeft) {
     QvTreeNode* a = drop(colour);
     assignLocal(a, {QStringLiteral("red"), QStringLiteral("blue")});
     EXPECT_EQ(shape(set()), (QStringList{"ZZZ.1 -  Colour", "\tred", "\tblue"}));
-    EXPECT_EQ(listLines(window->ui.lbLocVal), (QStringList{kValueSetNoValue, "\"\"", "red", "blue"}));
+    EXPECT_EQ(itemTexts(window->ui.lbLocVal), (QStringList{kValueSetNoValue, "\"\"", "red", "blue"}));
 
     choose(a->firstChild());
     EXPECT_FALSE(window->tvValSetEditing(a));  // associations are not edited
@@ -265,9 +259,9 @@ TEST_F(TftvMsgVuTest, ListsFromTheClipboardAnOpenedRepositoryAndClearVals) {
     openWindow();
     window->ClipboardLines = [] { return QStringList{"one", "two"}; };
     window->lbLocValMouseUp();
-    EXPECT_EQ(listLines(window->ui.lbLocVal), (QStringList{"one", "two"}));
+    EXPECT_EQ(itemTexts(window->ui.lbLocVal), (QStringList{"one", "two"}));
     window->ui.SpeedButton2->click();
-    EXPECT_EQ(listLines(window->ui.lbLocVal), (QStringList{kValueSetNoValue, "\"\""}));
+    EXPECT_EQ(itemTexts(window->ui.lbLocVal), (QStringList{kValueSetNoValue, "\"\""}));
 
     chosenFile = dir.filePath(QStringLiteral("other.mvr"));
     QFile file(chosenFile);
@@ -278,7 +272,7 @@ TEST_F(TftvMsgVuTest, ListsFromTheClipboardAnOpenedRepositoryAndClearVals) {
     choose(a);
     window->OpenValuesRepository1->trigger();
     EXPECT_EQ(dialogs.last(), dir.path() + "|QVN Values Repository (*.mvr *.MVR)|mvr");
-    EXPECT_EQ(listLines(window->ui.lbmvr), QStringList{"green"});
+    EXPECT_EQ(itemTexts(window->ui.lbmvr), QStringList{"green"});
 }
 
 }  // namespace

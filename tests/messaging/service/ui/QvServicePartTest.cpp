@@ -60,7 +60,8 @@ protected:
                                            program.masterTables(),
                                            program.networkInfo(),
                                            captureTab,
-                                           QvEngine::programContext().DiscrepancyList};
+                                           QvEngine::programContext().DiscrepancyList,
+                                           {}};
         part = std::make_unique<QvServicePart>(frame, context);
     }
     void TearDown() override {

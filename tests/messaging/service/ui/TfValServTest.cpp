@@ -19,6 +19,7 @@
 #include "tests/messaging/service/RelayDownstream.h"
 #include "tests/messaging/service/ServiceProfiles.h"
 #include "tests/platform/net/MllpTestPeer.h"
+#include "tests/WidgetTexts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -141,9 +142,7 @@ TEST_F(TfValServTest, CreationFillsCaptionAndServiceAddressesWithoutTheLocalOnes
     TfValServ& w = open();
     EXPECT_EQ(w.windowTitle(),
               QStringLiteral("QVN Validation Service  [Host Name: qvhost    Domain: example.org]"));
-    QStringList items;
-    for (int i = 0; i < w.ui.cbSIP->count(); ++i)
-        items << w.ui.cbSIP->itemText(i);
+    const QStringList items = itemTexts(w.ui.cbSIP);
     EXPECT_EQ(items, (QStringList{QStringLiteral("10.1.2.3"), QStringLiteral("192.168.7.9")}));
     EXPECT_EQ(w.ui.leSIP->text(), QStringLiteral("10.1.2.3"));
     EXPECT_EQ(w.ui.sg->model()->columnCount(), 11);

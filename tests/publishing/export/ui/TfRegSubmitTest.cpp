@@ -16,6 +16,7 @@
 #include "platform/QvPaths.h"
 #include "publishing/export/ui/QvExportPart.h"
 #include "publishing/export/ui/TfRegSubmit.h"
+#include "tests/WidgetTexts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,18 +55,6 @@ protected:
         d.ui.leEMAddress->setText(address);
         d.btnAddEMClick();
     }
-    QStringList texts(const QComboBox* box) {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i)
-            out << box->itemText(i);
-        return out;
-    }
-    QStringList texts(const QListWidget* list) {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
-    }
 
     QTemporaryDir projects;
     TestFrame frame;
@@ -84,15 +73,15 @@ TEST_F(SubmitWorld, AddressBookKeepsItsThreeListsInStep) {
     EXPECT_FALSE(d.ui.btnSendMail->isEnabled());
     addAddressee(d, "Registry", "reg@example.org");
     addAddressee(d, "Reviewer", "rev@example.org");
-    EXPECT_EQ(texts(d.ui.lbEMname), QStringList({"Registry", "Reviewer"}));
-    EXPECT_EQ(texts(d.ui.lbEMAddr), QStringList({"reg@example.org", "rev@example.org"}));
-    EXPECT_EQ(texts(d.ui.cbRecips), QStringList({"reg@example.org", "rev@example.org"}));
+    EXPECT_EQ(itemTexts(d.ui.lbEMname), QStringList({"Registry", "Reviewer"}));
+    EXPECT_EQ(itemTexts(d.ui.lbEMAddr), QStringList({"reg@example.org", "rev@example.org"}));
+    EXPECT_EQ(itemTexts(d.ui.cbRecips), QStringList({"reg@example.org", "rev@example.org"}));
     EXPECT_TRUE(d.ui.leAName->text().isEmpty());
     EXPECT_EQ(d.ui.lbEMname->currentRow(), 1);
     // Typing the next addressee renames nothing.
     d.ui.leAName->setText("Next");
     Q_EMIT d.ui.leAName->textEdited("Next");
-    EXPECT_EQ(texts(d.ui.lbEMname), QStringList({"Registry", "Reviewer"}));
+    EXPECT_EQ(itemTexts(d.ui.lbEMname), QStringList({"Registry", "Reviewer"}));
     EXPECT_TRUE(d.ui.btnSendMail->isEnabled());
     EXPECT_TRUE(d.ui.btnDelEM->isEnabled());
     d.ui.lbEMname->setCurrentRow(0);
@@ -100,16 +89,16 @@ TEST_F(SubmitWorld, AddressBookKeepsItsThreeListsInStep) {
     EXPECT_EQ(d.ui.leAName->text(), QStringLiteral("Registry"));
     d.ui.leEMAddress->setText("new@example.org");
     Q_EMIT d.ui.leEMAddress->textEdited("new@example.org");
-    EXPECT_EQ(texts(d.ui.lbEMAddr), QStringList({"new@example.org", "rev@example.org"}));
-    EXPECT_EQ(texts(d.ui.cbRecips), QStringList({"new@example.org", "rev@example.org"}));
+    EXPECT_EQ(itemTexts(d.ui.lbEMAddr), QStringList({"new@example.org", "rev@example.org"}));
+    EXPECT_EQ(itemTexts(d.ui.cbRecips), QStringList({"new@example.org", "rev@example.org"}));
     d.btnDelEMClick();
-    EXPECT_EQ(texts(d.ui.lbEMname), QStringList({"Reviewer"}));
-    EXPECT_EQ(texts(d.ui.lbEMAddr), QStringList({"rev@example.org"}));
-    EXPECT_EQ(texts(d.ui.cbRecips), QStringList({"rev@example.org"}));
+    EXPECT_EQ(itemTexts(d.ui.lbEMname), QStringList({"Reviewer"}));
+    EXPECT_EQ(itemTexts(d.ui.lbEMAddr), QStringList({"rev@example.org"}));
+    EXPECT_EQ(itemTexts(d.ui.cbRecips), QStringList({"rev@example.org"}));
     d.btnRemRecipClick();
     EXPECT_EQ(d.ui.cbRecips->count(), 0);
     EXPECT_FALSE(d.ui.btnSendMail->isEnabled());
-    EXPECT_EQ(texts(d.ui.lbEMname), QStringList({"Reviewer"}));
+    EXPECT_EQ(itemTexts(d.ui.lbEMname), QStringList({"Reviewer"}));
 }
 
 TEST_F(SubmitWorld, OtherEnablesTheSubject) {
@@ -139,8 +128,8 @@ TEST_F(SubmitWorld, IniRoundTrip) {
     EXPECT_EQ(program.ini().readString("fRegSubmit", "lePhone.Text"), QStringLiteral("555"));
     TfRegSubmit& d = *makeDialog();
     EXPECT_EQ(d.ui.lePhone->text(), QStringLiteral("555"));
-    EXPECT_EQ(texts(d.ui.lbEMname), QStringList({"Registry", "Reviewer"}));
-    EXPECT_EQ(texts(d.ui.cbRecips), QStringList({"reg@example.org", "rev@example.org"}));
+    EXPECT_EQ(itemTexts(d.ui.lbEMname), QStringList({"Registry", "Reviewer"}));
+    EXPECT_EQ(itemTexts(d.ui.cbRecips), QStringList({"reg@example.org", "rev@example.org"}));
     EXPECT_EQ(d.ui.cbRecips->currentText(), QStringLiteral("rev@example.org"));
     EXPECT_EQ(d.ui.edtSender->text(), QStringLiteral("me@example.org"));
     EXPECT_EQ(d.ui.edtTimeOut->text(), QStringLiteral("700"));
