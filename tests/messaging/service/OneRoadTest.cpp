@@ -14,12 +14,32 @@
 #include "tests/QvTestPaths.h"
 #include "tests/messaging/service/ValidationServiceFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
-using QvTestPaths::kLib;
+// A copy of the shipped library folder, made once: a library file is opened exclusively, and the
+// tests of other programs open the shipped ones meanwhile. Empty when it could not be made.
+QString copyFolder(const QString& from, const QString& to) {
+    if (!QDir().mkpath(to))
+        return {};
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir() ? copyFolder(entry.filePath(), target).isEmpty() : !QFile::copy(entry.filePath(), target))
+            return {};
+    }
+    return to + u'/';
+}
+
+const QString& libraryCopy() {
+    static QTemporaryDir dir;
+    static const QString path = dir.isValid() ? copyFolder(QvTestPaths::kLib, dir.filePath(QStringLiteral("Lib"))) : QString();
+    return path;
+}
 
 // The library and structure list of a version; 2.5.1 for one the program does not ship.
 QStringList libraryFor(const QString& version) {
@@ -42,12 +62,12 @@ bool buildProfile(const QByteArray& bytes, QvTree& profile) {
     if (!head.ReadHeader(refusal))
         return false;
     const QStringList library = libraryFor(head.Ver.section(head.CompSep, 0, 0));
-    const QString list = kLib + QStringLiteral("MsgStructs/") + library.at(1);
+    const QString list = libraryCopy() + QStringLiteral("MsgStructs/") + library.at(1);
     QString structure = structureFromList(list, head.ET.isEmpty() ? head.MT : head.MT + u'_' + head.ET);
     if (structure.isEmpty() && !head.MS.isEmpty())
         structure = structureFromList(list, head.MS);
     profile.setOwnsData(true);
-    if (structure.isEmpty() || !BuildTreeFromStructure({kLib + library.at(0) + u'='}, structure, profile))
+    if (structure.isEmpty() || !BuildTreeFromStructure({libraryCopy() + library.at(0) + u'='}, structure, profile))
         return false;
     NormaliseProfileTree(profile, true);
     return true;
@@ -101,7 +121,8 @@ TEST_F(OneRoadTest, EverySampleAndItsXmlGiveTheSameFindingsOnEveryRoad) {
     const QString dir = QvTestPaths::samplesDir();
     if (dir.isEmpty())
         GTEST_SKIP() << "no sample messages beside " << QvTestPaths::sourceDir().toStdString();
-    settings.LibDir = kLib;
+    ASSERT_FALSE(libraryCopy().isEmpty());
+    settings.LibDir = libraryCopy();
     settings.HL7Table = QStringLiteral("HL7TableFile25.qvt");
     int samples = 0, compared = 0;
     for (const QString& name : QDir(dir).entryList({QStringLiteral("*.hl7")}, QDir::Files, QDir::Name)) {
