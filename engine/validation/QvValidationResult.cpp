@@ -51,6 +51,10 @@ void finishBranches(QvFindingList& list, const QvRepBranchList& branches, const 
     }
 }
 
+// Only an instance validation that captures no examples leaves the profile's nodes as they were:
+// other walks add fields, columns and repetition nodes to it.
+bool changesProfileNodes(quint8 flags) { return !(flags & kWalkInstance) || (flags & kWalkCaptureExamples); }
+
 // The profile's length statistics, each line (category=text) an error finding with its node.
 void addConsistencyStatistics(QvFindingList& list, TMsgStats& profile) {
     const std::unique_ptr<TMsgElemStats> stats = profile.GetTreeStats(false);
@@ -131,7 +135,15 @@ QvTreeNode* QvValidationRoad::walk(QvFindingList& findings, QvTree& instanceTree
                                    const TMsgStats* header, const QvWalkOptions& options,
                                    const QvValidationSteps& steps) {
     QvRepBranchList branches;
-    if (steps.BranchSchemas) {
+    if (steps.BranchSchemas && steps.BranchNodes) {
+        QvBranchNodes& nodes = *steps.BranchNodes;
+        if (!nodes.built() || nodes.expired())
+            nodes.build(profileTree);
+        BuildBranchSchemas(nodes, branches, steps.BranchFiles);
+        // Before the walk, which may end in an exception as well.
+        if (changesProfileNodes(options.Flags))
+            nodes.invalidate();
+    } else if (steps.BranchSchemas) {
         BuildSegmentBranchSchemas(profileTree, branches, steps.BranchFiles);
         BuildGroupBranchSchemas(profileTree, branches, steps.BranchFiles);
     }

@@ -35,6 +35,9 @@ struct QvValidationSteps {
     // after it; each required branch no instance repetition matched becomes a finding.
     bool BranchSchemas = false;
     QvBranchFiles BranchFiles;
+    // The nodes of the profile tree that branches are registered for, the caller's for that tree
+    // (built on first use, again once invalidated); null: every node is looked at.
+    QvBranchNodes* BranchNodes = nullptr;
     // The consistency check: the length statistics of Profile's tree become findings after the walk.
     bool Consistency = false;
     // The open profile's header: the consistency statistics, and an interactive XML load's question

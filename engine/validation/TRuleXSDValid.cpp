@@ -423,45 +423,105 @@ void RegisterBranch(QvTreeNode* node, QvRepBranchList& branches, const std::func
 
 namespace {
 
-void groupsDepthFirst(QvTreeNode* node, QvRepBranchList& branches, const QvBranchFiles& files) {
-    for (; node; node = node->nextSibling()) {
-        TMsgElement* e = TMsgElement::Of(node);
-        if (!e || e->Kind() > meGrp)
-            continue;
-        if (e->Kind() == meGrp)
-            RegisterBranch(node, branches, GroupBranchSchemaText, QStringLiteral("xsd"), files);
-        groupsDepthFirst(node->firstChild(), branches, files);
-    }
-}
+using Schema = QvBranchNodes::Schema;
 
-void segments(QvTreeNode* node, QvRepBranchList& branches, const QvBranchFiles& files) {
+// The builders' walk: every node RegisterBranch is asked about, with the schema it would take.
+// The service validates every message against all of a profile's fields, nearly all of them no
+// repetition: those are passed over on their node alone.
+template <typename Visit>
+void segmentsOf(QvTreeNode* node, const Visit& visit) {
     for (; node; node = node->nextSibling()) {
         TMsgElement* e = TMsgElement::Of(node);
         if (!e)
             continue;
         if (e->Kind() == meSeg) {
-            const auto fieldSchema = [&files](QvTreeNode* f) { return FieldBranchSchemaText(f, files.tables); };
-            const auto segmentSchema = [&files](QvTreeNode* s) { return SegmentBranchSchemaText(s, files.tables); };
-            // The service validates every message against all of a profile's fields, nearly all of
-            // them no repetition: those are passed over on their node alone.
             for (QvTreeNode* f = node->firstChild(); f; f = f->nextSibling())
                 if (IsOrPrecedesRepetition(f))
-                    RegisterBranch(f, branches, fieldSchema, QStringLiteral("fldxsd"), files);
-            RegisterBranch(node, branches, segmentSchema, QStringLiteral("xsd"), files);
+                    visit(f, Schema::Field);
+            visit(node, Schema::Segment);
         } else if (e->Kind() < meSeg) {
-            segments(node->firstChild(), branches, files);
+            segmentsOf(node->firstChild(), visit);
         }
     }
 }
+
+template <typename Visit>
+void groupsDepthFirst(QvTreeNode* node, const Visit& visit) {
+    for (; node; node = node->nextSibling()) {
+        TMsgElement* e = TMsgElement::Of(node);
+        if (!e || e->Kind() > meGrp)
+            continue;
+        if (e->Kind() == meGrp)
+            visit(node, Schema::Group);
+        groupsDepthFirst(node->firstChild(), visit);
+    }
+}
+
+// RegisterBranch with the schema and file prefix of each kind of node.
+class Registration {
+public:
+    Registration(QvRepBranchList& branches, const QvBranchFiles& files)
+        : branches_(branches), files_(files),
+          field_([&files](QvTreeNode* f) { return FieldBranchSchemaText(f, files.tables); }),
+          segment_([&files](QvTreeNode* s) { return SegmentBranchSchemaText(s, files.tables); }),
+          group_(GroupBranchSchemaText) {}
+    void operator()(QvTreeNode* node, Schema schema) const {
+        switch (schema) {
+        case Schema::Field:
+            RegisterBranch(node, branches_, field_, QStringLiteral("fldxsd"), files_);
+            break;
+        case Schema::Segment:
+            RegisterBranch(node, branches_, segment_, QStringLiteral("xsd"), files_);
+            break;
+        case Schema::Group:
+            RegisterBranch(node, branches_, group_, QStringLiteral("xsd"), files_);
+            break;
+        }
+    }
+
+private:
+    QvRepBranchList& branches_;
+    const QvBranchFiles& files_;
+    const std::function<QString(QvTreeNode*)> field_, segment_, group_;
+};
 
 }  // namespace
 
 void BuildGroupBranchSchemas(const QvTree& profile, QvRepBranchList& branches, const QvBranchFiles& files) {
     QvEngine::context().BranchSchemas.clear();
-    groupsDepthFirst(profile.first(), branches, files);
+    groupsDepthFirst(profile.first(), Registration(branches, files));
 }
 
 void BuildSegmentBranchSchemas(const QvTree& profile, QvRepBranchList& branches, const QvBranchFiles& files) {
     QvEngine::context().BranchSchemas.clear();
-    segments(profile.first(), branches, files);
+    segmentsOf(profile.first(), Registration(branches, files));
+}
+
+// ---- the nodes branches are registered for ------------------------------------------------------
+
+void QvBranchNodes::build(const QvTree& profile) {
+    entries_.clear();
+    // RegisterBranch's own test: any other node it leaves at once, on every message.
+    const auto keep = [this](QvTreeNode* node, Schema schema) {
+        TMsgElement* e = TMsgElement::Of(node);
+        if (e && (e->IsRep() || HasRepetitionNodes(*e)))
+            entries_.push_back({QvNodeRef(node), schema});
+    };
+    segmentsOf(profile.first(), keep);
+    groupsDepthFirst(profile.first(), keep);
+    built_ = true;
+}
+
+bool QvBranchNodes::expired() const {
+    for (const Entry& entry : entries_)
+        if (entry.node.expired())
+            return true;
+    return false;
+}
+
+void BuildBranchSchemas(const QvBranchNodes& nodes, QvRepBranchList& branches, const QvBranchFiles& files) {
+    const Registration registration(branches, files);
+    QvEngine::context().BranchSchemas.clear();
+    for (const QvBranchNodes::Entry& entry : nodes.entries())
+        registration(entry.node.get(), entry.schema);
 }

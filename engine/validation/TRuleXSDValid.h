@@ -6,14 +6,14 @@
 
 #include "engine/generation/TRuleXSDHL7.h"
 #include "platform/QvCompoundFile.h"
+#include "platform/QvTree.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QvRepBranchList;
-class QvTree;
-class QvTreeNode;
 class TQVNSettings;
 
 class TRuleXSDValid : public TRuleXSDHL7 {
@@ -81,6 +81,42 @@ void BuildGroupBranchSchemas(const QvTree& profile, QvRepBranchList& branches, c
 // Every segment node (groups descended): its fields with the field branch schema ("fldxsd"), then
 // the segment with the segment branch schema ("xsd").
 void BuildSegmentBranchSchemas(const QvTree& profile, QvRepBranchList& branches, const QvBranchFiles& files);
+
+// The nodes the two builders would register, found once per profile tree: for a profile of
+// hundreds of fields of which a few repeat, registering these alone spares every message the
+// builders' look at every node. In the builders' order: each segment's fields that are or precede
+// a repetition and are a repetition or have repetition nodes, then the segment if it is one or
+// has them; after all segments every such group, depth first. A node the builders pass over at
+// once is left out; building marks each principal repeatable, as the builders do.
+// The list describes the tree it was built from as it was then: its owner invalidates it whenever
+// that tree may change or goes. Removed nodes turn null (expired), never dangle.
+class QvBranchNodes {
+public:
+    enum class Schema : quint8 { Field, Segment, Group };
+    struct Entry {
+        QvNodeRef node;
+        Schema schema;
+    };
+
+    void build(const QvTree& profile);
+    bool built() const { return built_; }
+    // A listed node was removed since the build.
+    bool expired() const;
+    void invalidate() {
+        entries_.clear();
+        built_ = false;
+    }
+    void clear() { invalidate(); }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    std::vector<Entry> entries_;
+    bool built_ = false;
+};
+
+// BuildSegmentBranchSchemas then BuildGroupBranchSchemas, registering only the listed nodes:
+// the same branches, files, representatives and use counts in the same order.
+void BuildBranchSchemas(const QvBranchNodes& nodes, QvRepBranchList& branches, const QvBranchFiles& files);
 
 namespace QvBranchSchemas {
 

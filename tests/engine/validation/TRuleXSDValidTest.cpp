@@ -1,9 +1,12 @@
 // Branch schemas of repeated segments, fields and groups: the files the builders write and share,
-// the fixed values they enforce, and the instance fragments they accept, through libxml2.
+// the fixed values they enforce, and the instance fragments they accept, through libxml2; the
+// branch nodes a profile's validations register from instead of looking at every node.
 
 #include "engine/validation/TRuleXSDValid.h"
 
+#include "engine/profile/QvProfileTree.h"
 #include "engine/validation/QvEngineContext.h"
+#include "engine/validation/QvValidationResult.h"
 #include "engine/validation/RepBranchFragments.h"
 #include "engine/validation/ValidationFindings.h"
 #include "model/element/TMsgElement.h"
@@ -318,4 +321,176 @@ TEST_F(BranchSchemaTest, EachSchemaIsCompiledOnceUntilTheNextBuild) {
     BuildSegmentBranchSchemas(profile.tree, again, files);
     EXPECT_TRUE(context.BranchSchemas.empty());
     EXPECT_FALSE(ValidateXmlAgainstSchema(fragment, branch->schemaFiles.at(0), reason));
+}
+
+// ---- the branch nodes -------------------------------------------------------------------------------
+
+namespace {
+
+// Repetitions of a field, a segment and a group, beside fields, segments and a group that do not
+// repeat. The Identifier's principal is not marked repeatable: only its repetition says so.
+void branchingProfile(QvTestProfile& p) {
+    p.messageHeader();
+    QvTreeNode* pid = p.segment("PID");
+    p.child(pid, "Set ID");
+    p.child(pid, "Patient ID");
+    QvTreeNode* principal = p.child(pid, "Identifier", "CX", meRequired);
+    p.fixTo(p.child(principal, "ID", "ST", meRequired), "MRN");
+    QvTreeNode* repetition = p.child(pid, "Identifier", "CX");
+    QvTestProfile::field(repetition).SetIsRep(true);
+    p.fixTo(p.child(repetition, "ID", "ST", meRequired), "SSN");
+    p.child(pid, "Patient Name", "ST", meRequired);
+    p.obx("A", false);
+    p.obx("B", true);
+    QvTreeNode* order = p.group("ORDER", meRequired);
+    p.segment("ORC", meRequired, order);
+    p.segment("OBR", meOptional, order);
+    QvTreeNode* again = p.group("ORDER", meOptional);
+    TMsgElement::Of(again)->SetIsRep(true);
+    p.segment("ORC", meRequired, again);
+    p.finish();
+}
+
+const QStringList kBranchingMessages{
+    kXsdMsh + "PID|1||SSN~MRN||DOE\rOBX|1|ST|B^Second\rOBX|2|ST|A^First\rORC|1\rOBR|1\r",
+    kXsdMsh + "PID|1||OTHER||DOE\rOBX|1|ST|C\rORC|1\rORC|2\r",
+    kXsdMsh + "PID|1||MRN~SSN~X\rOBX|1|ST|A\rOBX|2|ST|A\rOBX|3|ST|B\r",
+};
+
+// The node's place in its tree's preorder; -1 for none.
+int preorderIndex(const QvTree& tree, const QvTreeNode* node) {
+    for (int i = 0; node && i < tree.count(); ++i)
+        if (tree.nodeAt(i) == node)
+            return i;
+    return -1;
+}
+
+// What registration leaves on each element, node by node: its representative's place and use count.
+QStringList registrationState(const QvTree& tree) {
+    QStringList state;
+    for (int i = 0; i < tree.count(); ++i)
+        if (const TMsgElement* e = TMsgElement::Of(tree.nodeAt(i)))
+            state << QStringLiteral("%1 %2 %3 %4")
+                         .arg(i)
+                         .arg(preorderIndex(tree, e->BranchRepresentative.get()))
+                         .arg(e->BranchUseCount)
+                         .arg(e->Repeatable());
+    return state;
+}
+
+// A schema file's kind: its name up to the unique part.
+QStringList prefixes(const QStringList& paths) {
+    QStringList kinds;
+    for (const QString& path : paths)
+        kinds << (QFileInfo(path).fileName().startsWith("fldxsd") ? QStringLiteral("fldxsd") : QStringLiteral("xsd"));
+    return kinds;
+}
+
+QStringList branchKeys(const QvRepBranchList& branches, const QvTree& tree) {
+    QStringList keys;
+    for (const QvRepBranch& branch : branches.entries()) {
+        QStringList nodes;
+        for (const QvNodeRef& node : branch.branchNodes)
+            nodes << QString::number(preorderIndex(tree, node.get()));
+        keys << branch.key + u' ' + QString::number(branch.schemaFiles.size()) + u' ' + nodes.join(u',');
+    }
+    return keys;
+}
+
+// Two copies of one profile, one validated by looking at every node, one from its branch nodes.
+class BranchNodesTest : public BranchSchemaTest {
+protected:
+    void SetUp() override {
+        BranchSchemaTest::SetUp();
+        branchingProfile(plain);
+        branchingProfile(listed);
+        plainSteps.BranchSchemas = listedSteps.BranchSchemas = true;
+        plainSteps.BranchFiles = listedSteps.BranchFiles = files;
+        plainSteps.BranchFiles.record = [this](const QString& path) { plainFiles << path; };
+        listedSteps.BranchFiles.record = [this](const QString& path) { listedFiles << path; };
+        listedSteps.BranchNodes = &nodes;
+    }
+    // Each copy validates the message; both must come to the same findings and registrations.
+    void validateBoth(const QString& message, const QvWalkOptions& options) {
+        const QvValidationResult a = ValidateMessage(message.toLatin1(), plain.tree, nullptr, options, plainSteps);
+        const QvValidationResult b = ValidateMessage(message.toLatin1(), listed.tree, nullptr, options, listedSteps);
+        ASSERT_TRUE(a.HeaderUsable);
+        EXPECT_EQ(b.WalkFindings.lines(), a.WalkFindings.lines());
+        EXPECT_EQ(prefixes(listedFiles), prefixes(plainFiles));
+        EXPECT_EQ(registrationState(listed.tree), registrationState(plain.tree));
+    }
+
+    QvTestProfile plain, listed;
+    QvBranchNodes nodes;
+    QvValidationSteps plainSteps, listedSteps;
+    QStringList plainFiles, listedFiles;
+};
+
+}  // namespace
+
+TEST_F(BranchSchemaTest, BranchNodesRegisterWhatTheBuildersRegisterInTheirOrder) {
+    QvTestProfile other;
+    branchingProfile(profile);
+    branchingProfile(other);
+    QvRepBranchList built;
+    BuildSegmentBranchSchemas(profile.tree, built, files);
+    BuildGroupBranchSchemas(profile.tree, built, files);
+    const QStringList builtFiles = recorded;
+    recorded.clear();
+    QvBranchNodes nodes;
+    EXPECT_FALSE(nodes.built());
+    nodes.build(other.tree);
+    ASSERT_TRUE(nodes.built());
+    // PID-3 and its repetition, both OBX, both ORDER groups: 6 of the tree's nodes.
+    EXPECT_EQ(nodes.entries().size(), 6u);
+    QvRepBranchList listed;
+    BuildBranchSchemas(nodes, listed, files);
+    EXPECT_EQ(branchKeys(listed, other.tree), branchKeys(built, profile.tree));
+    EXPECT_EQ(branchKeys(listed, other.tree).size(), 3);
+    EXPECT_EQ(prefixes(recorded), prefixes(builtFiles));
+    EXPECT_EQ(registrationState(other.tree), registrationState(profile.tree));
+    nodes.invalidate();
+    EXPECT_FALSE(nodes.built());
+    EXPECT_TRUE(nodes.entries().empty());
+}
+
+TEST_F(BranchNodesTest, ValidatingFromTheBranchNodesFindsAndRegistersAsTheFullLookDoes) {
+    for (const QString& message : kBranchingMessages) {
+        SCOPED_TRACE(message.toStdString());
+        validateBoth(message, walkOptions());
+    }
+    EXPECT_TRUE(nodes.built());
+    // Six branches a message, each schema of its own.
+    EXPECT_EQ(plainFiles.size(), 3 * 6);
+}
+
+TEST_F(BranchNodesTest, ARepetitionAddedToTheProfileIsRegisteredOnceTheNodesAreInvalidated) {
+    validateBoth(kBranchingMessages.at(0), walkOptions());
+    const auto patientId = [](QvTestProfile& p) { return p.tree.topLevel(1)->child(1); };
+    AddRepetitionNode(patientId(plain));
+    AddRepetitionNode(patientId(listed));
+    nodes.invalidate();
+    plainFiles.clear();
+    listedFiles.clear();
+    validateBoth(kBranchingMessages.at(0), walkOptions());
+    // The repetition is the principal's clone: one schema, one more file.
+    QvTreeNode* principal = patientId(listed);
+    EXPECT_EQ(TMsgElement::Of(principal)->BranchRepresentative.get(), principal);
+    EXPECT_EQ(TMsgElement::Of(principal->nextSibling())->BranchRepresentative.get(), principal);
+    EXPECT_EQ(listedFiles.size(), 6 + 1);
+}
+
+// A walk that captures examples adds a repetition node for a field the message repeats: the
+// nodes found before it are found again for the next message.
+TEST_F(BranchNodesTest, AWalkThatAddsRepetitionNodesLeavesTheNodesToBeFoundAgain) {
+    QvWalkOptions options = walkOptions();
+    options.Flags = kWalkInstance | kWalkCaptureExamples;
+    const QString repeatedName = kXsdMsh + "PID|1||MRN|DOE~ROE\r";
+    validateBoth(repeatedName, options);
+    const auto name = [](QvTestProfile& p) { return p.tree.topLevel(1)->child(4); };  // PID-4
+    const TMsgElement* added = TMsgElement::Of(name(listed)->nextSibling());
+    ASSERT_TRUE(added && added->IsRep()) << "the walk added a repetition";
+    EXPECT_FALSE(nodes.built());
+    validateBoth(repeatedName, options);
+    EXPECT_EQ(TMsgElement::Of(name(listed))->BranchRepresentative.get(), name(listed));
 }
