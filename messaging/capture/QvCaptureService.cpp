@@ -269,6 +269,7 @@ QvValidationSteps QvCaptureService::walkSteps(bool validate, bool consistency) {
     QvValidationSteps steps;
     steps.BranchSchemas = validate && !consistency;
     steps.BranchFiles = BranchFiles;
+    steps.BranchNodes = steps.BranchSchemas ? BranchNodes : nullptr;
     steps.Consistency = consistency;
     steps.Profile = Header;
     steps.Trace = NavSegTree ? &navTrace_ : nullptr;

@@ -61,6 +61,9 @@ public:
     // list, the REPVALIDDEBUG folder). projectDir ends with "/"; validation session folders are made
     // below it.
     QvBranchFiles BranchFiles;
+    // The branch nodes of the profile tree validated next (see QvValidationSteps); not owned,
+    // null: the walk looks at every node.
+    QvBranchNodes* BranchNodes = nullptr;
     // The developer switch NavSegTree: the walk's trace is written to NavLogPath and handed to
     // ShowNavLog with its title (the utility tab's text box).
     bool NavSegTree = false;

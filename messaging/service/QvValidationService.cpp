@@ -180,7 +180,10 @@ public:
     bool startProfiling(const QvProfilingOptions& options);
     void stopProfiling() { profiling_ = false; }
     void ValidateMessagesInFile(const QString& path, int firstNumber);
-    void setRegistry(const QvProfileRegistry& registry) { setup_.Registry = registry; }
+    void setRegistry(const QvProfileRegistry& registry) {
+        setup_.Registry = registry;
+        invalidateBranchNodes();
+    }
     void setAckTimeout(int seconds) { setup_.Options.AckTimeoutSec = seconds; }
     // The relay's client: started, or stopped (the session files saved when save).
     void startRelay(const QString& host, quint16 port);
@@ -194,6 +197,10 @@ private:
     };
 
     QvProfileDocument* loadProfile(const QString& path, QString& error, bool own);
+    // The branch nodes kept for a loaded profile; null for a document the worker does not hold.
+    QvBranchNodes* branchNodesOf(const QvProfileDocument* document);
+    // Every loaded profile's branch nodes are found again at its next message.
+    void invalidateBranchNodes();
     // The options of the next message.
     void refreshOptions();
     void arrived(quint64 connection, const QByteArray& bytes, const QString& peer);
@@ -251,8 +258,15 @@ private:
     std::unique_ptr<QvWorkerScope> scope_;
     std::unique_ptr<QvCaptureService> capture_;
     std::unique_ptr<QvProfileDocument> own_;
+    // Each profile's branch nodes live and go with it, and are invalidated whenever it is loaded
+    // or replaced.
+    QvBranchNodes ownBranchNodes_;
+    struct LoadedProfile {
+        std::unique_ptr<QvProfileDocument> document;
+        QvBranchNodes branchNodes;
+    };
     // Registered profiles loaded by MSH-21, by identifier in upper case; loaded once, never saved.
-    std::map<QString, std::unique_ptr<QvProfileDocument>> loaded_;
+    std::map<QString, LoadedProfile> loaded_;
     // The session's own profile; null: none (instance profiling only).
     QvProfileDocument* current_ = nullptr;
     QString currentPath_;
@@ -297,11 +311,34 @@ QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path,
     if (!document)
         return nullptr;
     QvProfileDocument* kept = document.get();
-    if (own)
+    if (own) {
         own_ = std::move(document);
-    else
-        loaded_[kept->CurrentHeader()->QVNProfileID.toUpper()] = std::move(document);
+        ownBranchNodes_.invalidate();
+    } else {
+        // A registry id other than the file's own finds no entry: the file is loaded again and
+        // replaces the one of its id, whose tree goes with it.
+        LoadedProfile& entry = loaded_[kept->CurrentHeader()->QVNProfileID.toUpper()];
+        entry.document = std::move(document);
+        entry.branchNodes.invalidate();
+    }
     return kept;
+}
+
+QvBranchNodes* QvValidationService::Worker::branchNodesOf(const QvProfileDocument* document) {
+    if (!document)
+        return nullptr;
+    if (document == own_.get())
+        return &ownBranchNodes_;
+    for (auto& [id, entry] : loaded_)
+        if (entry.document.get() == document)
+            return &entry.branchNodes;
+    return nullptr;
+}
+
+void QvValidationService::Worker::invalidateBranchNodes() {
+    ownBranchNodes_.invalidate();
+    for (auto& [id, entry] : loaded_)
+        entry.branchNodes.invalidate();
 }
 
 void QvValidationService::Worker::refreshOptions() {
@@ -444,6 +481,7 @@ bool QvValidationService::Worker::end(bool keep) {
     current_ = nullptr;
     loaded_.clear();
     own_.reset();
+    ownBranchNodes_.invalidate();
     ownLibraries_.reset();
     ownTables_.reset();
     scope_.reset();
@@ -860,6 +898,7 @@ TMsgProcStats QvValidationService::Worker::ParseAndValidate(QStringList lines, b
         return record;
     }
     capture_->ProfileTree = current_ ? &current_->MsgTree : nullptr;
+    capture_->BranchNodes = nullptr;
     capture_->Header = current_ ? current_->CurrentHeader() : nullptr;
     capture_->parseMessage(false, true, lines);
     if (const THLMessage* message = capture_->CapturedMessage())
@@ -889,7 +928,7 @@ void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
     if (choice.registered) {
         const auto cached = loaded_.find(choice.id.toUpper());
         QString error;
-        used = cached != loaded_.end() ? cached->second.get() : loadProfile(choice.path(), error, false);
+        used = cached != loaded_.end() ? cached->second.document.get() : loadProfile(choice.path(), error, false);
         if (!used) {
             report(QStringLiteral("The profile %1 named in MSH-21 could not be loaded: %2").arg(choice.path(), error));
             used = current_;
@@ -912,7 +951,9 @@ void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
     capture_->Header = used->CurrentHeader();
     capture_->BranchFiles.tables = capture_->Header->HL7TableStg;
     QvFindingList walked;
+    capture_->BranchNodes = branchNodesOf(used);
     capture_->ValidateInstance(false, &used->MsgTree, walked, capture_->CaptureTree());
+    capture_->BranchNodes = nullptr;
     record.Result = findings().isEmpty() ? QStringLiteral("Success") : QStringLiteral("Fail");
     record.ValidateMs = clock.elapsed();
 }

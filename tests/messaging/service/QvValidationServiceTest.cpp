@@ -577,6 +577,49 @@ TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21ServesThatMessageOnly
     EXPECT_EQ(settings.ProfileDiretory, QString()) << "nothing was registered";
 }
 
+// Profile A's shape with the Patient Identifier List repeated: a principal and a repetition node,
+// each a branch of its own.
+bool writeRepeatedIdProfile(const QString& path, const QString& id) {
+    QvTestProfile profile;
+    QvTreeNode* msh = profile.messageHeader();
+    for (int i = 13; i <= 21; ++i)
+        profile.child(msh, QStringLiteral("Field %1").arg(i));
+    QvTreeNode* pid = profile.segment(QStringLiteral("PID"));
+    profile.child(pid, QStringLiteral("Set ID"));
+    profile.child(pid, QStringLiteral("Patient ID"));
+    profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"), meRequired);
+    QvTreeNode* repetition = profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"), meOptional);
+    QvTestProfile::field(repetition).SetIsRep(true);
+    profile.child(pid, QStringLiteral("Alternate Patient ID"));
+    profile.child(pid, QStringLiteral("Patient Name"), QStringLiteral("ST"), meRequired);
+    profile.finish();
+    return saveAdtProfile(path, profile.tree, QStringLiteral("Profile ") + QFileInfo(path).completeBaseName(), id);
+}
+
+// Two registry entries whose files carry one profile id: each message loads its file again, which
+// replaces the profile of that id. The second file repeats PID-3: its branches are registered,
+// which REPVALIDDEBUG shows as copies of their schemas, though the first file had none.
+TEST_F(ValidationServiceTest, AProfileLoadedInPlaceOfAnotherRegistersItsOwnBranches) {
+    const QString sharedId = QStringLiteral("5A0C7E21-3D4B-4C6A-9E8F-7B6A5C4D3E2F");
+    const QString plainFile = projects + QStringLiteral("C1.qvn");
+    const QString repeatingFile = projects + QStringLiteral("C2.qvn");
+    ASSERT_TRUE(writeServiceProfile(plainFile, sharedId, true));
+    ASSERT_TRUE(writeRepeatedIdProfile(repeatingFile, sharedId));
+    const QString plainEntry = QStringLiteral("REG-PLAIN"), repeatingEntry = QStringLiteral("REG-REPEATING");
+    setup.Registry.add(plainEntry, plainFile);
+    setup.Registry.add(repeatingEntry, repeatingFile);
+    setup.RepValidDebug = true;
+    ASSERT_TRUE(start());
+    const QDir debug(service.sessionFolder() + QStringLiteral("ValRepDebug"));
+    ASSERT_TRUE(debug.exists());
+    const auto schemaCopies = [&debug] { return debug.entryList({QStringLiteral("*.xsd")}, QDir::Files).size(); };
+    EXPECT_TRUE(send(serviceMessage("R1", kCleanPid, plainEntry)).contains("MSA|CA|R1")) << errors.join('\n').toStdString();
+    EXPECT_EQ(schemaCopies(), 0) << "C1 has no repetition";
+    EXPECT_TRUE(send(serviceMessage("R2", kCleanPid, repeatingEntry)).contains("|R2")) << errors.join('\n').toStdString();
+    EXPECT_GE(schemaCopies(), 1) << "C2's PID-3 branches were registered";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 // ---- the service's own libraries ------------------------------------------------------------------
 
 TEST_F(ValidationServiceTest, WithoutHandedInLibrariesTheProgramsActiveListIsNeverReplaced) {
