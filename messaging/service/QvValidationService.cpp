@@ -524,7 +524,8 @@ bool QvValidationService::Worker::saveProfiles() {
     return saved;
 }
 
-// Right after the parse: the message counts into the instance profile of its kind.
+// Right after the parse: the message counts into the instance profile of its kind. Only the parse
+// tree is read: no loaded profile's tree, nor its branch nodes, changes.
 void QvValidationService::Worker::profileMessage() {
     const THLMessage* message = capture_->CapturedMessage();
     if (!profiling_ || !profiles_ || !message)

@@ -588,7 +588,8 @@ bool writeRepeatedIdProfile(const QString& path, const QString& id) {
     profile.child(pid, QStringLiteral("Set ID"));
     profile.child(pid, QStringLiteral("Patient ID"));
     profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"), meRequired);
-    QvTreeNode* repetition = profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"), meOptional);
+    QvTreeNode* repetition =
+        profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"), meOptional);
     QvTestProfile::field(repetition).SetIsRep(true);
     profile.child(pid, QStringLiteral("Alternate Patient ID"));
     profile.child(pid, QStringLiteral("Patient Name"), QStringLiteral("ST"), meRequired);
@@ -613,9 +614,9 @@ TEST_F(ValidationServiceTest, AProfileLoadedInPlaceOfAnotherRegistersItsOwnBranc
     const QDir debug(service.sessionFolder() + QStringLiteral("ValRepDebug"));
     ASSERT_TRUE(debug.exists());
     const auto schemaCopies = [&debug] { return debug.entryList({QStringLiteral("*.xsd")}, QDir::Files).size(); };
-    EXPECT_TRUE(send(serviceMessage("R1", kCleanPid, plainEntry)).contains("MSA|CA|R1")) << errors.join('\n').toStdString();
+    EXPECT_TRUE(send(serviceMessage("R1", kCleanPid, plainEntry)).contains("MSA|CA|R1"));
     EXPECT_EQ(schemaCopies(), 0) << "C1 has no repetition";
-    EXPECT_TRUE(send(serviceMessage("R2", kCleanPid, repeatingEntry)).contains("|R2")) << errors.join('\n').toStdString();
+    EXPECT_TRUE(send(serviceMessage("R2", kCleanPid, repeatingEntry)).contains("|R2"));
     EXPECT_GE(schemaCopies(), 1) << "C2's PID-3 branches were registered";
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
