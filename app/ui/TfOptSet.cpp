@@ -709,7 +709,7 @@ void TfOptSet::ebValChange(const QString& text) {
 }
 
 void TfOptSet::sbAddFClick() {
-    reg.lbFrmFlds->addItem(QStringLiteral("???="));
+    reg.lbFrmFlds->addItem(QStringLiteral("?\?\?="));
     reg.lbFrmFlds->setCurrentRow(reg.lbFrmFlds->count() - 1);
     reg.ebNam->setEnabled(true);
     editingRegistry_ = true;
