@@ -577,26 +577,6 @@ TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21ServesThatMessageOnly
     EXPECT_EQ(settings.ProfileDiretory, QString()) << "nothing was registered";
 }
 
-// Profile A's shape with the Patient Identifier List repeated: a principal and a repetition node,
-// each a branch of its own.
-bool writeRepeatedIdProfile(const QString& path, const QString& id) {
-    QvTestProfile profile;
-    QvTreeNode* msh = profile.messageHeader();
-    for (int i = 13; i <= 21; ++i)
-        profile.child(msh, QStringLiteral("Field %1").arg(i));
-    QvTreeNode* pid = profile.segment(QStringLiteral("PID"));
-    profile.child(pid, QStringLiteral("Set ID"));
-    profile.child(pid, QStringLiteral("Patient ID"));
-    profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"), meRequired);
-    QvTreeNode* repetition =
-        profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"), meOptional);
-    QvTestProfile::field(repetition).SetIsRep(true);
-    profile.child(pid, QStringLiteral("Alternate Patient ID"));
-    profile.child(pid, QStringLiteral("Patient Name"), QStringLiteral("ST"), meRequired);
-    profile.finish();
-    return saveAdtProfile(path, profile.tree, QStringLiteral("Profile ") + QFileInfo(path).completeBaseName(), id);
-}
-
 // Two registry entries whose files carry one profile id: each message loads its file again, which
 // replaces the profile of that id. The second file repeats PID-3: its branches are registered,
 // which REPVALIDDEBUG shows as copies of their schemas, though the first file had none.
@@ -605,7 +585,7 @@ TEST_F(ValidationServiceTest, AProfileLoadedInPlaceOfAnotherRegistersItsOwnBranc
     const QString plainFile = projects + QStringLiteral("C1.qvn");
     const QString repeatingFile = projects + QStringLiteral("C2.qvn");
     ASSERT_TRUE(writeServiceProfile(plainFile, sharedId, true));
-    ASSERT_TRUE(writeRepeatedIdProfile(repeatingFile, sharedId));
+    ASSERT_TRUE(writeServiceProfile(repeatingFile, sharedId, true, true));
     const QString plainEntry = QStringLiteral("REG-PLAIN"), repeatingEntry = QStringLiteral("REG-REPEATING");
     setup.Registry.add(plainEntry, plainFile);
     setup.Registry.add(repeatingEntry, repeatingFile);

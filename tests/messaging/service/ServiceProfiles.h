@@ -31,8 +31,10 @@ inline bool saveAdtProfile(const QString& path, QvTree& tree, const QString& spe
     return SaveProfileFile(path, true, job, inventory) == QvSaveResult::Saved;
 }
 
-// Writes the profile file; true when saved.
-inline bool writeServiceProfile(const QString& path, const QString& id, bool requirePatientId) {
+// Writes the profile file; true when saved. repeatPatientIds: PID-3 has a repetition node, so the
+// principal and the repetition are each a branch of their own.
+inline bool writeServiceProfile(const QString& path, const QString& id, bool requirePatientId,
+                                bool repeatPatientIds = false) {
     QvTestProfile profile;
     // MSH up to MSH-21, where the messages name a profile.
     QvTreeNode* msh = profile.messageHeader();
@@ -43,6 +45,11 @@ inline bool writeServiceProfile(const QString& path, const QString& id, bool req
     profile.child(pid, QStringLiteral("Patient ID"));
     profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"),
                   requirePatientId ? meRequired : meOptional);
+    if (repeatPatientIds) {
+        QvTreeNode* repetition =
+            profile.child(pid, QStringLiteral("Patient Identifier List"), QStringLiteral("ST"), meOptional);
+        QvTestProfile::field(repetition).SetIsRep(true);
+    }
     profile.child(pid, QStringLiteral("Alternate Patient ID"));
     profile.child(pid, QStringLiteral("Patient Name"), QStringLiteral("ST"), meRequired);
     profile.finish();
