@@ -106,7 +106,6 @@ public:
         entries_.clear();
         built_ = false;
     }
-    void clear() { invalidate(); }
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:

@@ -180,10 +180,7 @@ public:
     bool startProfiling(const QvProfilingOptions& options);
     void stopProfiling() { profiling_ = false; }
     void ValidateMessagesInFile(const QString& path, int firstNumber);
-    void setRegistry(const QvProfileRegistry& registry) {
-        setup_.Registry = registry;
-        invalidateBranchNodes();
-    }
+    void setRegistry(const QvProfileRegistry& registry) { setup_.Registry = registry; }
     void setAckTimeout(int seconds) { setup_.Options.AckTimeoutSec = seconds; }
     // The relay's client: started, or stopped (the session files saved when save).
     void startRelay(const QString& host, quint16 port);
@@ -199,8 +196,6 @@ private:
     QvProfileDocument* loadProfile(const QString& path, QString& error, bool own);
     // The branch nodes kept for a loaded profile; null for a document the worker does not hold.
     QvBranchNodes* branchNodesOf(const QvProfileDocument* document);
-    // Every loaded profile's branch nodes are found again at its next message.
-    void invalidateBranchNodes();
     // The options of the next message.
     void refreshOptions();
     void arrived(quint64 connection, const QByteArray& bytes, const QString& peer);
@@ -257,14 +252,13 @@ private:
     std::unique_ptr<QvActiveProfileLibraries> ownLibraries_;
     std::unique_ptr<QvWorkerScope> scope_;
     std::unique_ptr<QvCaptureService> capture_;
-    std::unique_ptr<QvProfileDocument> own_;
-    // Each profile's branch nodes live and go with it, and are invalidated whenever it is loaded
-    // or replaced.
-    QvBranchNodes ownBranchNodes_;
+    // A loaded profile with its branch nodes, which live and go with it: a profile loaded in place
+    // of another starts without them.
     struct LoadedProfile {
         std::unique_ptr<QvProfileDocument> document;
         QvBranchNodes branchNodes;
     };
+    LoadedProfile own_;
     // Registered profiles loaded by MSH-21, by identifier in upper case; loaded once, never saved.
     std::map<QString, LoadedProfile> loaded_;
     // The session's own profile; null: none (instance profiling only).
@@ -311,34 +305,22 @@ QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path,
     if (!document)
         return nullptr;
     QvProfileDocument* kept = document.get();
-    if (own) {
-        own_ = std::move(document);
-        ownBranchNodes_.invalidate();
-    } else {
-        // A registry id other than the file's own finds no entry: the file is loaded again and
-        // replaces the one of its id, whose tree goes with it.
-        LoadedProfile& entry = loaded_[kept->CurrentHeader()->QVNProfileID.toUpper()];
-        entry.document = std::move(document);
-        entry.branchNodes.invalidate();
-    }
+    // A registry id other than the file's own finds no entry: the file is loaded again and
+    // replaces the one of its id, whose tree goes with it.
+    LoadedProfile& slot = own ? own_ : loaded_[kept->CurrentHeader()->QVNProfileID.toUpper()];
+    slot = LoadedProfile{std::move(document), {}};
     return kept;
 }
 
 QvBranchNodes* QvValidationService::Worker::branchNodesOf(const QvProfileDocument* document) {
     if (!document)
         return nullptr;
-    if (document == own_.get())
-        return &ownBranchNodes_;
+    if (document == own_.document.get())
+        return &own_.branchNodes;
     for (auto& [id, entry] : loaded_)
         if (entry.document.get() == document)
             return &entry.branchNodes;
     return nullptr;
-}
-
-void QvValidationService::Worker::invalidateBranchNodes() {
-    ownBranchNodes_.invalidate();
-    for (auto& [id, entry] : loaded_)
-        entry.branchNodes.invalidate();
 }
 
 void QvValidationService::Worker::refreshOptions() {
@@ -480,8 +462,7 @@ bool QvValidationService::Worker::end(bool keep) {
     capture_.reset();
     current_ = nullptr;
     loaded_.clear();
-    own_.reset();
-    ownBranchNodes_.invalidate();
+    own_ = {};
     ownLibraries_.reset();
     ownTables_.reset();
     scope_.reset();

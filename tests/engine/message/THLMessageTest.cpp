@@ -892,25 +892,11 @@ TEST(THLMessage, NodesMadeAtTheFirstLookAreCountedAndLetGoWithTheTree) {
     EXPECT_TRUE(p.tree.isEmpty());
 }
 
-// Looked at, a run of field separators is a field node and a value node for each; the empty
-// values share one record (about 259 tree bytes a byte with a record each, 211 now).
-TEST(THLMessage, EmptyValuesShareOneRecord) {
-    constexpr int kFields = 100'000;
-    Parse p({kMsh, QStringLiteral("PID") + QString(kFields, u'|')});
-    ASSERT_TRUE(p.ok);
-    const QvTreeNode* pid = p.segment(1);
-    ASSERT_EQ(pid->childCount(), kFields + 1);
-    EXPECT_LE(double(p.tree.arena()->reserved()) / kFields, 215.0);
-    const TCapResults* first = recordOf(pid->child(1)->child(0));
-    EXPECT_EQ(recordOf(pid->child(kFields)->child(0)), first);
-    EXPECT_TRUE(first->Value().isNull());
-    EXPECT_EQ(first->NodeKind, TCapResults::Kind::Value);
-}
-
-// A field's empty value is made at the first look below the field, like a segment's subtree:
-// looked at down to the fields, a run of field separators is a field node and its record for
-// each (190 tree bytes a byte when each field's value node was made with it).
-TEST(THLMessage, AnEmptyFieldsValueIsMadeAtTheFirstLookBelowIt) {
+// A field's empty value is made at the first look below the field, like a segment's subtree, and
+// the empty values share one record: looked at down to the fields, a run of field separators is a
+// field node and its record for each (190 tree bytes a byte when each field's value node was made
+// with it, 259 with a value record each).
+TEST(THLMessage, EmptyFieldsShareOneValueRecordMadeAtTheFirstLookBelowThem) {
     constexpr int kFields = 100'000;
     Parse p({kMsh, QStringLiteral("PID") + QString(kFields, u'|')});
     ASSERT_TRUE(p.ok);
@@ -918,9 +904,12 @@ TEST(THLMessage, AnEmptyFieldsValueIsMadeAtTheFirstLookBelowIt) {
     ASSERT_EQ(pid->childCount(), kFields + 1);
     const size_t fieldsOnly = p.tree.arena()->reserved();
     EXPECT_LE(double(fieldsOnly) / kFields, 130.0);
+    const TCapResults* first = recordOf(pid->child(1)->child(0));
     const QvTreeNode* value = pid->child(kFields)->child(0);
     ASSERT_TRUE(value);
-    EXPECT_EQ(recordOf(value)->NodeKind, TCapResults::Kind::Value);
+    EXPECT_EQ(recordOf(value), first);
+    EXPECT_TRUE(first->Value().isNull());
+    EXPECT_EQ(first->NodeKind, TCapResults::Kind::Value);
     EXPECT_EQ(value->imageIndex(), 9);
     EXPECT_EQ(value->text(), QString());
     EXPECT_EQ(p.tree.count(), 2 + (2 * 13 + 3 * 2) + 2 * (kFields + 1));  // the name is field 0

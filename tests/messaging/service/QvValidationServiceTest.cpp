@@ -625,10 +625,7 @@ TEST_F(ValidationServiceTest, TheWindowGetsTheNewestStatusOncePerPost) {
         frames += framed(serviceMessage(id, kCleanPid));
     peer.socket.write(frames);
     ASSERT_TRUE(peer.socket.waitForBytesWritten(3000));
-    QElapsedTimer clock;
-    clock.start();
-    while (peer.received.count("\x1C\r") < 3 && clock.elapsed() < 10000)
-        peer.socket.waitForReadyRead(200);
+    peer.awaitRepliesBlocking(3, 10000);
     ASSERT_EQ(peer.received.count("MSA|CA|"), 3) << peer.received.toStdString();
     EXPECT_TRUE(shown.isEmpty());
     QCoreApplication::sendPostedEvents();

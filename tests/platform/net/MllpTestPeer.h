@@ -52,4 +52,12 @@ struct MllpTestPeer {
         socket.write(bytes);
         waitUntil([this] { return socket.bytesToWrite() == 0 || closed; }, 3000);
     }
+    // Waits up to ms until count replies (each ended by FS CR) are in, without running the event
+    // loop: what a server thread posts to this thread piles up meanwhile.
+    void awaitRepliesBlocking(int count, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (received.count("\x1C\r") < count && clock.elapsed() < ms)
+            socket.waitForReadyRead(200);
+    }
 };

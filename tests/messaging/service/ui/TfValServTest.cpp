@@ -22,7 +22,6 @@
 #include "tests/WidgetTexts.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QMessageBox>
@@ -816,10 +815,7 @@ TEST_F(TfValServTest, EveryMessageReachesTheCaptureTabWithTheProfileItWasValidat
     peer.socket.write(burst);
     ASSERT_TRUE(peer.socket.waitForBytesWritten(3000));
     // Blocked here until the three replies are in: the window's share of the work piles up meanwhile.
-    QElapsedTimer clock;
-    clock.start();
-    while (peer.received.count("\x1C\r") < 3 && clock.elapsed() < 10000)
-        peer.socket.waitForReadyRead(500);
+    peer.awaitRepliesBlocking(3, 10000);
     ASSERT_EQ(peer.received.count("\x1C\r"), 3) << peer.received.toStdString();
     ASSERT_TRUE(waitUntil([&] { return captureShown.size() >= 3; }, 5000)) << captureShown.size();
     EXPECT_EQ(captureShown, (QStringList{QString::fromLatin1(messages[0]), QString::fromLatin1(messages[1]),
