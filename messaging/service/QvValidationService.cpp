@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -230,6 +231,9 @@ private:
     // logged: what the log gets in place of a text that holds message content.
     void report(const QString& text, bool relay = false, const QString& logged = QString());
     void status(const QString& text);
+    // call runs on the window's thread with the service, after every call made before it.
+    void toOwner(std::function<void(QvValidationService&)> call);
+    void postMail();
     // The captured message's parse and walk findings: what the reply, the row and the report take.
     QvFindingList findings() const {
         const QvValidationResult* result = capture_->Captured();
@@ -239,14 +243,17 @@ private:
     QvValidationServiceSetup setup_;
     std::shared_ptr<const SharedOptions> options_;
     QPointer<QvValidationService> owner_;
-    // The status text waiting for the window's thread: a message sets it up to three times, and
-    // only the last is seen, so one post carries whatever is newest when it is delivered.
-    struct PendingStatus {
+    // What waits for the window's thread. A message brings a row, the message shown and up to three
+    // status texts; one post at a time carries them, each post waking that thread: the calls in
+    // the order made, then the newest status text (only the last one is seen).
+    struct OwnerMail {
         std::mutex mutex;
-        QString text;
+        std::deque<std::function<void(QvValidationService&)>> calls;
+        QString status;
+        bool statusSet = false;
         bool posted = false;
     };
-    std::shared_ptr<PendingStatus> pendingStatus_ = std::make_shared<PendingStatus>();
+    std::shared_ptr<OwnerMail> mail_ = std::make_shared<OwnerMail>();
     // The service's own libraries when none were handed in.
     std::unique_ptr<QvMasterTables> ownTables_;
     std::unique_ptr<QvActiveProfileLibraries> ownLibraries_;
@@ -520,36 +527,68 @@ void QvValidationService::Worker::profileMessage() {
 
 void QvValidationService::Worker::report(const QString& text, bool relay, const QString& logged) {
     qCWarning(lcValidationService, "%s", qPrintable(logged.isNull() ? text : logged));
-    if (owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, text, relay] {
-            if (!owner)
-                return;
-            if (relay)
-                Q_EMIT owner->relayError(text);
-            else
-                Q_EMIT owner->errorReported(text);
-        });
+    toOwner([text, relay](QvValidationService& owner) {
+        if (relay)
+            Q_EMIT owner.relayError(text);
+        else
+            Q_EMIT owner.errorReported(text);
+    });
 }
 
 void QvValidationService::Worker::status(const QString& text) {
     if (!owner_)
         return;
     {
-        std::lock_guard guard(pendingStatus_->mutex);
-        pendingStatus_->text = text;
-        if (pendingStatus_->posted)
+        std::lock_guard guard(mail_->mutex);
+        mail_->status = text;
+        mail_->statusSet = true;
+        if (mail_->posted)
             return;
-        pendingStatus_->posted = true;
+        mail_->posted = true;
     }
-    QMetaObject::invokeMethod(owner_, [owner = owner_, pending = pendingStatus_] {
-        QString newest;
-        {
-            std::lock_guard guard(pending->mutex);
-            newest = pending->text;
-            pending->posted = false;
+    postMail();
+}
+
+void QvValidationService::Worker::toOwner(std::function<void(QvValidationService&)> call) {
+    if (!owner_)
+        return;
+    {
+        std::lock_guard guard(mail_->mutex);
+        mail_->calls.push_back(std::move(call));
+        if (mail_->posted)
+            return;
+        mail_->posted = true;
+    }
+    postMail();
+}
+
+// Calls are taken one at a time, so what a call's slot does meanwhile cannot overtake the rest.
+void QvValidationService::Worker::postMail() {
+    QMetaObject::invokeMethod(owner_, [owner = owner_, mail = mail_] {
+        for (;;) {
+            std::function<void(QvValidationService&)> call;
+            QString status;
+            bool statusSet = false;
+            {
+                std::lock_guard guard(mail->mutex);
+                if (mail->calls.empty()) {
+                    std::swap(statusSet, mail->statusSet);
+                    status = std::move(mail->status);
+                    mail->posted = false;
+                } else {
+                    call = std::move(mail->calls.front());
+                    mail->calls.pop_front();
+                }
+            }
+            if (!owner)
+                return;
+            if (!call) {
+                if (statusSet)
+                    Q_EMIT owner->statusChanged(status);
+                return;
+            }
+            call(*owner);
         }
-        if (owner)
-            Q_EMIT owner->statusChanged(newest);
     });
 }
 
@@ -640,11 +679,9 @@ bool QvValidationService::Worker::relayRunning() const {
 }
 
 void QvValidationService::Worker::counts() {
-    if (owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, lamp = relayLamp_, sent = sent_, acked = acked_] {
-            if (owner)
-                owner->setRelayState(lamp, sent, acked);
-        });
+    toOwner([lamp = relayLamp_, sent = sent_, acked = acked_](QvValidationService& owner) {
+        owner.setRelayState(lamp, sent, acked);
+    });
 }
 
 void QvValidationService::Worker::relayStatusChanged() {
@@ -739,11 +776,7 @@ void QvValidationService::Worker::recordReceiveError(const QString& record) {
     if (syncTimer_ && !syncTimer_->isActive())
         syncTimer_->start();
     ++receiveErrors_;
-    if (owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, count = receiveErrors_] {
-            if (owner)
-                Q_EMIT owner->receiveErrorsCounted(count);
-        });
+    toOwner([count = receiveErrors_](QvValidationService& owner) { Q_EMIT owner.receiveErrorsCounted(count); });
 }
 
 void QvValidationService::Worker::waitForRelay(quint64 connection) {
@@ -813,12 +846,10 @@ QByteArray QvValidationService::Worker::MessageArrive(const QByteArray& bytes, c
     }
     const QvStatsRow row = AddStatsRow(peer, text.size(), record);
     session_->appendStatsLine(row);
-    if (!record.Rejected && owner_) {
-        QMetaObject::invokeMethod(owner_, [owner = owner_, text, chosen = usedPath_, validated = !options.NoValidation] {
-            if (owner)
-                Q_EMIT owner->messageShown(text, chosen, validated);
+    if (!record.Rejected)
+        toOwner([text, chosen = usedPath_, validated = !options.NoValidation](QvValidationService& owner) {
+            Q_EMIT owner.messageShown(text, chosen, validated);
         });
-    }
     if (options.SaveSessionFiles && !record.Rejected) {
         if (options.SaveDiscrete)
             session_->saveDiscreteMessage(row, lines);
@@ -946,9 +977,8 @@ void QvValidationService::Worker::showProfile(const QString& name, const TMsgSta
     if (name == shownProfile_ || !owner_)
         return;
     shownProfile_ = name;
-    QMetaObject::invokeMethod(owner_, [owner = owner_, name, type = header.MsgType, event = header.EventType] {
-        if (owner)
-            Q_EMIT owner->profileChanged(name, type, event);
+    toOwner([name, type = header.MsgType, event = header.EventType](QvValidationService& owner) {
+        Q_EMIT owner.profileChanged(name, type, event);
     });
 }
 
@@ -973,11 +1003,7 @@ QvStatsRow QvValidationService::Worker::AddStatsRow(const QString& client, qint6
     if (record.Encoding == QLatin1String("ER7") && setup_.Options.Er7WellFormed)
         row.wellFormed = record.WellFormed ? QStringLiteral("Yes") : QStringLiteral("No");
     const QStringList failed = row.result == QLatin1String("Fail") ? findings().lines() : QStringList();
-    if (owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, row, failed] {
-            if (owner)
-                owner->addRow(row, failed);
-        });
+    toOwner([row, failed](QvValidationService& owner) { owner.addRow(row, failed); });
     return row;
 }
 
@@ -1023,11 +1049,7 @@ void QvValidationService::Worker::ValidateMessagesInFile(const QString& path, in
     }
     if (!syncTimer_->isActive())
         syncTimer_->start();
-    if (owner_)
-        QMetaObject::invokeMethod(owner_, [owner = owner_, path, messages] {
-            if (owner)
-                Q_EMIT owner->fileValidated(path, messages);
-        });
+    toOwner([path, messages](QvValidationService& owner) { Q_EMIT owner.fileValidated(path, messages); });
 }
 
 // ---- the owner's side ---------------------------------------------------------------------------

@@ -178,8 +178,10 @@ void QvMllpServer::answered(quint64 id) {
     c->awaiting = false;
     c->active.start();
     armTimer(*c);
-    // Queued: the owner's slot that answered returns before the next message arrives.
-    QMetaObject::invokeMethod(this, [this, id] { deliverNext(id); }, Qt::QueuedConnection);
+    // Queued: the owner's slot that answered returns before the next message arrives. With no
+    // frame waiting and nothing read, the socket's next readyRead brings the next message.
+    if (!c->ready.empty() || (c->socket && c->socket->bytesAvailable() > 0))
+        QMetaObject::invokeMethod(this, [this, id] { deliverNext(id); }, Qt::QueuedConnection);
 }
 
 // The connection's one timer, counted from the last byte read or answer written: the receive

@@ -33,6 +33,27 @@ TEST_F(Hl7DelimitersTest, EscapingUsesTheLoadedSet) {
     EXPECT_EQ(EscapeHl7Text(QStringLiteral("a!b#c|d")), QStringLiteral("a#F#b#E#c|d"));
 }
 
+// Each delimiter alone in a value is escaped, also where the set lacks one or has one of two
+// characters; a value without any is returned as it stands.
+TEST_F(Hl7DelimitersTest, EscapingFindsEachDelimiterAlone) {
+    set = QvDelimiterSet::defaults();
+    set.subcomponentSep.clear();
+    struct Case {
+        const char16_t* text;
+        const char16_t* escaped;
+    };
+    for (const Case& c : std::vector<Case>{{u"plain text 1.5", u"plain text 1.5"},
+                                           {u"a~b", u"a\\R\\b"},
+                                           {u"a&b", u"a&b"},
+                                           {u"^", u"\\S\\"},
+                                           {u"x\\", u"x\\E\\"}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(EscapeHl7Text(QString::fromUtf16(c.text)), QString::fromUtf16(c.escaped));
+    }
+    set.componentSep = QStringLiteral("^^");
+    EXPECT_EQ(EscapeHl7Text(QStringLiteral("a^^b^c")), QStringLiteral("a\\S\\b^c"));
+}
+
 TEST_F(Hl7DelimitersTest, EscapeSequencePatternAndDelimiterClass) {
     set = QvDelimiterSet::defaults();
     EXPECT_EQ(BuildDelimiterClass(set), QStringLiteral("[|^&~\\\\]"));
