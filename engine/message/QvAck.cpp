@@ -10,8 +10,11 @@
 #include "model/text/TextRoutines.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,8 +58,9 @@ QString escapeHl7With(const QvDelimiterSet& delimiters, const QString& text) {
     return EscapeHl7Text(text);
 }
 
-// Token (upper case, with its "#") -> the value as it is written.
-using QvTokenValues = QHash<QString, QString>;
+// Token (upper case, with its "#") -> the value as it is written. A template has a handful:
+// looked up in turn, with no hash table made for every acknowledgement.
+using QvTokenValues = std::vector<std::pair<QString, QString>>;
 
 // Writes the parts of one acknowledgement with its delimiter set and encoding.
 class QvAckWriter {
@@ -79,9 +83,12 @@ public:
             const QChar c = pattern.at(i);
             if (c == u'#') {
                 const qsizetype end = pattern.indexOf(u'#', i + 1);
-                const auto found = end < 0 ? values.cend() : values.constFind(pattern.mid(i, end - i + 1).toUpper());
+                const QStringView token = end < 0 ? QStringView() : QStringView(pattern).mid(i, end - i + 1);
+                const auto found = end < 0 ? values.cend() : std::find_if(values.cbegin(), values.cend(), [&](const auto& known) {
+                    return token.compare(known.first, Qt::CaseInsensitive) == 0;
+                });
                 if (found != values.cend()) {
-                    out += *found;
+                    out += found->second;
                     i = end;
                     continue;
                 }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 
 Q_LOGGING_CATEGORY(lcMllpWire, "qv.net.mllp.wire", QtWarningMsg)
@@ -112,7 +113,8 @@ void QvMllpServer::readFrom(quint64 id) {
     Connection* c = find(id);
     if (!c || !c->socket || c->awaiting || !c->ready.empty())
         return;
-    const QByteArray bytes = c->socket->read(kReadChunk);
+    // Bounded by what is there: reading kReadChunk would make (and shrink) a 64 KB array each time.
+    const QByteArray bytes = c->socket->read(std::min(c->socket->bytesAvailable(), kReadChunk));
     if (bytes.isEmpty())
         return;
     c->active.start();
