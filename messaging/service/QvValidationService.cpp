@@ -159,6 +159,7 @@ public:
     Worker(const QvValidationServiceSetup& setup, std::shared_ptr<const SharedOptions> options,
            QvValidationService* owner)
         : setup_(setup), options_(std::move(options)), owner_(owner) {}
+    ~Worker() override { keepLockFile(QString()); }
 
     // On the service thread: the scope, the profile, the session and the relay client. An error
     // text, or empty with folder set.
@@ -197,6 +198,8 @@ private:
     QvProfileDocument* loadProfile(const QString& path, QString& error, bool own);
     // The branch nodes kept for a loaded profile; null for a document the worker does not hold.
     QvBranchNodes* branchNodesOf(const QvProfileDocument* document);
+    // The file of the lock every message takes stays open while the listener runs (none: empty).
+    void keepLockFile(const QString& name);
     // The options of the next message.
     void refreshOptions();
     void arrived(quint64 connection, const QByteArray& bytes, const QString& peer);
@@ -285,6 +288,7 @@ private:
     bool scheduled_ = false;
     QElapsedTimer lockWait_;
     QString lockName_;
+    QString keptLock_;  // the lock whose file is kept open
     int nextRow_ = 1;
     // Instance profiling: the list stays after "Disable Profiling" until it is saved.
     std::unique_ptr<TMsgInstProfileList> profiles_;
@@ -416,7 +420,16 @@ QString QvValidationService::Worker::listen(int port, const QHostAddress& addres
     setup_.Address = address;
     setup_.ServiceIp = serviceIp;
     lockName_ = QStringLiteral("LockVal_") + QString::number(actual) + u'_' + serviceIp;
+    keepLockFile(lockName_);
     return {};
+}
+
+void QvValidationService::Worker::keepLockFile(const QString& name) {
+    if (!keptLock_.isEmpty())
+        QvLocks::endKeepingFile(keptLock_);
+    keptLock_ = name;
+    if (!keptLock_.isEmpty())
+        QvLocks::keepFile(keptLock_);
 }
 
 void QvValidationService::Worker::stopListening() {
@@ -431,6 +444,7 @@ void QvValidationService::Worker::stopListening() {
         server_->close();
     server_.reset();
     peers_.clear();
+    keepLockFile(QString());
 }
 
 void QvValidationService::Worker::prepareSession() {

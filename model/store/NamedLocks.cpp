@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -39,9 +40,18 @@ struct Held {
     QByteArray filePath;
 };
 
+// A lock file kept open between this process's takes (QvLocks::keepFile). fd is -1 while a take
+// uses it (the Held entry has it then) or before the first take.
+struct Kept {
+    int keepers = 0;
+    int fd = -1;
+    QByteArray filePath;
+};
+
 std::mutex tableMutex;
 std::condition_variable tableChanged;
 std::map<QString, Held> heldLocks;  // by normalised name, guarded by tableMutex
+std::map<QString, Kept> keptFiles;  // by normalised name, guarded by tableMutex
 
 QString normalisedName(const QString& name) {
     QString n = name;
@@ -98,6 +108,28 @@ int flockUntil(int fd, const Deadline& deadline) {
     }
 }
 
+// The file at path is the one fd holds: the last holder removes the file before it lets go, and a
+// lock won on a removed file is no lock.
+bool isNamedFile(int fd, const QByteArray& path) {
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+           held.st_dev == named.st_dev;
+}
+
+// Takes the lock on a kept descriptor: 1 when it is held, 0 at the deadline, -1 when the file was
+// removed or replaced since (the descriptor is then closed).
+int lockKeptFile(const QString& displayName, int fd, const QByteArray& path, const Deadline& deadline) {
+    const int got = flockUntil(fd, deadline);
+    if (got < 0)
+        throwSystem(QStringLiteral("Cannot lock the file %1").arg(QFile::decodeName(path)), displayName, -got);
+    if (got == 0)
+        return 0;
+    if (isNamedFile(fd, path))
+        return 1;
+    ::close(fd);
+    return -1;
+}
+
 // Takes the lock file at path; returns the descriptor that holds it, -1 at the deadline, or -2
 // when the lock folder is gone.
 int lockFile(const QString& displayName, const QByteArray& path, const Deadline& deadline) {
@@ -117,13 +149,9 @@ int lockFile(const QString& displayName, const QByteArray& path, const Deadline&
                 return -1;
             throwSystem(QStringLiteral("Cannot lock the file %1").arg(QFile::decodeName(path)), displayName, -got);
         }
-        // The last holder removes the file before it lets go; a lock won on a removed file is no
-        // lock, so open the name again.
-        struct stat held {}, named {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0 && held.st_ino == named.st_ino &&
-            held.st_dev == named.st_dev)
+        if (isNamedFile(fd, path))
             return fd;
-        ::close(fd);
+        ::close(fd);  // removed by its last holder since it was opened: open the name again
     }
 }
 
@@ -147,6 +175,13 @@ bool acquire(const QString& displayName, const Deadline& deadline) {
         }
     }
     heldLocks[name] = Held{self, 0, -1, {}};
+    // A kept file is used by one take at a time: the Held entry just made keeps other threads out.
+    int keptFd = -1;
+    QByteArray keptPath;
+    if (const auto kept = keptFiles.find(name); kept != keptFiles.end() && kept->second.fd >= 0) {
+        keptFd = std::exchange(kept->second.fd, -1);
+        keptPath = kept->second.filePath;
+    }
     guard.unlock();
 
     const auto forget = [&] {
@@ -154,6 +189,35 @@ bool acquire(const QString& displayName, const Deadline& deadline) {
         heldLocks.erase(name);
         tableChanged.notify_all();
     };
+    if (keptFd >= 0) {
+        int got = -1;
+        try {
+            got = lockKeptFile(displayName, keptFd, keptPath, deadline);
+        } catch (...) {
+            ::close(keptFd);
+            forget();
+            throw;
+        }
+        if (got >= 0) {
+            guard.lock();
+            if (got == 0) {
+                // The deadline: the file stays kept for the next take.
+                if (const auto kept = keptFiles.find(name); kept != keptFiles.end())
+                    kept->second.fd = keptFd;
+                else
+                    ::close(keptFd);
+                heldLocks.erase(name);
+                tableChanged.notify_all();
+                return false;
+            }
+            Held& held = heldLocks[name];
+            held.count = 1;
+            held.fd = keptFd;
+            held.filePath = keptPath;
+            return true;
+        }
+        // Removed or replaced by another process's last release: the name is opened again below.
+    }
     QByteArray path;
     int fd = -1;
     try {
@@ -182,6 +246,26 @@ bool acquire(const QString& displayName, const Deadline& deadline) {
 }
 
 }  // namespace
+
+void QvLocks::keepFile(const QString& displayName) {
+    std::lock_guard guard(tableMutex);
+    ++keptFiles[normalisedName(displayName)].keepers;
+}
+
+void QvLocks::endKeepingFile(const QString& displayName) {
+    std::lock_guard guard(tableMutex);
+    const auto kept = keptFiles.find(normalisedName(displayName));
+    if (kept == keptFiles.end() || --kept->second.keepers > 0)
+        return;
+    // Taken now, the file goes at its last release; free, it goes now, removed while locked as a
+    // last release removes it. Held elsewhere, its holder removes it.
+    if (const int fd = kept->second.fd; fd >= 0) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && isNamedFile(fd, kept->second.filePath))
+            ::unlink(kept->second.filePath.constData());
+        ::close(fd);
+    }
+    keptFiles.erase(kept);
+}
 
 QString QvLocks::folder() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -216,9 +300,16 @@ void UnlockPath(const QString& displayName) {
                 QStringLiteral("Cannot release the lock \"%1\": another thread holds it").arg(displayName));
         if (--held.count > 0)
             return;
-        // Removed while still locked, so that no other process can win the lock on a stale file.
-        ::unlink(held.filePath.constData());
-        ::close(held.fd);
+        if (const auto kept = keptFiles.find(name); kept != keptFiles.end()) {
+            // Kept for the next take: unlocked, not removed.
+            ::flock(held.fd, LOCK_UN);
+            kept->second.fd = held.fd;
+            kept->second.filePath = held.filePath;
+        } else {
+            // Removed while still locked, so that no other process can win the lock on a stale file.
+            ::unlink(held.filePath.constData());
+            ::close(held.fd);
+        }
         heldLocks.erase(it);
     }
     tableChanged.notify_all();

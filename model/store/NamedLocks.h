@@ -9,7 +9,7 @@
 // whose holding process ended, also by a crash, is free again.
 //
 // Thread-safe. Across processes the lock is an flock on a file named after a hash of the name, in a
-// folder private to the user; the file is removed at the last release.
+// folder private to the user; the file is removed at the last release, unless it is kept.
 
 #include "platform/QvError.h"
 
@@ -57,6 +57,14 @@ namespace QvLocks {
 const QString& instanceId();
 void holdInstanceLock();
 void releaseInstanceLock();
+
+// While kept, a lock's file stays open between this process's takes and is unlocked, not removed,
+// at the last release: a lock taken for every message then makes and removes no file each time.
+// A take checks that the file is still the one named (another process's last release removes it)
+// and opens the name again when it is not. Ended as often as kept; the file is removed when the
+// keeping ends, or at the last release when the lock is held then.
+void keepFile(const QString& name);
+void endKeepingFile(const QString& name);
 
 // The folder of the lock files (exposed for diagnostics and tests).
 QString folder();

@@ -3,6 +3,7 @@
 #include "tests/EnvOverride.h"
 #include "tests/model/store/LockHolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -151,6 +152,63 @@ TEST(NamedLocks, ALockFolderRemovedBetweenLocksIsMadeAgain) {
     EXPECT_EQ(LockStateElsewhere(name), kTaken);
     UnlockPath(name);
     EXPECT_EQ(LockStateElsewhere(name), kFree);
+}
+
+namespace {
+
+// The file a lock is held on, named as the locks name it.
+QString lockFileOf(const QString& name) {
+    return QvLocks::folder() + u'/' +
+           QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex()) +
+           QStringLiteral(".lock");
+}
+
+}  // namespace
+
+// A kept file outlives our releases, and the lock stays one lock with other processes: one that
+// takes it between our takes removes the file at its release, and our next take holds the file
+// made again, not the removed one.
+TEST(NamedLocks, AKeptFileStaysOneLockWithOtherProcesses) {
+    const QString name = uniqueName("kept");
+    QvLocks::keepFile(name);
+    ASSERT_TRUE(TryLockPath(name, 0));
+    UnlockPath(name);
+    EXPECT_TRUE(QFile::exists(lockFileOf(name)));
+
+    EXPECT_EQ(LockStateElsewhere(name), kFree);
+    EXPECT_FALSE(QFile::exists(lockFileOf(name)));  // removed by the other process's release
+    ASSERT_TRUE(TryLockPath(name, 0));
+    EXPECT_EQ(LockStateElsewhere(name), kTaken);
+    UnlockPath(name);
+
+    {
+        LockHolder holder({QStringLiteral("hold"), name});
+        ASSERT_EQ(holder.readLine(), QStringLiteral("held")) << holder.errors().toStdString();
+        EXPECT_FALSE(TryLockPath(name, 0));
+        EXPECT_FALSE(TryLockPath(name, 30));
+        ASSERT_TRUE(holder.finish());
+    }
+    ASSERT_TRUE(TryLockPath(name, 0));
+    EXPECT_EQ(LockStateElsewhere(name), kTaken);
+    UnlockPath(name);
+
+    QvLocks::endKeepingFile(name);
+    EXPECT_FALSE(QFile::exists(lockFileOf(name)));
+    EXPECT_EQ(LockStateElsewhere(name), kFree);
+}
+
+// Keeping that ends while the lock is held leaves the removal to the last release.
+TEST(NamedLocks, KeepingEndedWhileHeldRemovesTheFileAtTheLastRelease) {
+    const QString name = uniqueName("kept-held");
+    QvLocks::keepFile(name);
+    QvLocks::keepFile(name);
+    ASSERT_TRUE(TryLockPath(name, 0));
+    QvLocks::endKeepingFile(name);
+    QvLocks::endKeepingFile(name);
+    EXPECT_TRUE(QFile::exists(lockFileOf(name)));
+    EXPECT_EQ(LockStateElsewhere(name), kTaken);
+    UnlockPath(name);
+    EXPECT_FALSE(QFile::exists(lockFileOf(name)));
 }
 
 TEST(NamedLocks, InstanceIdentifierIsHeldAsALock) {
