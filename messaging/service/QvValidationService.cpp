@@ -195,7 +195,8 @@ private:
         QString peer;
     };
 
-    QvProfileDocument* loadProfile(const QString& path, QString& error, bool own);
+    // A registered profile (not own) is kept under key, the registry id it was named by.
+    QvProfileDocument* loadProfile(const QString& path, QString& error, bool own, const QString& key = QString());
     // The branch nodes kept for a loaded profile; null for a document the worker does not hold.
     QvBranchNodes* branchNodesOf(const QvProfileDocument* document);
     // The file of the lock every message takes stays open while the listener runs (none: empty).
@@ -308,7 +309,8 @@ private:
     QTimer* syncTimer_ = nullptr;  // the session's batch sync; made on the service thread
 };
 
-QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path, QString& error, bool own) {
+QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path, QString& error, bool own,
+                                                          const QString& key) {
     // The load reports unknown data types into the thread's findings: they are the profile's, and
     // no message's reply or record reads them.
     std::unique_ptr<QvProfileDocument> document = loadServiceProfile(path, *setup_.Settings, *setup_.Libraries, error);
@@ -316,9 +318,8 @@ QvProfileDocument* QvValidationService::Worker::loadProfile(const QString& path,
     if (!document)
         return nullptr;
     QvProfileDocument* kept = document.get();
-    // A registry id other than the file's own finds no entry: the file is loaded again and
-    // replaces the one of its id, whose tree goes with it.
-    LoadedProfile& slot = own ? own_ : loaded_[kept->CurrentHeader()->QVNProfileID.toUpper()];
+    // Kept under the id it is looked up by: the file's own id may differ from the registry's.
+    LoadedProfile& slot = own ? own_ : loaded_[key.toUpper()];
     slot = LoadedProfile{std::move(document), {}};
     return kept;
 }
@@ -955,7 +956,8 @@ void QvValidationService::Worker::validateAgainstChoice(TMsgProcStats& record) {
     if (choice.registered) {
         const auto cached = loaded_.find(choice.id.toUpper());
         QString error;
-        used = cached != loaded_.end() ? cached->second.document.get() : loadProfile(choice.path(), error, false);
+        used = cached != loaded_.end() ? cached->second.document.get()
+                                       : loadProfile(choice.path(), error, false, choice.id);
         if (!used) {
             report(QStringLiteral("The profile %1 named in MSH-21 could not be loaded: %2").arg(choice.path(), error));
             used = current_;

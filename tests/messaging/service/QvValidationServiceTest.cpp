@@ -577,9 +577,9 @@ TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21ServesThatMessageOnly
     EXPECT_EQ(settings.ProfileDiretory, QString()) << "nothing was registered";
 }
 
-// Two registry entries whose files carry one profile id: each message loads its file again, which
-// replaces the profile of that id. The second file repeats PID-3: its branches are registered,
-// which REPVALIDDEBUG shows as copies of their schemas, though the first file had none.
+// Two registry entries whose files carry one profile id: each file is loaded for its own entry. The
+// second file repeats PID-3: its branches are registered, which REPVALIDDEBUG shows as copies of
+// their schemas, though the first file, loaded before it with the same profile id, had none.
 TEST_F(ValidationServiceTest, AProfileLoadedInPlaceOfAnotherRegistersItsOwnBranches) {
     const QString sharedId = QStringLiteral("5A0C7E21-3D4B-4C6A-9E8F-7B6A5C4D3E2F");
     const QString plainFile = projects + QStringLiteral("C1.qvn");
@@ -598,6 +598,20 @@ TEST_F(ValidationServiceTest, AProfileLoadedInPlaceOfAnotherRegistersItsOwnBranc
     EXPECT_EQ(schemaCopies(), 0) << "C1 has no repetition";
     EXPECT_TRUE(send(serviceMessage("R2", kCleanPid, repeatingEntry)).contains("|R2"));
     EXPECT_GE(schemaCopies(), 1) << "C2's PID-3 branches were registered";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// A registry entry whose file carries another profile id is loaded once, and kept under the
+// entry's id: the next message naming it is validated without reading the file again.
+TEST_F(ValidationServiceTest, ARegisteredProfileIsLoadedOnceUnderTheRegistrysId) {
+    const QString file = projects + QStringLiteral("C3.qvn");
+    ASSERT_TRUE(writeServiceProfile(file, QStringLiteral("0B1C2D3E-4F50-4617-8293-A4B5C6D7E8F9"), false));
+    const QString entry = QStringLiteral("REG-OTHER-ID");
+    setup.Registry.add(entry, file);
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(send(serviceMessage("K1", kNoPatientIdPid, entry)).contains("MSA|CA|K1"));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(send(serviceMessage("K2", kNoPatientIdPid, entry)).contains("MSA|CA|K2")) << "validated against C3";
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
