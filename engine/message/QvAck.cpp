@@ -81,10 +81,9 @@ public:
         out.reserve(pattern.size() * 2);
         for (qsizetype i = 0; i < pattern.size(); ++i) {
             const QChar c = pattern.at(i);
-            if (c == u'#') {
-                const qsizetype end = pattern.indexOf(u'#', i + 1);
-                const QStringView token = end < 0 ? QStringView() : QStringView(pattern).mid(i, end - i + 1);
-                const auto found = end < 0 ? values.cend() : std::find_if(values.cbegin(), values.cend(), [&](const auto& known) {
+            if (const qsizetype end = c == u'#' ? pattern.indexOf(u'#', i + 1) : -1; end >= 0) {
+                const QStringView token = QStringView(pattern).mid(i, end - i + 1);
+                const auto found = std::find_if(values.cbegin(), values.cend(), [&](const auto& known) {
                     return token.compare(known.first, Qt::CaseInsensitive) == 0;
                 });
                 if (found != values.cend()) {

@@ -237,7 +237,6 @@ private:
     void status(const QString& text);
     // call runs on the window's thread with the service, after every call made before it.
     void toOwner(std::function<void(QvValidationService&)> call);
-    void postMail();
     // The captured message's parse and walk findings: what the reply, the row and the report take.
     QvFindingList findings() const {
         const QvValidationResult* result = capture_->Captured();
@@ -258,6 +257,9 @@ private:
         bool posted = false;
     };
     std::shared_ptr<OwnerMail> mail_ = std::make_shared<OwnerMail>();
+    // put fills the mailbox under its lock; a post goes out unless one is on its way.
+    void mail(const std::function<void(OwnerMail&)>& put);
+    void postMail();
     // The service's own libraries when none were handed in.
     std::unique_ptr<QvMasterTables> ownTables_;
     std::unique_ptr<QvActiveProfileLibraries> ownLibraries_;
@@ -551,25 +553,22 @@ void QvValidationService::Worker::report(const QString& text, bool relay, const 
 }
 
 void QvValidationService::Worker::status(const QString& text) {
-    if (!owner_)
-        return;
-    {
-        std::lock_guard guard(mail_->mutex);
-        mail_->status = text;
-        mail_->statusSet = true;
-        if (mail_->posted)
-            return;
-        mail_->posted = true;
-    }
-    postMail();
+    mail([&text](OwnerMail& box) {
+        box.status = text;
+        box.statusSet = true;
+    });
 }
 
 void QvValidationService::Worker::toOwner(std::function<void(QvValidationService&)> call) {
+    mail([&call](OwnerMail& box) { box.calls.push_back(std::move(call)); });
+}
+
+void QvValidationService::Worker::mail(const std::function<void(OwnerMail&)>& put) {
     if (!owner_)
         return;
     {
         std::lock_guard guard(mail_->mutex);
-        mail_->calls.push_back(std::move(call));
+        put(*mail_);
         if (mail_->posted)
             return;
         mail_->posted = true;

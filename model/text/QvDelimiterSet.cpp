@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 
 namespace {
 
@@ -59,18 +58,11 @@ QString EscapeHl7Text(const QString& text) {
     if (text.isEmpty() || !d.isLoaded())
         return text;
     const QString& e = d.escapeChar;
-    // Most values hold no delimiter: one look over the text, and the text itself is returned.
+    // Most values hold no delimiter: then none of the replacements below changes anything.
     const QString* delimiters[] = {&e, &d.fieldSep, &d.componentSep, &d.subcomponentSep, &d.repetitionSep};
-    if (std::all_of(std::begin(delimiters), std::end(delimiters), [](const QString* s) { return s->size() <= 1; })) {
-        char16_t singles[5];
-        int count = 0;
-        for (const QString* s : delimiters)
-            if (!s->isEmpty())
-                singles[count++] = s->at(0).unicode();
-        const std::u16string_view set(singles, size_t(count));
-        if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return set.find(c.unicode()) != set.npos; }))
-            return text;
-    }
+    if (std::none_of(std::begin(delimiters), std::end(delimiters),
+                     [&text](const QString* s) { return !s->isEmpty() && text.contains(*s); }))
+        return text;
     QString out = text;
     const auto escape = [&](const QString& delimiter, char16_t code) {
         if (!delimiter.isEmpty())

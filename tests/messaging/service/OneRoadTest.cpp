@@ -11,12 +11,12 @@
 #include "engine/validation/QvEngineContext.h"
 #include "engine/validation/QvValidationResult.h"
 #include "messaging/capture/QvCaptureService.h"
+#include "model/store/QvShellOp.h"
 #include "tests/QvTestPaths.h"
 #include "tests/messaging/service/ValidationServiceFixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -24,20 +24,11 @@ namespace {
 
 // A copy of the shipped library folder, made once: a library file is opened exclusively, and the
 // tests of other programs open the shipped ones meanwhile. Empty when it could not be made.
-QString copyFolder(const QString& from, const QString& to) {
-    if (!QDir().mkpath(to))
-        return {};
-    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString target = to + u'/' + entry.fileName();
-        if (entry.isDir() ? copyFolder(entry.filePath(), target).isEmpty() : !QFile::copy(entry.filePath(), target))
-            return {};
-    }
-    return to + u'/';
-}
-
 const QString& libraryCopy() {
     static QTemporaryDir dir;
-    static const QString path = dir.isValid() ? copyFolder(QvTestPaths::kLib, dir.filePath(QStringLiteral("Lib"))) : QString();
+    static const QString path = dir.isValid() && ShellCopyFile(QvTestPaths::kLib, dir.filePath(QStringLiteral("Lib")))
+                                    ? dir.filePath(QStringLiteral("Lib/"))
+                                    : QString();
     return path;
 }
 

@@ -580,7 +580,7 @@ TEST_F(ValidationServiceTest, RegisteredProfileNamedInMsh21ServesThatMessageOnly
 // Two registry entries whose files carry one profile id: each file is loaded for its own entry. The
 // second file repeats PID-3: its branches are registered, which REPVALIDDEBUG shows as copies of
 // their schemas, though the first file, loaded before it with the same profile id, had none.
-TEST_F(ValidationServiceTest, AProfileLoadedInPlaceOfAnotherRegistersItsOwnBranches) {
+TEST_F(ValidationServiceTest, EachRegisteredProfileRegistersItsOwnBranches) {
     const QString sharedId = QStringLiteral("5A0C7E21-3D4B-4C6A-9E8F-7B6A5C4D3E2F");
     const QString plainFile = projects + QStringLiteral("C1.qvn");
     const QString repeatingFile = projects + QStringLiteral("C2.qvn");
